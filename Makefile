@@ -1,0 +1,41 @@
+# The two commands of the README: `make run` and `make test`. Each does its own set-up.
+JOBS ?= $(shell nproc)
+GENERATOR := -G Ninja
+RELEASE := build/release
+TESTDIR := build/test
+BENCHDIR := build/bench
+FUZZDIR := build/fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: setup run build test bench fuzz format clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	@if [ -x $(RELEASE)/shell/qvpdf ]; then $(RELEASE)/shell/qvpdf; else $(RELEASE)/tools/qvpdf-tool --version; fi
+
+test: setup
+	cmake -S . -B $(TESTDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=ON
+	cmake --build $(TESTDIR) -j $(JOBS)
+	ctest --test-dir $(TESTDIR) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: setup
+	cmake -S . -B $(BENCHDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
+	cmake --build $(BENCHDIR) -j $(JOBS)
+	scripts/bench $(BENCHDIR)
+
+fuzz: setup
+	CXX=clang++ cmake -S . -B $(FUZZDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_FUZZ=ON
+	cmake --build $(FUZZDIR) -j $(JOBS)
+	scripts/fuzz $(FUZZDIR) $(FUZZ_SECONDS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

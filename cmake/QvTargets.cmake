@@ -1,0 +1,31 @@
+# qv_library(<name> <folder> [DEPS <targets...>])
+# A static library made of every .cpp below <folder>; headers are included
+# by their path from the project root ("pdf/base/..."), so the root is the include dir.
+function(qv_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qv_test(<name> <folder> [DEPS <targets...>])
+# One GoogleTest executable for every .cpp below tests/<folder>.
+function(qv_test name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QV_CORPUS_DIR="${QV_CORPUS_DIR}"
+    QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QV_TOOL_PATH="$<TARGET_FILE:qvpdf-tool>")
+  add_dependencies(${name} qvpdf-tool)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/base/objects/pdf_base.h"
+#include "platform/bytes.h"
+
+class TdxPDFArray;
+
+// The content parser's operand stack; owns the operands still on it.
+class TdxPDFCommandOperandStack : public TdxPDFReferencedObject {
+ public:
+  void Push(RefPtr<TdxPDFBase> object) { FStack.push_back(std::move(object)); }
+  // Null on an empty stack.
+  RefPtr<TdxPDFBase> PopAsObject();
+  // The operand when it is an array, else null.
+  RefPtr<TdxPDFArray> PopAsArray();
+  int64_t PopAsInteger();
+  float PopAsSingle();
+  // A name's or string's value (bytes), else empty.
+  std::string PopAsString();
+  TBytes PopAsBytes();
+  // A name or string is popped; any other operand stays.
+  std::string TryPopLastName();
+  void Clear() { FStack.clear(); }
+  int Count() const { return static_cast<int>(FStack.size()); }
+
+ private:
+  std::vector<RefPtr<TdxPDFBase>> FStack;
+};

@@ -1,0 +1,68 @@
+#include "pdf/base/containers/custom_repository.h"
+
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_value.h"
+
+TdxPDFCustomRepository::TdxPDFCustomRepository() : FReferences(std::make_unique<TdxPDFBaseReferences>()) {}
+
+TdxPDFCustomRepository::~TdxPDFCustomRepository() = default;
+
+TdxPDFReferencedObject* TdxPDFCustomRepository::LookupObject(int32_t number) {
+  return FReferences->GetItem(number);
+}
+
+void TdxPDFCustomRepository::Clear() { FReferences->Clear(); }
+
+TdxPDFBase* TdxPDFCustomRepository::GetObject(int32_t number) {
+  return dynamic_cast<TdxPDFBase*>(LookupObject(number));
+}
+
+TdxPDFArray* TdxPDFCustomRepository::GetArray(int32_t number) { return PDFCast<TdxPDFArray>(GetObject(number)); }
+
+TdxPDFDictionary* TdxPDFCustomRepository::GetDictionary(int32_t number) {
+  TdxPDFBase* object = GetObject(number);
+  if (auto* stream = PDFCast<TdxPDFStream>(object)) return stream->Dictionary();
+  return PDFCast<TdxPDFDictionary>(object);
+}
+
+TdxPDFStream* TdxPDFCustomRepository::GetStream(int32_t number) {
+  TdxPDFBase* object = GetObject(number);
+  if (!object) return nullptr;
+  if (auto* stream = PDFCast<TdxPDFStream>(object)) return stream;
+  if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) return dictionary->StreamRef();
+  throw EInvalidCast();
+}
+
+TdxPDFInteger* TdxPDFCustomRepository::GetInteger(int32_t number) {
+  TdxPDFBase* object = GetObject(number);
+  if (!object) return nullptr;
+  if (auto* value = PDFCast<TdxPDFInteger>(object)) return value;
+  throw EInvalidCast();
+}
+
+TdxPDFNumericObject* TdxPDFCustomRepository::GetNumericObject(int32_t number) {
+  TdxPDFBase* object = GetObject(number);
+  if (!object) return nullptr;
+  if (auto* value = PDFCast<TdxPDFNumericObject>(object)) return value;
+  throw EInvalidCast();
+}
+
+TdxPDFBase* TdxPDFCustomRepository::ResolveReference(TdxPDFBase* object) {
+  if (object && object->ObjectType() == otIndirectReference) return GetObject(object->Number());
+  return object;
+}
+
+void TdxPDFCustomRepository::Add(int32_t number, TdxPDFReferencedObject* object, bool canReplace) {
+  RefPtr<TdxPDFReferencedObject> hold(object);  // destroys an unwanted new object
+  TdxPDFReferencedObject* stored = FReferences->GetItem(number);
+  if (!FReferences->ContainsKey(number)) {
+    FReferences->Add(number, object);
+  } else if (canReplace && stored != object) {
+    FReferences->Remove(number);
+    FReferences->Add(number, object);
+  }
+}
+
+void TdxPDFCustomRepository::Remove(int32_t number) { FReferences->Remove(number); }

@@ -1,0 +1,124 @@
+#include "pdf/base/objects/pdf_dictionary.h"
+
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/base/writer/pdf_writer.h"
+
+namespace {
+constexpr size_t kIndexThreshold = 16;
+}
+
+TdxPDFDictionary::~TdxPDFDictionary() = default;
+
+int TdxPDFDictionary::Find(std::string_view key) const {
+  if (FIndex) {
+    auto it = FIndex->find(key);
+    return it == FIndex->end() ? -1 : it->second;
+  }
+  for (size_t i = 0; i < FEntries.size(); ++i)
+    if (FEntries[i].first == key) return static_cast<int>(i);
+  return -1;
+}
+
+void TdxPDFDictionary::RebuildIndex() {
+  if (FEntries.size() <= kIndexThreshold) {
+    FIndex.reset();
+    return;
+  }
+  auto index = std::make_unique<std::unordered_map<std::string_view, int>>();
+  index->reserve(FEntries.size());
+  for (size_t i = 0; i < FEntries.size(); ++i) index->emplace(FEntries[i].first, static_cast<int>(i));
+  FIndex = std::move(index);
+}
+
+void TdxPDFDictionary::Add(std::string_view key, RefPtr<TdxPDFBase> object) {
+  if (!object) object = MakeRef<TdxPDFNull>();
+  int i = Find(key);
+  if (i >= 0) {
+    FEntries[static_cast<size_t>(i)].second = std::move(object);
+    return;
+  }
+  size_t capacity = FEntries.capacity();
+  FEntries.emplace_back(std::string(key), std::move(object));
+  // The index views the key strings, which move when the vector grows.
+  if (FIndex && FEntries.capacity() == capacity)
+    FIndex->emplace(FEntries.back().first, static_cast<int>(FEntries.size() - 1));
+  else if (FEntries.size() > kIndexThreshold)
+    RebuildIndex();
+}
+
+TdxPDFBase* TdxPDFDictionary::GetObject(std::string_view key) const { return GetValue(key); }
+
+TdxPDFBase* TdxPDFDictionary::GetValue(std::string_view key) const {
+  int i = Find(key);
+  return i < 0 ? nullptr : FEntries[static_cast<size_t>(i)].second.get();
+}
+
+bool TdxPDFDictionary::TryGetObject(std::string_view key, TdxPDFBase*& object) const {
+  int i = Find(key);
+  object = i < 0 ? nullptr : FEntries[static_cast<size_t>(i)].second.get();
+  return i >= 0;
+}
+
+void TdxPDFDictionary::Remove(std::string_view key) {
+  int i = Find(key);
+  if (i < 0) return;
+  FEntries.erase(FEntries.begin() + i);
+  RebuildIndex();
+}
+
+void TdxPDFDictionary::Clear() {
+  FEntries.clear();
+  FIndex.reset();
+}
+
+void TdxPDFDictionary::EnumKeys(const std::function<void(const std::string&)>& proc) const {
+  if (!proc) return;
+  for (const auto& entry : FEntries) proc(entry.first);
+}
+
+bool TdxPDFDictionary::TryGetReference(std::string_view key, int32_t& number) const {
+  TdxPDFBase* object = GetValue(key);
+  if (!object) return false;
+  number = object->Number();
+  return true;
+}
+
+void TdxPDFDictionary::ResolveArrayReferences(TdxPDFArray*) const {}
+
+void TdxPDFDictionary::AddReference(std::string_view, const TBytes&) {
+  TdxPDFUtils::RaiseException("AddReference(TBytes) is not supported");
+}
+
+bool TdxPDFDictionary::TryGetArray(std::string_view key, TdxPDFArray*& array) const {
+  array = PDFCast<TdxPDFArray>(GetObject(key));
+  return array != nullptr;
+}
+
+void TdxPDFDictionary::Write(TdxPDFWriter& writer) const {
+  writer.WriteOpenDictionary();
+  WriteEntries(writer);
+  writer.WriteCloseDictionary();
+  WriteStreamContent(writer);
+}
+
+void TdxPDFDictionary::WriteEntries(TdxPDFWriter& writer) const {
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    writer.WriteName(FEntries[i].first);
+    writer.WriteSpace();
+    FEntries[i].second->Write(writer);
+    if (i + 1 < FEntries.size()) writer.WriteSpace();
+  }
+}
+
+void TdxPDFDictionary::WriteStreamContent(TdxPDFWriter& writer) const {
+  if (FStreamRef && !FStreamRef->Data().empty()) WriteStreamData(writer, FStreamRef->Data());
+}
+
+void TdxPDFDictionary::WriteStreamData(TdxPDFWriter& writer, const TBytes& data) const {
+  writer.WriteString("\r\nstream\r\n");
+  writer.WriteBytes(data);
+  writer.WriteString("\r\nendstream");
+}

@@ -1,0 +1,49 @@
+#include "pdf/base/objects/pdf_stream.h"
+
+#include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/objects/encryption_info.h"
+#include "pdf/base/writer/pdf_writer.h"
+
+TdxPDFStream::TdxPDFStream(TBytes data, RefPtr<TdxPDFDictionary> dictionary,
+                           IdxPDFEncryptionInfo* encryptionInfo)
+    : TdxPDFBaseStream(std::move(data)), FEncryptionInfo(encryptionInfo) {
+  SetDictionary(std::move(dictionary));
+}
+
+TdxPDFStream::~TdxPDFStream() { SetDictionary(nullptr); }
+
+void TdxPDFStream::SetDictionary(RefPtr<TdxPDFDictionary> dictionary) {
+  if (FDictionary == dictionary) return;
+  if (FDictionary && FDictionary->StreamRef() == this) FDictionary->SetStreamRef(nullptr);
+  FDictionary = std::move(dictionary);
+  if (FDictionary) FDictionary->SetStreamRef(this);
+}
+
+void TdxPDFStream::Write(TdxPDFWriter& writer) const {
+  if (FDictionary) FDictionary->Write(writer);
+}
+
+TBytes TdxPDFStream::DecryptedData() const {
+  if (FEncryptionInfo && !FData.empty()) return FEncryptionInfo->Decrypt(FData, FNumber, FGeneration);
+  return FData;
+}
+
+TBytes TdxPDFStream::UncompressData(bool decryptData) const {
+  TdxPDFStreamFilters filters = TdxPDFStreamFilters::Create(FDictionary.get());
+  return UncompressData(filters, decryptData);
+}
+
+TBytes TdxPDFStream::UncompressData(const TdxPDFStreamFilters& filters, bool decryptData) const {
+  TBytes data = decryptData ? DecryptedData() : FData;
+  for (const auto& filter : filters.Items()) data = filter->Decode(data);
+  return data;
+}
+
+TdxPDFCustomProperties::TdxPDFCustomProperties(const TdxPDFDictionary* dictionary)
+    : FDictionary(MakeRef<TdxPDFDictionary>()) {
+  if (!dictionary) return;
+  for (const auto& entry : dictionary->Entries())
+    FDictionary->Add(entry.first, dictionary->GetObject(entry.first));
+}
+
+void TdxPDFCustomProperties::Write(TdxPDFWriter& writer) const { FDictionary->Write(writer); }

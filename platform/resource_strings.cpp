@@ -1,0 +1,43 @@
+#include "platform/resource_strings.h"
+
+TdxResourceStringsRepository& TdxResourceStringsRepository::Instance() {
+  static TdxResourceStringsRepository instance;
+  return instance;
+}
+
+void TdxResourceStringsRepository::Register(const std::string& product, const TTexts& texts) {
+  std::lock_guard lock(FLock);
+  if (FProducts.count(product)) return;
+  FProducts[product] = texts;
+  for (const auto& [id, text] : texts) FTexts.emplace(id, text);
+}
+
+void TdxResourceStringsRepository::Unregister(const std::string& product) {
+  std::lock_guard lock(FLock);
+  auto it = FProducts.find(product);
+  if (it == FProducts.end()) return;
+  for (const auto& entry : it->second) FTexts.erase(entry.first);
+  FProducts.erase(it);
+}
+
+bool TdxResourceStringsRepository::IsRegistered(const std::string& product) const {
+  std::lock_guard lock(FLock);
+  return FProducts.count(product) != 0;
+}
+
+std::string TdxResourceStringsRepository::GetText(const std::string& id) const {
+  std::lock_guard lock(FLock);
+  if (auto it = FOverrides.find(id); it != FOverrides.end()) return it->second;
+  if (auto it = FTexts.find(id); it != FTexts.end()) return it->second;
+  return id;
+}
+
+void TdxResourceStringsRepository::SetOverride(const std::string& id, const std::string& text) {
+  std::lock_guard lock(FLock);
+  FOverrides[id] = text;
+}
+
+void TdxResourceStringsRepository::ClearOverrides() {
+  std::lock_guard lock(FLock);
+  FOverrides.clear();
+}

@@ -1,0 +1,32 @@
+#include "tests/support/corpus.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace TestCorpus {
+
+std::string Root() { return QV_CORPUS_DIR; }
+
+bool Available() {
+  std::error_code ec;
+  return fs::is_directory(Root(), ec);
+}
+
+std::vector<std::string> PdfFiles() {
+  std::vector<std::string> files;
+  if (!Available()) return files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(Root(), ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    std::string ext = it->path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".pdf") files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace TestCorpus
