@@ -62,6 +62,13 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName)
     if (handle < 0 && errno != EEXIST) Fail(FFileName, errno);
   }
   if (handle < 0) Fail(FFileName, EEXIST);
+  try {
+    FStream = std::make_unique<TFileStream>(handle, FTemporaryFileName);
+  } catch (...) {
+    ::close(handle);
+    ::unlink(FTemporaryFileName.c_str());
+    throw;
+  }
 
   // The replacement keeps the permissions (and, where allowed, the owner) of the file it replaces.
   struct stat st;
@@ -73,7 +80,6 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName)
         // Not permitted: the file stays ours.
       }
   }
-  FStream = std::make_unique<TFileStream>(handle, FTemporaryFileName);
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {

@@ -35,4 +35,19 @@ TEST(TaskGroup, TheFirstFailureIsRethrownAfterEveryTaskRan) {
   }
 }
 
+TEST(TaskGroup, NestedLoopsShareOneThreadBudget) {
+  std::atomic<int> active{0}, most{0}, calls{0};
+  ParallelFor(16, [&](size_t) {
+    ParallelFor(16, [&](size_t) {
+      int now = ++active;
+      for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      ++calls;
+      --active;
+    });
+  });
+  EXPECT_EQ(calls, 256);
+  EXPECT_LE(most, TTaskGroup::MaxThreadCount());
+}
+
 }  // namespace
