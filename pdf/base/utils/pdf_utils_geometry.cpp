@@ -14,8 +14,7 @@ namespace {
 // A number's value; the undefined value for anything else, a missing element included.
 double ElementToDouble(const TdxPDFArray* array, int index) {
   if (index < 0 || index >= array->Count()) return dxPDFUndefinedNumber;
-  auto* number = PDFCast<TdxPDFNumericObject>(array->GetElement(index));
-  return number ? number->AsDouble() : dxPDFUndefinedNumber;
+  return TdxPDFUtils::ConvertToDouble(array->GetElement(index));
 }
 
 TdxPointF MakePoint(double x, double y) {
