@@ -39,7 +39,9 @@ void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
   year = yearOfEra + era * 400 + (month <= 2);
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -60,10 +62,15 @@ int64_t ClockSeconds(const TdxPDFDateTime::TClock& c) {
 
 constexpr int32_t kMaxOffsetMinutes = 24 * 60 - 1;
 
-int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int DigitValue(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-// The zone part after the seconds: "Z", or a sign, two hour digits and optionally two minute digits.
+// The zone part after the seconds: "Z", or a sign, two hour digits and optionally two minute
+// digits.
 bool ParseZone(std::string_view zone, int32_t& offsetMinutes) {
   if (zone.empty()) return false;
   if (zone[0] == 'Z' || zone[0] == 'z') {
@@ -84,7 +91,8 @@ bool ParseZone(std::string_view zone, int32_t& offsetMinutes) {
 }  // namespace
 
 TdxPDFDateTime TdxPDFDateTime::FromClock(const TClock& clock, int32_t offsetMinutes) {
-  if (!IsValidClock(clock) || offsetMinutes < -kMaxOffsetMinutes || offsetMinutes > kMaxOffsetMinutes)
+  if (!IsValidClock(clock) || offsetMinutes < -kMaxOffsetMinutes ||
+      offsetMinutes > kMaxOffsetMinutes)
     return Null();
   TdxPDFDateTime result;
   result.FIsNull = false;
@@ -152,12 +160,15 @@ TdxPDFDateTime TdxPDFDateTime::Parse(std::string_view text) {
   if (start == std::string_view::npos) return Null();
   std::string s(text.substr(start));
   if (s.compare(0, 2, "D:") == 0) s.erase(0, 2);
-  s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '"' || c == '\''; }), s.end());
+  s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '"' || c == '\''; }),
+          s.end());
   if (s.size() < 4) return Null();
   TClock clock;
-  clock.Year = DigitValue(s[0]) * 1000 + DigitValue(s[1]) * 100 + DigitValue(s[2]) * 10 + DigitValue(s[3]);
+  clock.Year =
+      DigitValue(s[0]) * 1000 + DigitValue(s[1]) * 100 + DigitValue(s[2]) * 10 + DigitValue(s[3]);
   size_t position = 4;
-  // Two characters each; a field cut short, or the start of the zone, leaves the rest at their defaults.
+  // Two characters each; a field cut short, or the start of the zone, leaves the rest at their
+  // defaults.
   auto field = [&](int defaultValue) {
     if (s.size() - position < 2) return defaultValue;
     char first = s[position];
@@ -172,7 +183,8 @@ TdxPDFDateTime TdxPDFDateTime::Parse(std::string_view text) {
   clock.Minute = field(0);
   clock.Second = field(0);
   int32_t offsetMinutes = 0;
-  if (ParseZone(std::string_view(s).substr(position), offsetMinutes)) return FromClock(clock, offsetMinutes);
+  if (ParseZone(std::string_view(s).substr(position), offsetMinutes))
+    return FromClock(clock, offsetMinutes);
   return FromLocalClock(clock);
 }
 
