@@ -149,7 +149,11 @@ class TdxPDFDictionary : public TdxPDFBase {
   void Add(std::string_view key, double value, double defaultValue);
   // Program text, encoded as a text string; skipped when empty.
   void Add(std::string_view key, std::string_view text);
-  void Add(std::string_view key, const char* text) { Add(key, std::string_view(text)); }
+  void Add(std::string_view key, const char* text) {
+    if (text) Add(key, std::string_view(text));
+  }
+  // Stores a TdxPDFNull, like a null object.
+  void Add(std::string_view key, std::nullptr_t) { Add(key, RefPtr<TdxPDFBase>()); }
   void Add(std::string_view key, const std::string& text) { Add(key, std::string_view(text)); }
   // The text, or the default when the text is empty; skipped when both are.
   void Add(std::string_view key, std::string_view text, std::string_view defaultValue);
