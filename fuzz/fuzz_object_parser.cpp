@@ -1,12 +1,17 @@
 // The object parser on arbitrary bytes: every object is read one after
 // another, references are looked up in a repository whose objects are the
 // input's pieces between "endobj" (so /Length cycles occur), and each object is
-// written and read back, which must be stable after the first round.
+// written and read back, which must be stable after the first round; the
+// typed getters run on every dictionary.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pdf/base/containers/custom_repository.h"
+#include "pdf/base/geometry/pdf_quadrilateral.h"
+#include "pdf/base/geometry/pdf_rectangle.h"
+#include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_reference.h"
@@ -100,6 +105,47 @@ bool ContainsStream(TdxPDFBase* object) {
   }
 }
 
+// Every typed getter on every key; a date that reads must write back to itself.
+void ExerciseAccessors(TdxPDFBase* object, int depth) {
+  if (!object || depth > 8) return;
+  if (object->ObjectType() == otArray) {
+    for (const auto& element : static_cast<TdxPDFArray*>(object)->ElementList())
+      ExerciseAccessors(element.get(), depth + 1);
+    return;
+  }
+  TdxPDFDictionary* dictionary = PDFCast<TdxPDFDictionary>(object);
+  if (auto* stream = PDFCast<TdxPDFStream>(object)) dictionary = stream->Dictionary();
+  if (!dictionary) return;
+  std::vector<std::string> keys;
+  for (const auto& entry : dictionary->Entries()) keys.push_back(entry.first);
+  for (const std::string& key : keys) {
+    TdxPDFDateTime date = dictionary->GetDate(key);
+    if (!date.IsNull() && TdxPDFDateTime::Parse(date.ToPDFText()) != date) __builtin_trap();
+    dictionary->GetInteger(key, 0);
+    dictionary->GetSmallInt(key, 0);
+    dictionary->GetString(key);
+    dictionary->GetTextString(key);
+    dictionary->GetSignatureFlags(key);
+    dictionary->GetRenderingIntent(key);
+    dictionary->GetMatrix(key);
+    dictionary->GetPoints(key);
+    dictionary->GetDoubleArray(key);
+    try {
+      dictionary->GetRectangle(key);
+      dictionary->GetRectangleEx(key);
+    } catch (const EInvalidCast&) {
+    }
+    ExerciseAccessors(dictionary->GetValue(key), depth + 1);
+  }
+  dictionary->GetQuadrilateralArray();
+  TdxPDFAnnotationLineEndingStyle start = lesNone, end = lesNone;
+  dictionary->TryGetLineEndingStyle(start, end);
+  try {
+    dictionary->GetPadding(dictionary->GetRectangleEx("Rect"));
+  } catch (const EInvalidCast&) {
+  }
+}
+
 TBytes Written(TdxPDFBase* object) {
   auto* memory = new TdxPDFMemoryStream();
   TdxPDFWriter writer(memory, true);
@@ -136,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RefPtr<TdxPDFBase> object = parser.DoReadObject(false);
       VisitReferences(object.get(), repository, 0);
       CheckRoundTrip(object.get());
+      ExerciseAccessors(object.get(), 0);
     } catch (const EdxPDFAbortException&) {
       parser.SetCurrentPosition(before + 1);
       continue;
