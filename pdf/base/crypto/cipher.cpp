@@ -5,7 +5,8 @@ namespace {
 constexpr int kStreamPieceSize = 512;
 }  // namespace
 
-void TdxCipher::Run(IdxCryptoKey& key, TStream& source, bool final, TMemoryStream& output, bool encrypt) {
+void TdxCipher::Run(IdxCryptoKey& key, TStream& source, bool final, TMemoryStream& output,
+                    bool encrypt) {
   int blockSize = key.GetBlockSize();
   if (blockSize == 0) blockSize = kStreamPieceSize;
   int64_t size = source.GetSize();

@@ -18,5 +18,6 @@ class TdxCipher {
   static void Decrypt(IdxCryptoKey& key, TStream& source, bool final, TMemoryStream& output);
 
  private:
-  static void Run(IdxCryptoKey& key, TStream& source, bool final, TMemoryStream& output, bool encrypt);
+  static void Run(IdxCryptoKey& key, TStream& source, bool final, TMemoryStream& output,
+                  bool encrypt);
 };

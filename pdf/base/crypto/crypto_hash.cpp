@@ -6,25 +6,35 @@ namespace {
 
 const char* DigestName(uint32_t algorithm) {
   switch (algorithm) {
-    case CALG_MD2: return "MD2";
-    case CALG_MD4: return "MD4";
-    case CALG_MD5: return "MD5";
-    case CALG_SHA1: return "SHA1";
-    case CALG_SHA_256: return "SHA256";
-    case CALG_SHA_384: return "SHA384";
-    case CALG_SHA_512: return "SHA512";
+    case CALG_MD2:
+      return "MD2";
+    case CALG_MD4:
+      return "MD4";
+    case CALG_MD5:
+      return "MD5";
+    case CALG_SHA1:
+      return "SHA1";
+    case CALG_SHA_256:
+      return "SHA256";
+    case CALG_SHA_384:
+      return "SHA384";
+    case CALG_SHA_512:
+      return "SHA512";
   }
   return nullptr;
 }
 
 }  // namespace
 
-TdxCustomCryptoHashAlgorithm::TdxCustomCryptoHashAlgorithm(uint32_t algorithm, IdxCryptoProviderPtr provider) {
+TdxCustomCryptoHashAlgorithm::TdxCustomCryptoHashAlgorithm(uint32_t algorithm,
+                                                           IdxCryptoProviderPtr provider) {
   // Called here and not by a derived constructor; the virtual call reaches this class.
   TdxCustomCryptoHashAlgorithm::Initialize(algorithm, std::move(provider));
 }
 
-TdxCustomCryptoHashAlgorithm::~TdxCustomCryptoHashAlgorithm() { Release(); }
+TdxCustomCryptoHashAlgorithm::~TdxCustomCryptoHashAlgorithm() {
+  Release();
+}
 
 void TdxCustomCryptoHashAlgorithm::Release() {
   EVP_MD_CTX_free(FHandle);
@@ -69,4 +79,6 @@ TBytes TdxCustomCryptoHashAlgorithm::GetHash() {
   return FDigest;
 }
 
-void TdxCustomCryptoHashAlgorithm::Reset() { Initialize(FAlgorithm, FProvider); }
+void TdxCustomCryptoHashAlgorithm::Reset() {
+  Initialize(FAlgorithm, FProvider);
+}

@@ -28,18 +28,24 @@ namespace {
 const char* AESCipherName(size_t keySize, uint32_t mode) {
   bool ecb = mode == CRYPT_MODE_ECB;
   switch (keySize) {
-    case 16: return ecb ? "AES-128-ECB" : "AES-128-CBC";
-    case 24: return ecb ? "AES-192-ECB" : "AES-192-CBC";
-    case 32: return ecb ? "AES-256-ECB" : "AES-256-CBC";
+    case 16:
+      return ecb ? "AES-128-ECB" : "AES-128-CBC";
+    case 24:
+      return ecb ? "AES-192-ECB" : "AES-192-CBC";
+    case 32:
+      return ecb ? "AES-256-ECB" : "AES-256-CBC";
   }
   return nullptr;
 }
 
 size_t AESKeySize(uint32_t algorithm) {
   switch (algorithm) {
-    case CALG_AES_128: return 16;
-    case CALG_AES_192: return 24;
-    case CALG_AES_256: return 32;
+    case CALG_AES_128:
+      return 16;
+    case CALG_AES_192:
+      return 24;
+    case CALG_AES_256:
+      return 32;
   }
   return 0;
 }
@@ -68,23 +74,26 @@ TdxCryptoKey::~TdxCryptoKey() {
 }
 
 void TdxCryptoKey::SetChainingMode(uint32_t mode) {
-  if (mode != CRYPT_MODE_CBC && mode != CRYPT_MODE_ECB) throw EdxCryptoError("Invalid chaining mode.");
+  if (mode != CRYPT_MODE_CBC && mode != CRYPT_MODE_ECB)
+    throw EdxCryptoError("Invalid chaining mode.");
   FChainingMode = mode;
   FRunning = false;
 }
 
 void TdxCryptoKey::SetIV(const TBytes& iv) {
-  if (static_cast<int>(iv.size()) != kBlockSize) throw EdxCryptoError("Bad initialization vector length.");
+  if (static_cast<int>(iv.size()) != kBlockSize)
+    throw EdxCryptoError("Bad initialization vector length.");
   FIV = iv;
   FRunning = false;
 }
 
 bool TdxCryptoKey::Start(bool encrypt) {
   if (FRunning && FEncrypting == encrypt) return true;
-  EVP_CIPHER* cipher =
-      EVP_CIPHER_fetch(FProvider ? FProvider->GetHandle() : nullptr, AESCipherName(FKey.size(), FChainingMode), nullptr);
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(FProvider ? FProvider->GetHandle() : nullptr,
+                                        AESCipherName(FKey.size(), FChainingMode), nullptr);
   if (!cipher) return false;
-  bool ok = EVP_CipherInit_ex2(FContext, cipher, FKey.data(), FChainingMode == CRYPT_MODE_ECB ? nullptr : FIV.data(),
+  bool ok = EVP_CipherInit_ex2(FContext, cipher, FKey.data(),
+                               FChainingMode == CRYPT_MODE_ECB ? nullptr : FIV.data(),
                                encrypt ? 1 : 0, nullptr) == 1;
   EVP_CIPHER_free(cipher);
   // Padding is ours, so that every block comes out of the call that takes it in.
@@ -99,12 +108,15 @@ bool TdxCryptoKey::Process(TBytes& buffer) {
   if (buffer.size() > static_cast<size_t>(INT32_MAX)) return false;
   // Whole blocks without library padding: the output has the input's size, so in place.
   int written = 0;
-  return EVP_CipherUpdate(FContext, buffer.data(), &written, buffer.data(), static_cast<int>(buffer.size())) == 1 &&
+  return EVP_CipherUpdate(FContext, buffer.data(), &written, buffer.data(),
+                          static_cast<int>(buffer.size())) == 1 &&
          written == static_cast<int>(buffer.size());
 }
 
 // The next call starts a new pass from the key's initialisation vector.
-void TdxCryptoKey::Finish() { FRunning = false; }
+void TdxCryptoKey::Finish() {
+  FRunning = false;
+}
 
 bool TdxCryptoKey::Encrypt(TBytes& buffer, bool final) {
   if (final) {
@@ -145,10 +157,10 @@ struct TdxCryptoAlgorithmInfo {
 };
 
 const TdxCryptoAlgorithmInfo kAlgorithms[] = {
-    {"RC4", PROV_RSA_FULL, CALG_RC4, 64},         {"AES", PROV_RSA_AES, CALG_AES_128, 128},
-    {"AES", PROV_RSA_AES, CALG_AES_192, 192},     {"AES", PROV_RSA_AES, CALG_AES_256, 256},
-    {"SHA1", PROV_RSA_AES, CALG_SHA1, 160},       {"SHA256", PROV_RSA_AES, CALG_SHA_256, 256},
-    {"SHA384", PROV_RSA_AES, CALG_SHA_384, 384},  {"SHA512", PROV_RSA_AES, CALG_SHA_512, 512},
+    {"RC4", PROV_RSA_FULL, CALG_RC4, 64},        {"AES", PROV_RSA_AES, CALG_AES_128, 128},
+    {"AES", PROV_RSA_AES, CALG_AES_192, 192},    {"AES", PROV_RSA_AES, CALG_AES_256, 256},
+    {"SHA1", PROV_RSA_AES, CALG_SHA1, 160},      {"SHA256", PROV_RSA_AES, CALG_SHA_256, 256},
+    {"SHA384", PROV_RSA_AES, CALG_SHA_384, 384}, {"SHA512", PROV_RSA_AES, CALG_SHA_512, 512},
 };
 
 }  // namespace

@@ -91,7 +91,8 @@ class TdxCryptoKey : public IdxCryptoKey {
   TdxCryptoKey(const TdxCryptoKey&) = delete;
   TdxCryptoKey& operator=(const TdxCryptoKey&) = delete;
 
-  static IdxCryptoKeyPtr Create(IdxCryptoProviderPtr provider, const TBytes& key, uint32_t algorithm) {
+  static IdxCryptoKeyPtr Create(IdxCryptoProviderPtr provider, const TBytes& key,
+                                uint32_t algorithm) {
     return std::make_shared<TdxCryptoKey>(std::move(provider), key, algorithm);
   }
 
@@ -123,8 +124,10 @@ class TdxCryptoKey : public IdxCryptoKey {
 // Rows of the algorithm table: the provider type and identifier for a name and key size.
 class TdxCryptoAlgorithms {
  public:
-  // The first row with this name (case-sensitive) and key size; false (outputs untouched) when none.
-  static bool GetInfo(const std::string& name, int keySize, uint32_t& providerType, uint32_t& algorithm);
+  // The first row with this name (case-sensitive) and key size; false (outputs untouched) when
+  // none.
+  static bool GetInfo(const std::string& name, int keySize, uint32_t& providerType,
+                      uint32_t& algorithm);
 };
 
 // Cryptographically random bytes, none of them 0.

@@ -33,9 +33,13 @@ void TdxHashAlgorithm::AddStream(TStream& stream) {
   stream.SetPosition(position);
 }
 
-uint32_t TdxHashAlgorithm::ToBigEndian(uint32_t value) { return __builtin_bswap32(value); }
+uint32_t TdxHashAlgorithm::ToBigEndian(uint32_t value) {
+  return __builtin_bswap32(value);
+}
 
-uint64_t TdxHashAlgorithm::ToBigEndian(uint64_t value) { return __builtin_bswap64(value); }
+uint64_t TdxHashAlgorithm::ToBigEndian(uint64_t value) {
+  return __builtin_bswap64(value);
+}
 
 std::string TdxHashAlgorithm::ToString(const TBytes& digest) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -54,7 +58,8 @@ std::string dxAnsiBytes(std::string_view text) {
   bytes.clear();
   for (char32_t c : TextEncoding::Utf8ToCodePoints(text)) {
     std::string one;
-    if (!TextEncoding::TryEncodeWindows1252(TextEncoding::CodePointsToUtf8(std::u32string_view(&c, 1)), one))
+    if (!TextEncoding::TryEncodeWindows1252(
+            TextEncoding::CodePointsToUtf8(std::u32string_view(&c, 1)), one))
       one = "?";
     bytes += one;
   }

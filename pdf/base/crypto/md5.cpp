@@ -22,13 +22,15 @@ const int kShifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17,
                          4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                          6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
-inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Rotl(uint32_t x, int n) {
+  return (x << n) | (x >> (32 - n));
+}
 
 void ProcessBlock(uint32_t state[4], const uint8_t* block) {
   uint32_t m[16];
   for (int i = 0; i < 16; ++i)
-    m[i] = uint32_t(block[4 * i]) | (uint32_t(block[4 * i + 1]) << 8) | (uint32_t(block[4 * i + 2]) << 16) |
-           (uint32_t(block[4 * i + 3]) << 24);
+    m[i] = uint32_t(block[4 * i]) | (uint32_t(block[4 * i + 1]) << 8) |
+           (uint32_t(block[4 * i + 2]) << 16) | (uint32_t(block[4 * i + 3]) << 24);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (int i = 0; i < 64; ++i) {
     uint32_t f;
@@ -96,7 +98,8 @@ void dxMD5Final(TdxMD5Context& context, uint8_t digest[16]) {
   dxMD5Update(context, padding, padLength);
   dxMD5Update(context, length, 8);
   for (int i = 0; i < 4; ++i)
-    for (int k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<uint8_t>(context.State[i] >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      digest[4 * i + k] = static_cast<uint8_t>(context.State[i] >> (8 * k));
 }
 
 TBytes dxMD5Calc(const void* data, size_t size) {
@@ -108,7 +111,9 @@ TBytes dxMD5Calc(const void* data, size_t size) {
   return digest;
 }
 
-TBytes dxMD5Calc(const TBytes& data) { return dxMD5Calc(data.data(), data.size()); }
+TBytes dxMD5Calc(const TBytes& data) {
+  return dxMD5Calc(data.data(), data.size());
+}
 
 std::string dxMD5CalcStr(std::string_view text) {
   std::string bytes = dxAnsiBytes(text);

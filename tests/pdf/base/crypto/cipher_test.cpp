@@ -10,7 +10,8 @@ namespace {
 
 TBytes FromHex(const std::string& hex) {
   TBytes bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -77,7 +78,8 @@ const AesCase kAesCases[] = {
 };
 
 IdxCryptoKeyPtr MakeKey(uint32_t algorithm, const TBytes& key, const TBytes& iv) {
-  IdxCryptoKeyPtr result = TdxCryptoKey::Create(TdxCryptoProvider::Create({}, PROV_RSA_AES), key, algorithm);
+  IdxCryptoKeyPtr result =
+      TdxCryptoKey::Create(TdxCryptoProvider::Create({}, PROV_RSA_AES), key, algorithm);
   result->SetChainingMode(CRYPT_MODE_CBC);
   result->SetIV(iv);
   return result;
@@ -101,7 +103,8 @@ TEST(AES, FinalBlockPadding) {
   TdxCipher::Encrypt(*key, block, padded, true);
   EXPECT_EQ(padded.size(), 32u);
   // The first block is the unpadded encryption's; a full block of 16 x 10 follows.
-  EXPECT_EQ(TBytes(padded.begin(), padded.begin() + 16), FromHex(std::string(kAesCases[0].cipherText).substr(0, 32)));
+  EXPECT_EQ(TBytes(padded.begin(), padded.begin() + 16),
+            FromHex(std::string(kAesCases[0].cipherText).substr(0, 32)));
   TdxCipher::Decrypt(*key, padded, plain, true);
   EXPECT_EQ(plain, block);
 
@@ -118,7 +121,8 @@ TEST(AES, FinalBlockPadding) {
 // A bad padding on the last block keeps that block, padding bytes and all, every time.
 TEST(AES, BadPaddingKeepsTheLastBlock) {
   IdxCryptoKeyPtr key = MakeKey(CALG_AES_128, FromHex(kAesCases[0].key), FromHex(kIV));
-  TBytes plain = FromHex(kPlainText);  // four blocks, the last ending in 0x10: not a padding of 16 x 10
+  TBytes plain =
+      FromHex(kPlainText);  // four blocks, the last ending in 0x10: not a padding of 16 x 10
   TBytes encrypted;
   TdxCipher::Encrypt(*key, plain, encrypted, false);
   for (int run = 0; run < 3; ++run) {
@@ -147,8 +151,10 @@ TEST(AES, WholeBlocksRequiredWithoutPadding) {
   encrypted.resize(40);
   TdxCipher::Decrypt(*key, encrypted, decrypted, true);
   ASSERT_EQ(decrypted.size(), 40u);
-  EXPECT_EQ(TBytes(decrypted.begin(), decrypted.begin() + 32), FromHex(std::string(kPlainText).substr(0, 64)));
-  EXPECT_EQ(TBytes(decrypted.begin() + 32, decrypted.end()), TBytes(encrypted.begin() + 32, encrypted.end()));
+  EXPECT_EQ(TBytes(decrypted.begin(), decrypted.begin() + 32),
+            FromHex(std::string(kPlainText).substr(0, 64)));
+  EXPECT_EQ(TBytes(decrypted.begin() + 32, decrypted.end()),
+            TBytes(encrypted.begin() + 32, encrypted.end()));
 }
 
 TEST(AES, KeysAndAlgorithmTable) {

@@ -20,7 +20,8 @@ std::string Hex(const TBytes& digest) {
 
 const std::string kTwoBlocks448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
 const std::string kTwoBlocks896 =
-    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopq"
+    "rsmnopqrstnopqrstu";
 
 struct DigestCase {
   const char* algorithm;
@@ -35,7 +36,8 @@ const DigestCase kDigests[] = {
     {"MD5", "abc", "900150983cd24fb0d6963f7d28e17f72"},
     {"MD5", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
     {"MD5", "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"MD5", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"MD5", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "d174ab98d277d9f5a5611c2c9f419d9f"},
     {"MD5", "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
      "57edf4a22be3c955ac49da2e2107b67a"},
     {"SHA1", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
@@ -45,37 +47,48 @@ const DigestCase kDigests[] = {
     {"SHA256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
     {"SHA256", kTwoBlocks448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
     {"SHA384", "",
-     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b"
+     "95b"},
     {"SHA384", "abc",
-     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c82"
+     "5a7"},
     {"SHA384", kTwoBlocks896,
-     "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+     "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746"
+     "039"},
     {"SHA512", "",
-     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd4741"
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877ee"
+     "c2f63b931bd4741"
      "7a81a538327af927da3e"},
     {"SHA512", "abc",
-     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643c"
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3fee"
+     "bbd454d4423643c"
      "e80e2a9ac94fa54ca49f"},
     {"SHA512", kTwoBlocks896,
-     "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd"
+     "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b54"
+     "33ac7d329eeb6dd"
      "26545e96e55b874be909"},
 };
 
 // Every implementation of an algorithm, one-shot over text.
-std::vector<std::function<TBytes(const std::string&)>> Implementations(const std::string& algorithm) {
+std::vector<std::function<TBytes(const std::string&)>> Implementations(
+    const std::string& algorithm) {
   if (algorithm == "MD5")
     return {[](const std::string& m) { return TdxMD5HashAlgorithm::Calculate(m); },
             [](const std::string& m) { return dxMD5Calc(m.data(), m.size()); }};
-  if (algorithm == "SHA1") return {[](const std::string& m) { return TdxSHA1HashAlgorithm::Calculate(m); }};
-  if (algorithm == "SHA256") return {[](const std::string& m) { return TdxSHA256HashAlgorithm::Calculate(m); }};
-  if (algorithm == "SHA384") return {[](const std::string& m) { return TdxSHA384HashAlgorithm::Calculate(m); }};
+  if (algorithm == "SHA1")
+    return {[](const std::string& m) { return TdxSHA1HashAlgorithm::Calculate(m); }};
+  if (algorithm == "SHA256")
+    return {[](const std::string& m) { return TdxSHA256HashAlgorithm::Calculate(m); }};
+  if (algorithm == "SHA384")
+    return {[](const std::string& m) { return TdxSHA384HashAlgorithm::Calculate(m); }};
   return {[](const std::string& m) { return TdxSHA512HashAlgorithm::Calculate(m); }};
 }
 
 TEST(Hash, PublishedDigests) {
   for (const auto& c : kDigests)
     for (const auto& calculate : Implementations(c.algorithm))
-      EXPECT_EQ(Hex(calculate(c.message)), c.digest) << c.algorithm << " of \"" << c.message << "\"";
+      EXPECT_EQ(Hex(calculate(c.message)), c.digest)
+          << c.algorithm << " of \"" << c.message << "\"";
 }
 
 // Fed in uneven pieces, every block boundary case of the padding is crossed.
@@ -141,7 +154,8 @@ TEST(Hash, FinalizationAndReset) {
 TEST(Hash, RangeOverloads) {
   TBytes data(20);
   for (int i = 0; i < 20; ++i) data[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  EXPECT_EQ(TdxSHA256HashAlgorithm::Calculate(data, 10, 5), TdxSHA256HashAlgorithm::Calculate(data.data() + 10, 5));
+  EXPECT_EQ(TdxSHA256HashAlgorithm::Calculate(data, 10, 5),
+            TdxSHA256HashAlgorithm::Calculate(data.data() + 10, 5));
   EXPECT_EQ(TdxSHA256HashAlgorithm::Calculate(TBytes{}), TdxSHA256HashAlgorithm::Calculate(""));
   struct Case {
     int index, length;
@@ -160,7 +174,8 @@ TEST(Hash, RangeOverloads) {
 TEST(Hash, StreamFromStartAndPositionKept) {
   TMemoryStream stream(ToBytes("abc"));
   stream.SetPosition(2);
-  EXPECT_EQ(Hex(TdxSHA1HashAlgorithm::Calculate(stream)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(Hex(TdxSHA1HashAlgorithm::Calculate(stream)),
+            "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(stream.GetPosition(), 2);
 }
 
