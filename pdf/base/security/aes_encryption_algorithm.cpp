@@ -127,7 +127,7 @@ TBytes TdxPDFAESEncryptionAlgorithm::ComputeHash(const TBytes& password, const T
 
   IdxCryptoProviderPtr provider = TdxCryptoProvider::Create({}, PROV_RSA_AES);
   TBytes round, e;
-  // The last byte of E ends the rounds by round 288 at the latest.
+  // The last byte of E ends the rounds by round 287 at the latest.
   for (int i = 0;; ++i) {
     round.clear();
     round.insert(round.end(), password.begin(), password.end());
@@ -153,7 +153,9 @@ TBytes TdxPDFAESEncryptionAlgorithm::ComputeHash(const TBytes& password, const T
         k = TdxSHA512HashAlgorithm::Calculate(e);
         break;
     }
-    if (i >= 63 && static_cast<int>(e.back()) <= i - 32) break;
+    // Counted from 1, this was round i + 1: at least 64 rounds, then until E ends in at most round
+    // - 32.
+    if (i >= 63 && static_cast<int>(e.back()) <= i + 1 - 32) break;
   }
   k.resize(32);
   return k;

@@ -6,6 +6,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_utils.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const TdxPDFBase* Value(const TdxPDFDictionary* dictionary, std::string_view key
 
 }  // namespace
 
+// 64 bits: /P may be written as an unsigned 32-bit number.
 int64_t TdxPDFEncryptDictionaryValues::GetInteger(const TdxPDFDictionary* dictionary,
                                                   std::string_view key, int64_t defaultValue) {
   const TdxPDFBase* value = Value(dictionary, key);
@@ -28,8 +30,7 @@ int64_t TdxPDFEncryptDictionaryValues::GetInteger(const TdxPDFDictionary* dictio
 
 bool TdxPDFEncryptDictionaryValues::GetBoolean(const TdxPDFDictionary* dictionary,
                                                std::string_view key, bool defaultValue) {
-  auto* value = PDFCast<TdxPDFBoolean>(Value(dictionary, key));
-  return value ? value->Value() : defaultValue;
+  return TdxPDFUtils::ConvertToBoolean(Value(dictionary, key), defaultValue);
 }
 
 TBytes TdxPDFEncryptDictionaryValues::GetBytes(const TdxPDFDictionary* dictionary,
@@ -43,8 +44,8 @@ TBytes TdxPDFEncryptDictionaryValues::GetBytes(const TdxPDFDictionary* dictionar
 std::string TdxPDFEncryptDictionaryValues::GetName(const TdxPDFDictionary* dictionary,
                                                    std::string_view key,
                                                    const std::string& defaultValue) {
-  auto* value = PDFCast<TdxPDFString>(Value(dictionary, key));
-  return value ? value->Value() : defaultValue;
+  const TdxPDFBase* value = Value(dictionary, key);
+  return PDFCast<TdxPDFString>(value) ? TdxPDFUtils::ConvertToStr(value) : defaultValue;
 }
 
 const TdxPDFDictionary* TdxPDFEncryptDictionaryValues::GetDictionary(

@@ -324,6 +324,53 @@ TEST(SecurityHandler, EmptyPasswordsOpenWithoutAsking) {
   EXPECT_EQ(calls, 0);
 }
 
+// Revision 6 dictionaries written by qpdf (user "user", owner "owner") whose hashes end
+// exactly where the rounds, counted from 1, reach 64 + the last byte of E - 32.
+TEST(SecurityHandler, Revision6HashRoundsCountFromOne) {
+  const char* const entries[] = {
+      "/O "
+      "<c011d3154178aeae91846e49226ce012340536f702953cfc1d8eb5dc304ec9bd086e17333caf577a95ea6264a91"
+      "94fb1> "
+      "/OE <668f8abf65c32e3dccbb5e3a4c722ae354d10f198871efe3d98ad2a1ccdd0a09> "
+      "/Perms <d154480fd8dd82cbd3e335b548f1d7eb> "
+      "/U "
+      "<9b9819423726af5e48a1ff4bced0d1cd570b550af6d54d9e5dad6486f1d4a38f9952e7a84596fdadf55ed815272"
+      "8be66> "
+      "/UE <20a7dd5a03774c0ca9eb3acc9d805ab7b466ff57eda70e9845fcce018919a901>",
+      "/O "
+      "<c732df3f2fd9deccc41701e745dcbf62d879d355a28b1cfc53a4e7aa65d481d64c279ab61a46298be891651606d"
+      "d7195> "
+      "/OE <0a238131c404d18cb36fcf2c2fb650e8f61cb29706981d061b661ed2faa481d5> "
+      "/Perms <b8db8f88af54334da93b68b7308f6970> "
+      "/U "
+      "<999f8220a039e559460087e756e1f3ef6f993c65563dfae852d77d6a529f30dd2f5b5e02a1e726a3205bbb663e9"
+      "2673a> "
+      "/UE <fb182b60c3411935560442d2e7e04570ec0756e783c01e3e621c6663831b4705>",
+      "/O "
+      "<ac875d67f5151ab3bd1b9717b5ee6ef7726b8922c78c9fe0baa5ee96b6264d082ba9a0781ec3eb8d8f44941542d"
+      "87a65> "
+      "/OE <8ae69d01723ed07e423abd7a7ddb2033a4d6960f4587d56f38ae098b51c2bc8f> "
+      "/Perms <31da3e6697b86f0a1f43492938631ad6> "
+      "/U "
+      "<65ed1aec12ab156bc8bff39ef12021e3a0450714028fa0510f96e9d2e436b278b15a341f45bc23ca3b1cdebf8f7"
+      "98171> "
+      "/UE <1f57e30aee2ddc76601c48cf58fbceb8324bb955d17713e8eb0d151454bf0e61>",
+  };
+  for (const char* text : entries) {
+    auto dictionary = Dictionary(
+        std::string("<< /Filter /Standard /V 5 /R 6 /Length 256 /P -2084 /StmF /StdCF /StrF /StdCF "
+                    "/CF << /StdCF << /AuthEvent /DocOpen /CFM /AESV3 /Length 32 >> >> ") +
+        text + " >>");
+    auto user = Open(dictionary.get(), "user", {});
+    ASSERT_NE(user, nullptr) << text;
+    EXPECT_FALSE(user->IsOwnerKey());
+    auto owner = Open(dictionary.get(), "owner", {});
+    ASSERT_NE(owner, nullptr) << text;
+    EXPECT_TRUE(owner->IsOwnerKey());
+    EXPECT_EQ(owner->Algorithm()->EncryptionKey(), user->Algorithm()->EncryptionKey());
+  }
+}
+
 // A /V 4 dictionary with AES-128 crypt filters, keyed like the RC4-128 one it is made from.
 class AESFilters : public ::testing::Test {
  protected:
