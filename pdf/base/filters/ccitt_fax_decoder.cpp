@@ -215,8 +215,10 @@ class TDecoder {
     FLineSize = (static_cast<int64_t>(FColumns) + 7) / 8;
     TdxPDFFilterLimits::CheckSize(FLineSize);
     FSize = parameters.Rows > 0 ? FLineSize * parameters.Rows : 0;
-    FRow.assign(static_cast<size_t>(FLineSize), 0);
-    FResult.reserve(static_cast<size_t>(std::min<int64_t>(FSize, 16 << 20)));
+    // With BlackIs1 the row is built inverted, pad bits included.
+    FRow.assign(static_cast<size_t>(FLineSize), FBlackIs1 ? 0xFF : 0x00);
+    FResult.reserve(
+        static_cast<size_t>(std::min<int64_t>(FSize, static_cast<int64_t>(FLength) * 64 + 4096)));
     // An all-white row above the first.
     SetReference({});
   }
@@ -402,22 +404,22 @@ class TDecoder {
     FB2 = RefAt(i + 1);
   }
 
-  static void FillBits(uint8_t* row, int64_t from, int64_t to, bool white) {
+  static void FillBits(uint8_t* row, int64_t from, int64_t to, bool ones) {
     if (from >= to) return;
     size_t first = static_cast<size_t>(from >> 3);
     size_t last = static_cast<size_t>((to - 1) >> 3);
     uint8_t firstMask = static_cast<uint8_t>(0xFF >> (from & 7));
     uint8_t lastMask = static_cast<uint8_t>(0xFF << (7 - ((to - 1) & 7)));
     auto apply = [&](size_t index, uint8_t mask) {
-      row[index] = white ? static_cast<uint8_t>(row[index] | mask)
-                         : static_cast<uint8_t>(row[index] & ~mask);
+      row[index] =
+          ones ? static_cast<uint8_t>(row[index] | mask) : static_cast<uint8_t>(row[index] & ~mask);
     };
     if (first == last) {
       apply(first, firstMask & lastMask);
       return;
     }
     apply(first, firstMask);
-    if (last > first + 1) std::memset(row + first + 1, white ? 0xFF : 0x00, last - first - 1);
+    if (last > first + 1) std::memset(row + first + 1, ones ? 0xFF : 0x00, last - first - 1);
     apply(last, lastMask);
   }
 
@@ -427,17 +429,13 @@ class TDecoder {
     int64_t start = 0;
     bool white = true;
     for (int32_t change : FDecoding) {
-      FillBits(row, start, change, white);
+      FillBits(row, start, change, white != FBlackIs1);
       start = change;
       white = !white;
     }
-    FillBits(row, start, FColumns, white);
+    FillBits(row, start, FColumns, white != FBlackIs1);
     TdxPDFFilterLimits::CheckSize(static_cast<int64_t>(FResult.size()) + FLineSize);
-    size_t offset = FResult.size();
     FResult.insert(FResult.end(), FRow.begin(), FRow.end());
-    if (FBlackIs1)
-      for (size_t i = offset; i < FResult.size(); ++i)
-        FResult[i] = static_cast<uint8_t>(~FResult[i]);
     if (FAlignEncodedBytes) AlignToByte();
     if (FDataEnded) ++FRowsAfterDataEnd;
     FDecoding.push_back(FColumns);
