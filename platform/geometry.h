@@ -37,6 +37,23 @@ struct TdxRect {
   bool operator==(const TdxRect&) const = default;
 };
 
+// Which side a matrix is combined on: prepend applies the other matrix first.
+enum TdxTransformationOrder { moPrepend, moAppend };
+
+// A quarter-turn rotation of a page or a view.
+enum TcxRotationAngle { ra0, raPlus90, raMinus90, ra180 };
+
+// An affine transform in the canvas element order eM11, eM12, eM21, eM22, eDx, eDy.
+struct TdxXForm {
+  float eM11 = 0;
+  float eM12 = 0;
+  float eM21 = 0;
+  float eM22 = 0;
+  float eDx = 0;
+  float eDy = 0;
+  bool operator==(const TdxXForm&) const = default;
+};
+
 struct TdxDoubleRange {
   double Min = 0;
   double Max = 0;

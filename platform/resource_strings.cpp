@@ -7,16 +7,16 @@ TdxResourceStringsRepository& TdxResourceStringsRepository::Instance() {
 
 void TdxResourceStringsRepository::Register(const std::string& product, const TTexts& texts) {
   std::lock_guard lock(FLock);
-  if (FProducts.count(product)) return;
-  FProducts[product] = texts;
-  for (const auto& [id, text] : texts) FTexts.emplace(id, text);
+  auto& ids = FProducts[product];
+  for (const auto& [id, text] : texts)
+    if (FTexts.emplace(id, TText{product, text}).second) ids.push_back(id);
 }
 
 void TdxResourceStringsRepository::Unregister(const std::string& product) {
   std::lock_guard lock(FLock);
   auto it = FProducts.find(product);
   if (it == FProducts.end()) return;
-  for (const auto& entry : it->second) FTexts.erase(entry.first);
+  for (const auto& id : it->second) FTexts.erase(id);
   FProducts.erase(it);
 }
 
@@ -28,7 +28,7 @@ bool TdxResourceStringsRepository::IsRegistered(const std::string& product) cons
 std::string TdxResourceStringsRepository::GetText(const std::string& id) const {
   std::lock_guard lock(FLock);
   if (auto it = FOverrides.find(id); it != FOverrides.end()) return it->second;
-  if (auto it = FTexts.find(id); it != FTexts.end()) return it->second;
+  if (auto it = FTexts.find(id); it != FTexts.end()) return it->second.Text;
   return id;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/bytes.h"
 
@@ -83,6 +84,8 @@ class TFileStream : public TStream {
  public:
   // fmCreate creates or truncates the file with mode 0666 minus the umask.
   TFileStream(const std::string& fileName, TFileMode mode);
+  // Adopts a handle that is already open; the stream closes it.
+  TFileStream(int handle, std::string fileName) : FFileName(std::move(fileName)), FHandle(handle) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

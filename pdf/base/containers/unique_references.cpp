@@ -1,6 +1,7 @@
 #include "pdf/base/containers/unique_references.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/utils/pdf_utils.h"
@@ -17,7 +18,10 @@ void TdxPDFUniqueReferences::Remove(const std::string& key) {
   auto it = FDictionary.find(key);
   if (it == FDictionary.end()) return;
   TdxPDFBase* object = it->second;
-  if (object) FNumbers.erase(object->Number());
+  // The object may have been registered under another number than its own;
+  // no entry may outlive it.
+  for (auto entry = FNumbers.begin(); entry != FNumbers.end();)
+    entry = entry->second == object ? FNumbers.erase(entry) : std::next(entry);
   FDictionary.erase(it);
   auto item = std::find(FReferences.begin(), FReferences.end(), object);
   if (item != FReferences.end()) FReferences.erase(item);

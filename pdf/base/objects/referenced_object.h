@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 // Base of the engine's shared objects. Holders take a reference with
@@ -38,10 +39,13 @@ class RefPtr {
   }
   RefPtr(const RefPtr& other) noexcept : RefPtr(other.FObject) {}
   RefPtr(RefPtr&& other) noexcept : FObject(std::exchange(other.FObject, nullptr)) {}
+  // Only towards a base class: a downcast must be explicit and checked.
   template <class U>
-  RefPtr(const RefPtr<U>& other) noexcept : RefPtr(static_cast<T*>(other.get())) {}
+  requires std::is_convertible_v<U*, T*> RefPtr(const RefPtr<U>& other)
+  noexcept : RefPtr(static_cast<T*>(other.get())) {}
   template <class U>
-  RefPtr(RefPtr<U>&& other) noexcept : FObject(other.detach()) {}
+  requires std::is_convertible_v<U*, T*> RefPtr(RefPtr<U>&& other)
+  noexcept : FObject(other.detach()) {}
   ~RefPtr() {
     if (FObject) FObject->Release();
   }

@@ -15,7 +15,8 @@ void dxPDFRegisterEngineTexts() {
 void dxPDFUnregisterEngineTexts() { TdxResourceStringsRepository::Instance().Unregister(kProduct); }
 
 std::string dxPDFGetText(const char* id) {
-  static const bool registered = (dxPDFRegisterEngineTexts(), true);
-  (void)registered;
+  // Registering is idempotent and cheap; doing it here keeps the texts
+  // readable even after an unregistration.
+  dxPDFRegisterEngineTexts();
   return TdxResourceStringsRepository::Instance().GetText(id);
 }

@@ -6,7 +6,7 @@
 inline constexpr const char* sdxPDFDocumentIncorrectPassword = "sdxPDFDocumentIncorrectPassword";
 inline constexpr const char* sdxPDFDocumentInvalidFormatMessage = "sdxPDFDocumentInvalidFormatMessage";
 
-// Registers the engine's texts (once) and returns the current text of an identifier.
+// The current text of an identifier (an override when set), registering the engine's texts first.
 std::string dxPDFGetText(const char* id);
 // Registers the engine's texts with the resource-string repository; idempotent.
 void dxPDFRegisterEngineTexts();

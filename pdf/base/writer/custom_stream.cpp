@@ -1,5 +1,6 @@
 #include "pdf/base/writer/custom_stream.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/base/utils/pdf_utils.h"
@@ -121,7 +122,12 @@ void TdxPDFCustomStream::WriteLong(int64_t value) {
 }
 
 void TdxPDFCustomStream::WriteFixed(double value) {
-  WriteInt(static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(value * 65536))));
+  // The low 32 bits of the rounded value; NaN gives 0 and magnitudes beyond
+  // 64 bits are clamped first, since converting them is undefined.
+  double scaled = std::nearbyint(value * 65536);
+  int64_t bits = 0;
+  if (std::isfinite(scaled)) bits = static_cast<int64_t>(std::clamp(scaled, -9.2e18, 9.2e18));
+  WriteInt(static_cast<int32_t>(bits));
 }
 
 void TdxPDFCustomStream::WriteDouble(double value) { WriteString(TdxPDFUtils::FormatPDFNumber(value)); }

@@ -97,6 +97,21 @@ TEST(UniqueReferences, FirstKeyWinsAndContainsValueIsIdentity) {
   EXPECT_FALSE(references.ContainsKey("k", 5));
 }
 
+TEST(UniqueReferences, RemoveDropsTheNumberItWasRegisteredUnder) {
+  TdxPDFUniqueReferences references;
+  auto a = MakeRef<TdxPDFDictionary>();  // not numbered yet
+  auto b = MakeRef<TdxPDFDictionary>();
+  b->SetNumber(12);
+  references.Add("a", 12, a.get());
+  references.Add("b", 20, b.get());
+  references.Remove("a");
+  TdxPDFBase* found = nullptr;
+  EXPECT_FALSE(references.TryGetValue(12, found));  // no entry outlives its object
+  EXPECT_FALSE(references.ContainsKey("a", 12));
+  EXPECT_TRUE(references.TryGetValue(20, found));  // another object's entry stays
+  EXPECT_EQ(found, b.get());
+}
+
 TEST(NamedObjectDictionary, ResourceNameGeneration) {
   TdxPDFStringReferencedObjectDictionary resources;
   TdxPDFNamedObjectDictionary names("Font", "F");

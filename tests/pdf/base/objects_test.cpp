@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_bytes.h"
@@ -56,6 +58,11 @@ TEST(ReferencedObject, SmartPointerAndReplace) {
   }
   EXPECT_EQ(destroyed, 2);
 }
+
+// A pointer to a base never turns into a pointer to a subclass without a checked cast.
+static_assert(std::is_convertible_v<RefPtr<TdxPDFArray>, RefPtr<TdxPDFBase>>);
+static_assert(!std::is_convertible_v<RefPtr<TdxPDFBase>, RefPtr<TdxPDFArray>>);
+static_assert(!std::is_constructible_v<RefPtr<TdxPDFArray>, RefPtr<TdxPDFBase>&&>);
 
 TEST(PDFObjects, KindsAndEqualityByClass) {
   auto numeric = MakeRef<TdxPDFNumericObject>(2);

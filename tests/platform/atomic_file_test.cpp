@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-atomic-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FDirectory = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(FDirectory, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(FDirectory, ec);
+  }
+  std::string Path(const std::string& name) const { return (FDirectory / name).string(); }
+  void Put(const std::string& name, const std::string& text) const {
+    TFileStream file(Path(name), TFileMode::fmCreate);
+    file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  }
+  std::string Get(const std::string& name) const {
+    return BytesToString(ReadFileBytes(Path(name)));
+  }
+  // Every entry of the folder, so a leftover temporary file shows.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FDirectory))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path FDirectory;
+};
+
+TEST_F(AtomicFile, ReplacesTheTargetAndKeepsItsPermissions) {
+  Put("doc.pdf", "old content, longer than the new");
+  ::chmod(Path("doc.pdf").c_str(), 0640);
+  WriteFileAtomically(Path("doc.pdf"), "new", 3);
+  EXPECT_EQ(Get("doc.pdf"), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(Path("doc.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"doc.pdf"});
+
+  WriteFileAtomically(Path("fresh.pdf"), "x", 1);  // a new file
+  EXPECT_EQ(Get("fresh.pdf"), "x");
+}
+
+TEST_F(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
+  Put("doc.pdf", "old");
+  {
+    TAtomicFileWriter writer(Path("doc.pdf"));
+    writer.Stream().WriteBuffer("partial", 7);
+    EXPECT_EQ(Get("doc.pdf"), "old");  // nothing visible before the commit
+    // The writer goes away without Commit, as when the document writer throws.
+  }
+  EXPECT_EQ(Get("doc.pdf"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"doc.pdf"});
+}
+
+TEST_F(AtomicFile, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
+  // A folder in the target's place cannot be replaced by a file, even by root.
+  fs::create_directory(FDirectory / "doc.pdf");
+  Put("doc.pdf/inside", "kept");
+  EXPECT_THROW(WriteFileAtomically(Path("doc.pdf"), "new", 3), EStreamError);
+  EXPECT_EQ(Get("doc.pdf/inside"), "kept");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"doc.pdf"});
+}
+
+TEST_F(AtomicFile, AFolderWithoutWriteAccessFailsBeforeTouchingTheTarget) {
+  Put("doc.pdf", "old");
+  ::chmod(FDirectory.c_str(), 0500);
+  if (::access(FDirectory.c_str(), W_OK) == 0)
+    GTEST_SKIP() << "running as root: the folder stays writable";
+  EXPECT_THROW(WriteFileAtomically(Path("doc.pdf"), "new", 3), EStreamError);
+  EXPECT_EQ(Get("doc.pdf"), "old");
+}
+
+TEST_F(AtomicFile, ASymbolicLinkIsFollowedAndKept) {
+  Put("real.pdf", "old");
+  fs::create_symlink("real.pdf", FDirectory / "link.pdf");
+  WriteFileAtomically(Path("link.pdf"), "new", 3);
+  EXPECT_TRUE(fs::is_symlink(FDirectory / "link.pdf"));
+  EXPECT_EQ(Get("real.pdf"), "new");
+}
+
+TEST_F(AtomicFile, AMissingFolderFails) {
+  EXPECT_THROW(WriteFileAtomically(Path("none/doc.pdf"), "new", 3), EStreamError);
+  EXPECT_TRUE(Entries().empty());
+}
+
+}  // namespace
