@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "pdf/base/geometry/pdf_graphics_types.h"
 #include "platform/bytes.h"
 
 // What the stream filters need of the image decoders. The image subsystem owns
 // these; until it lands, the definitions in image_decoder_services.cpp are
 // stand-ins that decode nothing and answer "no image".
-
-enum TdxPDFPixelFormat { pfUnknown, pfGray1bit, pfGray8bit, pfArgb24bpp, pfArgb32bpp };
 
 // The image as the decoders see it.
 class IdxPDFDocumentImage {
