@@ -65,7 +65,7 @@ void BM_ZlibInflate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ContentData().size()));
 }
 
-// An A4 page at 600 dpi with text-like strokes, Group 4 encoded by libtiff.
+// An A4 page at 600 dpi of text-like shapes, Group 4 encoded by libtiff.
 constexpr int kPageWidth = 4960, kPageHeight = 7016;
 
 const TBytes& G4Page() {
@@ -81,15 +81,30 @@ const TBytes& G4Page() {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kPageHeight);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    // Lines of glyph-like shapes (stems, bars and bowls in 36-pixel cells) with a
+    // little scanner noise, like a scanned page of text.
     TBytes row((kPageWidth + 7) / 8);
     uint32_t seed = 3;
     for (int y = 0; y < kPageHeight; ++y) {
       std::fill(row.begin(), row.end(), 0);
-      bool textLine = (y / 60) % 2 == 0 && y > 300 && y < kPageHeight - 300;
-      for (int x = 300; textLine && x < kPageWidth - 300; ++x) {
+      int line = y / 72, inLine = y % 72;
+      bool textLine = y > 400 && y < kPageHeight - 400 && inLine >= 12 && inLine < 60;
+      for (int x = 400; textLine && x < kPageWidth - 400; ++x) {
+        int cell = x / 36, cx = x % 36, cy = inLine - 12;
+        uint32_t glyph = static_cast<uint32_t>(cell * 2654435761u ^ line * 40503u) >> 7;
+        if (glyph % 7 == 0 || cx >= 30) continue;  // spaces and letter gaps
+        bool stem = (glyph & 1) && cx >= 4 && cx < 9;
+        bool bar = (glyph & 2) && (cy >= 20 && cy < 25);
+        bool top = (glyph & 4) && cy < 5 && cx >= 4;
+        int dx = cx - 17, dy = cy - 30;
+        bool bowl = (glyph & 8) && dx * dx + dy * dy < 150 && dx * dx + dy * dy > 70;
+        if (stem || bar || top || bowl)
+          row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+      for (int k = 0; k < 3; ++k) {
         seed = seed * 1664525 + 1013904223;
-        bool glyph = ((x / 40) % 5 != 4) && ((x * 7 + y * 3) % 37 < 9 || (seed >> 24) < 6);
-        if (glyph) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        int x = static_cast<int>((seed >> 8) % kPageWidth);
+        row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }
       TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0);
     }
@@ -150,21 +165,31 @@ void BM_LibtiffG4Page(benchmark::State& state) {
   std::remove(path);
 }
 
-BENCHMARK(BM_FlateFilter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CCITTG4Page)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LibtiffG4Page)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Medians of several runs: the machine is shared, single runs are noisy.
+#define QV_BENCH_CASE(name)           \
+  BENCHMARK(name)                     \
+      ->Unit(benchmark::kMillisecond) \
+      ->MinTime(0.5)                  \
+      ->Repetitions(7)                \
+      ->ReportAggregatesOnly(true)
+QV_BENCH_CASE(BM_FlateFilter);
+QV_BENCH_CASE(BM_ZlibInflate);
+QV_BENCH_CASE(BM_CCITTG4Page);
+QV_BENCH_CASE(BM_LibtiffG4Page);
 
 // Keeps each run's time so the ratios can be printed after the table.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs)
+      if (run.aggregate_name == "median")
+        FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatio(const char* what, const std::string& ours, const std::string& theirs) {
     if (!FTimes.count(ours) || !FTimes.count(theirs)) return;
-    std::printf("%s: %.3f (time of ours / time of theirs)\n", what, FTimes[ours] / FTimes[theirs]);
+    std::printf("%s: %.3f (median time of ours / median time of theirs)\n", what,
+                FTimes[ours] / FTimes[theirs]);
   }
 
  private:
@@ -177,10 +202,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Flate filter vs zlib inflate", "BM_FlateFilter/min_time:2.000",
-                      "BM_ZlibInflate/min_time:2.000");
-  reporter.PrintRatio("Group 4 page vs libtiff", "BM_CCITTG4Page/min_time:2.000",
-                      "BM_LibtiffG4Page/min_time:2.000");
+  reporter.PrintRatio("Flate filter vs zlib inflate", "BM_FlateFilter", "BM_ZlibInflate");
+  reporter.PrintRatio("Group 4 page vs libtiff", "BM_CCITTG4Page", "BM_LibtiffG4Page");
   benchmark::Shutdown();
   return 0;
 }

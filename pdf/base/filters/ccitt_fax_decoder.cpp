@@ -185,13 +185,47 @@ class THuffmanTree {
   std::vector<TNode> FNodes;
 };
 
+// A lookup of every complete code by the next 13 bits (the longest code), beside
+// the tree that decides everything the table does not hold.
+class TCodeTable {
+ public:
+  static constexpr int kBits = 13;
+
+  void Fill(const TCode* codes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      int length = static_cast<int>(std::strlen(codes[i].Text));
+      uint32_t code = 0;
+      for (int j = 0; j < length; ++j)
+        code = code << 1 | static_cast<uint32_t>(codes[i].Text[j] - '0');
+      uint32_t first = code << (kBits - length);
+      for (uint32_t k = 0; k < (1u << (kBits - length)); ++k)
+        FEntries[first + k] = {static_cast<int16_t>(codes[i].RunLength),
+                               static_cast<uint8_t>(length)};
+    }
+  }
+  // Length 0: no complete code in these bits.
+  struct TEntry {
+    int16_t RunLength = 0;
+    uint8_t Length = 0;
+  };
+  const TEntry& operator[](uint32_t bits) const { return FEntries[bits]; }
+
+ private:
+  TEntry FEntries[1 << kBits];
+};
+
 struct TTrees {
   THuffmanTree White, Black;
+  TCodeTable WhiteTable, BlackTable;
   TTrees() {
     White.Fill(kWhiteCodes, std::size(kWhiteCodes));
     White.Fill(kCommonCodes, std::size(kCommonCodes));
     Black.Fill(kBlackCodes, std::size(kBlackCodes));
     Black.Fill(kCommonCodes, std::size(kCommonCodes));
+    WhiteTable.Fill(kWhiteCodes, std::size(kWhiteCodes));
+    WhiteTable.Fill(kCommonCodes, std::size(kCommonCodes));
+    BlackTable.Fill(kBlackCodes, std::size(kBlackCodes));
+    BlackTable.Fill(kCommonCodes, std::size(kCommonCodes));
   }
 };
 
@@ -215,8 +249,6 @@ class TDecoder {
     FLineSize = (static_cast<int64_t>(FColumns) + 7) / 8;
     TdxPDFFilterLimits::CheckSize(FLineSize);
     FSize = parameters.Rows > 0 ? FLineSize * parameters.Rows : 0;
-    // With BlackIs1 the row is built inverted, pad bits included.
-    FRow.assign(static_cast<size_t>(FLineSize), FBlackIs1 ? 0xFF : 0x00);
     FResult.reserve(
         static_cast<size_t>(std::min<int64_t>(FSize, static_cast<int64_t>(FLength) * 64 + 4096)));
     // An all-white row above the first.
@@ -242,17 +274,29 @@ class TDecoder {
   }
 
  private:
-  // Bits, most significant first; -1 past the end.
+  // Bits, most significant first, through a 64-bit buffer filled a byte at a
+  // time (so the bits left in it tell the position inside the current byte).
+  void Refill() {
+    while (FBitCount <= 56 && FCurrentPosition < FLength) {
+      FBitBuffer |= static_cast<uint64_t>(FData[FCurrentPosition++]) << (56 - FBitCount);
+      FBitCount += 8;
+    }
+  }
+  void Skip(int count) {
+    FBitBuffer <<= count;
+    FBitCount -= count;
+  }
+  // -1 past the end.
   int ReadBit() {
-    if (FCurrentPosition >= FLength) {
-      FDataEnded = true;
-      return -1;
+    if (FBitCount == 0) {
+      Refill();
+      if (FBitCount == 0) {
+        FDataEnded = true;
+        return -1;
+      }
     }
-    int bit = (FData[FCurrentPosition] >> FCurrentByteOffset) & 1;
-    if (--FCurrentByteOffset < 0) {
-      FCurrentByteOffset = 7;
-      ++FCurrentPosition;
-    }
+    int bit = static_cast<int>(FBitBuffer >> 63);
+    Skip(1);
     return bit;
   }
   // Where a code needs a bit that is not there, the bit reads as 1.
@@ -260,13 +304,8 @@ class TDecoder {
     int bit = ReadBit();
     return bit < 0 ? 1 : bit;
   }
-  bool HasData() const { return FCurrentPosition < FLength; }
-  void AlignToByte() {
-    if (FCurrentByteOffset != 7) {
-      FCurrentByteOffset = 7;
-      ++FCurrentPosition;
-    }
-  }
+  bool HasData() const { return FBitCount > 0 || FCurrentPosition < FLength; }
+  void AlignToByte() { Skip(FBitCount % 8); }
 
   bool IsFinished() const {
     if (FRowsAfterDataEnd > TdxPDFCCITTFaxDecoder::kMaxRowsAfterDataEnd) return true;
@@ -274,7 +313,16 @@ class TDecoder {
   }
 
   // One code of the tree: its run length, or -1 for an EOL, an invalid code or the end of the data.
-  int ReadCode(const THuffmanTree& tree) {
+  int ReadCode(const THuffmanTree& tree, const TCodeTable& table) {
+    if (FBitCount < TCodeTable::kBits) Refill();
+    if (FBitCount >= TCodeTable::kBits) {
+      const TCodeTable::TEntry& entry =
+          table[static_cast<uint32_t>(FBitBuffer >> (64 - TCodeTable::kBits))];
+      if (entry.Length) {
+        Skip(entry.Length);
+        return entry.RunLength;
+      }
+    }
     int node = 0;
     int bits = 0;
     bool allZero = true;
@@ -307,18 +355,19 @@ class TDecoder {
   // A run: make-up codes followed by a terminating code.
   int64_t ReadRun(bool black) {
     const THuffmanTree& tree = black ? FTrees.Black : FTrees.White;
-    int code = ReadCode(tree);
+    const TCodeTable& table = black ? FTrees.BlackTable : FTrees.WhiteTable;
+    int code = ReadCode(tree, table);
     if (code < 0) return -1;
     int64_t total = code;
     if (code >= 64) {
       int last = code;
       while (last == 2560) {
-        last = ReadCode(tree);
+        last = ReadCode(tree, table);
         if (last < 0) return -1;
         total += last;
       }
       if (last >= 64) {
-        last = ReadCode(tree);
+        last = ReadCode(tree, table);
         if (last < 0) return -1;
         total += last;
       }
@@ -328,14 +377,21 @@ class TDecoder {
 
   TMode ReadMode() {
     int zeros = 0;
-    for (;;) {
-      int bit = ReadBit();
-      if (bit < 0) {
-        if (zeros > 0) return mEOL;
-        bit = 1;
+    if (FBitCount < 8) Refill();
+    if (FBitCount >= 8 && (FBitBuffer >> 58) != 0) {
+      // The common codes: at most five 0 bits and the 1, all in the buffer.
+      zeros = __builtin_clzll(FBitBuffer);
+      Skip(zeros + 1);
+    } else {
+      for (;;) {
+        int bit = ReadBit();
+        if (bit < 0) {
+          if (zeros > 0) return mEOL;
+          bit = 1;
+        }
+        if (bit) break;
+        ++zeros;
       }
-      if (bit) break;
-      ++zeros;
     }
     switch (zeros) {
       case 0:
@@ -425,17 +481,22 @@ class TDecoder {
 
   // The decoded row goes to the output; the decoding row becomes the reference.
   void EndRow() {
-    uint8_t* row = FRow.data();
+    TdxPDFFilterLimits::CheckSize(static_cast<int64_t>(FResult.size()) + FLineSize);
+    size_t offset = FResult.size();
+    FResult.resize(offset + static_cast<size_t>(FLineSize));
+    uint8_t* row = FResult.data() + offset;
+    // All white, then the black runs. Pad bits are 0, or 1 with BlackIs1 (the row inverted).
+    std::memset(row, FBlackIs1 ? 0x00 : 0xFF, static_cast<size_t>(FLineSize));
+    if (int pad = static_cast<int>(FLineSize * 8 - FColumns))
+      FillBits(row, FColumns, FColumns + pad, FBlackIs1);
     int64_t start = 0;
     bool white = true;
     for (int32_t change : FDecoding) {
-      FillBits(row, start, change, white != FBlackIs1);
+      if (!white) FillBits(row, start, change, FBlackIs1);
       start = change;
       white = !white;
     }
-    FillBits(row, start, FColumns, white != FBlackIs1);
-    TdxPDFFilterLimits::CheckSize(static_cast<int64_t>(FResult.size()) + FLineSize);
-    FResult.insert(FResult.end(), FRow.begin(), FRow.end());
+    if (!white) FillBits(row, start, FColumns, FBlackIs1);
     if (FAlignEncodedBytes) AlignToByte();
     if (FDataEnded) ++FRowsAfterDataEnd;
     FDecoding.push_back(FColumns);
@@ -537,13 +598,13 @@ class TDecoder {
   const TTrees& FTrees;
 
   size_t FCurrentPosition = 0;
-  int FCurrentByteOffset = 7;
+  uint64_t FBitBuffer = 0;
+  int FBitCount = 0;
   bool FDataEnded = false;
   int FRowsAfterDataEnd = 0;
 
   int64_t FLineSize = 0;
   int64_t FSize = 0;
-  TBytes FRow;
   TBytes FResult;
   std::vector<int32_t> FDecoding;
   std::vector<int32_t> FReference;

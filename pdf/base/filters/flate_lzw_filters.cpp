@@ -63,9 +63,14 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
 
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) TdxPDFUtils::Abort();
+  // Inflated straight into the output, which grows a step at a time inside a
+  // reserved capacity: zlib finds its history there, and each step is cleared
+  // just before zlib writes it, while it is still in cache.
+  constexpr int64_t kStep = 1 << 20;
   const int64_t budget = TdxPDFFilterLimits::MaxDecodedSize;
-  TBytes output(
-      static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(data.size()) * 4, 1, budget)));
+  TBytes output;
+  output.reserve(
+      static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(data.size()) * 4, 0, budget)));
   size_t produced = 0;
   size_t consumed = 0;
   for (;;) {
@@ -76,7 +81,7 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
         TdxPDFUtils::Abort();
       }
       output.resize(
-          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(produced) * 2, budget)));
+          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(produced) + kStep, budget)));
     }
     constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
     stream.next_in = const_cast<Bytef*>(data.data() + consumed);
