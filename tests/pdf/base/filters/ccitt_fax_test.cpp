@@ -143,6 +143,10 @@ TEST(CCITTFaxFilter, DecodesLibtiffDataBitForBit) {
           auto filter = TdxPDFStreamFilterFactory::Create("CCITTFaxDecode", parameters.get());
           EXPECT_TRUE(SameImage(filter->Decode(encoded), bitmap, blackIs1))
               << c.Name << ", width " << width << ", BlackIs1 " << blackIs1 << ", Rows " << rows;
+          // Decoded at the first attempt, not through the retry.
+          EXPECT_EQ(static_cast<TdxPDFCCITTFaxDecodeFilter*>(filter.get())->EncodedByteAlign(),
+                    c.ByteAlign)
+              << c.Name;
         }
     }
   }
@@ -150,13 +154,22 @@ TEST(CCITTFaxFilter, DecodesLibtiffDataBitForBit) {
 
 TEST(CCITTFaxFilter, WrongByteAlignmentRetriedOnce) {
   TBitmap bitmap = TestBitmap(203, 40);
-  TBytes encoded = EncodeWithLibtiff(bitmap, COMPRESSION_CCITTRLE, 0, -1);
-  auto parameters = FaxParameters(0, 203, 40, true, false);
-  auto filter = TdxPDFStreamFilterFactory::Create("CCF", parameters.get());
-  EXPECT_TRUE(SameImage(filter->Decode(encoded), bitmap, true));
-  // The flag stays as the retry left it.
-  EXPECT_TRUE(static_cast<TdxPDFCCITTFaxDecodeFilter*>(filter.get())->EncodedByteAlign());
-  EXPECT_TRUE(SameImage(filter->Decode(encoded), bitmap, true));
+  struct {
+    const char* Name;
+    int Compression, FaxMode, K;
+  } cases[] = {
+      {"Modified Huffman", COMPRESSION_CCITTRLE, -1, 0},
+  };
+  for (const auto& c : cases) {
+    TBytes encoded = EncodeWithLibtiff(bitmap, c.Compression, 0, c.FaxMode);
+    auto parameters = FaxParameters(c.K, 203, 40, true, false);
+    auto filter = TdxPDFStreamFilterFactory::Create("CCF", parameters.get());
+    EXPECT_TRUE(SameImage(filter->Decode(encoded), bitmap, true)) << c.Name;
+    // The flag stays as the retry left it.
+    EXPECT_TRUE(static_cast<TdxPDFCCITTFaxDecodeFilter*>(filter.get())->EncodedByteAlign())
+        << c.Name;
+    EXPECT_TRUE(SameImage(filter->Decode(encoded), bitmap, true)) << c.Name;
+  }
 }
 
 TEST(CCITTFaxFilter, BlackIs1InvertsEveryByte) {
