@@ -65,6 +65,30 @@ void BM_ZlibInflate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ContentData().size()));
 }
 
+// A small content stream: most streams of a file are a few kilobytes.
+const TBytes& SmallContent() {
+  static const TBytes data(ContentData().begin(), ContentData().begin() + (16 << 10));
+  return data;
+}
+
+void BM_FlateFilterSmall(benchmark::State& state) {
+  TBytes input = TdxPDFFlateDecodeFilter::Encode(SmallContent());
+  for (auto _ : state) {
+    TBytes output = TdxPDFStreamFilterFactory::Create("FlateDecode", nullptr)->Decode(input);
+    benchmark::DoNotOptimize(output.data());
+  }
+}
+
+void BM_ZlibInflateSmall(benchmark::State& state) {
+  TBytes input = TdxPDFFlateDecodeFilter::Encode(SmallContent());
+  for (auto _ : state) {
+    TBytes output(SmallContent().size());
+    uLongf size = output.size();
+    uncompress(output.data(), &size, input.data(), input.size());
+    benchmark::DoNotOptimize(output.data());
+  }
+}
+
 // An A4 page at 600 dpi of text-like shapes, Group 4 encoded by libtiff.
 constexpr int kPageWidth = 4960, kPageHeight = 7016;
 
@@ -174,6 +198,8 @@ void BM_LibtiffG4Page(benchmark::State& state) {
       ->ReportAggregatesOnly(true)
 QV_BENCH_CASE(BM_FlateFilter);
 QV_BENCH_CASE(BM_ZlibInflate);
+QV_BENCH_CASE(BM_FlateFilterSmall);
+QV_BENCH_CASE(BM_ZlibInflateSmall);
 QV_BENCH_CASE(BM_CCITTG4Page);
 QV_BENCH_CASE(BM_LibtiffG4Page);
 
@@ -203,6 +229,8 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("Flate filter vs zlib inflate", "BM_FlateFilter", "BM_ZlibInflate");
+  reporter.PrintRatio("Flate filter vs zlib inflate, 16 KiB stream", "BM_FlateFilterSmall",
+                      "BM_ZlibInflateSmall");
   reporter.PrintRatio("Group 4 page vs libtiff", "BM_CCITTG4Page", "BM_LibtiffG4Page");
   benchmark::Shutdown();
   return 0;

@@ -65,8 +65,9 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
   if (inflateInit(&stream) != Z_OK) TdxPDFUtils::Abort();
   // Inflated straight into the output, which grows a step at a time inside a
   // reserved capacity: zlib finds its history there, and each step is cleared
-  // just before zlib writes it, while it is still in cache.
-  constexpr int64_t kStep = 1 << 20;
+  // just before zlib writes it, while it is still in cache. The first step is a
+  // guess from the input; steps then double up to a size that still fits the cache.
+  constexpr int64_t kFirstStep = 4 << 10, kLargestStep = 1 << 20;
   const int64_t budget = TdxPDFFilterLimits::MaxDecodedSize;
   TBytes output;
   output.reserve(
@@ -80,8 +81,11 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
         inflateEnd(&stream);
         TdxPDFUtils::Abort();
       }
+      int64_t guess =
+          produced ? static_cast<int64_t>(produced) : static_cast<int64_t>(data.size()) * 4;
+      int64_t step = std::clamp<int64_t>(guess, kFirstStep, kLargestStep);
       output.resize(
-          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(produced) + kStep, budget)));
+          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(produced) + step, budget)));
     }
     constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
     stream.next_in = const_cast<Bytef*>(data.data() + consumed);
