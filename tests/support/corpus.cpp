@@ -1,13 +1,18 @@
 #include "tests/support/corpus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace TestCorpus {
 
-std::string Root() { return QV_CORPUS_DIR; }
+// QV_CORPUS_DIR in the environment points elsewhere (a worktree has no ../shared).
+std::string Root() {
+  const char* env = std::getenv("QV_CORPUS_DIR");
+  return env && *env ? env : QV_CORPUS_DIR;
+}
 
 bool Available() {
   std::error_code ec;

@@ -17,4 +17,6 @@ class IdxPDFEncryptionInfo {
   virtual TBytes EncryptString(const TBytes& data, int32_t number, int32_t generation) {
     return Encrypt(data, number, generation);
   }
+  // False when the document's metadata streams are stored unencrypted.
+  virtual bool EncryptMetadata() const { return true; }
 };
