@@ -1,8 +1,39 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 
+#include "pdf/base/filters/stream_filter_factory.h"
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_utils.h"
+
+void TdxPDFFilterLimits::CheckSize(int64_t size) {
+  if (size < 0 || size > MaxDecodedSize) TdxPDFUtils::Abort();
+}
+
+int64_t TdxPDFFilterLimits::CheckedProduct(int64_t a, int64_t b) {
+  int64_t result;
+  if (a < 0 || b < 0 || __builtin_mul_overflow(a, b, &result)) TdxPDFUtils::Abort();
+  CheckSize(result);
+  return result;
+}
+
+TdxPDFCustomStreamFilter::~TdxPDFCustomStreamFilter() = default;
+
+void TdxPDFCustomStreamFilter::ReadParameters(const TdxPDFDictionary* parameters) {
+  try {
+    ReadDecodeParameters(parameters);
+  } catch (const EdxPDFAbortException&) {
+    FParametersValid = false;
+  }
+}
+
+void TdxPDFCustomStreamFilter::ReadDecodeParameters(const TdxPDFDictionary*) {
+  FEODToken = CreateEODToken();
+}
 
 TBytes TdxPDFCustomStreamFilter::Decode(const TBytes& data) {
+  if (!FParametersValid) return {};
   try {
     return DoDecode(data);
   } catch (const EdxPDFAbortException&) {
@@ -10,5 +41,61 @@ TBytes TdxPDFCustomStreamFilter::Decode(const TBytes& data) {
   }
 }
 
-// Until the filter registry exists no filter is known and data passes unchanged.
-TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary*) { return {}; }
+TdxPDFScanlineTransformationResult TdxPDFCustomStreamFilter::CreateScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(Decode(data), image,
+                                                                           componentCount);
+  if (!source) return TdxPDFScanlineTransformationResult::Null();
+  return TdxPDFScanlineTransformationResult::Create(std::move(source));
+}
+
+void TdxPDFCustomStreamFilter::Write(TdxPDFDictionary*) const {}
+
+namespace {
+
+// The name a /Filter element gives, or empty (the pass-through filter) for a non-name.
+std::string FilterName(const TdxPDFBase* object) {
+  const auto* name = PDFCast<TdxPDFString>(object);
+  return name ? name->Value() : std::string();
+}
+
+// A copy of the array with its references resolved by the dictionary that holds it,
+// so that the file's array stays as it was read.
+RefPtr<TdxPDFArray> ResolvedCopy(const TdxPDFDictionary* dictionary, const TdxPDFArray* array) {
+  auto copy = MakeRef<TdxPDFArray>();
+  for (const auto& element : array->ElementList()) copy->Add(element);
+  dictionary->ResolveArrayReferences(copy.get());
+  return copy;
+}
+
+}  // namespace
+
+TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary* dictionary) {
+  TdxPDFStreamFilters result;
+  if (!dictionary) return result;
+  TdxPDFBase* filter = dictionary->GetObject("Filter");
+  if (!filter) return result;
+  TdxPDFBase* parameters = dictionary->GetObject("DecodeParms");
+  if (PDFCast<TdxPDFString>(filter)) {
+    result.Add(TdxPDFStreamFilterFactory::Create(FilterName(filter), parameters));
+    return result;
+  }
+  const auto* filterArray = PDFCast<TdxPDFArray>(filter);
+  if (!filterArray) return result;
+  RefPtr<TdxPDFArray> names = ResolvedCopy(dictionary, filterArray);
+  RefPtr<TdxPDFArray> parameterList;
+  if (const auto* parameterArray = PDFCast<TdxPDFArray>(parameters)) {
+    parameterList = ResolvedCopy(dictionary, parameterArray);
+  } else if (parameters && PDFCast<TdxPDFDictionary>(parameters) && names->Count() == 1) {
+    // A single dictionary beside a one-element filter array belongs to that filter.
+    parameterList = MakeRef<TdxPDFArray>();
+    parameterList->Add(RefPtr<TdxPDFBase>(parameters));
+  }
+  int parameterCount = parameterList ? parameterList->Count() : 0;
+  for (int i = 0; i < names->Count(); ++i) {
+    TdxPDFBase* itemParameters =
+        parameterCount > 0 ? parameterList->GetElement(std::min(i, parameterCount - 1)) : nullptr;
+    result.Add(TdxPDFStreamFilterFactory::Create(FilterName(names->GetElement(i)), itemParameters));
+  }
+  return result;
+}

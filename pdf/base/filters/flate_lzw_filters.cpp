@@ -1,0 +1,134 @@
+#include "pdf/base/filters/flate_lzw_filters.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "pdf/base/filters/filter_parameters.h"
+#include "pdf/base/filters/flate_lzw_predictors.h"
+#include "pdf/base/filters/lzw_decoder.h"
+#include "pdf/base/utils/pdf_utils.h"
+
+using namespace TdxPDFFilterParameters;
+
+TdxPDFFlateLZWDecodeFilter::TdxPDFFlateLZWDecodeFilter(uint8_t predictor, int32_t columns,
+                                                       int32_t bitsPerComponent, int32_t colors)
+    : FBitsPerComponent(bitsPerComponent),
+      FColors(colors),
+      FColumns(columns),
+      FPredictor(predictor) {}
+
+void TdxPDFFlateLZWDecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* parameters) {
+  TdxPDFCustomStreamFilter::ReadDecodeParameters(parameters);
+  FBitsPerComponent = 8;
+  FColors = 1;
+  FColumns = 1;
+  FPredictor = 1;
+  if (parameters) ReadPredictorParameters(parameters);
+}
+
+void TdxPDFFlateLZWDecodeFilter::ReadPredictorParameters(const TdxPDFDictionary* parameters) {
+  FBitsPerComponent = GetInteger(parameters, "BitsPerComponent", FBitsPerComponent);
+  FColors = GetInteger(parameters, "Colors", FColors);
+  FColumns = GetInteger(parameters, "Columns", FColumns);
+  FPredictor = static_cast<uint8_t>(GetInteger(parameters, "Predictor", 1));
+}
+
+TBytes TdxPDFFlateLZWDecodeFilter::DoDecode(const TBytes& data) {
+  TBytes decompressed = Decompress(data);
+  if (FPredictor == 1) return decompressed;
+  return TdxPDFFlateLZWDecodeFilterPredictor::Apply(decompressed, FPredictor, FColors,
+                                                    FBitsPerComponent, FColumns);
+}
+
+void TdxPDFFlateLZWDecodeFilter::Write(TdxPDFDictionary* parameters) const {
+  if (FBitsPerComponent != 8) AddInteger(parameters, "BitsPerComponent", FBitsPerComponent);
+  if (FColors != 1) AddInteger(parameters, "Colors", FColors);
+  if (FColumns != 1) AddInteger(parameters, "Columns", FColumns);
+  if (FPredictor != 1) AddInteger(parameters, "Predictor", FPredictor);
+}
+
+namespace {
+
+bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
+  return (cmf & 0x0F) == 8 && (cmf & 0x80) == 0 && (flg & 0x20) == 0 &&
+         ((cmf << 8) | flg) % 31 == 0;
+}
+
+}  // namespace
+
+TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
+  if (data.size() <= 2 || !IsZlibHeader(data[0], data[1])) return {};
+
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) TdxPDFUtils::Abort();
+  // Inflated straight into the output, which grows a step at a time inside a
+  // reserved capacity: zlib finds its history there, and each step is cleared
+  // just before zlib writes it, while it is still in cache. The first step is a
+  // guess from the input; steps then double up to a size that still fits the cache.
+  constexpr int64_t kFirstStep = 4 << 10, kLargestStep = 1 << 20;
+  const int64_t budget = TdxPDFFilterLimits::MaxDecodedSize;
+  TBytes output;
+  output.reserve(
+      static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(data.size()) * 4, 0, budget)));
+  size_t produced = 0;
+  size_t consumed = 0;
+  for (;;) {
+    if (produced == output.size()) {
+      // Beyond the budget the whole decode fails: a bomb gives nothing, not a huge prefix.
+      if (static_cast<int64_t>(produced) >= budget) {
+        inflateEnd(&stream);
+        TdxPDFUtils::Abort();
+      }
+      int64_t guess =
+          produced ? static_cast<int64_t>(produced) : static_cast<int64_t>(data.size()) * 4;
+      int64_t step = std::clamp<int64_t>(guess, kFirstStep, kLargestStep);
+      output.resize(
+          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(produced) + step, budget)));
+    }
+    constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
+    stream.next_in = const_cast<Bytef*>(data.data() + consumed);
+    stream.avail_in = static_cast<uInt>(std::min(data.size() - consumed, kMaxChunk));
+    stream.next_out = output.data() + produced;
+    stream.avail_out = static_cast<uInt>(std::min(output.size() - produced, kMaxChunk));
+    uInt inBefore = stream.avail_in;
+    uInt outBefore = stream.avail_out;
+    int result = inflate(&stream, Z_NO_FLUSH);
+    consumed += inBefore - stream.avail_in;
+    produced += outBefore - stream.avail_out;
+    if (result == Z_STREAM_END) break;
+    bool progress = inBefore != stream.avail_in || outBefore != stream.avail_out;
+    // Damage, a wrong checksum or data that simply stops: keep what came before.
+    if ((result != Z_OK && result != Z_BUF_ERROR) || !progress) break;
+    if (stream.avail_out != 0 && consumed == data.size()) break;
+  }
+  inflateEnd(&stream);
+  output.resize(produced);
+  return output;
+}
+
+TBytes TdxPDFFlateDecodeFilter::Encode(const TBytes& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  TBytes output(size);
+  if (compress2(output.data(), &size, data.data(), static_cast<uLong>(data.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    TdxPDFUtils::RaiseException("Compression failed");
+  output.resize(size);
+  return output;
+}
+
+void TdxPDFLZWDecodeFilter::ReadPredictorParameters(const TdxPDFDictionary* parameters) {
+  FEarlyChangeValue = true;
+  TdxPDFFlateLZWDecodeFilter::ReadPredictorParameters(parameters);
+  FEarlyChangeValue = GetFlag(parameters, "EarlyChange", true);
+}
+
+TBytes TdxPDFLZWDecodeFilter::Decompress(const TBytes& data) {
+  return TdxLZWDecoder::Decode(data, 9, FEarlyChangeValue);
+}
+
+void TdxPDFLZWDecodeFilter::Write(TdxPDFDictionary* parameters) const {
+  TdxPDFFlateLZWDecodeFilter::Write(parameters);
+  if (!FEarlyChangeValue) AddInteger(parameters, "EarlyChange", 0);
+}

@@ -1,0 +1,112 @@
+#include "pdf/base/filters/image_filters.h"
+
+#include "pdf/base/filters/filter_parameters.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_reference.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_utils.h"
+
+using namespace TdxPDFFilterParameters;
+
+void TdxPDFDCTDecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* parameters) {
+  TdxPDFCustomStreamFilter::ReadDecodeParameters(parameters);
+  FColorTransform = false;
+  int32_t value = GetInteger(parameters, "ColorTransform", dxPDFUndefinedNumber);
+  if (!TdxPDFUtils::IsIntegerValid(value)) return;
+  if (value != 0 && value != 1) TdxPDFUtils::Abort();
+  FColorTransform = value == 1;
+}
+
+TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  size_t start = 0;
+  while (start < data.size() && (data[start] == 0 || data[start] == 9 || data[start] == 10 ||
+                                 data[start] == 12 || data[start] == 13 || data[start] == 32))
+    ++start;
+  TBytes jpeg(data.begin() + static_cast<ptrdiff_t>(start), data.end());
+  auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount);
+  if (!source) return TdxPDFScanlineTransformationResult::Null();
+  return TdxPDFScanlineTransformationResult::Create(std::move(source));
+}
+
+void TdxPDFDCTDecodeFilter::Write(TdxPDFDictionary* parameters) const {
+  if (FColorTransform) AddInteger(parameters, "ColorTransform", 1);
+}
+
+TBytes TdxPDFJPXDecodeFilter::DoDecode(const TBytes&) {
+  TdxPDFUtils::Abort();
+}
+
+TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  try {
+    std::unique_ptr<TdxJPXImage> decoded = TdxJPXImage::DecodeImage(data);
+    if (!decoded) return TdxPDFScanlineTransformationResult::Null();
+    int components = decoded->ComponentCount();
+    TdxPDFImageScanlineSourcePtr source;
+    TdxPDFPixelFormat format;
+    if (components == 4 && image && image->GetSMaskInData()) {
+      source = decoded->CreateScanlineSource(true, 4);
+      format = pfArgb32bpp;
+    } else {
+      source = decoded->CreateScanlineSource(false, components);
+      format = components == 1 ? pfGray8bit : pfArgb24bpp;
+    }
+    (void)componentCount;
+    if (!source) return TdxPDFScanlineTransformationResult::Null();
+    return TdxPDFScanlineTransformationResult::Create(std::move(source), format);
+  } catch (const EdxPDFAbortException&) {
+    throw;
+  } catch (const std::exception&) {
+    TdxPDFUtils::Abort();
+  }
+}
+
+namespace {
+
+// Globals are a stream that may itself name globals; a loop of them must end.
+thread_local int GlobalsDepth = 0;
+constexpr int kMaxGlobalsDepth = 4;
+
+struct TGlobalsDepthGuard {
+  TGlobalsDepthGuard() {
+    if (GlobalsDepth >= kMaxGlobalsDepth) TdxPDFUtils::Abort();
+    ++GlobalsDepth;
+  }
+  ~TGlobalsDepthGuard() { --GlobalsDepth; }
+};
+
+}  // namespace
+
+void TdxPDFJBIG2DecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* parameters) {
+  TdxPDFCustomStreamFilter::ReadDecodeParameters(parameters);
+  FGlobalSegments.reset();
+  if (!parameters) return;
+  TdxPDFBase* globals = parameters->GetObject("JBIG2Globals");
+  if (!globals) return;
+  TGlobalsDepthGuard guard;
+  // A plain dictionary cannot follow a reference; a reader dictionary has already resolved it.
+  if (PDFCast<TdxPDFReference>(globals)) return;
+  auto segments = std::make_unique<TdxJBIG2GlobalSegments>();
+  if (auto* stream = PDFCast<TdxPDFStream>(globals)) {
+    segments->FData = stream->UncompressedData();
+  } else if (auto* dictionary = PDFCast<TdxPDFDictionary>(globals);
+             dictionary && dictionary->StreamRef()) {
+    segments->FData = dictionary->StreamRef()->UncompressedData();
+  } else if (auto* string = PDFCast<TdxPDFString>(globals)) {
+    segments->FData.assign(string->Value().begin(), string->Value().end());
+  } else {
+    TdxPDFUtils::Abort();
+  }
+  FGlobalSegments = std::move(segments);
+}
+
+TBytes TdxPDFJBIG2DecodeFilter::DoDecode(const TBytes& data) {
+  return TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr);
+}
+
+void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {
+  if (FGlobalSegments) parameters->AddReference("JBIG2Globals", FGlobalSegments->FData);
+}

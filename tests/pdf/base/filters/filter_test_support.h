@@ -1,0 +1,15 @@
+#pragma once
+
+#include "pdf/base/filters/custom_stream_filter.h"
+
+// Lowers the decode budget for one test and restores it after.
+class TFilterBudget {
+ public:
+  explicit TFilterBudget(int64_t size) : FSaved(TdxPDFFilterLimits::MaxDecodedSize) {
+    TdxPDFFilterLimits::MaxDecodedSize = size;
+  }
+  ~TFilterBudget() { TdxPDFFilterLimits::MaxDecodedSize = FSaved; }
+
+ private:
+  int64_t FSaved;
+};
