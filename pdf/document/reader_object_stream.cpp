@@ -22,9 +22,10 @@ class TObjectStreamParser : public TdxPDFStructureParser {
     InitializeData(std::move(data), 0);
   }
 
-  // The next integer of the header, undefined for a real or anything else; false at the end.
-  bool ReadHeaderInteger(int64_t& value) {
-    if (!SkipSpaces(false)) return false;
+  // The next integer of the header, undefined for a real or anything else;
+  // false where the header ends (at the end position or of the data).
+  bool ReadHeaderInteger(int64_t& value, int64_t end) {
+    if (!SkipSpaces(false) || FCurrentPosition >= end) return false;
     int64_t start = FCurrentPosition;
     try {
       value = ReadInteger();
@@ -81,13 +82,16 @@ void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
   auto data = std::make_shared<const TBytes>(FStream->UncompressedData());
   RefPtr<TObjectStreamParser> parser = MakeRef<TObjectStreamParser>(repository, data);
 
-  // The header: count pairs at most, fewer when the data ends first (a huge
-  // /N costs nothing). Every pair keeps its place, readable or not.
+  // The header: count pairs at most, fewer when it ends first at /First or at
+  // the end of the data (a huge /N costs nothing). Every pair keeps its place,
+  // readable or not.
+  const bool placed = TdxPDFUtils::IsIntegerValid(first) && first >= 0;
+  const int64_t headerEnd = placed ? first : std::numeric_limits<int64_t>::max();
   std::vector<int64_t> offsets;
   for (int64_t i = 0; i < count; ++i) {
     int64_t objectNumber = 0, offset = 0;
-    if (!parser->ReadHeaderInteger(objectNumber)) break;
-    if (!parser->ReadHeaderInteger(offset)) offset = dxPDFUndefinedNumber;
+    if (!parser->ReadHeaderInteger(objectNumber, headerEnd)) break;
+    if (!parser->ReadHeaderInteger(offset, headerEnd)) offset = dxPDFUndefinedNumber;
     bool valid = TdxPDFUtils::IsIntegerValid(objectNumber) && TdxPDFUtils::IsIntegerValid(offset) &&
                  objectNumber >= 0 && objectNumber <= std::numeric_limits<int32_t>::max() &&
                  offset >= 0;
@@ -97,7 +101,7 @@ void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
 
   FObjects.resize(FNumbers.size());
   // Without /First no offset can be placed in the data.
-  if (!TdxPDFUtils::IsIntegerValid(first) || first < 0) return;
+  if (!placed) return;
   for (size_t i = 0; i < FNumbers.size(); ++i) {
     if (offsets[i] < 0) continue;
     RefPtr<TdxPDFBase> object;

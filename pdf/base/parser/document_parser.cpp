@@ -157,11 +157,9 @@ bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
         if (ReadByte(end) && (end == '\r' || end == ' ')) {
           uint8_t second;
           if (ReadByte(second) && second != '\n' && second != '\r') {
-            // A lone CR ends the line too when the next entry follows at once.
-            if (end == '\r' && IsDecimal(second))
-              SetPosition(Position() - 1);
-            else
-              TdxPDFUtils::Abort();
+            // A lone CR ends the line too (old Mac files).
+            if (end != '\r') TdxPDFUtils::Abort();
+            SetPosition(Position() - 1);
           }
         }
         // A table that starts at 1 with the free head of the list renumbers it as object 0.
@@ -452,11 +450,12 @@ void TdxPDFDocumentParser::FindObjects() {
       continue;
     }
     if (TextAt("xref", position)) {
-      // The table and its trailer are not scanned.
+      // The table and its trailer are not scanned, unless its "%%EOF" is
+      // missing: then the lines after it are, so later objects are still found.
       lastTable = position + 4;
       int64_t end = FindText("%%EOF", position + 4, size);
-      if (end < 0) break;
-      position = end + 5;
+      int64_t header = NextIn(ObjectIndex().HeaderStarts, position);
+      position = end >= 0 && (header < 0 || end < header) ? end + 5 : NextLine(position);
       continue;
     }
     if (TextAt("startxref", position)) {
