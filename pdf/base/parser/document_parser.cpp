@@ -358,7 +358,14 @@ RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadTrailer(int64_t offset) {
 }
 
 RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadTrailer() {
-  return ReadDictionary(ReadTrailerData());
+  // Read in place: the dictionary ends where it closes, or at the first byte
+  // that cannot continue it ("startxref" among them), so nothing is copied.
+  InitializeData(FileView(), Position());
+  RefPtr<TdxPDFDictionary> trailer;
+  if (SkipSpacesAndComments()) trailer = ReadDictionaryBody();
+  SetPosition(FCurrentPosition);
+  SetData(TBytes());
+  return trailer;
 }
 
 bool TdxPDFDocumentParser::FindToken(std::string_view token) {
@@ -439,6 +446,15 @@ void TdxPDFDocumentParser::FindObjects() {
   const int64_t size = StreamSize();
   int64_t lastTable = -1;
   int64_t position = 0;
+  // The scan only moves forward: one search for the next "%%EOF" serves every table before it.
+  int64_t endSearchedFrom = -1, nextEnd = -1;
+  auto findEnd = [&](int64_t from) {
+    if (endSearchedFrom < 0 || from < endSearchedFrom || (nextEnd >= 0 && from > nextEnd)) {
+      nextEnd = FindText("%%EOF", from, size);
+      endSearchedFrom = from;
+    }
+    return nextEnd;
+  };
   while (position < size) {
     uint8_t value = FileData()[position];
     if (IsWhite(value)) {
@@ -453,7 +469,7 @@ void TdxPDFDocumentParser::FindObjects() {
       // The table and its trailer are not scanned, unless its "%%EOF" is
       // missing: then the lines after it are, so later objects are still found.
       lastTable = position + 4;
-      int64_t end = FindText("%%EOF", position + 4, size);
+      int64_t end = findEnd(position + 4);
       int64_t header = NextIn(ObjectIndex().HeaderStarts, position);
       position = end >= 0 && (header < 0 || end < header) ? end + 5 : NextLine(position);
       continue;

@@ -71,6 +71,10 @@ class TdxPDFObjectParser : public TdxPDFStructureParser {
   IdxPDFEncryptionInfo* GetEncryptionInfo() override { return nullptr; }
 
   const uint8_t* FileData() const { return FBytes->data(); }
+  // The file's bytes for the in-memory reader, without a copy (valid while the stream lives).
+  std::shared_ptr<const TBytes> FileView() const {
+    return std::shared_ptr<const TBytes>(std::shared_ptr<const TBytes>(), FBytes);
+  }
   // The first occurrence of the text starting inside [from, to), or -1.
   int64_t FindText(std::string_view text, int64_t from, int64_t to) const;
   // The last occurrence of the text starting inside [from, to), or -1.
