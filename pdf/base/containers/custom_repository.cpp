@@ -1,11 +1,14 @@
 #include "pdf/base/containers/custom_repository.h"
 
+#include <algorithm>
+
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
 
-TdxPDFCustomRepository::TdxPDFCustomRepository() : FReferences(std::make_unique<TdxPDFBaseReferences>()) {}
+TdxPDFCustomRepository::TdxPDFCustomRepository()
+    : FReferences(std::make_unique<TdxPDFBaseReferences>()) {}
 
 TdxPDFCustomRepository::~TdxPDFCustomRepository() = default;
 
@@ -13,13 +16,39 @@ TdxPDFReferencedObject* TdxPDFCustomRepository::LookupObject(int32_t number) {
   return FReferences->GetItem(number);
 }
 
-void TdxPDFCustomRepository::Clear() { FReferences->Clear(); }
+void TdxPDFCustomRepository::Clear() {
+  FReferences->Clear();
+}
 
 TdxPDFBase* TdxPDFCustomRepository::GetObject(int32_t number) {
+  if (IsObjectBeingParsed(number)) return nullptr;
   return dynamic_cast<TdxPDFBase*>(LookupObject(number));
 }
 
-TdxPDFArray* TdxPDFCustomRepository::GetArray(int32_t number) { return PDFCast<TdxPDFArray>(GetObject(number)); }
+RefPtr<TdxPDFDictionary> TdxPDFCustomRepository::CreateDictionary() {
+  return MakeRef<TdxPDFDictionary>();
+}
+
+bool TdxPDFCustomRepository::BeginParseObject(int32_t number) {
+  if (IsObjectBeingParsed(number)) return false;
+  if (static_cast<int>(FObjectsBeingParsed.size()) >= MaxNestedParses) return false;
+  FObjectsBeingParsed.push_back(number);
+  return true;
+}
+
+void TdxPDFCustomRepository::EndParseObject(int32_t number) {
+  auto it = std::find(FObjectsBeingParsed.rbegin(), FObjectsBeingParsed.rend(), number);
+  if (it != FObjectsBeingParsed.rend()) FObjectsBeingParsed.erase(std::next(it).base());
+}
+
+bool TdxPDFCustomRepository::IsObjectBeingParsed(int32_t number) const {
+  return std::find(FObjectsBeingParsed.begin(), FObjectsBeingParsed.end(), number) !=
+         FObjectsBeingParsed.end();
+}
+
+TdxPDFArray* TdxPDFCustomRepository::GetArray(int32_t number) {
+  return PDFCast<TdxPDFArray>(GetObject(number));
+}
 
 TdxPDFDictionary* TdxPDFCustomRepository::GetDictionary(int32_t number) {
   TdxPDFBase* object = GetObject(number);
@@ -65,4 +94,6 @@ void TdxPDFCustomRepository::Add(int32_t number, TdxPDFReferencedObject* object,
   }
 }
 
-void TdxPDFCustomRepository::Remove(int32_t number) { FReferences->Remove(number); }
+void TdxPDFCustomRepository::Remove(int32_t number) {
+  FReferences->Remove(number);
+}

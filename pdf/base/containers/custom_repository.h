@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/base/containers/base_references.h"
 #include "pdf/base/objects/pdf_base.h"
@@ -12,6 +13,7 @@ class TdxPDFDictionary;
 class TdxPDFStream;
 class TdxPDFInteger;
 class TdxPDFNumericObject;
+class IdxPDFEncryptionInfo;
 
 // The platform's invalid-cast error: an object of an unexpected kind.
 class EInvalidCast : public std::runtime_error {
@@ -29,7 +31,23 @@ class TdxPDFCustomRepository : public TdxPDFReferencedObject {
   virtual TdxPDFReferencedObject* LookupObject(int32_t number);
   virtual std::string DecryptString(const std::string& text) { return text; }
   virtual void Clear();
+  // What the structure parser needs of its repository: the dictionaries it fills
+  // (a plain one here; the document repository gives its reader dictionary) and
+  // the encryption service of strings and streams (none here).
+  virtual RefPtr<TdxPDFDictionary> CreateDictionary();
+  virtual IdxPDFEncryptionInfo* GetEncryptionInfo() { return nullptr; }
 
+  // Objects whose parsing is under way. While an object is being parsed a
+  // look-up of its number answers nothing, so references that lead back into it
+  // (two streams whose /Length point at each other) cannot recurse. Begin is
+  // false when the object is already being parsed or too many parses are nested;
+  // the caller then answers nothing as well. Used under the repository's lock.
+  static constexpr int MaxNestedParses = 32;
+  bool BeginParseObject(int32_t number);
+  void EndParseObject(int32_t number);
+  bool IsObjectBeingParsed(int32_t number) const;
+
+  // LookupObject, but nothing for an object being parsed.
   TdxPDFBase* GetObject(int32_t number);
   TdxPDFArray* GetArray(int32_t number);
   TdxPDFDictionary* GetDictionary(int32_t number);
@@ -49,4 +67,26 @@ class TdxPDFCustomRepository : public TdxPDFReferencedObject {
 
  protected:
   std::unique_ptr<TdxPDFBaseReferences> FReferences;
+
+ private:
+  std::vector<int32_t> FObjectsBeingParsed;
+};
+
+// Marks an object as being parsed for the scope's lifetime; Entered is false
+// when the repository refused (see BeginParseObject), and nothing is marked then.
+class TdxPDFParseObjectScope {
+ public:
+  TdxPDFParseObjectScope(TdxPDFCustomRepository& repository, int32_t number)
+      : FRepository(repository), FNumber(number), FEntered(repository.BeginParseObject(number)) {}
+  ~TdxPDFParseObjectScope() {
+    if (FEntered) FRepository.EndParseObject(FNumber);
+  }
+  TdxPDFParseObjectScope(const TdxPDFParseObjectScope&) = delete;
+  TdxPDFParseObjectScope& operator=(const TdxPDFParseObjectScope&) = delete;
+  bool Entered() const { return FEntered; }
+
+ private:
+  TdxPDFCustomRepository& FRepository;
+  int32_t FNumber;
+  bool FEntered;
 };
