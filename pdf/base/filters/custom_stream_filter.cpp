@@ -77,6 +77,12 @@ TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary* dictiona
   if (!filter) return result;
   TdxPDFBase* parameters = dictionary->GetObject("DecodeParms");
   if (PDFCast<TdxPDFString>(filter)) {
+    // A one-element parameter array beside a single filter name belongs to that filter.
+    RefPtr<TdxPDFArray> parameterList;
+    if (const auto* parameterArray = PDFCast<TdxPDFArray>(parameters)) {
+      parameterList = ResolvedCopy(dictionary, parameterArray);
+      parameters = parameterList->Count() > 0 ? parameterList->GetElement(0) : nullptr;
+    }
     result.Add(TdxPDFStreamFilterFactory::Create(FilterName(filter), parameters));
     return result;
   }

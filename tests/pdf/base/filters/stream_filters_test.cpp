@@ -125,6 +125,15 @@ TEST(StreamFilterChain, SingleDictionaryWithOneElementFilterArray) {
   TdxPDFStream stream(TdxPDFFlateDecodeFilter::Encode(rows), dictionary);
   EXPECT_EQ(stream.UncompressedData(), (TBytes{1, 2, 3, 4, 2, 3, 4, 5}));
 
+  // A filter name with a one-element parameter array is the mirror case.
+  auto named = MakeRef<TdxPDFDictionary>();
+  named->Add("Filter", MakeRef<TdxPDFName>("FlateDecode"));
+  auto single = MakeRef<TdxPDFArray>();
+  single->Add(RefPtr<TdxPDFBase>(PredictorParameters(12, 4)));
+  named->Add("DecodeParms", single);
+  TdxPDFStream namedStream(TdxPDFFlateDecodeFilter::Encode(rows), named);
+  EXPECT_EQ(namedStream.UncompressedData(), (TBytes{1, 2, 3, 4, 2, 3, 4, 5}));
+
   // With two filters a lone dictionary stays unassigned, as before.
   names->AddName("AHx");
   TdxPDFStreamFilters filters = TdxPDFStreamFilters::Create(dictionary.get());
