@@ -10,7 +10,9 @@ namespace fs = std::filesystem;
 
 TTemporaryFolder::TTemporaryFolder(std::string prefix) : FPrefix(std::move(prefix)) {}
 
-TTemporaryFolder::~TTemporaryFolder() { Remove(); }
+TTemporaryFolder::~TTemporaryFolder() {
+  Remove();
+}
 
 const std::string& TTemporaryFolder::Path() {
   if (!FPath.empty()) return FPath;

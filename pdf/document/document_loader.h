@@ -36,14 +36,15 @@ TdxPDFDocumentStructure LoadDocumentStructure(TdxPDFDocumentRepository& reposito
                                               int passwordAttemptsLimit,
                                               const TdxGetPasswordEvent& onGetPassword);
 
-// The kind of an object as the summary counts it: "dictionary", "stream", "object stream", "model" ...
+// The kind of an object as the summary counts it: "dictionary", "stream", "object stream", "model"
+// ...
 const char* GetObjectKindName(TdxPDFBase* object);
 
 // What fetching every object of a repository gave.
 struct TdxPDFObjectSummary {
-  int Objects = 0;   // numbers in the table
-  int Missing = 0;   // free or not found
-  int Errors = 0;    // look-ups that failed
+  int Objects = 0;  // numbers in the table
+  int Missing = 0;  // free or not found
+  int Errors = 0;   // look-ups that failed
   std::map<std::string, int> Kinds;
   int Streams = 0;
   int DecodedStreams = 0;  // streams whose filters gave data

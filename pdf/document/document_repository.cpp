@@ -21,8 +21,8 @@
 namespace {
 
 bool HasType(const TdxPDFStream* stream, std::string_view type) {
-  auto* name = stream->Dictionary() ? PDFCast<TdxPDFName>(stream->Dictionary()->GetValue("Type"))
-                                    : nullptr;
+  auto* name =
+      stream->Dictionary() ? PDFCast<TdxPDFName>(stream->Dictionary()->GetValue("Type")) : nullptr;
   return name && name->Value() == type;
 }
 

@@ -85,7 +85,8 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // The entry of the number when it already is a model object (nothing is read).
   bool TryGetResolvedObject(int32_t number, TdxPDFObject*& object);
   bool TryGetStream(int32_t number, TdxPDFStream*& stream);
-  // A dictionary as it is, a reference resolved to its dictionary, a stream's dictionary; else null.
+  // A dictionary as it is, a reference resolved to its dictionary, a stream's dictionary; else
+  // null.
   TdxPDFDictionary* TryGetAsDictionary(TdxPDFBase* object);
   // The bytes of the string object of the number; empty for anything else.
   std::string GetString(int32_t number);

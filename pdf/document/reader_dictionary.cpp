@@ -96,7 +96,8 @@ TdxPDFAnnotationHighlightingMode TdxPDFReaderDictionary::GetAnnotationHighlighti
   static const struct {
     const char* Name;
     TdxPDFAnnotationHighlightingMode Mode;
-  } kModes[] = {{"N", ahmNone}, {"I", ahmInvert}, {"O", ahmOutline}, {"P", ahmPush}, {"Y", ahmToggle}};
+  } kModes[] = {
+      {"N", ahmNone}, {"I", ahmInvert}, {"O", ahmOutline}, {"P", ahmPush}, {"Y", ahmToggle}};
   for (const auto& mode : kModes)
     if (name->Value() == mode.Name) return mode.Mode;
   return ahmNone;

@@ -20,8 +20,7 @@ enum TdxPDFAnnotationHighlightingMode { ahmNone, ahmInvert, ahmOutline, ahmPush,
 // outlives the dictionaries it made.
 class TdxPDFReaderDictionary : public TdxPDFDictionary {
  public:
-  explicit TdxPDFReaderDictionary(TdxPDFDocumentRepository* repository)
-      : FRepository(repository) {}
+  explicit TdxPDFReaderDictionary(TdxPDFDocumentRepository* repository) : FRepository(repository) {}
 
   TdxPDFDocumentRepository* Repository() const { return FRepository; }
 
@@ -38,7 +37,8 @@ class TdxPDFReaderDictionary : public TdxPDFDictionary {
   TdxPDFDictionary* GetDictionary(std::string_view key, std::string_view alternateKey) const;
   // The resolved value when it is a dictionary.
   bool TryGetDictionary(std::string_view key, TdxPDFDictionary*& dictionary) const;
-  // A stream value gives its dictionary, which gets the stream as its stream; else TryGetDictionary.
+  // A stream value gives its dictionary, which gets the stream as its stream; else
+  // TryGetDictionary.
   bool TryGetStreamDictionary(std::string_view key, TdxPDFDictionary*& dictionary) const;
   // The object number the stored value carries (a reference's number) when it
   // is not 0; else the undefined number.

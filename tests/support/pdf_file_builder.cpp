@@ -37,8 +37,8 @@ std::string TPdfFileBuilder::Deflate(const std::string& data) {
 
 int64_t TPdfFileBuilder::AddObject(int number, const std::string& body, int generation) {
   int64_t offset = static_cast<int64_t>(FBody.size());
-  FBody += std::to_string(number) + " " + std::to_string(generation) + " obj\n" + body +
-           "\nendobj\n";
+  FBody +=
+      std::to_string(number) + " " + std::to_string(generation) + " obj\n" + body + "\nendobj\n";
   FSection.push_back({number, generation, offset, -1, 0});
   FOffsets[number] = offset;
   FMaxNumber = std::max(FMaxNumber, number);
@@ -69,7 +69,8 @@ int64_t TPdfFileBuilder::AddObjectStream(int number,
   std::string data = header + bodies;
   std::string entries = "/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
                         std::to_string(header.size());
-  int64_t offset = compress ? AddFlateStream(number, entries, data) : AddStream(number, entries, data);
+  int64_t offset =
+      compress ? AddFlateStream(number, entries, data) : AddStream(number, entries, data);
   int index = 0;
   for (const auto& object : objects) {
     FSection.push_back({object.first, 0, 0, number, index++});
@@ -96,7 +97,8 @@ std::string TPdfFileBuilder::TableText(const std::vector<TEntry>& entries, bool 
       if (freeCompressed) lines[entry.Number] = "0000000000 00000 f \n";
       continue;
     }
-    lines[entry.Number] = Padded(entry.Offset + shift, 10) + " " + Padded(entry.Generation, 5) + " n \n";
+    lines[entry.Number] =
+        Padded(entry.Offset + shift, 10) + " " + Padded(entry.Generation, 5) + " n \n";
   }
   std::string text = "xref\n";
   for (auto it = lines.begin(); it != lines.end();) {
@@ -150,8 +152,8 @@ std::string TPdfFileBuilder::StreamRows(const std::vector<TEntry>& entries, bool
       if (predictor) {
         data.push_back(2);  // PNG Up
         for (size_t i = 0; i < row.size(); ++i)
-          data.push_back(static_cast<char>(static_cast<uint8_t>(row[i]) -
-                                           static_cast<uint8_t>(previous[i])));
+          data.push_back(
+              static_cast<char>(static_cast<uint8_t>(row[i]) - static_cast<uint8_t>(previous[i])));
         previous = row;
       } else {
         data += row;
@@ -164,8 +166,7 @@ std::string TPdfFileBuilder::StreamRows(const std::vector<TEntry>& entries, bool
 int64_t TPdfFileBuilder::EndSection(const TSectionOptions& options) {
   const bool first = FLastSection < 0;
   const int64_t shift = options.CountJunk ? static_cast<int64_t>(FJunk.size()) : 0;
-  std::string previous =
-      first ? std::string() : " /Prev " + std::to_string(FLastSection + shift);
+  std::string previous = first ? std::string() : " /Prev " + std::to_string(FLastSection + shift);
   std::vector<TEntry> entries = FSection;
   int64_t section = 0;
   std::string hidden;
@@ -184,16 +185,15 @@ int64_t TPdfFileBuilder::EndSection(const TSectionOptions& options) {
     if (options.Kind == skStream) rows.push_back({number, 0, offset, -1, 0});
     std::string index;
     int size = 0;
-    std::string data = StreamRows(rows, first && options.Kind == skStream, shift,
-                                  options.Predictor, index, size);
+    std::string data =
+        StreamRows(rows, first && options.Kind == skStream, shift, options.Predictor, index, size);
     size = std::max(size, FMaxNumber + 1);
     std::string entriesText = "/Type /XRef /W [1 4 2] /Index [" + index + "] /Size " +
                               std::to_string(size) + " /Filter /FlateDecode";
     if (options.Predictor) entriesText += " /DecodeParms << /Predictor 12 /Columns 7 >>";
     if (options.Kind == skStream) entriesText += previous + " " + options.TrailerEntries;
-    FBody += std::to_string(number) + " 0 obj\n<< /Length " +
-             std::to_string(Deflate(data).size()) + " " + entriesText + " >>\nstream\n" +
-             Deflate(data) + "\nendstream\nendobj\n";
+    FBody += std::to_string(number) + " 0 obj\n<< /Length " + std::to_string(Deflate(data).size()) +
+             " " + entriesText + " >>\nstream\n" + Deflate(data) + "\nendstream\nendobj\n";
     FOffsets[number] = offset;
     section = offset;
     if (options.Kind == skHybrid) hidden = " /XRefStm " + std::to_string(offset + shift);

@@ -20,7 +20,8 @@ class TPdfFileBuilder {
 
   struct TSectionOptions {
     TSectionKind Kind = skTable;
-    // More entries of the trailer (or of the cross-reference stream's dictionary), e.g. "/Root 1 0 R".
+    // More entries of the trailer (or of the cross-reference stream's dictionary), e.g. "/Root 1 0
+    // R".
     std::string TrailerEntries;
     // Added to the offset written after "startxref".
     int64_t StartXRefShift = 0;
@@ -49,7 +50,9 @@ class TPdfFileBuilder {
   int64_t AddObjectStream(int number, const std::vector<std::pair<int, std::string>>& objects,
                           bool compress = true);
   // A free entry (a deleted object) in the next section.
-  void AddFree(int number, int generation = 1) { FSection.push_back({number, generation, 0, kFree, 0}); }
+  void AddFree(int number, int generation = 1) {
+    FSection.push_back({number, generation, 0, kFree, 0});
+  }
   // Any bytes between objects.
   void AddRaw(const std::string& bytes) { FBody += bytes; }
   // The cross-reference data of every object added since the last section, and

@@ -23,7 +23,9 @@ bool IsWhite(uint8_t value) {
   return value == 0 || value == 9 || value == 10 || value == 12 || value == 13 || value == 32;
 }
 
-bool IsDecimal(uint8_t value) { return value >= '0' && value <= '9'; }
+bool IsDecimal(uint8_t value) {
+  return value >= '0' && value <= '9';
+}
 
 // A byte that ends a name or a keyword.
 bool EndsToken(uint8_t value) {
@@ -173,7 +175,8 @@ bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
                    false);
         } else if (type == 'f') {
           if (FRepository && !FRepository->References().ContainsKey(n)) {
-            Register(n, new TdxPDFReference(n, static_cast<int32_t>(generation), offset, true, false),
+            Register(n,
+                     new TdxPDFReference(n, static_cast<int32_t>(generation), offset, true, false),
                      false);
             FSectionFreeNumbers.insert(n);
           }
@@ -298,7 +301,8 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
       bool canReplace = replaceableFree && replaceableFree->count(n) != 0;
       switch (type) {
         case 0:
-          Register(n, new TdxPDFReference(n, ClampToInt32(fields[2]), fields[1], true, false), false);
+          Register(n, new TdxPDFReference(n, ClampToInt32(fields[2]), fields[1], true, false),
+                   false);
           break;
         case 1:
           if (fields[1] >= 0)

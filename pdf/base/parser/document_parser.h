@@ -84,7 +84,8 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
  private:
   // "xref" at the position after white space; its position in start.
   bool IsTableAt(int64_t position, int64_t& start);
-  // The nearest "xref" standing alone within 60 bytes of the position, backwards first; -1 without one.
+  // The nearest "xref" standing alone within 60 bytes of the position, backwards first; -1 without
+  // one.
   int64_t SearchTable(int64_t position);
   // The subsections of a table whose "xref" starts at the position, entries
   // corrected by positionOffset; false when a subsection could not be read.

@@ -14,7 +14,9 @@ bool IsWhite(uint8_t value) {
   return value == 0 || value == 9 || value == 10 || value == 12 || value == 13 || value == 32;
 }
 
-bool IsDecimal(uint8_t value) { return value >= '0' && value <= '9'; }
+bool IsDecimal(uint8_t value) {
+  return value >= '0' && value <= '9';
+}
 
 // An object that does not find its "endobj" this far is looked for through the object index.
 constexpr int64_t kDirectSearchLimit = 1 << 20;
@@ -134,14 +136,13 @@ bool TdxPDFObjectParser::CanReadNumber(int64_t offset) {
   int64_t saved = FPosition;
   SetPosition(offset);
   uint8_t value;
-  bool result = offset >= 0 && offset < StreamSize() && SkipSpaces(value) &&
-                TdxPDFUtils::IsHexDigit(value);
+  bool result =
+      offset >= 0 && offset < StreamSize() && SkipSpaces(value) && TdxPDFUtils::IsHexDigit(value);
   FPosition = saved;
   return result;
 }
 
-bool TdxPDFObjectParser::TryReadObjectHeader(int32_t& number, int32_t& generation,
-                                             int64_t offset) {
+bool TdxPDFObjectParser::TryReadObjectHeader(int32_t& number, int32_t& generation, int64_t offset) {
   if (offset < 0 || offset >= StreamSize()) return false;
   try {
     SetPosition(offset);
@@ -239,8 +240,8 @@ int64_t TdxPDFObjectParser::FindText(std::string_view text, int64_t from, int64_
   to = std::min<int64_t>(to, StreamSize());
   if (text.empty() || from >= to) return -1;
   int64_t limit = std::min<int64_t>(to + static_cast<int64_t>(text.size()) - 1, StreamSize());
-  const void* found = memmem(FileData() + from, static_cast<size_t>(limit - from), text.data(),
-                             text.size());
+  const void* found =
+      memmem(FileData() + from, static_cast<size_t>(limit - from), text.data(), text.size());
   return found ? static_cast<const uint8_t*>(found) - FileData() : -1;
 }
 

@@ -80,7 +80,8 @@ class TdxPDFObjectParser : public TdxPDFStructureParser {
   // The last occurrence of the text starting inside [from, to), or -1.
   int64_t FindLastText(std::string_view text, int64_t from, int64_t to) const;
   bool TextAt(std::string_view text, int64_t position) const;
-  // The position after the next line end at or after the position (the end of the stream without one).
+  // The position after the next line end at or after the position (the end of the stream without
+  // one).
   int64_t NextLine(int64_t position) const;
 
   // Where the keywords of object boundaries stand in the whole file, gathered in

@@ -195,12 +195,12 @@ TEST(DocumentParserTable, EntryLineEndsAndTheObjectZeroFix) {
   } cases[] = {
       {"CR LF", "xref\r\n0 3\r\n0000000000 65535 f\r\n" + pad(one) + " 00000 n\r\n" + pad(two) +
                     " 00000 n\r\n"},
-      {"single LF", "xref\n0 3\n0000000000 65535 f\n" + pad(one) + " 00000 n\n" + pad(two) +
-                        " 00000 n\n"},
-      {"lone CR", "xref\r0 3\r0000000000 65535 f\r" + pad(one) + " 00000 n\r" + pad(two) +
-                      " 00000 n\r"},
-      {"numbered from 1", "xref\n1 3\n0000000000 65535 f \n" + pad(one) + " 00000 n \n" + pad(two) +
-                              " 00000 n \n"},
+      {"single LF",
+       "xref\n0 3\n0000000000 65535 f\n" + pad(one) + " 00000 n\n" + pad(two) + " 00000 n\n"},
+      {"lone CR",
+       "xref\r0 3\r0000000000 65535 f\r" + pad(one) + " 00000 n\r" + pad(two) + " 00000 n\r"},
+      {"numbered from 1",
+       "xref\n1 3\n0000000000 65535 f \n" + pad(one) + " 00000 n \n" + pad(two) + " 00000 n \n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -245,7 +245,11 @@ std::string CrossReferenceStream(const std::string& entries, const std::string& 
 
 TEST(DocumentParserStream, RowsWidthsAndSubsections) {
   // Three rows of four bytes: free, at offset 9 (generation 0), in object stream 7 at index 2.
-  std::string rows("\x00\x00\x00\x00" "\x01\x00\x09\x00" "\x02\x00\x07\x02", 12);
+  std::string rows(
+      "\x00\x00\x00\x00"
+      "\x01\x00\x09\x00"
+      "\x02\x00\x07\x02",
+      12);
   TParsedFile file(CrossReferenceStream("/W [1 2 1] /Size 3", rows));
   RefPtr<TdxPDFDictionary> trailer = file.ReadChain();
   ASSERT_NE(trailer, nullptr);
@@ -379,11 +383,11 @@ TEST(DocumentParserRepair, TheScanRegistersEveryObject) {
   std::string text =
       "%PDF-1.4\n"
       "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-      "2 0 obj\n<< /Type /Pages >>\n"                                   // no endobj
-      "3 0 obj\n<< /Length 5 >>\nstream\nhello\nendstream\n"          // no endobj
+      "2 0 obj\n<< /Type /Pages >>\n"                                      // no endobj
+      "3 0 obj\n<< /Length 5 >>\nstream\nhello\nendstream\n"               // no endobj
       "xref\n0 1\ngarbage that is no table\ntrailer\n<< /Root 1 0 R >>\n"  // no %%EOF
       "4 0 obj\n(four)\nendobj\n"
-      "1 0 obj\n<< /Type /Catalog /Version /1.7 >>\nendobj\n"            // a newer revision
+      "1 0 obj\n<< /Type /Catalog /Version /1.7 >>\nendobj\n"  // a newer revision
       "startxref\nnot a number\n"
       "5 0 obj\n<< /Type /ObjStm /N 0 /First 0 /Length 0 >>\nstream\n\nendstream\nendobj\n"
       "6 0 obj\n<< /Type /XRef /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n";
@@ -443,8 +447,8 @@ TEST(EncryptedStructureParser, StringsDecryptedForTheirObject) {
     std::snprintf(pair, sizeof pair, "%02X", b);
     hex += pair;
   }
-  std::string text = "<< /Title (" + secret + ") /Hex <" + hex + "> /Name /Plain " +
-                     "/Kids [(" + secret + ")] /Length 4 >>\nstream\nDATA\nendstream";
+  std::string text = "<< /Title (" + secret + ") /Hex <" + hex + "> /Name /Plain " + "/Kids [(" +
+                     secret + ")] /Length 4 >>\nstream\nDATA\nendstream";
   auto parser = MakeRef<TdxPDFEncryptedStructureParser>(repository.get(), 5, 1);
   RefPtr<TdxPDFBase> object = parser->ReadObject(ToBytes(text), 0);
   auto* stream = PDFCast<TdxPDFStream>(object.get());

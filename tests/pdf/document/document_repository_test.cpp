@@ -124,7 +124,8 @@ TEST(DocumentRepository, LengthCyclesAndMutualObjectStreamsEnd) {
 TEST(DocumentRepository, ConcurrentLookupsGiveTheSameObjects) {
   TPdfFileBuilder builder("1.5");
   std::vector<std::pair<int, std::string>> compressed;
-  for (int i = 10; i < 60; ++i) compressed.push_back({i, "<< /Name /N" + std::to_string(i) + " >>"});
+  for (int i = 10; i < 60; ++i)
+    compressed.push_back({i, "<< /Name /N" + std::to_string(i) + " >>"});
   builder.AddObject(1, "<< /Type /Catalog /Name /One >>");
   builder.AddObjectStream(2, compressed);
   for (int i = 60; i < 110; ++i) builder.AddStream(i, "", "data " + std::to_string(i));
@@ -180,8 +181,7 @@ TEST(ReaderObjectStream, HeadersThatEndEarly) {
   struct {
     const char* Entries;
     int Count;
-  } cases[] = {{"/N 2000000000 /First 9", 2}, {"/N -3 /First 9", 0}, {"/First 9", 0},
-               {"/N 2", 2}};
+  } cases[] = {{"/N 2000000000 /First 9", 2}, {"/N -3 /First 9", 0}, {"/First 9", 0}, {"/N 2", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Entries);
     TObjectStreamFile file("10 0 11 5", "(ten)(eleven)", c.Entries);
@@ -190,7 +190,8 @@ TEST(ReaderObjectStream, HeadersThatEndEarly) {
       continue;
     }
     TdxPDFBase* first = file.Element(10, 0);
-    auto* stream = dynamic_cast<TdxPDFReaderObjectStream*>(file.File->Repository->References().GetItem(2));
+    auto* stream =
+        dynamic_cast<TdxPDFReaderObjectStream*>(file.File->Repository->References().GetItem(2));
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->Count(), c.Count);
     // Without /First the objects cannot be placed.
@@ -265,7 +266,10 @@ class TRecordingDocument : public IdxPDFRepositoryDocument {
   void AddChanges(TdxPDFDocumentChanges changes) override { FChanges += changes; }
   void IncludeChange(TdxPDFDocumentChange change) override { FChanges.Include(change); }
   void BeginUpdate() override { ++FUpdates; }
-  void EndUpdate() override { --FUpdates; ++FEnded; }
+  void EndUpdate() override {
+    --FUpdates;
+    ++FEnded;
+  }
   TdxPDFDocumentChanges FChanges;
   int FUpdates = 0;
   int FEnded = 0;

@@ -62,9 +62,10 @@ TEST(EncryptedStructure, QpdfFilesOpenWithTheirPasswords) {
   } cases[] = {
       {"AES-256 with object streams and clear-text metadata",
        "--object-streams=generate --encrypt user owner 256 --cleartext-metadata --", "user", true},
-      {"AES-256, owner password", "--object-streams=generate --encrypt user owner 256 --",
-       "owner", false},
-      {"RC4 128 with a table", "--allow-weak-crypto --encrypt user owner 128 --use-aes=n --", "user", false},
+      {"AES-256, owner password", "--object-streams=generate --encrypt user owner 256 --", "owner",
+       false},
+      {"RC4 128 with a table", "--allow-weak-crypto --encrypt user owner 128 --use-aes=n --",
+       "user", false},
       {"AES-128 with an empty user password",
        "--object-streams=generate --encrypt '' owner 128 --use-aes=y --cleartext-metadata --",
        nullptr, true},

@@ -101,8 +101,8 @@ TEST(ReaderDictionary, HighlightingModes) {
   struct {
     const char* Value;
     TdxPDFAnnotationHighlightingMode Mode;
-  } cases[] = {{"/N", ahmNone},    {"/I", ahmInvert}, {"/O", ahmOutline}, {"/P", ahmPush},
-               {"/Y", ahmToggle},  {"/T", ahmNone},   {"(I)", ahmNone},   {"", ahmNone}};
+  } cases[] = {{"/N", ahmNone},   {"/I", ahmInvert}, {"/O", ahmOutline}, {"/P", ahmPush},
+               {"/Y", ahmToggle}, {"/T", ahmNone},   {"(I)", ahmNone},   {"", ahmNone}};
   auto repository = MakeRef<TdxPDFDocumentRepository>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);

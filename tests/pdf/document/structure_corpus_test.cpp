@@ -55,14 +55,15 @@ TEST(StructureCorpus, EveryFileIsReadWithoutFault) {
   TDecodeBudget limit(budget);
   const auto facts = ReadFacts();
   // The passwords the suites use.
-  const std::vector<std::string> passwords = {"user", "owner", "u", "z", "asdfqwer", "view",
-                                              "master", "attachment", "wwwww"};
+  const std::vector<std::string> passwords = {"user", "owner",  "u",          "z",    "asdfqwer",
+                                              "view", "master", "attachment", "wwwww"};
   int loaded = 0, encryptionErrors = 0, notRecognized = 0, otherErrors = 0, repaired = 0;
   for (const std::string& path : TestCorpus::PdfFiles()) {
     const std::string name = fs::path(path).filename().string();
     SCOPED_TRACE(name);
     auto fact = facts.find(name);
-    const bool sound = fact != facts.end() && fact->second.first == "ok" && fact->second.second != "yes";
+    const bool sound =
+        fact != facts.end() && fact->second.first == "ok" && fact->second.second != "yes";
     size_t attempt = 0;
     TdxGetPasswordEvent onGetPassword = [&](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
       if (attempt >= passwords.size()) return false;

@@ -16,7 +16,7 @@ const char* const kContent = "BT /F1 12 Tf 72 720 Td (four) Tj ET";
 
 // The objects every fixture holds, as DescribeEveryObject gives them.
 const std::map<int, std::string> kExpected = {
-    {1, "/One"}, {2, "/Two"}, {3, "/Three"}, {4, std::string("stream:") + kContent},
+    {1, "/One"},   {2, "/Two"},       {3, "/Three"}, {4, std::string("stream:") + kContent},
     {5, "(five)"}, {6, "stream:six"},
 };
 
@@ -62,29 +62,44 @@ TEST(StructureFixtures, EveryLayoutReadsEveryObject) {
   };
   const TCase cases[] = {
       {"classic table", {.TrailerEntries = "/Root 1 0 R"}, false, ""},
-      {"junk before the header, table", {.TrailerEntries = "/Root 1 0 R"}, false,
+      {"junk before the header, table",
+       {.TrailerEntries = "/Root 1 0 R"},
+       false,
        std::string(100, 'j') + "\n"},
       {"junk before the header, stream",
-       {.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"}, false,
+       {.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"},
+       false,
        std::string(300, 'j')},
       {"junk counted in the offsets, stream",
        {.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R", .CountJunk = true},
-       false, std::string(300, 'j')},
-      {"startxref 20 bytes too large", {.TrailerEntries = "/Root 1 0 R", .StartXRefShift = 20},
-       false, ""},
-      {"startxref 20 bytes too small", {.TrailerEntries = "/Root 1 0 R", .StartXRefShift = -20},
-       false, ""},
+       false,
+       std::string(300, 'j')},
+      {"startxref 20 bytes too large",
+       {.TrailerEntries = "/Root 1 0 R", .StartXRefShift = 20},
+       false,
+       ""},
+      {"startxref 20 bytes too small",
+       {.TrailerEntries = "/Root 1 0 R", .StartXRefShift = -20},
+       false,
+       ""},
       {"cross-reference stream with predictor",
        {.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R", .Predictor = true},
-       false, ""},
+       false,
+       ""},
       {"object streams",
        {.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R", .Predictor = true},
-       true, ""},
-      {"hybrid file", {.Kind = TPdfFileBuilder::skHybrid, .TrailerEntries = "/Root 1 0 R"}, true,
+       true,
+       ""},
+      {"hybrid file",
+       {.Kind = TPdfFileBuilder::skHybrid, .TrailerEntries = "/Root 1 0 R"},
+       true,
        ""},
       {"hybrid file, compressed objects free in the table",
-       {.Kind = TPdfFileBuilder::skHybrid, .TrailerEntries = "/Root 1 0 R", .HybridFreeEntries = true},
-       true, ""},
+       {.Kind = TPdfFileBuilder::skHybrid,
+        .TrailerEntries = "/Root 1 0 R",
+        .HybridFreeEntries = true},
+       true,
+       ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -191,7 +206,8 @@ TEST(StructureFixtures, DamagedFilesGoThroughTheRecoveryPass) {
 }
 
 TEST(StructureFixtures, FilesThatAreNoPDF) {
-  for (const char* text : {"", "hello", "%PDF-1.4\n1 0 obj (x) endobj\n", "%PDF-1.4\ntrailer << >>"}) {
+  for (const char* text :
+       {"", "hello", "%PDF-1.4\n1 0 obj (x) endobj\n", "%PDF-1.4\ntrailer << >>"}) {
     SCOPED_TRACE(text);
     try {
       TLoadedFile file(text);

@@ -15,7 +15,8 @@
 // A repository over a file held in memory, loaded like a document loads it.
 struct TLoadedFile {
   explicit TLoadedFile(const std::string& text, const std::string* password = nullptr)
-      : Repository(MakeRef<TdxPDFDocumentRepository>(std::make_unique<TMemoryStream>(ToBytes(text)))) {
+      : Repository(
+            MakeRef<TdxPDFDocumentRepository>(std::make_unique<TMemoryStream>(ToBytes(text)))) {
     TdxGetPasswordEvent onGetPassword;
     if (password)
       onGetPassword = [password](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
@@ -34,12 +35,14 @@ struct TLoadedFile {
 // its decoded data, a string by its bytes; "none" for nothing.
 inline std::string Describe(TdxPDFBase* object) {
   if (!object) return "none";
-  if (auto* stream = PDFCast<TdxPDFStream>(object)) return "stream:" + BytesToString(stream->UncompressedData());
+  if (auto* stream = PDFCast<TdxPDFStream>(object))
+    return "stream:" + BytesToString(stream->UncompressedData());
   if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) {
     auto* name = PDFCast<TdxPDFName>(dictionary->GetValue("Name"));
     return "/" + (name ? name->Value() : std::string("?"));
   }
-  if (object->ObjectType() == otString) return "(" + static_cast<TdxPDFString*>(object)->Value() + ")";
+  if (object->ObjectType() == otString)
+    return "(" + static_cast<TdxPDFString*>(object)->Value() + ")";
   return "other";
 }
 
