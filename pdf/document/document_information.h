@@ -101,6 +101,7 @@ class TdxPDFMetadata : public TdxPDFObject {
   using TdxPDFObject::TdxPDFObject;
   using TdxPDFObject::Write;
   ~TdxPDFMetadata() override;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
   TdxPDFXMLPacket& Data() const { return *FData; }
   void Clear();

@@ -95,17 +95,21 @@ TdxRectF TdxPDFPageTreeObject::GetCropBox() const {
   return IsZero(FCropBox) ? GetMediaBox() : FCropBox;
 }
 
+TdxRectF TdxPDFPageTreeObject::InheritedBox(TdxRectF TdxPDFPageTreeObject::*box) const {
+  for (const TdxPDFPageTreeObject* object = this; object; object = object->TreeParent())
+    if (!IsZero(object->*box)) return object->*box;
+  return TdxRectF();
+}
+
 TdxRectF TdxPDFPageTreeObject::GetArtBox() const {
-  TdxRectF box = FArtBox;
-  if (IsZero(box))
-    if (TdxPDFPageTreeObject* parent = TreeParent()) box = parent->GetArtBox();
+  // Only art boxes given in the tree are inherited; without one the object's
+  // own crop box serves, never a node's.
+  TdxRectF box = InheritedBox(&TdxPDFPageTreeObject::FArtBox);
   return IsZero(box) ? GetCropBox() : box;
 }
 
 TdxRectF TdxPDFPageTreeObject::GetBleedBox() const {
-  TdxRectF box = FBleedBox;
-  if (IsZero(box))
-    if (TdxPDFPageTreeObject* parent = TreeParent()) box = parent->GetBleedBox();
+  TdxRectF box = InheritedBox(&TdxPDFPageTreeObject::FBleedBox);
   return IsZero(box) ? GetCropBox() : box;
 }
 
@@ -186,6 +190,9 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
     FResources.reset(resources);
     FResourcesOwner.reset(dictionary);
   }
+  // A page without a media box anywhere in its tree has the format's default
+  // size (US Letter) rather than none.
+  if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this)) FMediaBox = TdxRectF(0, 792, 612, 0);
   // A crop box reaching outside the media box is cut to it; one wholly
   // outside becomes absent, so the media box serves.
   TdxRectF crop = GetCropBox(), media = GetMediaBox();

@@ -38,7 +38,7 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
   TdxRectF GetMediaBox() const;
   // Own box, else this object's media box (a crop box is not inherited).
   TdxRectF GetCropBox() const;
-  // Own, else the parent's; when still zero, this object's crop box.
+  // Own, else the nearest given above; without one, this object's crop box.
   TdxRectF GetArtBox() const;
   TdxRectF GetBleedBox() const;
   // Own, else the parent's; zero without either.
@@ -76,6 +76,8 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
   void DoRead(TdxPDFDictionary* dictionary) override;
   virtual void DestroySubObjects() {}
   TdxPDFPageTreeObject* TreeParent() const;
+  // The box given in this object or the nearest node above it; zero without one.
+  TdxRectF InheritedBox(TdxRectF TdxPDFPageTreeObject::*box) const;
   // The catalog's page list above this object; null outside a page list.
   TdxPDFPageList* RootPageList() const;
 

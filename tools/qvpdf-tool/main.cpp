@@ -79,9 +79,10 @@ bool ReadObjects(const std::string& fileName, const std::string* password, int64
   return false;
 }
 
-// A number as the JSON output shows it: no exponent, at most six decimals.
+// A page side as the JSON output shows it: to four decimals (the engine keeps
+// boxes in single precision), never with an exponent.
 std::string JsonNumber(double value) {
-  return TdxPDFUtils::FormatPDFNumber(value);
+  return TdxPDFUtils::FormatPDFNumber(std::round(value * 1e4) / 1e4);
 }
 
 // qvpdf-tool info FILE [--password PW]: the document's version, page count,
