@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
@@ -47,8 +48,25 @@ TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   // A model object that outlives the repository must not reach it through its root.
   FParent->SetRepository(nullptr);
   // Parsed streams point at the security handler: they go first.
+  BreakReferenceCycles();
   FReferences->Clear();
   FObjectHolder.clear();
+}
+
+void TdxPDFDocumentRepository::BreakReferenceCycles() {
+  auto empty = [](TdxPDFBase* object) {
+    if (auto* array = PDFCast<TdxPDFArray>(object)) array->Clear();
+    else if (auto* stream = PDFCast<TdxPDFStream>(object)) stream->Dictionary()->Clear();
+    else if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) dictionary->Clear();
+  };
+  for (int32_t number : FReferences->Keys()) {
+    auto* object = dynamic_cast<TdxPDFBase*>(FReferences->GetItem(number));
+    if (auto* objectStream = PDFCast<TdxPDFReaderObjectStream>(object)) {
+      for (const auto& item : objectStream->Objects()) empty(item.get());
+    } else {
+      empty(object);
+    }
+  }
 }
 
 TdxPDFObject* TdxPDFDocumentRepository::Parent() const {
@@ -217,6 +235,7 @@ void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
 
 void TdxPDFDocumentRepository::Clear() {
   std::lock_guard<std::recursive_mutex> lock(FLock);
+  BreakReferenceCycles();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
 }

@@ -149,6 +149,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   TdxPDFBase* ReadMisplacedObject(int32_t number, int32_t generation);
 
  private:
+  // Empties the parsed containers of the table, so that references resolved
+  // in place (an array holding its own dictionary) cannot keep a cycle alive.
+  void BreakReferenceCycles();
   // The raw object bytes parsed for the number and generation, replacing the entry.
   TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, TBytes data);
 

@@ -34,6 +34,7 @@ class TdxPDFReaderObjectStream : public TdxPDFBase {
   // The object number the header gives each place (the undefined number for a bad pair).
   const std::vector<int32_t>& ObjectNumbers() const { return FNumbers; }
   TdxPDFStream* Stream() const { return FStream.get(); }
+  const std::vector<RefPtr<TdxPDFBase>>& Objects() const { return FObjects; }
 
  private:
   void Read(TdxPDFDocumentRepository* repository);

@@ -310,3 +310,27 @@ TEST(DocumentRepository, TemporaryFolderIsPrivateAndGoesWithTheRepository) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arrays resolved in place can come to hold themselves; closing the document
+// must still free everything (LeakSanitizer reports otherwise).
+TEST(DocumentRepository, CyclesMadeByResolvingInPlaceAreFreedOnClose) {
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Kids 2 0 R >>");
+  builder.AddObject(2, "[1 0 R 2 0 R]");
+  builder.AddObject(3, "<< /Self [3 0 R] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  TLoadedFile file(builder.Text());
+  auto* array = PDFCast<TdxPDFArray>(file.Repository->GetObject(2));
+  ASSERT_NE(array, nullptr);
+  file.Repository->GetDictionary(1)->ResolveArrayReferences(array);
+  EXPECT_EQ(array->GetElement(1), array);
+  auto* self = file.Repository->GetDictionary(3);
+  TdxPDFArray* inner = nullptr;
+  ASSERT_TRUE(self->TryGetArray("Self", inner));
+  self->ResolveArrayReferences(inner);
+  EXPECT_EQ(inner->GetElement(0), self);
+}
+
+}  // namespace
