@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_filter_support.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/document_information.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -198,6 +199,14 @@ bool TdxPDFDocument::ReadDocument() {
     FRepaired = true;
     return ReadDocumentObjects();
   } catch (const EdxPDFAbortException&) {
+    TdxPDFUtils::RaiseException();
+  } catch (const EdxPDFException&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    // A platform error of a damaged file (an index out of range, an object of
+    // the wrong kind) says nothing to the user: the file is not valid PDF.
     TdxPDFUtils::RaiseException();
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -48,6 +49,18 @@ bool ReadBox(TdxPDFDictionary* dictionary, std::string_view key, TdxRectF& box) 
                  ClampCoordinate(values[1]));
   if (box.Bottom > box.Top) std::swap(box.Bottom, box.Top);
   return true;
+}
+
+// Runs the read of an optional member; a member that does not read (an object
+// that does not parse, a value of the wrong kind) is left out.
+template <class F>
+void ReadOptional(F&& read) {
+  try {
+    read();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+  }
 }
 
 bool IsZero(const TdxRectF& box) {
@@ -186,10 +199,12 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
       FUseParentRotationAngle = false;
     }
   }
-  if (TdxPDFDictionary* resources = dictionary->GetDictionary("Resources")) {
-    FResources.reset(resources);
-    FResourcesOwner.reset(dictionary);
-  }
+  ReadOptional([&] {
+    if (TdxPDFDictionary* resources = dictionary->GetDictionary("Resources")) {
+      FResources.reset(resources);
+      FResourcesOwner.reset(dictionary);
+    }
+  });
   // A page without a media box anywhere in its tree has the format's default
   // size (US Letter) rather than none.
   if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this)) FMediaBox = TdxRectF(0, 792, 612, 0);
@@ -474,11 +489,15 @@ void TdxPDFPage::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFPageTreeObject::DoRead(dictionary);
   if (TypeOf(dictionary) != "Page") TdxPDFUtils::Abort();
   FDictionary.reset(dictionary);
-  FLastModified = dictionary->GetDate("LastModified");
+  ReadOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
   FDisplayDuration = dictionary->GetDouble("Dur", -1);
-  FStructParents = ClampToInt32(dictionary->GetInteger("StructParents", dxPDFUndefinedNumber));
-  FPreferredZoomFactor = ClampToInt32(dictionary->GetInteger("PZ", dxPDFUndefinedNumber));
-  FID = dictionary->GetBytes("ID");
+  ReadOptional([&] {
+    FStructParents = ClampToInt32(dictionary->GetInteger("StructParents", dxPDFUndefinedNumber));
+  });
+  ReadOptional([&] {
+    FPreferredZoomFactor = ClampToInt32(dictionary->GetInteger("PZ", dxPDFUndefinedNumber));
+  });
+  ReadOptional([&] { FID = dictionary->GetBytes("ID"); });
 }
 
 TdxRectF TdxPDFPage::Bounds() const {
@@ -642,9 +661,10 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
 // TdxPDFPageData
 
 void TdxPDFPageData::DoRead(TdxPDFDictionary* dictionary) {
+  // What does not read is no content, no group: the page still shows.
   FDictionary.reset(dictionary);
-  ReadContents(dictionary);
-  FTransparencyGroup.reset(dictionary->GetDictionary("Group"));
+  ReadOptional([&] { ReadContents(dictionary); });
+  ReadOptional([&] { FTransparencyGroup.reset(dictionary->GetDictionary("Group")); });
 }
 
 void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
@@ -659,11 +679,9 @@ void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
         TdxPDFBase* item = element.get();
         if (item->ObjectType() == otIndirectReference) {
           if (!repository) continue;
-          try {
-            item = repository->GetObject(item->Number());
-          } catch (const EdxPDFAbortException&) {
-            continue;
-          }
+          TdxPDFBase* resolved = nullptr;
+          ReadOptional([&] { resolved = repository->GetObject(item->Number()); });
+          item = resolved;
         }
         if (auto* stream = PDFCast<TdxPDFStream>(item)) FContents.emplace_back(stream);
       }
@@ -698,7 +716,8 @@ void TdxPDFPageData::ReplaceCommands(const TBytes& data) {
 const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
   if (FAnnotationsLoaded) return FAnnotations;
   FAnnotationsLoaded = true;
-  TdxPDFArray* annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr;
+  TdxPDFArray* annots = nullptr;
+  ReadOptional([&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
   if (!annots) return FAnnotations;
   TdxPDFDocumentRepository* repository = GetRepository();
   for (const auto& element : annots->ElementList()) {
@@ -706,11 +725,7 @@ const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
     TdxPDFDictionary* annotation = nullptr;
     if (item->ObjectType() == otIndirectReference) {
       if (!repository) continue;
-      try {
-        annotation = repository->GetDictionary(item->Number());
-      } catch (const EdxPDFAbortException&) {
-        continue;
-      }
+      ReadOptional([&] { annotation = repository->GetDictionary(item->Number()); });
     } else {
       annotation = PDFCast<TdxPDFDictionary>(item);
     }
