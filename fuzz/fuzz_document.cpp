@@ -17,7 +17,7 @@
 
 namespace {
 
-class TNumbering : public IdxPDFWriterContext {
+class TNumbering : public TdxPDFWritingContext {
  public:
   std::string GetDestinationName(const std::string& name) override { return name; }
   int32_t RegisterObject(TdxPDFObject*) override { return ++FCount; }

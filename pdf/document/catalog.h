@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "pdf/document/pdf_object.h"
 
@@ -39,6 +42,19 @@ class TdxPDFCatalog : public TdxPDFObject {
   TdxPDFDictionary* Outlines() const;
   // No pages.
   bool IsEmpty() const;
+
+  // The form says signatures exist (/SigFlags), or a signature field carries a value.
+  bool HasSignatures() const;
+  // Takes the signature fields out of the form (and /SigFlags with them). The
+  // objects taken out, the fields and every widget below them, are added to
+  // the sets: by number when indirect, by address in any case.
+  void RemoveSignatureFields(std::unordered_set<int32_t>& numbers,
+                             std::unordered_set<const TdxPDFBase*>& objects);
+  // The top-level fields of the form, resolved; empty without a form.
+  std::vector<TdxPDFDictionary*> GetFields() const;
+  // Adds top-level fields (by their object numbers) to the form, making a
+  // form when there is none.
+  void AddFields(const std::vector<int32_t>& numbers);
 
   // Reads the page tree (a catalog without /Pages is the silent abort); a bad
   // optional member (open action, form, metadata) is dropped.
