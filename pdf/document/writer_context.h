@@ -4,12 +4,13 @@
 #include <string>
 
 class TdxPDFObject;
+class TdxPDFWriterDictionary;
 
 // Decides how model objects are turned into PDF syntax: which number an
 // object gets and under which names fonts and destinations are written. A
 // save numbers objects anew; cloning into another document also renames what
-// would clash there. The writer helper is its only caller so far; the other
-// operations of a writing context join as their callers come.
+// would clash there. The other operations of a writing context join as their
+// callers come; the ones with a body keep everything as it is.
 class IdxPDFWriterContext {
  public:
   virtual ~IdxPDFWriterContext() = default;
@@ -19,4 +20,15 @@ class IdxPDFWriterContext {
   virtual int32_t RegisterObject(TdxPDFObject* object) = 0;
   // The font resource name to write in place of the given one.
   virtual std::string GetFontName(const std::string& name) = 0;
+
+  // A resource list entry: a reference to the object under the name. The
+  // resource type is the list's key ("Font", "XObject", "ColorSpace", ...).
+  virtual void AddResourceReference(TdxPDFWriterDictionary& dictionary, TdxPDFObject* object,
+                                    const std::string& name, const std::string& resourceType);
+  // The names content commands write for their resources.
+  virtual std::string GetColorSpaceName(const std::string& name) { return name; }
+  virtual std::string GetGraphicsStateParametersName(const std::string& name) { return name; }
+  virtual std::string GetPatternName(const std::string& name) { return name; }
+  virtual std::string GetShadingName(const std::string& name) { return name; }
+  virtual std::string GetXObjectName(const std::string& name) { return name; }
 };
