@@ -1,5 +1,6 @@
 #include "pdf/content/command_stream_parser.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "pdf/base/containers/custom_repository.h"
@@ -77,6 +78,12 @@ bool TdxPDFCommandStreamParser::IsOperatorDelimiter(uint8_t value) {
   }
 }
 
+bool TdxPDFCommandStreamParser::IsMarkedContentOperator(std::string_view name) {
+  // The ends of the parser's groups and the marked-content points are
+  // operators too, though no class is registered for them.
+  return name == "EX" || name == "EMC" || name == "MP" || name == "DP";
+}
+
 TdxPDFBase* TdxPDFCommandStreamParser::Resolve(TdxPDFBase* object) {
   if (!object || object->ObjectType() != otIndirectReference) return object;
   return FRepository ? FRepository->GetObject(object->Number()) : nullptr;
@@ -90,7 +97,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
         list.Add(std::move(command));
         continue;
       }
-    RefPtr<TdxPDFBase> object = DoReadObject(false);
+    RefPtr<TdxPDFBase> object = ReadTopLevelObject();
     // A stray ")" or "]" gives nothing and is passed.
     if (!object) continue;
     if (object->ObjectType() == otCommandName) {
@@ -189,12 +196,26 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateMarkedContentWithPropert
   return nullptr;
 }
 
+RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadNumericObject() {
+  if (HasCurrent() && FCurrent == '-' && PeekByte(1) == '-' && !IsDigit(PeekByte(2)) &&
+      !IsDecimalSeparator(PeekByte(2)))
+    return nullptr;
+  return ReadNumber();
+}
+
+RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadTopLevelObject() {
+  FTopLevelStart = FCurrentPosition;
+  return DoReadObject(false);
+}
+
 RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadOtherObject(bool isPanose) {
+  bool topLevel = FCurrentPosition == FTopLevelStart;
   if (HasCurrent() && FCurrent == '<') {
     // Streams have no place in content: "<<" is always a dictionary.
     if (PeekByte(1) == '<') return ReadDictionaryBody();
     if (RefPtr<TdxPDFBase> text = ReadHexadecimalString(isPanose)) return text;
   }
+  if (!topLevel && (!HasCurrent() || IsOperatorDelimiter(FCurrent))) return nullptr;
   return ReadCommandName();
 }
 
@@ -212,18 +233,26 @@ RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadCommandName() {
 }
 
 bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
+  // What follows must be the end of the data or an operator the registry
+  // knows, possibly after its operands: content written again puts the
+  // operands of the next operator (taken from before the image) there.
+  constexpr int kMaxOperands = 32;
   int64_t saved = FCurrentPosition;
   bool result = false;
   try {
-    if (!SkipSpacesAndComments() || IsParserCommandAhead()) {
-      result = true;
-    } else {
-      RefPtr<TdxPDFBase> object = DoReadObject(false);
-      if (!object)
+    for (int i = 0; i <= kMaxOperands; ++i) {
+      if (!SkipSpacesAndComments() || IsParserCommandAhead()) {
         result = true;
-      else if (object->ObjectType() == otCommandName)
-        result = TdxPDFCommandFactory::Instance().IsKnownCommand(
-            static_cast<TdxPDFCommandName*>(object.get())->Name());
+        break;
+      }
+      RefPtr<TdxPDFBase> object = ReadTopLevelObject();
+      // A stray delimiter or an unfinished array is no operator.
+      if (!object) break;
+      if (object->ObjectType() == otCommandName) {
+        const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
+        result = TdxPDFCommandFactory::Instance().IsKnownCommand(name) || IsMarkedContentOperator(name);
+        break;
+      }
     }
   } catch (...) {
     // What cannot even be read is no operator: the image data goes on.
@@ -237,7 +266,7 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadInlineImage() {
   RefPtr<TdxPDFDictionary> dictionary = NewDictionary();
   for (;;) {
     if (!SkipSpacesAndComments()) return nullptr;
-    RefPtr<TdxPDFBase> object = DoReadObject(false);
+    RefPtr<TdxPDFBase> object = ReadTopLevelObject();
     if (!object) TdxPDFUtils::Abort();
     if (object->ObjectType() == otCommandName) {
       if (static_cast<TdxPDFCommandName*>(object.get())->Name() == "ID")
@@ -310,15 +339,17 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateInlineImageCommand(
   if (filters.Count() == 0)
     expectedLength = InlineImageLength(width, height, bitsPerComponent,
                                        colorSpace ? colorSpace->ComponentCount() : 1);
-  TBytes data = ReadInlineImageData(filters, expectedLength);
+  bool searched = false;
+  TBytes data = ReadInlineImageData(filters, expectedLength, searched);
   RefPtr<TdxPDFDocumentImage> image = TdxPDFDocumentImage::CreateInlineImage(
       std::move(data), imageMask, std::move(filters), colorSpace.get(), dictionary,
       bitsPerComponent, width, height);
-  return MakeRef<TdxPDFPaintImageCommand>(image.get(), colorSpaceName);
+  return MakeRef<TdxPDFPaintImageCommand>(image.get(), colorSpaceName, searched);
 }
 
 TBytes TdxPDFCommandStreamParser::ReadInlineImageData(const TdxPDFStreamFilters& filters,
-                                                      int64_t expectedLength) {
+                                                      int64_t expectedLength, bool& searched) {
+  searched = false;
   // One white-space byte separates "ID" from the data.
   if (IsCurrentWhiteSpace()) MoveForward();
   int64_t start = FCurrentPosition;
@@ -341,5 +372,9 @@ TBytes TdxPDFCommandStreamParser::ReadInlineImageData(const TdxPDFStreamFilters&
   // "EI", which never reads beyond the data.
   TdxPDFTokenDescription* endOfData = filters.Count() > 0 ? filters[0]->EODToken() : nullptr;
   ReadDataUntilToken(FEndImageToken, false, data, 0, endOfData);
+  // Data that ends at the filter's end-of-data marker has a certain extent.
+  const TBytes* marker = endOfData ? &endOfData->Sequence() : nullptr;
+  searched = !marker || data.size() < marker->size() ||
+             !std::equal(marker->begin(), marker->end(), data.end() - static_cast<std::ptrdiff_t>(marker->size()));
   return data;
 }

@@ -34,8 +34,14 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   TdxPDFCustomCommandPtr CreateCommand(std::string_view name);
 
  protected:
-  // At "<" a dictionary or a hexadecimal string, else an operator name.
+  // At "<" a dictionary or a hexadecimal string, else an operator name. Inside
+  // an array or dictionary a lone delimiter is nothing, as in any other object.
   RefPtr<TdxPDFBase> ReadOtherObject(bool isPanose) override;
+  // Plain numbers: content has no indirect references, and "1 2 R" there is
+  // two operands of an operator R.
+  // A doubled minus that no digit follows is an operator name wherever it
+  // stands (the lexer would read it as 0 unless the data ends there).
+  RefPtr<TdxPDFBase> ReadNumericObject() override;
   // Whether "EI" followed by white space ends inline image data: what comes
   // next must be the end of the data or an operator.
   bool ConfirmDataEnd() override;
@@ -51,15 +57,22 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   TdxPDFCustomCommandPtr ReadInlineImage();
   TdxPDFCustomCommandPtr CreateInlineImageCommand(TdxPDFDictionary* dictionary);
   TdxPDFStreamFilters GetInlineImageFilters(TdxPDFDictionary* dictionary);
-  TBytes ReadInlineImageData(const TdxPDFStreamFilters& filters, int64_t expectedLength);
+  // Searched is set when the data ended at an "EI" found by searching.
+  TBytes ReadInlineImageData(const TdxPDFStreamFilters& filters, int64_t expectedLength,
+                             bool& searched);
   // Whether the bytes at the position start a group, an inline image or "BT".
   bool IsParserCommandAhead() const;
   TdxPDFBase* Resolve(TdxPDFBase* object);
+  RefPtr<TdxPDFBase> ReadTopLevelObject();
 
   static bool IsOperatorDelimiter(uint8_t value);
+  static bool IsMarkedContentOperator(std::string_view name);
 
   RefPtr<TdxPDFCommandOperandStack> FOperands;
   TdxPDFResources* FResources = nullptr;
   int FNestingLevel = 0;
+  // Where the object being read at the top level (an operand or an operator,
+  // not an element of an array or dictionary) begins.
+  int64_t FTopLevelStart = -1;
   TdxPDFTokenDescription FEndImageToken{"EI"};
 };

@@ -742,8 +742,10 @@ std::string TdxPDFPaintXObjectCommand::GetResourceName(IdxPDFWriterContext* cont
 }
 
 TdxPDFPaintImageCommand::TdxPDFPaintImageCommand(TdxPDFDocumentImage* image,
-                                                 std::string colorSpaceName)
-    : TdxPDFPaintXObjectCommand(image, nullptr), FColorSpaceName(std::move(colorSpaceName)) {}
+                                                 std::string colorSpaceName, bool dataEndSearched)
+    : TdxPDFPaintXObjectCommand(image, nullptr),
+      FColorSpaceName(std::move(colorSpaceName)),
+      FDataEndSearched(dataEndSearched) {}
 
 TdxPDFDocumentImage* TdxPDFPaintImageCommand::Image() const {
   return static_cast<TdxPDFDocumentImage*>(FXObject.get());

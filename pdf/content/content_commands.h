@@ -775,14 +775,19 @@ class TdxPDFPaintXObjectCommand : public TdxPDFCustomNamedCommand {
 // An inline image (BI ... ID ... EI), made by the parser.
 class TdxPDFPaintImageCommand : public TdxPDFPaintXObjectCommand {
   QV_PDF_COMMAND_KIND(TdxPDFPaintImageCommand)
-  TdxPDFPaintImageCommand(TdxPDFDocumentImage* image, std::string colorSpaceName);
+  TdxPDFPaintImageCommand(TdxPDFDocumentImage* image, std::string colorSpaceName,
+                          bool dataEndSearched = false);
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext* context,
              TdxPDFResources* resources) const override;
   TdxPDFDocumentImage* Image() const;
   const std::string& ColorSpaceName() const { return FColorSpaceName; }
+  // The data had no usable length and ended at an "EI" that what followed
+  // confirmed; content written again may be read back with another extent.
+  bool DataEndSearched() const { return FDataEndSearched; }
 
  private:
   std::string FColorSpaceName;
+  bool FDataEndSearched;
 };
 
 class TdxPDFPaintShadingPatternCommand : public TdxPDFCustomNamedCommand {
