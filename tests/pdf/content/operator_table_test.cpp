@@ -127,7 +127,9 @@ TEST(OperatorTable, RegistryHoldsTheOperatorsAndTheCatchAll) {
   EXPECT_TRUE(factory.IsKnownCommand(""));
   for (const TOperatorCase& row : kOperators) {
     std::string name = Parse(row.Content)->GetItem(0)->GetName();
-    if (!name.empty()) EXPECT_TRUE(factory.IsKnownCommand(name)) << name;
+    if (!name.empty()) {
+      EXPECT_TRUE(factory.IsKnownCommand(name)) << name;
+    }
   }
   for (const char* name : kBareOperators) EXPECT_TRUE(factory.IsKnownCommand(name)) << name;
   for (const char* name : {"MP", "DP", "BI", "ID", "EI", "BX", "EX", "BDC", "BMC", "EMC", "re "})
