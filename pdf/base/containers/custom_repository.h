@@ -45,7 +45,8 @@ class TdxPDFCustomRepository : public TdxPDFReferencedObject {
   static constexpr int MaxNestedParses = 32;
   bool BeginParseObject(int32_t number);
   void EndParseObject(int32_t number);
-  bool IsObjectBeingParsed(int32_t number) const;
+  // Virtual so that a repository shared between threads asks under its lock.
+  virtual bool IsObjectBeingParsed(int32_t number) const;
 
   // LookupObject, but nothing for an object being parsed.
   TdxPDFBase* GetObject(int32_t number);

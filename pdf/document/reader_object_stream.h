@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pdf/base/objects/pdf_base.h"
+
+class TdxPDFDocumentRepository;
+class TdxPDFStream;
+
+// The objects of a compressed object stream (/Type /ObjStm), read once from its
+// decoded data. Each object keeps the place of its pair in the stream's header,
+// so a pair or object that cannot be read leaves a gap (no object) rather than
+// moving the later objects to other numbers.
+class TdxPDFReaderObjectStream : public TdxPDFBase {
+ public:
+  // Reads the stream's objects with the repository's structure parser (never
+  // decrypted: the stream's data was decrypted as a whole). The stream is kept.
+  TdxPDFReaderObjectStream(TdxPDFDocumentRepository* repository, int32_t number,
+                           TdxPDFStream* stream);
+  ~TdxPDFReaderObjectStream() override;
+
+  TdxPDFBaseType ObjectType() const override { return otObjectStream; }
+
+  // The places read from the header (at most /N).
+  int Count() const { return static_cast<int>(FObjects.size()); }
+  // The object at the place, null for a gap; std::out_of_range beyond Count.
+  TdxPDFBase* GetObject(int index) const;
+  // The object of the number where the cross-reference entry's index is wrong:
+  // the object at the index when the header gives it that number, else the
+  // place the header gives the number, else the object at the index as such.
+  // std::out_of_range when neither the index nor the number is found.
+  TdxPDFBase* GetObject(int index, int32_t number) const;
+  // The object number the header gives each place (the undefined number for a bad pair).
+  const std::vector<int32_t>& ObjectNumbers() const { return FNumbers; }
+  TdxPDFStream* Stream() const { return FStream.get(); }
+  const std::vector<RefPtr<TdxPDFBase>>& Objects() const { return FObjects; }
+
+ private:
+  void Read(TdxPDFDocumentRepository* repository);
+
+  std::vector<RefPtr<TdxPDFBase>> FObjects;
+  std::vector<int32_t> FNumbers;
+  // Holders of the stream (a page that took it for its contents) stay valid
+  // after the stream's table entry became this object.
+  RefPtr<TdxPDFStream> FStream;
+};
