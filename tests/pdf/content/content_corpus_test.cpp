@@ -1,7 +1,7 @@
-// Every page, form and tiling pattern of every corpus file: its content read,
-// written again and read back gives the same commands, written content is a
-// fixed point, the bytes a save keeps are the stream's own, and the
-// interpreter runs it without crashing.
+// Every page, form and tiling pattern of every corpus file that loads through
+// the document repository: its content read, written again and read back
+// gives the same commands, written content is a fixed point, the bytes a save
+// keeps are the stream's own, and the interpreter runs it without crashing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +55,7 @@ struct TTotals {
 
 void CheckFile(const std::string& path, TTotals& totals) {
   TCorpusContentLoader loader(path);
+  if (!loader.Loaded()) return;
   ++totals.Files;
   int failures = 0;
   for (TCorpusContentLoader::TContent& content : loader.Contents()) {

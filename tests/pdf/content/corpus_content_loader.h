@@ -8,11 +8,10 @@
 #include "pdf/document/resources.h"
 #include "platform/bytes.h"
 
-// The least loader that reaches a file's content streams without the
-// document class: every "N G obj" in the bytes is parsed into a repository
-// (later ones replace earlier ones, objects of object streams are added),
-// then pages, form XObjects and tiling patterns give their decoded content
-// with their resources. Encrypted files are read as they are.
+// A corpus file loaded through the document repository's load path (with the
+// passwords of the suites), and the content streams it reaches: every page of
+// the page tree with its own or inherited resources, and every form XObject
+// and tiling pattern among the file's objects with its resources.
 class TCorpusContentLoader {
  public:
   struct TContent {
@@ -25,15 +24,18 @@ class TCorpusContentLoader {
   explicit TCorpusContentLoader(const std::string& path);
   ~TCorpusContentLoader();
 
+  // False when the file does not load (not PDF, or no password opened it).
+  bool Loaded() const { return FLoaded; }
   TdxPDFDocumentRepository* Repository() const { return FRepository.get(); }
   std::vector<TContent> Contents();
-  int ObjectCount() const { return static_cast<int>(FNumbers.size()); }
 
  private:
-  void ReadObjects(const TBytes& data);
-  void ReadObjectStream(int32_t number);
+  void AddPages(TdxPDFDictionary* node, TdxPDFDictionary* resourcesOwner, int level,
+                std::vector<TContent>& contents);
   TBytes Decode(TdxPDFBase* object);
 
   RefPtr<TdxPDFDocumentRepository> FRepository;
-  std::vector<int32_t> FNumbers;
+  int32_t FRootNumber = dxPDFUndefinedNumber;
+  bool FLoaded = false;
+  std::vector<const TdxPDFDictionary*> FVisited;
 };
