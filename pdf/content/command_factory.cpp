@@ -72,7 +72,9 @@ TdxPDFCustomCommandPtr PDFCreateCommand(std::string_view name, TdxPDFCommandOper
   return TdxPDFCommandFactory::Instance().CreateCommand(name, operands, resources);
 }
 
-void TdxPDFCommandName::Write(TdxPDFWriter& writer) const { writer.WriteString(FName); }
+void TdxPDFCommandName::Write(TdxPDFWriter& writer) const {
+  writer.WriteString(FName);
+}
 
 TdxPDFCustomNamedCommand::TdxPDFCustomNamedCommand(TdxPDFCommandOperandStack& operands,
                                                    TdxPDFResources*)

@@ -23,9 +23,8 @@ template <class T>
 const TdxPDFCustomCommandClass* PDFCommandClassOf() {
   static const TdxPDFCustomCommandClass record{
       T::OperatorName,
-      [](TdxPDFCommandOperandStack& operands, TdxPDFResources* resources) -> TdxPDFCustomCommandPtr {
-        return MakeRef<T>(operands, resources);
-      }};
+      [](TdxPDFCommandOperandStack& operands, TdxPDFResources* resources)
+          -> TdxPDFCustomCommandPtr { return MakeRef<T>(operands, resources); }};
   return &record;
 }
 
@@ -87,7 +86,8 @@ class TdxPDFCustomNamedCommand : public TdxPDFCustomCommand {
              TdxPDFResources* resources) const override;
 
  protected:
-  virtual std::string GetResourceName(IdxPDFWriterContext* context, const std::string& name) const = 0;
+  virtual std::string GetResourceName(IdxPDFWriterContext* context,
+                                      const std::string& name) const = 0;
 
   std::string FName;
 };

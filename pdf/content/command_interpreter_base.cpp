@@ -143,8 +143,8 @@ TdxPointF TdxPDFCustomCommandInterpreter::TransformToDevicePoint(TdxPointF point
                    static_cast<float>(FBoundsOffset.Y - s * point.Y - b.Bottom));
 }
 
-TdxSizeF TdxPDFCustomCommandInterpreter::CalculateDeviceSize(const TdxPDFTransformationMatrix& matrix,
-                                                             const TdxRectF& rect) {
+TdxSizeF TdxPDFCustomCommandInterpreter::CalculateDeviceSize(
+    const TdxPDFTransformationMatrix& matrix, const TdxRectF& rect) {
   if (rect.Width() == 0 || rect.Height() == 0) return {};
   auto map = [&](float x, float y) { return ToDevice(matrix.Transform({x, y})); };
   TdxPointF a = map(rect.Left, rect.Top), b = map(rect.Right, rect.Top);
@@ -201,7 +201,8 @@ void TdxPDFCustomCommandInterpreter::AppendBezierCurveFromCurrentPoint(TdxPointF
   if (!FPaths.empty()) FPaths.back()->AppendBezierSegment(FPaths.back()->EndPoint(), p2, p3);
 }
 
-void TdxPDFCustomCommandInterpreter::AppendRectangle(double x, double y, double width, double height) {
+void TdxPDFCustomCommandInterpreter::AppendRectangle(double x, double y, double width,
+                                                     double height) {
   FPaths.push_back(std::make_unique<TdxPDFRectangularGraphicsPath>(x, y, width, height));
 }
 
@@ -251,16 +252,19 @@ void TdxPDFCustomCommandInterpreter::RestoreGraphicsState() {
   CheckDrawAlpha(state.get());
 }
 
-void TdxPDFCustomCommandInterpreter::TransformByCurrentMatrix(const TdxPDFTransformationMatrix& matrix) {
+void TdxPDFCustomCommandInterpreter::TransformByCurrentMatrix(
+    const TdxPDFTransformationMatrix& matrix) {
   ConcatenateTransformMatrix(matrix);
 }
 
-void TdxPDFCustomCommandInterpreter::ConcatenateTransformMatrix(const TdxPDFTransformationMatrix& matrix) {
+void TdxPDFCustomCommandInterpreter::ConcatenateTransformMatrix(
+    const TdxPDFTransformationMatrix& matrix) {
   FGraphicsState->SetTransformMatrix(
       TdxPDFTransformationMatrix::Multiply(matrix, FGraphicsState->TransformMatrix()));
 }
 
-void TdxPDFCustomCommandInterpreter::SetGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters) {
+void TdxPDFCustomCommandInterpreter::SetGraphicsStateParameters(
+    TdxPDFGraphicsStateParameters* parameters) {
   ApplyGraphicsStateParameters(parameters);
 }
 
@@ -325,21 +329,29 @@ void TdxPDFCustomCommandInterpreter::BeginText() {
   SetTextMatrix(TdxPDFTransformationMatrix::Create());
 }
 
-void TdxPDFCustomCommandInterpreter::EndText() { RestoreTextDeviceContext(); }
+void TdxPDFCustomCommandInterpreter::EndText() {
+  RestoreTextDeviceContext();
+}
 
 void TdxPDFCustomCommandInterpreter::SetCharacterSpacing(double value) {
   TextState().FCharacterSpacing = value;
 }
 
-void TdxPDFCustomCommandInterpreter::SetWordSpacing(double value) { TextState().FWordSpacing = value; }
+void TdxPDFCustomCommandInterpreter::SetWordSpacing(double value) {
+  TextState().FWordSpacing = value;
+}
 
-void TdxPDFCustomCommandInterpreter::SetTextLeading(double value) { TextState().FLeading = value; }
+void TdxPDFCustomCommandInterpreter::SetTextLeading(double value) {
+  TextState().FLeading = value;
+}
 
 void TdxPDFCustomCommandInterpreter::SetTextHorizontalScaling(double value) {
   TextState().FHorizontalScaling = value;
 }
 
-void TdxPDFCustomCommandInterpreter::SetTextRise(double value) { TextState().FRise = value; }
+void TdxPDFCustomCommandInterpreter::SetTextRise(double value) {
+  TextState().FRise = value;
+}
 
 void TdxPDFCustomCommandInterpreter::SetTextRenderingMode(TdxPDFTextRenderingMode mode) {
   TextState().FRenderingMode = mode;
@@ -364,14 +376,17 @@ void TdxPDFCustomCommandInterpreter::StartTextLine() {
   StartTextLineWithOffsets(TdxPointF(0, static_cast<float>(-TextState().FLeading)));
 }
 
-void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text, const std::vector<double>* offsets) {
+void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
+                                              const std::vector<double>* offsets) {
   TdxPDFTextState& state = TextState();
   TdxPDFCustomFont* font = state.Font();
   if (!font) return;
   TdxPDFStringData data;
   data.FCommandData = font->GetStringData(text, offsets ? *offsets : std::vector<double>());
   const TdxPDFStringCommandData& codes = data.FCommandData;
-  auto offsetAt = [&](size_t index) { return index < codes.FOffsets.size() ? codes.FOffsets[index] : 0.0; };
+  auto offsetAt = [&](size_t index) {
+    return index < codes.FOffsets.size() ? codes.FOffsets[index] : 0.0;
+  };
   double characterSpacing = state.FCharacterSpacing;
   double wordSpacing = state.FWordSpacing;
   double horizontalScaling = state.FHorizontalScaling / 100;
@@ -381,9 +396,9 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text, const std::vec
   for (size_t i = 0; i < codes.FStr.size(); ++i) {
     double width = font->GetCharacterWidth(codes.FStr[i]) * widthFactor * fontSize;
     bool isSpace = codes.FCharCodes[i].size() == 1 && codes.FCharCodes[i][0] == 32;
-    double advance =
-        (width - fontSize * offsetAt(i + 1) * 0.001 + characterSpacing + (isSpace ? wordSpacing : 0)) *
-        horizontalScaling;
+    double advance = (width - fontSize * offsetAt(i + 1) * 0.001 + characterSpacing +
+                      (isSpace ? wordSpacing : 0)) *
+                     horizontalScaling;
     data.FWidths.push_back(width);
     data.FAdvances.push_back(advance);
     total += advance;
@@ -397,7 +412,9 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text, const std::vec
 
 // Forms
 
-void TdxPDFCustomCommandInterpreter::DrawForm(TdxPDFXForm* form) { DrawFormContent(form); }
+void TdxPDFCustomCommandInterpreter::DrawForm(TdxPDFXForm* form) {
+  DrawFormContent(form);
+}
 
 void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   if (!form || IsCanceled()) return;
@@ -438,4 +455,3 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   }
   restore();
 }
-

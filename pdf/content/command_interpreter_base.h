@@ -55,12 +55,14 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   TdxPDFTransformationMatrix DeviceTransformMatrix() override;
   float RotationAngle() const override;
   TdxPDFTransformationMatrix TransformMatrix() const override;
-  TdxSizeF CalculateDeviceSize(const TdxPDFTransformationMatrix& matrix, const TdxRectF& rect) override;
+  TdxSizeF CalculateDeviceSize(const TdxPDFTransformationMatrix& matrix,
+                               const TdxRectF& rect) override;
   void ExecuteCommand(TdxPDFCommandList* commands) override;
   // Asks the cancel callback before each command; a command that fails is
   // skipped, whatever it raised (the engine's errors and the platform's: a
   // bad cast, an index out of range), and the next one runs.
-  void ExecuteCommandList(IdxPDFCommandInterpreter& interpreter, TdxPDFCommandList* commands) override;
+  void ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
+                          TdxPDFCommandList* commands) override;
   void ExecuteUnknownCommand(const std::string&) override {}
   void AppendBezierCurveFromCurrentPoint(TdxPointF p2, TdxPointF p3) override;
   void AppendBezierCurve(TdxPointF p1, TdxPointF p2, TdxPointF p3) override;

@@ -70,8 +70,19 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view
 
 bool TdxPDFCommandStreamParser::IsOperatorDelimiter(uint8_t value) {
   switch (value) {
-    case 0: case 9: case 10: case 12: case 13: case 32:
-    case '%': case '(': case '/': case '<': case '>': case '[': case ']':
+    case 0:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 32:
+    case '%':
+    case '(':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
       return true;
     default:
       return false;
@@ -114,9 +125,12 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
 bool TdxPDFCommandStreamParser::IsParserCommandAhead() const {
   if (!HasCurrent() || FCurrent != 'B') return false;
   switch (PeekByte(1)) {
-    case 'X': case 'I': case 'T':
+    case 'X':
+    case 'I':
+    case 'T':
       return true;
-    case 'D': case 'M':
+    case 'D':
+    case 'M':
       return PeekByte(2) == 'C';
     default:
       return false;
@@ -227,9 +241,8 @@ RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadCommandName() {
   }
   int64_t start = FCurrentPosition;
   while (HasCurrent() && !IsOperatorDelimiter(FCurrent)) MoveForward();
-  return MakeRef<TdxPDFCommandName>(
-      std::string(reinterpret_cast<const char*>(FData + start),
-                  static_cast<size_t>(FCurrentPosition - start)));
+  return MakeRef<TdxPDFCommandName>(std::string(reinterpret_cast<const char*>(FData + start),
+                                                static_cast<size_t>(FCurrentPosition - start)));
 }
 
 bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
@@ -250,7 +263,8 @@ bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
       if (!object) break;
       if (object->ObjectType() == otCommandName) {
         const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
-        result = TdxPDFCommandFactory::Instance().IsKnownCommand(name) || IsMarkedContentOperator(name);
+        result =
+            TdxPDFCommandFactory::Instance().IsKnownCommand(name) || IsMarkedContentOperator(name);
         break;
       }
     }
@@ -304,7 +318,8 @@ TdxPDFStreamFilters TdxPDFCommandStreamParser::GetInlineImageFilters(TdxPDFDicti
   for (int i = 0; i < names->Count(); ++i) {
     TdxPDFBase* name = Resolve(names->GetElement(i));
     if (!name || name->ObjectType() != otName) throw EInvalidCast();
-    TdxPDFBase* own = paired ? PDFCast<TdxPDFDictionary>(Resolve(parameterList->GetElement(i))) : nullptr;
+    TdxPDFBase* own =
+        paired ? PDFCast<TdxPDFDictionary>(Resolve(parameterList->GetElement(i))) : nullptr;
     filters.Add(TdxPDFStreamFilterFactory::Create(static_cast<TdxPDFName*>(name)->Value(), own));
   }
   return filters;
@@ -375,6 +390,7 @@ TBytes TdxPDFCommandStreamParser::ReadInlineImageData(const TdxPDFStreamFilters&
   // Data that ends at the filter's end-of-data marker has a certain extent.
   const TBytes* marker = endOfData ? &endOfData->Sequence() : nullptr;
   searched = !marker || data.size() < marker->size() ||
-             !std::equal(marker->begin(), marker->end(), data.end() - static_cast<std::ptrdiff_t>(marker->size()));
+             !std::equal(marker->begin(), marker->end(),
+                         data.end() - static_cast<std::ptrdiff_t>(marker->size()));
   return data;
 }

@@ -52,7 +52,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   TdxPDFCustomCommandPtr ReadBCommand();
   TdxPDFCustomCommandPtr ReadGroup(TdxPDFCustomCommandPtr group, std::string_view terminator);
   TdxPDFCustomCommandPtr CreateMarkedContent(const std::string& tag, int count);
-  TdxPDFCustomCommandPtr CreateMarkedContentWithProperties(RefPtr<TdxPDFBase> properties, int count);
+  TdxPDFCustomCommandPtr CreateMarkedContentWithProperties(RefPtr<TdxPDFBase> properties,
+                                                           int count);
   RefPtr<TdxPDFBase> ReadCommandName();
   TdxPDFCustomCommandPtr ReadInlineImage();
   TdxPDFCustomCommandPtr CreateInlineImageCommand(TdxPDFDictionary* dictionary);

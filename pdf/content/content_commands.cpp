@@ -55,8 +55,8 @@ void TdxPDFSetTextFontCommand::Write(TdxPDFWriter& writer, IdxPDFWriterContext* 
   WriteNumberCommand(writer, static_cast<float>(FFontSize));
 }
 
-TdxPDFSetCharacterSpacingCommand::TdxPDFSetCharacterSpacingCommand(TdxPDFCommandOperandStack& operands,
-                                                                   TdxPDFResources*)
+TdxPDFSetCharacterSpacingCommand::TdxPDFSetCharacterSpacingCommand(
+    TdxPDFCommandOperandStack& operands, TdxPDFResources*)
     : FSpacing(operands.PopAsSingle()) {}
 
 void TdxPDFSetCharacterSpacingCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
@@ -168,7 +168,8 @@ TdxPDFShowTextOnNextLineWithSpacingCommand::TdxPDFShowTextOnNextLineWithSpacingC
   FWordSpacing = operands.PopAsSingle();
 }
 
-void TdxPDFShowTextOnNextLineWithSpacingCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
+void TdxPDFShowTextOnNextLineWithSpacingCommand::Execute(
+    IdxPDFCommandInterpreter& interpreter) const {
   interpreter.SetWordSpacing(FWordSpacing);
   interpreter.SetCharacterSpacing(FCharacterSpacing);
   interpreter.StartTextLine();
@@ -207,7 +208,8 @@ TdxPDFShowTextWithGlyphPositioningCommand::TdxPDFShowTextWithGlyphPositioningCom
   FOffsets.push_back(pending);
 }
 
-void TdxPDFShowTextWithGlyphPositioningCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
+void TdxPDFShowTextWithGlyphPositioningCommand::Execute(
+    IdxPDFCommandInterpreter& interpreter) const {
   interpreter.ShowText(FText, &FOffsets);
 }
 
@@ -269,7 +271,8 @@ void TdxPDFSetCacheDeviceCommand::Write(TdxPDFWriter& writer, IdxPDFWriterContex
 
 // Colour
 
-TdxPDFSetColorCommand::TdxPDFSetColorCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*) {
+TdxPDFSetColorCommand::TdxPDFSetColorCommand(TdxPDFCommandOperandStack& operands,
+                                             TdxPDFResources*) {
   ReadComponents(operands);
   FColor = TdxPDFColor::Create(FComponents);
 }
@@ -321,7 +324,8 @@ void TdxPDFSetColorAdvancedForNonStrokingOperationsCommand::Execute(
   interpreter.SetNonStrokingColor(FColor);
 }
 
-void TdxPDFSetColorForStrokingOperationsCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
+void TdxPDFSetColorForStrokingOperationsCommand::Execute(
+    IdxPDFCommandInterpreter& interpreter) const {
   interpreter.SetStrokingColor(FColor);
 }
 
@@ -495,8 +499,8 @@ void TdxPDFSetLineStyleCommand::Write(TdxPDFWriter& writer, IdxPDFWriterContext*
   WriteOperator(writer);
 }
 
-TdxPDFSetRenderingIntentCommand::TdxPDFSetRenderingIntentCommand(TdxPDFCommandOperandStack& operands,
-                                                                 TdxPDFResources*)
+TdxPDFSetRenderingIntentCommand::TdxPDFSetRenderingIntentCommand(
+    TdxPDFCommandOperandStack& operands, TdxPDFResources*)
     : FRenderingIntent(TdxPDFUtils::ConvertToRenderingIntent(operands.PopAsString())) {}
 
 void TdxPDFSetRenderingIntentCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
@@ -537,8 +541,8 @@ void TdxPDFSetGraphicsStateParametersCommand::Execute(IdxPDFCommandInterpreter& 
   if (FParameters) interpreter.SetGraphicsStateParameters(FParameters.get());
 }
 
-std::string TdxPDFSetGraphicsStateParametersCommand::GetResourceName(IdxPDFWriterContext* context,
-                                                                     const std::string& name) const {
+std::string TdxPDFSetGraphicsStateParametersCommand::GetResourceName(
+    IdxPDFWriterContext* context, const std::string& name) const {
   return context ? context->GetGraphicsStateParametersName(name) : name;
 }
 
@@ -551,7 +555,8 @@ bool TdxPDFSetGraphicsStateParametersCommand::CompareState(const TdxPDFCustomCom
 
 // Path construction
 
-TdxPDFCustomPathCommand::TdxPDFCustomPathCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*) {
+TdxPDFCustomPathCommand::TdxPDFCustomPathCommand(TdxPDFCommandOperandStack& operands,
+                                                 TdxPDFResources*) {
   FPoint.Y = operands.PopAsSingle();
   FPoint.X = operands.PopAsSingle();
 }
@@ -703,12 +708,15 @@ void TdxPDFEndPathWithoutFillingAndStrokingCommand::Execute(
 }
 
 template <class TSelf>
-void TdxPDFCustomModifyClippingPathCommand<TSelf>::Execute(IdxPDFCommandInterpreter& interpreter) const {
+void TdxPDFCustomModifyClippingPathCommand<TSelf>::Execute(
+    IdxPDFCommandInterpreter& interpreter) const {
   interpreter.ModifyClippingPath(UseNonzeroWindingRule());
 }
 
-template class TdxPDFCustomModifyClippingPathCommand<TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand>;
-template class TdxPDFCustomModifyClippingPathCommand<TdxPDFModifyClippingPathUsingEvenOddRuleCommand>;
+template class TdxPDFCustomModifyClippingPathCommand<
+    TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand>;
+template class TdxPDFCustomModifyClippingPathCommand<
+    TdxPDFModifyClippingPathUsingEvenOddRuleCommand>;
 
 // XObjects and shadings
 
@@ -753,11 +761,12 @@ TdxPDFDocumentImage* TdxPDFPaintImageCommand::Image() const {
 
 void TdxPDFPaintImageCommand::Write(TdxPDFWriter& writer, IdxPDFWriterContext*,
                                     TdxPDFResources* resources) const {
-  if (TdxPDFDocumentImage* image = Image()) image->WriteInlineImage(writer, resources, FColorSpaceName);
+  if (TdxPDFDocumentImage* image = Image())
+    image->WriteInlineImage(writer, resources, FColorSpaceName);
 }
 
-TdxPDFPaintShadingPatternCommand::TdxPDFPaintShadingPatternCommand(TdxPDFCommandOperandStack& operands,
-                                                                   TdxPDFResources* resources)
+TdxPDFPaintShadingPatternCommand::TdxPDFPaintShadingPatternCommand(
+    TdxPDFCommandOperandStack& operands, TdxPDFResources* resources)
     : TdxPDFCustomNamedCommand(operands, resources) {
   if (resources) FShading = resources->GetShading(FName);
 }

@@ -115,7 +115,8 @@ class TdxPDFNumberCommand : public TdxPDFCustomCommand {
   double FValue;
 };
 
-class TdxPDFSetTextHorizontalScalingCommand : public TdxPDFNumberCommand<TdxPDFSetTextHorizontalScalingCommand> {
+class TdxPDFSetTextHorizontalScalingCommand
+    : public TdxPDFNumberCommand<TdxPDFSetTextHorizontalScalingCommand> {
   QV_PDF_COMMAND_KIND(TdxPDFSetTextHorizontalScalingCommand)
   static constexpr std::string_view OperatorName = "Tz";
   using TdxPDFNumberCommand::TdxPDFNumberCommand;
@@ -174,7 +175,8 @@ class TdxPDFStartTextLineWithOffsetsCommand : public TdxPDFStartTextLineCommand 
   TdxPointF FOffset;
 };
 
-class TdxPDFStartTextLineWithOffsetsAndLeadingCommand : public TdxPDFStartTextLineWithOffsetsCommand {
+class TdxPDFStartTextLineWithOffsetsAndLeadingCommand
+    : public TdxPDFStartTextLineWithOffsetsCommand {
   QV_PDF_COMMAND_KIND(TdxPDFStartTextLineWithOffsetsAndLeadingCommand)
   static constexpr std::string_view OperatorName = "TD";
   using TdxPDFStartTextLineWithOffsetsCommand::TdxPDFStartTextLineWithOffsetsCommand;
@@ -371,7 +373,8 @@ class TdxPDFSetRGBColorSpaceCustomCommand : public TdxPDFSetColorCommand {
   }
 };
 
-class TdxPDFSetRGBColorSpaceForStrokingOperationsCommand : public TdxPDFSetRGBColorSpaceCustomCommand {
+class TdxPDFSetRGBColorSpaceForStrokingOperationsCommand
+    : public TdxPDFSetRGBColorSpaceCustomCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetRGBColorSpaceForStrokingOperationsCommand)
   static constexpr std::string_view OperatorName = "RG";
   using TdxPDFSetRGBColorSpaceCustomCommand::TdxPDFSetRGBColorSpaceCustomCommand;
@@ -379,7 +382,8 @@ class TdxPDFSetRGBColorSpaceForStrokingOperationsCommand : public TdxPDFSetRGBCo
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
 };
 
-class TdxPDFSetRGBColorSpaceForNonStrokingOperationsCommand : public TdxPDFSetRGBColorSpaceCustomCommand {
+class TdxPDFSetRGBColorSpaceForNonStrokingOperationsCommand
+    : public TdxPDFSetRGBColorSpaceCustomCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetRGBColorSpaceForNonStrokingOperationsCommand)
   static constexpr std::string_view OperatorName = "rg";
   using TdxPDFSetRGBColorSpaceCustomCommand::TdxPDFSetRGBColorSpaceCustomCommand;
@@ -422,7 +426,8 @@ class TdxPDFSetGrayColorSpaceForStrokingOperationsCommand : public TdxPDFSetGray
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
 };
 
-class TdxPDFSetGrayColorSpaceForNonStrokingOperationsCommand : public TdxPDFSetGrayColorSpaceCommand {
+class TdxPDFSetGrayColorSpaceForNonStrokingOperationsCommand
+    : public TdxPDFSetGrayColorSpaceCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetGrayColorSpaceForNonStrokingOperationsCommand)
   static constexpr std::string_view OperatorName = "g";
   using TdxPDFSetGrayColorSpaceCommand::TdxPDFSetGrayColorSpaceCommand;
@@ -466,7 +471,8 @@ class TdxPDFSaveGraphicsStateCommand : public TdxPDFSimpleCommand<TdxPDFSaveGrap
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
 };
 
-class TdxPDFRestoreGraphicsStateCommand : public TdxPDFSimpleCommand<TdxPDFRestoreGraphicsStateCommand> {
+class TdxPDFRestoreGraphicsStateCommand
+    : public TdxPDFSimpleCommand<TdxPDFRestoreGraphicsStateCommand> {
   QV_PDF_COMMAND_KIND(TdxPDFRestoreGraphicsStateCommand)
   static constexpr std::string_view OperatorName = "Q";
   using TdxPDFSimpleCommand::TdxPDFSimpleCommand;
@@ -588,11 +594,14 @@ class TdxPDFSetFlatnessToleranceCommand : public TdxPDFCustomCommand {
 class TdxPDFSetGraphicsStateParametersCommand : public TdxPDFCustomNamedCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetGraphicsStateParametersCommand)
   static constexpr std::string_view OperatorName = "gs";
-  TdxPDFSetGraphicsStateParametersCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources* resources);
+  TdxPDFSetGraphicsStateParametersCommand(TdxPDFCommandOperandStack& operands,
+                                          TdxPDFResources* resources);
   explicit TdxPDFSetGraphicsStateParametersCommand(TdxPDFGraphicsStateParameters* parameters);
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
-  TdxPDFGraphicsStateParameters* GetGraphicsStateParameters() const override { return FParameters.get(); }
+  TdxPDFGraphicsStateParameters* GetGraphicsStateParameters() const override {
+    return FParameters.get();
+  }
 
  protected:
   std::string GetResourceName(IdxPDFWriterContext* context, const std::string& name) const override;
@@ -679,20 +688,24 @@ class TdxPDFAppendBezierCurveCommand : public TdxPDFCustomAppendBezierCurveComma
   TdxPointF FP3;
 };
 
-class TdxPDFAppendBezierCurveWithPreviousControlPointCommand : public TdxPDFCustomAppendBezierCurveCommand {
+class TdxPDFAppendBezierCurveWithPreviousControlPointCommand
+    : public TdxPDFCustomAppendBezierCurveCommand {
   QV_PDF_COMMAND_KIND(TdxPDFAppendBezierCurveWithPreviousControlPointCommand)
   static constexpr std::string_view OperatorName = "v";
-  TdxPDFAppendBezierCurveWithPreviousControlPointCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*) {
+  TdxPDFAppendBezierCurveWithPreviousControlPointCommand(TdxPDFCommandOperandStack& operands,
+                                                         TdxPDFResources*) {
     ReadPoints(operands);
   }
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
 };
 
-class TdxPDFAppendBezierCurveWithNextControlPointCommand : public TdxPDFCustomAppendBezierCurveCommand {
+class TdxPDFAppendBezierCurveWithNextControlPointCommand
+    : public TdxPDFCustomAppendBezierCurveCommand {
   QV_PDF_COMMAND_KIND(TdxPDFAppendBezierCurveWithNextControlPointCommand)
   static constexpr std::string_view OperatorName = "y";
-  TdxPDFAppendBezierCurveWithNextControlPointCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*) {
+  TdxPDFAppendBezierCurveWithNextControlPointCommand(TdxPDFCommandOperandStack& operands,
+                                                     TdxPDFResources*) {
     ReadPoints(operands);
   }
   std::string GetName() const override { return std::string(OperatorName); }
@@ -736,7 +749,8 @@ class TdxPDFCustomModifyClippingPathCommand : public TdxPDFSimpleCommand<TSelf> 
 };
 
 class TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand
-    : public TdxPDFCustomModifyClippingPathCommand<TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand> {
+    : public TdxPDFCustomModifyClippingPathCommand<
+          TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand> {
   QV_PDF_COMMAND_KIND(TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand)
   static constexpr std::string_view OperatorName = "W";
   using TdxPDFCustomModifyClippingPathCommand::TdxPDFCustomModifyClippingPathCommand;
@@ -744,7 +758,8 @@ class TdxPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand
 };
 
 class TdxPDFModifyClippingPathUsingEvenOddRuleCommand
-    : public TdxPDFCustomModifyClippingPathCommand<TdxPDFModifyClippingPathUsingEvenOddRuleCommand> {
+    : public TdxPDFCustomModifyClippingPathCommand<
+          TdxPDFModifyClippingPathUsingEvenOddRuleCommand> {
   QV_PDF_COMMAND_KIND(TdxPDFModifyClippingPathUsingEvenOddRuleCommand)
   static constexpr std::string_view OperatorName = "W*";
   using TdxPDFCustomModifyClippingPathCommand::TdxPDFCustomModifyClippingPathCommand;
@@ -822,7 +837,8 @@ class TdxPDFCommandGroup : public TdxPDFCustomCommand {
   virtual std::string GetEndOperator() const { return "EX"; }
 
  protected:
-  void WriteGroup(TdxPDFWriter& writer, IdxPDFWriterContext* context, TdxPDFResources* resources) const;
+  void WriteGroup(TdxPDFWriter& writer, IdxPDFWriterContext* context,
+                  TdxPDFResources* resources) const;
 
   TdxPDFCommandListPtr FCommands;
 };
@@ -834,7 +850,8 @@ class TdxPDFMarkedContentCommand : public TdxPDFCommandGroup {
   // A copy of the property dictionary.
   TdxPDFMarkedContentCommand(std::string tag, const TdxPDFDictionary* properties);
   // Properties named by a resource name: the name is kept and written back.
-  TdxPDFMarkedContentCommand(std::string tag, TdxPDFResources* resources, std::string propertiesName);
+  TdxPDFMarkedContentCommand(std::string tag, TdxPDFResources* resources,
+                             std::string propertiesName);
   ~TdxPDFMarkedContentCommand() override;
   std::string GetName() const override { return "Marked Content"; }
   std::vector<std::string> GetBeginOperators() const override;

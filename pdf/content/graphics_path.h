@@ -26,8 +26,11 @@ class TdxPDFLineGraphicsPathSegment : public TdxPDFGraphicsPathSegment {
 
 class TdxPDFBezierGraphicsPathSegment : public TdxPDFGraphicsPathSegment {
  public:
-  TdxPDFBezierGraphicsPathSegment(TdxPointF controlPoint1, TdxPointF endPoint, TdxPointF controlPoint2)
-      : TdxPDFGraphicsPathSegment(endPoint), FControlPoint1(controlPoint1), FControlPoint2(controlPoint2) {}
+  TdxPDFBezierGraphicsPathSegment(TdxPointF controlPoint1, TdxPointF endPoint,
+                                  TdxPointF controlPoint2)
+      : TdxPDFGraphicsPathSegment(endPoint),
+        FControlPoint1(controlPoint1),
+        FControlPoint2(controlPoint2) {}
   bool IsFlat() const override { return false; }
   TdxPointF ControlPoint1() const { return FControlPoint1; }
   TdxPointF ControlPoint2() const { return FControlPoint2; }
@@ -49,7 +52,9 @@ class TdxPDFGraphicsPath {
   bool IsClosed() const { return FIsClosed; }
   void SetClosed(bool value) { FIsClosed = value; }
   int SegmentCount() const { return static_cast<int>(FSegments.size()); }
-  const TdxPDFGraphicsPathSegment* GetSegment(int index) const { return FSegments.at(static_cast<size_t>(index)).get(); }
+  const TdxPDFGraphicsPathSegment* GetSegment(int index) const {
+    return FSegments.at(static_cast<size_t>(index)).get();
+  }
   virtual bool IsRectangular() const { return false; }
 
   void AppendLineSegment(TdxPointF endPoint);

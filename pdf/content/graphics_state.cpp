@@ -23,7 +23,8 @@ void TdxPDFGraphicsState::SetStrokingColorSpace(TdxPDFCustomColorSpace* value) {
   FStrokingColorSpace = value;
 }
 
-void TdxPDFGraphicsState::ApplyParameters(const TdxPDFGraphicsStateParameters* parameters, bool clone) {
+void TdxPDFGraphicsState::ApplyParameters(const TdxPDFGraphicsStateParameters* parameters,
+                                          bool clone) {
   if (!parameters) return;
   FParameters->Assign(*parameters, !clone);
   if (FParameters->IsSoftMaskChanged()) FSoftMaskTransformMatrix = FTransformMatrix;

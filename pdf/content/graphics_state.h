@@ -38,9 +38,15 @@ class TdxPDFGraphicsState : public TdxPDFReferencedObject {
   TdxPDFGraphicsStateParameters* Parameters() const { return FParameters.get(); }
   TdxPDFTextState& TextState() const { return *FTextState; }
   const TdxPDFTransformationMatrix& DeviceTransformMatrix() const { return FDeviceTransformMatrix; }
-  void SetDeviceTransformMatrix(const TdxPDFTransformationMatrix& value) { FDeviceTransformMatrix = value; }
-  const TdxPDFTransformationMatrix& SoftMaskTransformMatrix() const { return FSoftMaskTransformMatrix; }
-  void SetSoftMaskTransformMatrix(const TdxPDFTransformationMatrix& value) { FSoftMaskTransformMatrix = value; }
+  void SetDeviceTransformMatrix(const TdxPDFTransformationMatrix& value) {
+    FDeviceTransformMatrix = value;
+  }
+  const TdxPDFTransformationMatrix& SoftMaskTransformMatrix() const {
+    return FSoftMaskTransformMatrix;
+  }
+  void SetSoftMaskTransformMatrix(const TdxPDFTransformationMatrix& value) {
+    FSoftMaskTransformMatrix = value;
+  }
   const TdxPDFTransformationMatrix& TransformMatrix() const { return FTransformMatrix; }
   void SetTransformMatrix(const TdxPDFTransformationMatrix& value) { FTransformMatrix = value; }
 

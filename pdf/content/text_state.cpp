@@ -23,9 +23,13 @@ void TdxPDFTextState::Assign(const TdxPDFTextState& source) {
   FWordSpacing = source.FWordSpacing;
 }
 
-double TdxPDFTextState::AbsoluteFontSize() const { return std::fabs(FFontSize); }
+double TdxPDFTextState::AbsoluteFontSize() const {
+  return std::fabs(FFontSize);
+}
 
-double TdxPDFTextState::AbsoluteHorizontalScaling() const { return std::fabs(FHorizontalScaling); }
+double TdxPDFTextState::AbsoluteHorizontalScaling() const {
+  return std::fabs(FHorizontalScaling);
+}
 
 const TdxPDFTransformationMatrix& TdxPDFTextState::TextSpaceMatrix() {
   FTextSpaceMatrix = TdxPDFTransformationMatrix::Create(FFontSize * FHorizontalScaling / 100, 0, 0,
@@ -33,4 +37,6 @@ const TdxPDFTransformationMatrix& TdxPDFTextState::TextSpaceMatrix() {
   return FTextSpaceMatrix;
 }
 
-void TdxPDFTextState::SetFont(TdxPDFCustomFont* font) { FFont = font; }
+void TdxPDFTextState::SetFont(TdxPDFCustomFont* font) {
+  FFont = font;
+}

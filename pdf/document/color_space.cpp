@@ -12,7 +12,9 @@ void TdxPDFCustomColorSpace::SetComponentCount(uint32_t value) {
   CheckComponentCount();
 }
 
-bool TdxPDFCustomColorSpace::IsValidArrayLength(int) const { return true; }
+bool TdxPDFCustomColorSpace::IsValidArrayLength(int) const {
+  return true;
+}
 
 void TdxPDFCustomColorSpace::ReadFromArray(TdxPDFArray*) {}
 
@@ -28,8 +30,7 @@ std::vector<TdxDoubleRange> TdxPDFCustomColorSpace::CreateDefaultDecodeArray(int
   return std::vector<TdxDoubleRange>(ComponentCount(), TdxDoubleRange{0, 1});
 }
 
-std::vector<double> TdxPDFCustomColorSpace::Transform(
-    const std::vector<double>& components) const {
+std::vector<double> TdxPDFCustomColorSpace::Transform(const std::vector<double>& components) const {
   return components;
 }
 

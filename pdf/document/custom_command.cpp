@@ -1,7 +1,7 @@
 #include "pdf/document/custom_command.h"
 
-#include <algorithm>
 #include <cxxabi.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <memory>
@@ -30,7 +30,9 @@ bool TdxPDFCustomCommand::Equals(const TdxPDFBase* other) const {
   return command && IsKindOf(command) && CompareState(*command);
 }
 
-bool TdxPDFCustomCommand::CompareState(const TdxPDFCustomCommand&) const { return true; }
+bool TdxPDFCustomCommand::CompareState(const TdxPDFCustomCommand&) const {
+  return true;
+}
 
 void TdxPDFCustomCommand::WriteOperator(TdxPDFWriter& writer) const {
   writer.WriteSpace();

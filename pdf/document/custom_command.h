@@ -69,10 +69,10 @@ class TdxPDFCustomCommand : public TdxPDFBase {
 using TdxPDFCustomCommandPtr = RefPtr<TdxPDFCustomCommand>;
 
 // Declares the class test of a command class.
-#define QV_PDF_COMMAND_KIND(TClass)                                           \
- protected:                                                                   \
-  bool IsKindOf(const TdxPDFCustomCommand* other) const override {            \
-    return dynamic_cast<const TClass*>(other) != nullptr;                     \
-  }                                                                           \
-                                                                              \
+#define QV_PDF_COMMAND_KIND(TClass)                                \
+ protected:                                                        \
+  bool IsKindOf(const TdxPDFCustomCommand* other) const override { \
+    return dynamic_cast<const TClass*>(other) != nullptr;          \
+  }                                                                \
+                                                                   \
  public:

@@ -51,7 +51,8 @@ TdxPDFObject* TdxPDFDeferredObject::ResolvedObject() {
   if (!resolved) return nullptr;
   TdxPDFObject* expected = nullptr;
   resolved->Reference();
-  if (!FResolvedObject.compare_exchange_strong(expected, resolved.get(), std::memory_order_acq_rel)) {
+  if (!FResolvedObject.compare_exchange_strong(expected, resolved.get(),
+                                               std::memory_order_acq_rel)) {
     // Another thread published first; its object is the one.
     resolved->Release();
     return expected;
@@ -61,7 +62,8 @@ TdxPDFObject* TdxPDFDeferredObject::ResolvedObject() {
 
 void TdxPDFDeferredObject::SetResolvedObject(TdxPDFObject* object) {
   if (object) object->Reference();
-  if (TdxPDFObject* old = FResolvedObject.exchange(object, std::memory_order_acq_rel)) old->Release();
+  if (TdxPDFObject* old = FResolvedObject.exchange(object, std::memory_order_acq_rel))
+    old->Release();
 }
 
 RefPtr<TdxPDFObject> TdxPDFDeferredObject::Resolve() {
@@ -69,7 +71,8 @@ RefPtr<TdxPDFObject> TdxPDFDeferredObject::Resolve() {
   TdxPDFDocumentRepository* repository = GetRepository();
   bool numbered = TdxPDFUtils::IsIntegerValid(FInfo.Number);
   if (numbered)
-    if (RefPtr<TdxPDFObject> shared = TdxPDFRepositoryObjects::TryGetResolvedObject(repository, FInfo.Number))
+    if (RefPtr<TdxPDFObject> shared =
+            TdxPDFRepositoryObjects::TryGetResolvedObject(repository, FInfo.Number))
       return shared;
   TdxPDFDictionary* dictionary =
       TdxPDFRepositoryObjects::ResolveDictionary(repository, FInfo.RawObject.get());

@@ -67,9 +67,9 @@ struct TRawFamily {
   std::string_view Name;
   uint32_t Components;
 };
-constexpr TRawFamily kRawFamilies[] = {
-    {"CalGray", 1},   {"CalRGB", 3},    {"Lab", 3},          {"ICCBased", 0}, {"Indexed", 1},
-    {"I", 1},         {"Separation", 1}, {"DeviceN", 0},     {"NChannel", 0}};
+constexpr TRawFamily kRawFamilies[] = {{"CalGray", 1},    {"CalRGB", 3},  {"Lab", 3},
+                                       {"ICCBased", 0},   {"Indexed", 1}, {"I", 1},
+                                       {"Separation", 1}, {"DeviceN", 0}, {"NChannel", 0}};
 
 }  // namespace
 

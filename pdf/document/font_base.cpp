@@ -33,23 +33,28 @@ void TdxPDFCustomFont::DoRead(TdxPDFDictionary* dictionary) {
     FIsComposite = true;
     FDefaultWidth = 1000;
     TdxPDFDictionary* descendant = nullptr;
-    if (auto* fonts = PDFCast<TdxPDFArray>(get(dictionary, "DescendantFonts")); fonts && !fonts->IsEmpty())
+    if (auto* fonts = PDFCast<TdxPDFArray>(get(dictionary, "DescendantFonts"));
+        fonts && !fonts->IsEmpty())
       descendant = TdxPDFRepositoryObjects::ResolveDictionary(repository, fonts->GetElement(0));
     else
-      descendant = TdxPDFRepositoryObjects::ResolveDictionary(repository, get(dictionary, "DescendantFonts"));
+      descendant = TdxPDFRepositoryObjects::ResolveDictionary(repository,
+                                                              get(dictionary, "DescendantFonts"));
     if (descendant) ReadCompositeWidths(descendant);
     return;
   }
   if (FSubtype == "Type3") {
-    if (auto* matrix = PDFCast<TdxPDFArray>(get(dictionary, "FontMatrix")); matrix && !matrix->IsEmpty())
-      FWidthFactor = NumberOf(TdxPDFRepositoryObjects::Resolve(repository, matrix->GetElement(0)), 0.001);
+    if (auto* matrix = PDFCast<TdxPDFArray>(get(dictionary, "FontMatrix"));
+        matrix && !matrix->IsEmpty())
+      FWidthFactor =
+          NumberOf(TdxPDFRepositoryObjects::Resolve(repository, matrix->GetElement(0)), 0.001);
   }
   ReadSimpleWidths(dictionary);
 }
 
 void TdxPDFCustomFont::ReadSimpleWidths(TdxPDFDictionary* dictionary) {
   TdxPDFDocumentRepository* repository = GetRepository();
-  auto* widths = PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("Widths")));
+  auto* widths = PDFCast<TdxPDFArray>(
+      TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("Widths")));
   int64_t first = dictionary->GetInteger("FirstChar", 0);
   if (!widths || first < 0 || first > 255) return;
   for (int i = 0; i < widths->Count() && first + i <= 255; ++i)
@@ -59,8 +64,10 @@ void TdxPDFCustomFont::ReadSimpleWidths(TdxPDFDictionary* dictionary) {
 
 void TdxPDFCustomFont::ReadCompositeWidths(TdxPDFDictionary* descendant) {
   TdxPDFDocumentRepository* repository = GetRepository();
-  FDefaultWidth = NumberOf(TdxPDFRepositoryObjects::Resolve(repository, descendant->GetValue("DW")), 1000);
-  auto* w = PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, descendant->GetValue("W")));
+  FDefaultWidth =
+      NumberOf(TdxPDFRepositoryObjects::Resolve(repository, descendant->GetValue("DW")), 1000);
+  auto* w =
+      PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, descendant->GetValue("W")));
   if (!w) return;
   // [first [w1 w2 ...]] or [first last w].
   for (int i = 0; i + 1 < w->Count() && FWidths.size() < kMaxWidths;) {
@@ -76,7 +83,8 @@ void TdxPDFCustomFont::ReadCompositeWidths(TdxPDFDictionary* descendant) {
     if (i + 2 >= w->Count()) break;
     double last = NumberOf(next, -1);
     double width = NumberOf(w->GetElement(i + 2), FDefaultWidth);
-    for (double code = first; code <= std::min(last, 65535.0) && FWidths.size() < kMaxWidths; ++code)
+    for (double code = first; code <= std::min(last, 65535.0) && FWidths.size() < kMaxWidths;
+         ++code)
       FWidths[static_cast<uint16_t>(code)] = width;
     i += 3;
   }

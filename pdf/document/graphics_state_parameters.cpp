@@ -71,7 +71,8 @@ void TdxPDFGraphicsStateParameters::DoRead(TdxPDFDictionary* dictionary) {
   if (TdxPDFBase* mode = value("BM")) {
     // An array lists modes in order of preference; the first one is taken.
     if (auto* modes = PDFCast<TdxPDFArray>(mode))
-      mode = modes->IsEmpty() ? nullptr : TdxPDFRepositoryObjects::Resolve(repository, modes->GetElement(0));
+      mode = modes->IsEmpty() ? nullptr
+                              : TdxPDFRepositoryObjects::Resolve(repository, modes->GetElement(0));
     FBlendMode = TdxPDFBlendModeDictionary::ToValue(TdxPDFUtils::ConvertToStr(mode));
     Include(gspBlendMode);
   }

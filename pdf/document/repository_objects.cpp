@@ -242,7 +242,8 @@ RefPtr<TdxPDFCustomColorSpace> TdxPDFRepositoryObjects::CreateColorSpace(
   switch (rawObject->ObjectType()) {
     case otName:
     case otString:
-      return CreateColorSpace(repository, std::string_view(static_cast<TdxPDFString*>(rawObject)->Value()),
+      return CreateColorSpace(repository,
+                              std::string_view(static_cast<TdxPDFString*>(rawObject)->Value()),
                               resources, parent);
     case otArray: {
       auto* array = static_cast<TdxPDFArray*>(rawObject);
@@ -346,7 +347,8 @@ RefPtr<TdxPDFXObject> TdxPDFRepositoryObjects::CreateXObject(TdxPDFDocumentRepos
                                                              std::string_view subtype) {
   if (!dictionary) return nullptr;
   if (auto shared = SharedAs<TdxPDFXObject>(repository, dictionary->Number())) return shared;
-  std::string kind = TdxPDFUtils::ConvertToStr(Resolve(repository, dictionary->GetValue("Subtype")));
+  std::string kind =
+      TdxPDFUtils::ConvertToStr(Resolve(repository, dictionary->GetValue("Subtype")));
   if (kind.empty()) kind = subtype;
   TdxPDFObject* parent = DefaultParent(repository, nullptr);
   RefPtr<TdxPDFXObject> xobject;

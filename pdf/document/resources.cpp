@@ -69,7 +69,8 @@ RefPtr<TdxPDFObject> TdxPDFNamedObjectList::GetEntry(const std::string& name) co
 TdxPDFObject* TdxPDFNamedObjectList::GetObject(const std::string& name) const {
   // The list keeps the entry alive; resolving runs outside the list's lock.
   TdxPDFObject* entry = GetEntry(name).get();
-  if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(entry)) return deferred->ResolvedObject();
+  if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(entry))
+    return deferred->ResolvedObject();
   return entry;
 }
 
@@ -94,7 +95,8 @@ void TdxPDFNamedObjectList::Enum(const std::function<void(TdxPDFObject*)>& proc)
   if (!proc) return;
   for (auto& entry : Snapshot()) {
     TdxPDFObject* object = entry.second.get();
-    if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(object)) object = deferred->ResolvedObject();
+    if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(object))
+      object = deferred->ResolvedObject();
     if (object) proc(object);
   }
 }
@@ -140,7 +142,8 @@ void TdxPDFNamedObjectList::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictio
   std::string resourceType = GetTypeName();
   for (auto& [name, value] : Snapshot()) {
     TdxPDFObject* object = value.get();
-    if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(object)) object = deferred->ResolvedObject();
+    if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(object))
+      object = deferred->ResolvedObject();
     if (!object) continue;
     if (IdxPDFWriterContext* context = helper.Context())
       context->AddResourceReference(dictionary, object, name, resourceType);
@@ -176,7 +179,8 @@ void TdxPDFXObjects::DoRead(TdxPDFDictionary* dictionary) {
     info.Key = GetSubtypeKey();
     info.Name = entry.first;
     info.Number = number;
-    if (TdxPDFDictionary* streamDictionary = repository ? repository->GetDictionary(number) : nullptr) {
+    if (TdxPDFDictionary* streamDictionary =
+            repository ? repository->GetDictionary(number) : nullptr) {
       streamDictionary->SetNumber(number);
       info.RawObject = streamDictionary;
     } else if (auto* plain = PDFCast<TdxPDFDictionary>(value);
@@ -230,7 +234,9 @@ constexpr const char* kCategoryKeys[TdxPDFResources::rcCount] = {
 TdxPDFResources::TdxPDFResources(TdxPDFObject* parent)
     : TdxPDFObject(parent), FID(TdxPDFUtils::GenerateGUID()) {}
 
-TdxPDFResources::~TdxPDFResources() { ReleaseLists(); }
+TdxPDFResources::~TdxPDFResources() {
+  ReleaseLists();
+}
 
 void TdxPDFResources::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary = dictionary;
@@ -297,7 +303,8 @@ TdxPDFCustomColorSpace* TdxPDFResources::OwnColorSpace(const std::string& name) 
 TdxPDFCustomFont* TdxPDFResources::OwnFont(const std::string& name) {
   return GetFonts()->GetFont(name);
 }
-TdxPDFGraphicsStateParameters* TdxPDFResources::OwnGraphicsStateParameters(const std::string& name) {
+TdxPDFGraphicsStateParameters* TdxPDFResources::OwnGraphicsStateParameters(
+    const std::string& name) {
   return GetGraphicsStateParametersList()->GetParameters(name);
 }
 TdxPDFCustomPattern* TdxPDFResources::OwnPattern(const std::string& name) {
@@ -316,7 +323,8 @@ TdxPDFCustomColorSpace* TdxPDFResources::GetColorSpace(const std::string& name) 
 TdxPDFCustomFont* TdxPDFResources::GetFont(const std::string& name) {
   return Find(name, &TdxPDFResources::OwnFont);
 }
-TdxPDFGraphicsStateParameters* TdxPDFResources::GetGraphicsStateParameters(const std::string& name) {
+TdxPDFGraphicsStateParameters* TdxPDFResources::GetGraphicsStateParameters(
+    const std::string& name) {
   return Find(name, &TdxPDFResources::OwnGraphicsStateParameters);
 }
 TdxPDFCustomPattern* TdxPDFResources::GetPattern(const std::string& name) {
@@ -328,9 +336,13 @@ TdxPDFCustomShading* TdxPDFResources::GetShading(const std::string& name) {
 TdxPDFXObject* TdxPDFResources::GetXObject(const std::string& name) {
   return Find(name, &TdxPDFResources::OwnXObject);
 }
-TdxPDFCustomProperties* TdxPDFResources::GetProperties(const std::string&) { return nullptr; }
+TdxPDFCustomProperties* TdxPDFResources::GetProperties(const std::string&) {
+  return nullptr;
+}
 
-std::string TdxPDFResources::AddFont(TdxPDFCustomFont* font) { return GetFonts()->Add(font); }
+std::string TdxPDFResources::AddFont(TdxPDFCustomFont* font) {
+  return GetFonts()->Add(font);
+}
 std::string TdxPDFResources::AddGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters) {
   return GetGraphicsStateParametersList()->Add(RefPtr<TdxPDFObject>(parameters));
 }
@@ -372,7 +384,8 @@ void TdxPDFResources::Pack() {
 
 void TdxPDFResources::ReleaseLists() {
   for (auto& field : FLists)
-    if (TdxPDFNamedObjectList* list = field.exchange(nullptr, std::memory_order_acq_rel)) list->Release();
+    if (TdxPDFNamedObjectList* list = field.exchange(nullptr, std::memory_order_acq_rel))
+      list->Release();
 }
 
 void TdxPDFResources::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {

@@ -4,7 +4,9 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/document/writer_dictionary.h"
 
-bool TdxPDFCustomSoftMask::IsSame(const TdxPDFCustomSoftMask*) const { return false; }
+bool TdxPDFCustomSoftMask::IsSame(const TdxPDFCustomSoftMask*) const {
+  return false;
+}
 
 void TdxPDFCustomSoftMask::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary = dictionary;
@@ -17,7 +19,8 @@ void TdxPDFCustomSoftMask::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDiction
   // classes write them.
   if (FDictionary) {
     for (const char* key : {"G", "TR", "BC"})
-      if (TdxPDFBase* value = FDictionary->GetValue(key)) dictionary.Add(key, RefPtr<TdxPDFBase>(value));
+      if (TdxPDFBase* value = FDictionary->GetValue(key))
+        dictionary.Add(key, RefPtr<TdxPDFBase>(value));
   }
 }
 

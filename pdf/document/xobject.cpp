@@ -21,7 +21,9 @@
 
 // TdxPDFXObject
 
-void TdxPDFXObject::SetStream(TdxPDFStream* stream) { FStream = stream; }
+void TdxPDFXObject::SetStream(TdxPDFStream* stream) {
+  FStream = stream;
+}
 
 void TdxPDFXObject::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary = dictionary;
@@ -63,7 +65,9 @@ TdxPDFXForm::~TdxPDFXForm() {
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
 }
 
-void TdxPDFXForm::SetResources(TdxPDFResources* value) { FResources = value; }
+void TdxPDFXForm::SetResources(TdxPDFResources* value) {
+  FResources = value;
+}
 
 TdxPDFCommandList* TdxPDFXForm::SetCommands(RefPtr<TdxPDFCommandList> commands) {
   TdxPDFCommandList* expected = nullptr;
@@ -89,9 +93,11 @@ void TdxPDFXForm::ReleaseContent() {
 void TdxPDFXForm::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFXObject::DoRead(dictionary);
   TdxPDFDocumentRepository* repository = GetRepository();
-  auto* box = PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("BBox")));
+  auto* box = PDFCast<TdxPDFArray>(
+      TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("BBox")));
   FBBox = box ? TdxPDFRectangle::Create(box) : TdxPDFRectangle();
-  auto* matrix = PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("Matrix")));
+  auto* matrix = PDFCast<TdxPDFArray>(
+      TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("Matrix")));
   FMatrix = TdxPDFUtils::ArrayToMatrix(matrix);
   if (!matrix) FMatrix = TdxPDFTransformationMatrix::Create();
   FResources = TdxPDFRepositoryObjects::CreateResources(repository, dictionary);
@@ -99,7 +105,8 @@ void TdxPDFXForm::DoRead(TdxPDFDictionary* dictionary) {
 
 TdxPDFTransformationMatrix TdxPDFXForm::GetTransformationMatrix(const TdxPDFRectangle& rect) const {
   TdxPointF corners[] = {FMatrix.Transform(FBBox.BottomLeft()), FMatrix.Transform(FBBox.TopLeft()),
-                         FMatrix.Transform(FBBox.TopRight()), FMatrix.Transform(FBBox.BottomRight())};
+                         FMatrix.Transform(FBBox.TopRight()),
+                         FMatrix.Transform(FBBox.BottomRight())};
   double x0 = corners[0].X, x1 = corners[0].X, y0 = corners[0].Y, y1 = corners[0].Y;
   for (const TdxPointF& p : corners) {
     x0 = std::min<double>(x0, p.X);
@@ -182,16 +189,18 @@ void TdxPDFDocumentImage::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFXObject::DoRead(dictionary);
   TdxPDFDocumentRepository* repository = GetRepository();
   auto integer = [&](std::string_view key, int64_t defaultValue) {
-    auto* value = PDFCast<TdxPDFInteger>(TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue(key)));
+    auto* value = PDFCast<TdxPDFInteger>(
+        TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue(key)));
     return value ? value->Value() : defaultValue;
   };
   FWidth = integer("Width", 0);
   FHeight = integer("Height", 0);
   FBitsPerComponent = integer("BitsPerComponent", dxPDFUndefinedNumber);
-  auto* mask = PDFCast<TdxPDFBoolean>(TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("ImageMask")));
+  auto* mask = PDFCast<TdxPDFBoolean>(
+      TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("ImageMask")));
   FImageMask = mask && mask->Value();
   if (FImageMask) FBitsPerComponent = 1;
-  FColorSpace = TdxPDFRepositoryObjects::CreateColorSpace(repository, dictionary->GetValue("ColorSpace"),
-                                                          nullptr, this);
+  FColorSpace = TdxPDFRepositoryObjects::CreateColorSpace(
+      repository, dictionary->GetValue("ColorSpace"), nullptr, this);
   FFilters = TdxPDFStreamFilters::Create(dictionary);
 }

@@ -108,12 +108,9 @@ class TdxPDFDocumentImage : public TdxPDFXObject {
 
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
-  static RefPtr<TdxPDFDocumentImage> CreateInlineImage(TBytes data, bool imageMask,
-                                                       TdxPDFStreamFilters filters,
-                                                       TdxPDFCustomColorSpace* colorSpace,
-                                                       TdxPDFDictionary* dictionary,
-                                                       int64_t bitsPerComponent, int64_t width,
-                                                       int64_t height);
+  static RefPtr<TdxPDFDocumentImage> CreateInlineImage(
+      TBytes data, bool imageMask, TdxPDFStreamFilters filters, TdxPDFCustomColorSpace* colorSpace,
+      TdxPDFDictionary* dictionary, int64_t bitsPerComponent, int64_t width, int64_t height);
   // " BI", a line break, the entries, " ID ", the bytes and "EI" directly after them.
   void WriteInlineImage(TdxPDFWriter& writer, TdxPDFResources* resources,
                         const std::string& colorSpaceName) const;

@@ -24,7 +24,8 @@ namespace {
 std::string Inflate(const TBytes& data) {
   std::string out(1 << 16, '\0');
   uLongf size = static_cast<uLongf>(out.size());
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK)
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, data.data(),
+                 static_cast<uLong>(data.size())) != Z_OK)
     return "<not zlib>";
   out.resize(size);
   return out;
@@ -47,8 +48,7 @@ TEST(CommandList, UnchangedContentIsWrittenBackAsItWasRead) {
   // The parse stops at the broken hexadecimal string; the rest of the page,
   // the unknown operator and the property name are still in the bytes a
   // save writes.
-  const std::string content =
-      "/OC /MC0 BDC 0 0 m EMC\n1 2 /x MP q <zz> Tj 0 0 10 10 re f Q %end\n";
+  const std::string content = "/OC /MC0 BDC 0 0 m EMC\n1 2 /x MP q <zz> Tj 0 0 10 10 re f Q %end\n";
   TdxPDFCommandListPtr list = Parse(content);
   EXPECT_EQ(list->Count(), 3);
   EXPECT_FALSE(list->IsModified());
@@ -94,7 +94,8 @@ TEST(CommandList, FormsWriteBackTheirOwnBytesUntilTheirCommandsChange) {
   const std::string content = "q 1 2 /x MP (unclosed Tj\n";
   AddObject(*repository, 5,
             "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency >> "
-            "/Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+            "/Length " +
+                std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   RefPtr<TdxPDFXObject> xobject =
       TdxPDFRepositoryObjects::CreateXObject(repository.get(), repository->GetDictionary(5), "");
   TdxPDFXForm* form = xobject->AsXForm();

@@ -23,7 +23,8 @@ std::string Sequence(const TdxPDFCommandList& list) {
   std::string text;
   for (const auto& command : list) {
     text += command->GetName().empty() ? "?" : command->GetName();
-    if (TdxPDFCommandList* nested = command->GetCommandList()) text += "{" + Sequence(*nested) + "}";
+    if (TdxPDFCommandList* nested = command->GetCommandList())
+      text += "{" + Sequence(*nested) + "}";
     text += " ";
   }
   return text;

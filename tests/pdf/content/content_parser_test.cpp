@@ -35,10 +35,12 @@ const TParseCase kCases[] = {
     {"operators glued to numbers", "0.5g 1 0 0 1 0 0cm", "g [0.5]\ncm [1 0 0 1 0 0]\n"},
     {"a parenthesis after an operator belongs to it", "f) q", "unknown f)\nq\n"},
     {"braces are operators", "{ 1 }", "unknown {\nunknown } 1\n"},
-    {"no indirect references in content", "1 2 R 0 0 1 2 R Tc", "unknown R 1 2\nunknown R 0 0 1 2\nTc 0\n"},
+    {"no indirect references in content", "1 2 R 0 0 1 2 R Tc",
+     "unknown R 1 2\nunknown R 0 0 1 2\nTc 0\n"},
     {"a lone > inside a dictionary ends it", "/Span <</MCID 3 /K >/G BDC q EMC",
      "G [0]\nunknown C\nq\nunknown EMC\n"},
-    {"a doubled minus without digits is an operator", "1 --\n2 --5 --", "unknown -- 1\nunknown -- 2 -5\n"},
+    {"a doubled minus without digits is an operator", "1 --\n2 --5 --",
+     "unknown -- 1\nunknown -- 2 -5\n"},
     {"B at the very end", "0 0 1 1 re B", "re 0,0 1x1\nB\n"},
     {"B and B*", "B* B b", "B*\nB\nb\n"},
     {"comments", "q % a comment with Q in it\nQ", "q\nQ\n"},
@@ -49,13 +51,13 @@ const TParseCase kCases[] = {
     {"compatibility section without its end", "BX q", "BX\n  q\n"},
     {"nested compatibility sections", "BX BX q EX Q EX w", "BX\n  BX\n    q\n  Q\nw 0\n"},
     {"marked content", "/Span BMC 0 0 m EMC", "BMC Span\n  m 0,0\n"},
-    {"marked content with a property name", "/OC /MC0 BDC q EMC Q", "BDC OC properties=MC0\n  q\nQ\n"},
+    {"marked content with a property name", "/OC /MC0 BDC q EMC Q",
+     "BDC OC properties=MC0\n  q\nQ\n"},
     {"marked content with a property dictionary", "/Span <</MCID 0>> BDC EMC",
      "BDC Span dictionary\n"},
     {"nested marked content", "/A BMC /B BMC q EMC EMC", "BMC A\n  BMC B\n    q\n"},
     {"BMC without an operand ends the stream", "q BMC Q", "q\n"},
-    {"BMC with two operands reads C as an operator", "/T1 /T2 BMC q",
-     "unknown C /T1\nq\n"},
+    {"BMC with two operands reads C as an operator", "/T1 /T2 BMC q", "unknown C /T1\nq\n"},
     {"BDC of a tag that is no name ends the stream", "q 1 /P BDC Q", "q\n"},
     {"d with a number for its array ends the stream", "q 3 0 d Q", "q\n"},
     {"d with a string for its phase ends the stream", "q [3] (x) d Q", "q\n"},
@@ -67,7 +69,8 @@ const TParseCase kCases[] = {
      "inline-image 3x1 bpc=8 filters=0 data=010203\nQ\n"},
     {"inline image without a width is searched for EI", "BI /H 1 /CS /G ID abc EI Q",
      "inline-image -2147483647x1 bpc=-2147483647 cs=G filters=0 data=61626320\nQ\n"},
-    {"inline image whose length runs past the data", "BI /W 100000 /H 100000 /BPC 8 /CS /RGB ID ab EI Q",
+    {"inline image whose length runs past the data",
+     "BI /W 100000 /H 100000 /BPC 8 /CS /RGB ID ab EI Q",
      "inline-image 100000x100000 bpc=8 cs=RGB filters=0 data=616220\nQ\n"},
     {"inline image whose length does not fit 64 bits",
      "BI /W 9223372036854775807 /H 9223372036854775807 /BPC 8 ID ab EI Q",
@@ -90,8 +93,8 @@ const TParseCase kCases[] = {
      "inline-image -2147483647x-2147483647 bpc=-2147483647 filters=1 data=787820454920\n"},
     {"filtered data ending at the end of the data", "BI /F /AHx ID 41 EI",
      "inline-image -2147483647x-2147483647 bpc=-2147483647 filters=1 data=343120\n"},
-    {"image mask with 8 bits per component ends the stream", "q BI /W 1 /H 1 /IM true /BPC 8 ID x EI Q",
-     "q\n"},
+    {"image mask with 8 bits per component ends the stream",
+     "q BI /W 1 /H 1 /IM true /BPC 8 ID x EI Q", "q\n"},
     {"image mask with 1 bit per component", "BI /W 8 /H 1 /IM true /BPC 1 ID x EI Q",
      "inline-image 8x1 bpc=1 mask filters=0 data=78\nQ\n"},
     {"image mask without bits per component", "BI /W 8 /H 1 /ImageMask true ID x EI Q",
@@ -136,7 +139,9 @@ TEST(ContentParser, PairedInlineFilterParametersGoToTheirFilter) {
 
 TEST(ContentParser, InlineImageIsWrittenBackWithItsEntriesAndBytes) {
   const char content[] = "BI /W 2 /H 1 /BPC 8 /CS /G ID \x00\xff EI Q";
-  const char written[] = " BI\r\n/W 2 /H 1 /BPC 8 /CS /G ID \x00\xff" "EI\r\n Q\r\n";
+  const char written[] =
+      " BI\r\n/W 2 /H 1 /BPC 8 /CS /G ID \x00\xff"
+      "EI\r\n Q\r\n";
   TdxPDFCommandListPtr list = Parse(std::string(content, sizeof content - 1));
   EXPECT_EQ(Serialize(*list), std::string(written, sizeof written - 1));
 }

@@ -19,11 +19,15 @@
 
 namespace ContentTest {
 
-std::string Point(TdxPointF p) { return TdxPDFUtils::FormatPDFNumber(p.X) + "," + TdxPDFUtils::FormatPDFNumber(p.Y); }
+std::string Point(TdxPointF p) {
+  return TdxPDFUtils::FormatPDFNumber(p.X) + "," + TdxPDFUtils::FormatPDFNumber(p.Y);
+}
 
 namespace {
 
-std::string N(double value) { return TdxPDFUtils::FormatPDFNumber(value); }
+std::string N(double value) {
+  return TdxPDFUtils::FormatPDFNumber(value);
+}
 
 std::string Hex(const TBytes& bytes) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -41,11 +45,11 @@ std::string Numbers(const std::vector<double>& values) {
   return text + "]";
 }
 
-
 void DescribeList(const TdxPDFCommandList& list, int indent, std::string& out) {
   for (const auto& command : list) {
     out += std::string(static_cast<size_t>(indent) * 2, ' ') + Describe(*command) + "\n";
-    if (TdxPDFCommandList* nested = command->GetCommandList()) DescribeList(*nested, indent + 1, out);
+    if (TdxPDFCommandList* nested = command->GetCommandList())
+      DescribeList(*nested, indent + 1, out);
   }
 }
 
@@ -143,7 +147,8 @@ std::string Describe(const TdxPDFCustomCommand& command) {
   } else if (auto* c = dynamic_cast<const TdxPDFSetMiterLimitCommand*>(&command)) {
     add(N(c->Limit()));
   } else if (auto* c = dynamic_cast<const TdxPDFSetLineStyleCommand*>(&command)) {
-    add(c->LineStyle() ? Numbers(c->LineStyle()->Pattern()) + " " + N(c->LineStyle()->Phase()) : "none");
+    add(c->LineStyle() ? Numbers(c->LineStyle()->Pattern()) + " " + N(c->LineStyle()->Phase())
+                       : "none");
   } else if (auto* c = dynamic_cast<const TdxPDFSetRenderingIntentCommand*>(&command)) {
     add(TdxPDFUtils::ConvertToStr(c->RenderingIntent()));
   } else if (auto* c = dynamic_cast<const TdxPDFSetFlatnessToleranceCommand*>(&command)) {
@@ -206,18 +211,23 @@ void TRecordingInterpreter::FillPaths(bool nonzero) {
   FCalls.push_back(std::string(nonzero ? "fill " : "fill-evenodd ") + PathText());
 }
 
-void TRecordingInterpreter::StrokePaths() { FCalls.push_back("stroke " + PathText()); }
+void TRecordingInterpreter::StrokePaths() {
+  FCalls.push_back("stroke " + PathText());
+}
 
 void TRecordingInterpreter::IntersectClip() {
-  FCalls.push_back(std::string("clip") + (ClipUseNonZeroWindingRule().value_or(true) ? " " : "-evenodd ") +
-                   PathText());
+  FCalls.push_back(std::string("clip") +
+                   (ClipUseNonZeroWindingRule().value_or(true) ? " " : "-evenodd ") + PathText());
 }
 
 void TRecordingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
-  FCalls.push_back("image " + std::to_string(image->Width()) + "x" + std::to_string(image->Height()));
+  FCalls.push_back("image " + std::to_string(image->Width()) + "x" +
+                   std::to_string(image->Height()));
 }
 
-void TRecordingInterpreter::DrawShading(TdxPDFCustomShading*) { FCalls.push_back("shading"); }
+void TRecordingInterpreter::DrawShading(TdxPDFCustomShading*) {
+  FCalls.push_back("shading");
+}
 
 void TRecordingInterpreter::DrawForm(TdxPDFXForm* form) {
   FCalls.push_back("form " + std::to_string(form->Number()));

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/base/objects/pdf_base.h"
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/document/command_list.h"
-#include "pdf/base/objects/pdf_base.h"
 #include "platform/bytes.h"
 
 class TdxPDFCustomRepository;

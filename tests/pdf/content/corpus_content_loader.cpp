@@ -28,9 +28,10 @@ std::string NameOf(TdxPDFDocumentRepository* repository, TdxPDFDictionary* dicti
 }  // namespace
 
 TCorpusContentLoader::TCorpusContentLoader(const std::string& path)
-    : FRepository(MakeRef<TdxPDFDocumentRepository>(std::make_unique<TMemoryStream>(ReadFileBytes(path)))) {
+    : FRepository(
+          MakeRef<TdxPDFDocumentRepository>(std::make_unique<TMemoryStream>(ReadFileBytes(path)))) {
   // The passwords the suites use.
-  static const char* const kPasswords[] = {"user", "owner", "u", "z", "asdfqwer",
+  static const char* const kPasswords[] = {"user", "owner",  "u",          "z",    "asdfqwer",
                                            "view", "master", "attachment", "wwwww"};
   size_t attempt = 0;
   TdxGetPasswordEvent onGetPassword = [&](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
@@ -65,7 +66,8 @@ void TCorpusContentLoader::AddPages(TdxPDFDictionary* node, TdxPDFDictionary* re
     return;
   FVisited.push_back(node);
   if (node->Contains("Resources")) resourcesOwner = node;
-  auto* kids = PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, node->GetValue("Kids")));
+  auto* kids =
+      PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, node->GetValue("Kids")));
   if (kids && NameOf(repository, node, "Type") != "Page") {
     for (const auto& kid : kids->ElementList())
       AddPages(TdxPDFRepositoryObjects::ResolveDictionary(repository, kid.get()), resourcesOwner,
@@ -96,8 +98,8 @@ std::vector<TCorpusContentLoader::TContent> TCorpusContentLoader::Contents() {
   TdxPDFDocumentRepository* repository = FRepository.get();
   if (TdxPDFDictionary* root = repository->GetDictionary(FRootNumber)) {
     try {
-      AddPages(TdxPDFRepositoryObjects::ResolveDictionary(repository, root->GetValue("Pages")), nullptr,
-               0, contents);
+      AddPages(TdxPDFRepositoryObjects::ResolveDictionary(repository, root->GetValue("Pages")),
+               nullptr, 0, contents);
     } catch (const std::exception&) {
       // A page tree that cannot be read gives the pages found so far.
     }

@@ -21,7 +21,7 @@ using ContentTest::ParseObject;
 namespace {
 
 std::string RunContent(std::string_view content, TdxPDFResources* resources = nullptr,
-                TdxPDFCustomRepository* repository = nullptr) {
+                       TdxPDFCustomRepository* repository = nullptr) {
   TdxPDFCommandListPtr list = Parse(content, resources, repository);
   TRecordingInterpreter interpreter;
   interpreter.Export(list.get(), nullptr);
@@ -42,11 +42,16 @@ class TFailingCommand : public TdxPDFCustomCommand {
   explicit TFailingCommand(int kind) : FKind(kind) {}
   void Execute(IdxPDFCommandInterpreter&) const override {
     switch (FKind) {
-      case 0: TdxPDFUtils::Abort();
-      case 1: TdxPDFUtils::RaiseException("broken");
-      case 2: throw std::out_of_range("List index out of bounds");
-      case 3: throw EInvalidCast();
-      default: throw std::bad_cast();
+      case 0:
+        TdxPDFUtils::Abort();
+      case 1:
+        TdxPDFUtils::RaiseException("broken");
+      case 2:
+        throw std::out_of_range("List index out of bounds");
+      case 3:
+        throw EInvalidCast();
+      default:
+        throw std::bad_cast();
     }
   }
 
@@ -132,7 +137,8 @@ TEST(CommandInterpreter, TextAdvancesByWidthsPositioningAndSpacing) {
   widths += " 600 700";
   RefPtr<TdxPDFResources> resources = ResourcesOf(
       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 32 /Widths [" +
-      widths + "] >> /F2 << /Subtype /Type0 /BaseFont /Wide /DescendantFonts [<< /DW 500 >>] >> >> >>");
+      widths +
+      "] >> /F2 << /Subtype /Type0 /BaseFont /Wide /DescendantFonts [<< /DW 500 >>] >> >> >>");
   // [(A) -500 (B)] at size 10: B moves 5 units beyond the width of A (6).
   EXPECT_EQ(RunContent("BT /F1 10 Tf 100 200 Td [(A) -500 (B)] TJ ET", resources.get()),
             "text AB at 100,200 advances 11 7");
@@ -203,7 +209,8 @@ class CommandInterpreterForms : public testing::Test {
   void AddForms(std::string_view a, std::string_view b) {
     auto form = [](std::string_view content) {
       return "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources 12 0 R /Length " +
-             std::to_string(content.size()) + " >>\nstream\n" + std::string(content) + "\nendstream";
+             std::to_string(content.size()) + " >>\nstream\n" + std::string(content) +
+             "\nendstream";
     };
     AddObject(*FRepository, 10, form(a));
     AddObject(*FRepository, 11, form(b));
@@ -212,8 +219,8 @@ class CommandInterpreterForms : public testing::Test {
   }
 
   std::string RunPage(std::string_view content) {
-    RefPtr<TdxPDFResources> resources = TdxPDFRepositoryObjects::CreateResources(
-        FRepository.get(), FRepository->GetDictionary(1));
+    RefPtr<TdxPDFResources> resources =
+        TdxPDFRepositoryObjects::CreateResources(FRepository.get(), FRepository->GetDictionary(1));
     return RunContent(content, resources.get(), FRepository.get());
   }
 
@@ -229,7 +236,8 @@ TEST_F(CommandInterpreterForms, FormIsDrawnClippedToItsBoxAndPutsTheStateBack) {
 
 TEST_F(CommandInterpreterForms, FormsThatDrawThemselvesAreDrawnOnce) {
   AddForms("/A Do", "/B Do");
-  EXPECT_EQ(RunPage("/A Do"), "form 10; save; clip rect(0,0+4,closed); form 10; end-form; restore; end-form");
+  EXPECT_EQ(RunPage("/A Do"),
+            "form 10; save; clip rect(0,0+4,closed); form 10; end-form; restore; end-form");
 }
 
 TEST_F(CommandInterpreterForms, FormsDrawingEachOtherAreDrawnOnce) {

@@ -93,8 +93,8 @@ const TOperatorCase kOperators[] = {
     {"[1 (a)] 2.5 foo", "unknown foo [1 (a)] 2.5", " [1 (a)] 2.5 foo"},
 };
 
-const char* const kBareOperators[] = {"BT", "ET", "T*", "q",  "Q", "h", "S", "s", "f", "f*",
-                                      "B",  "B*", "b",  "b*", "n", "W", "W*"};
+const char* const kBareOperators[] = {"BT", "ET", "T*", "q", "Q",  "h", "S", "s", "f",
+                                      "f*", "B",  "B*", "b", "b*", "n", "W", "W*"};
 
 }  // namespace
 

@@ -27,7 +27,8 @@
 
 namespace {
 
-RefPtr<TdxPDFBase> ParseObject(std::string_view text, TdxPDFCustomRepository* repository = nullptr) {
+RefPtr<TdxPDFBase> ParseObject(std::string_view text,
+                               TdxPDFCustomRepository* repository = nullptr) {
   auto parser = MakeRef<TdxPDFStructureParser>(repository);
   return parser->ReadObject(ToBytes(text), 0);
 }
@@ -75,7 +76,8 @@ TEST_F(ResourcesTest, MissingCategoriesAndNamesGiveNothing) {
   TdxPDFArray* procSet = written->GetArray("ProcSet");
   ASSERT_NE(procSet, nullptr);
   std::string names;
-  for (const auto& name : procSet->ElementList()) names += TdxPDFUtils::ConvertToStr(name.get()) + " ";
+  for (const auto& name : procSet->ElementList())
+    names += TdxPDFUtils::ConvertToStr(name.get()) + " ";
   EXPECT_EQ(names, "PDF Text ImageB ImageC ImageI ");
 }
 
@@ -85,8 +87,10 @@ TEST_F(ResourcesTest, AddedResourcesGetNamesOfTheirCategory) {
   // FNT0 is taken by the file: the first name given is FNT1, the next FNT3.
   EXPECT_EQ(resources->AddFont(font.get()), "FNT1");
   EXPECT_EQ(resources->AddFont(font.get()), "FNT3");
-  EXPECT_EQ(resources->AddGraphicsStateParameters(TdxPDFGraphicsStateParameters::Create().get()), "P0");
-  EXPECT_EQ(resources->AddPattern(TdxPDFObject::Create<TdxPDFShadingPattern>(nullptr).get()), "Ptrn0");
+  EXPECT_EQ(resources->AddGraphicsStateParameters(TdxPDFGraphicsStateParameters::Create().get()),
+            "P0");
+  EXPECT_EQ(resources->AddPattern(TdxPDFObject::Create<TdxPDFShadingPattern>(nullptr).get()),
+            "Ptrn0");
   EXPECT_EQ(resources->AddXObject(TdxPDFObject::Create<TdxPDFXForm>(nullptr).get()), "O0");
   EXPECT_EQ(resources->GetFont("FNT3"), font.get());
   std::string name;
@@ -131,15 +135,19 @@ TEST_F(ResourcesTest, EntriesOfOneObjectResolveToOneModelObject) {
   Add(1, "<< /Resources 11 0 R >>");
   Add(2, "<< /Resources 11 0 R >>");
   Add(11, "<< /Font << /F 8 0 R >> >>");
-  EXPECT_EQ(TdxPDFRepositoryObjects::CreateResources(FRepository.get(), FRepository->GetDictionary(1)),
-            TdxPDFRepositoryObjects::CreateResources(FRepository.get(), FRepository->GetDictionary(2)));
+  EXPECT_EQ(
+      TdxPDFRepositoryObjects::CreateResources(FRepository.get(), FRepository->GetDictionary(1)),
+      TdxPDFRepositoryObjects::CreateResources(FRepository.get(), FRepository->GetDictionary(2)));
 }
 
 TEST_F(ResourcesTest, XObjectsAreListedOnlyByReference) {
   Add(20, "<< /Subtype /Form /BBox [0 0 1 1] /Length 0 >>\nstream\n\nendstream");
-  Add(21, "<< /Subtype /Image /Width 2 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length 0 >>\nstream\n\nendstream");
+  Add(21,
+      "<< /Subtype /Image /Width 2 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length 0 "
+      ">>\nstream\n\nendstream");
   RefPtr<TdxPDFResources> resources = Resources(
-      "<< /XObject << /Fm 20 0 R /Im 21 0 R /Direct << /Subtype /Form /Length 0 >> /Gone 99 0 R >> >>");
+      "<< /XObject << /Fm 20 0 R /Im 21 0 R /Direct << /Subtype /Form /Length 0 >> /Gone 99 0 R >> "
+      ">>");
   EXPECT_EQ(resources->GetXObjects()->Count(), 2);
   ASSERT_NE(resources->GetXObject("Fm"), nullptr);
   EXPECT_NE(resources->GetXObject("Fm")->AsXForm(), nullptr);
@@ -206,7 +214,8 @@ TEST_F(ResourcesTest, PackKeepsResourcesOthersHold) {
 TEST_F(ResourcesTest, ConcurrentFirstLookupsSeeOneCompleteList) {
   std::string fonts;
   for (int i = 0; i < 200; ++i)
-    fonts += "/F" + std::to_string(i) + " << /Subtype /Type1 /BaseFont /B" + std::to_string(i) + " >> ";
+    fonts +=
+        "/F" + std::to_string(i) + " << /Subtype /Type1 /BaseFont /B" + std::to_string(i) + " >> ";
   for (int round = 0; round < 20; ++round) {
     RefPtr<TdxPDFResources> resources = Resources("<< /Font << " + fonts + ">> >>");
     std::vector<TdxPDFCustomFont*> found(8);
@@ -229,7 +238,8 @@ TEST_F(ResourcesTest, ColourSpaceArraysAndReferences) {
   Add(41, "[/Pattern 41 0 R]");
   auto create = [&](std::string_view text) {
     RefPtr<TdxPDFBase> raw = ParseObject(text, FRepository.get());
-    return TdxPDFRepositoryObjects::CreateColorSpace(FRepository.get(), raw.get(), nullptr, nullptr);
+    return TdxPDFRepositoryObjects::CreateColorSpace(FRepository.get(), raw.get(), nullptr,
+                                                     nullptr);
   };
   RefPtr<TdxPDFCustomColorSpace> pattern = create("40 0 R");
   ASSERT_NE(pattern, nullptr);
