@@ -44,11 +44,13 @@ void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
     FAngle = degrees < 0 ? degrees + 360 : degrees;
   }
   BeginExport();
-  struct TEnd {
-    TdxPDFCustomCommandInterpreter& Owner;
-    ~TEnd() { Owner.EndExport(); }
-  } end{*this};
-  ExecuteContent(commands);
+  try {
+    ExecuteContent(commands);
+  } catch (...) {
+    EndExport();
+    throw;
+  }
+  EndExport();
 }
 
 void TdxPDFCustomCommandInterpreter::ExecuteContent(TdxPDFCommandList* commands) {
