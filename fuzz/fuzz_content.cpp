@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   interpreter.Export(first.get(), &parameters);
   if (auto* pattern = dynamic_cast<TdxPDFTilingPattern*>(resources->GetPattern("P0"))) {
     TdxPDFCustomCommandInterpreter cell;
-    cell.Export(TdxPDFContentReader::GetPatternCommands(pattern), &parameters);
+    cell.Export(TdxPDFContentReader::GetPatternCommands(pattern).get(), &parameters);
   }
 
   TBytes written = first->ToByteArray(nullptr, resources.get());

@@ -424,7 +424,7 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   if (TdxPDFUtils::IsIntegerValid(form->Number()) && form->Number() == FCurrentFormNumber) return;
   if (std::find(FFormStack.begin(), FFormStack.end(), form) != FFormStack.end()) return;
   if (static_cast<int>(FFormStack.size()) >= MaxFormNesting) return;
-  TdxPDFCommandList* commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
+  RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
 
   SaveGraphicsState();
   TransformByCurrentMatrix(form->Matrix());
@@ -450,7 +450,7 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   try {
     FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
     ClipToRectangle(form->BBox());
-    ExecuteCommand(commands);
+    ExecuteCommand(commands.get());
   } catch (...) {
     restore();
     throw;

@@ -26,10 +26,9 @@ void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stre
   Read(list, stream->UncompressedData(), repository, resources);
 }
 
-TdxPDFCommandList* TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form,
-                                                        TdxPDFResources* fallbackResources) {
+RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form,
+                                                               TdxPDFResources* fallbackResources) {
   if (!form) return nullptr;
-  if (TdxPDFCommandList* commands = form->Commands()) return commands;
   std::lock_guard<std::recursive_mutex> lock(form->Lock());
   if (TdxPDFCommandList* commands = form->Commands()) return commands;
   if (!form->Resources()) {
@@ -44,9 +43,8 @@ TdxPDFCommandList* TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form,
   return form->SetCommands(std::move(commands));
 }
 
-TdxPDFCommandList* TdxPDFContentReader::GetPatternCommands(TdxPDFTilingPattern* pattern) {
+RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetPatternCommands(TdxPDFTilingPattern* pattern) {
   if (!pattern) return nullptr;
-  if (TdxPDFCommandList* commands = pattern->Commands()) return commands;
   std::lock_guard<std::recursive_mutex> lock(pattern->Lock());
   if (TdxPDFCommandList* commands = pattern->Commands()) return commands;
   auto commands = MakeRef<TdxPDFCommandList>();

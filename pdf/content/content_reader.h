@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/base/objects/referenced_object.h"
 #include "platform/bytes.h"
 
 class TdxPDFCommandList;
@@ -22,8 +23,10 @@ class TdxPDFContentReader {
   static void ReadStream(TdxPDFCommandList& list, TdxPDFStream* stream,
                          TdxPDFCustomRepository* repository, TdxPDFResources* resources);
   // The form's commands, parsed on first use under the form's lock and
-  // published complete. A form without resources of its own takes the given
-  // ones (the resources that list it), else new empty ones.
-  static TdxPDFCommandList* GetFormCommands(TdxPDFXForm* form, TdxPDFResources* fallbackResources);
-  static TdxPDFCommandList* GetPatternCommands(TdxPDFTilingPattern* pattern);
+  // published complete; the caller holds them, so that content replaced
+  // meanwhile does not go while it is drawn. A form without resources of its
+  // own takes the given ones (the resources that list it), else new empty ones.
+  static RefPtr<TdxPDFCommandList> GetFormCommands(TdxPDFXForm* form,
+                                                   TdxPDFResources* fallbackResources);
+  static RefPtr<TdxPDFCommandList> GetPatternCommands(TdxPDFTilingPattern* pattern);
 };

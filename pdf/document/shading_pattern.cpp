@@ -74,6 +74,7 @@ TdxPDFCommandList* TdxPDFTilingPattern::SetCommands(RefPtr<TdxPDFCommandList> co
 }
 
 void TdxPDFTilingPattern::ReleaseContent() {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
   FResources = nullptr;
 }

@@ -81,11 +81,13 @@ TdxPDFCommandList* TdxPDFXForm::SetCommands(RefPtr<TdxPDFCommandList> commands) 
 }
 
 void TdxPDFXForm::ReplaceCommands(const TBytes& content) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   FStream = MakeRef<TdxPDFStream>(content, MakeRef<TdxPDFDictionary>());
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
 }
 
 void TdxPDFXForm::ReleaseContent() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
   FResources = nullptr;
 }

@@ -71,14 +71,15 @@ class TdxPDFXForm : public TdxPDFXObject {
   TdxPDFResources* Resources() const { return FResources.get(); }
   void SetResources(TdxPDFResources* value);
 
-  // The parsed commands; null until parsed.
+  // The parsed commands; null until parsed. A user on another thread than the
+  // one that may replace them takes them under the lock (see the content reader).
   TdxPDFCommandList* Commands() const { return FCommands.load(std::memory_order_acquire); }
   // Publishes a parsed list; a list published before stays and is returned.
   TdxPDFCommandList* SetCommands(RefPtr<TdxPDFCommandList> commands);
-  // New content bytes; the next use parses them.
+  // New content bytes; the next use parses them. Under the lock.
   void ReplaceCommands(const TBytes& content);
   // Drops the commands and the resources (a form whose commands name it
-  // again would otherwise keep itself alive).
+  // again would otherwise keep itself alive). Under the lock.
   void ReleaseContent();
 
   // The matrix mapping the form's transformed bounding box onto the rectangle.

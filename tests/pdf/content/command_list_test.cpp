@@ -100,7 +100,7 @@ TEST(CommandList, FormsWriteBackTheirOwnBytesUntilTheirCommandsChange) {
       TdxPDFRepositoryObjects::CreateXObject(repository.get(), repository->GetDictionary(5), "");
   TdxPDFXForm* form = xobject->AsXForm();
   ASSERT_NE(form, nullptr);
-  TdxPDFCommandList* commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
+  RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
   ASSERT_NE(commands, nullptr);
   EXPECT_EQ(commands->Count(), 2);
 
