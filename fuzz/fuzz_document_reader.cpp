@@ -1,6 +1,7 @@
 // The whole read path on arbitrary bytes: the header, startxref, the /Prev
 // chain, the recovery pass, the empty password of an encrypted file, then
-// every object fetched and every stream decoded within a size budget.
+// every object of a file that loads fetched and every stream decoded within a
+// size budget.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -8,25 +9,19 @@
 
 #include "fuzz_filter_support.h"
 #include "pdf/document/document_loader.h"
-#include "pdf/document/document_repository.h"
-#include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();
-  auto stream = std::make_unique<TMemoryStream>(TBytes(data, data + size));
-  RefPtr<TdxPDFDocumentRepository> repository =
-      MakeRef<TdxPDFDocumentRepository>(std::move(stream));
+  TdxPDFStructureDocument document;
   try {
-    LoadDocumentStructure(*repository, 1, nullptr);
+    document.LoadFromBytes(TBytes(data, data + size));
   } catch (const std::exception&) {
-    // A file that does not load still has its objects fetched: the document
-    // never does that, but the readers must stand it.
+    return 0;  // a failed load leaves an empty document
   }
   try {
-    ReadEveryObject(*repository, int64_t(64) << 20);
+    ReadEveryObject(*document.Repository(), int64_t(64) << 20);
   } catch (const std::exception&) {
     __builtin_trap();  // ReadEveryObject handles every failure itself
   }
-  repository->Clear();
   return 0;
 }

@@ -7,34 +7,20 @@
 
 #include "pdf/base/geometry/pdf_graphics_types.h"
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/base/security/document_id.h"
-#include "pdf/base/security/encryption_algorithm.h"
+
+#include "pdf/document/document.h"
 
 class TdxPDFDocumentRepository;
 
-// What a document takes from the structure of its file.
-struct TdxPDFDocumentStructure {
-  TdxPDFVersion Version = v1_7;
-  int32_t RootObjectNumber = dxPDFUndefinedNumber;
-  int32_t InfoObjectNumber = dxPDFUndefinedNumber;
-  TdxPDFDocumentID ID;
-  bool Encrypted = false;
-  // The cross-reference data could not be used: the objects came from the repair scan.
-  bool Repaired = false;
+// A document that reads its file's structure only: the header, the
+// cross-reference chain, the recovery pass and the password loop, up to the
+// root dictionary, but neither the catalog nor the information dictionary. A
+// harness for tests, fuzzing and the objects command, which look at every
+// object of files whose model may not read.
+class TdxPDFStructureDocument : public TdxPDFDocument {
+ protected:
+  void ReadModel(TdxPDFDictionary*) override {}
 };
-
-// The load sequence over a repository made on a file's copy: the header, the
-// cross-reference sections from "startxref" along /Prev (newest first; only the
-// newest trailer's /Root, /Info, /ID and /Encrypt count), the security handler
-// with its password loop, and the root dictionary. Any failure but an
-// encryption error runs the recovery pass once: the repair scan and the trailer
-// after the last table (or the last cross-reference stream's dictionary).
-// EdxPDFEncryptionException for a wrong password or an unsupported handler;
-// EdxPDFException "The document format is not recognized as valid PDF." when the
-// recovery pass stops too. The document will own this sequence.
-TdxPDFDocumentStructure LoadDocumentStructure(TdxPDFDocumentRepository& repository,
-                                              int passwordAttemptsLimit,
-                                              const TdxGetPasswordEvent& onGetPassword);
 
 // The kind of an object as the summary counts it: "dictionary", "stream", "object stream", "model"
 // ...

@@ -20,6 +20,8 @@ class IdxPDFWriterContext {
   virtual int32_t RegisterObject(TdxPDFObject* object) = 0;
   // The font resource name to write in place of the given one.
   virtual std::string GetFontName(const std::string& name) = 0;
+  // False for a context that copies objects into another document.
+  virtual bool WritesOwnDocument() const { return true; }
 
   // A resource list entry: a reference to the object under the name. The
   // resource type is the list's key ("Font", "XObject", "ColorSpace", ...).

@@ -1,6 +1,7 @@
 // qvpdf-tool: the command-line harness through which tests, benchmarks and
 // independent checks drive the engine.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,15 +12,22 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_texts.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/catalog.h"
+#include "pdf/document/document.h"
+#include "pdf/document/document_information.h"
 #include "pdf/document/document_loader.h"
 #include "pdf/document/document_repository.h"
-#include "platform/stream.h"
+#include "pdf/document/page_tree.h"
 
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: qvpdf-tool --version\n"
+      "       qvpdf-tool info FILE [--password PW]\n"
+      "         prints the version, page count, encryption, page sizes and rotations as JSON\n"
       "       qvpdf-tool objects FILE... [--password PW] [--max-decoded BYTES] [--list]\n"
       "         loads each file through the document repository and fetches every object;\n"
       "         --list prints each object's number and kind\n",
@@ -37,16 +45,15 @@ bool ReadObjects(const std::string& fileName, const std::string* password, int64
                  bool list) {
   std::printf("file %s\n", fileName.c_str());
   try {
-    auto stream = std::make_unique<TMemoryStream>(ReadFileBytes(fileName));
-    RefPtr<TdxPDFDocumentRepository> repository =
-        MakeRef<TdxPDFDocumentRepository>(std::move(stream));
-    TdxGetPasswordEvent onGetPassword;
+    TdxPDFStructureDocument document;
+    document.SetPasswordAttemptsLimit(1);
     if (password)
-      onGetPassword = [password](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
+      document.OnGetPassword = [password](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
         text = *password;
         return true;
       };
-    TdxPDFDocumentStructure structure = LoadDocumentStructure(*repository, 1, onGetPassword);
+    document.LoadFromFile(fileName);
+    TdxPDFDocumentRepository* repository = document.Repository();
     std::vector<std::string> lines;
     TdxPDFObjectSummary summary =
         ReadEveryObject(*repository, maxDecoded, [&](int32_t number, TdxPDFBase* object) {
@@ -54,10 +61,10 @@ bool ReadObjects(const std::string& fileName, const std::string* password, int64
             lines.push_back("object " + std::to_string(number) + " " +
                             (object ? GetObjectKindName(object) : "none"));
         });
-    std::printf("version %s\n", VersionText(structure.Version));
-    std::printf("encrypted %s\n", structure.Encrypted ? "yes" : "no");
-    std::printf("repaired %s\n", structure.Repaired ? "yes" : "no");
-    std::printf("root %d\n", structure.RootObjectNumber);
+    std::printf("version %s\n", VersionText(document.Information()->Version()));
+    std::printf("encrypted %s\n", document.IsEncrypted() ? "yes" : "no");
+    std::printf("repaired %s\n", document.Repaired() ? "yes" : "no");
+    std::printf("root %d\n", document.RootObjectNumber());
     std::printf("objects %d\n", summary.Objects);
     std::printf("missing %d\n", summary.Missing);
     std::printf("errors %d\n", summary.Errors);
@@ -65,14 +72,76 @@ bool ReadObjects(const std::string& fileName, const std::string* password, int64
     for (const auto& [kind, count] : summary.Kinds) std::printf(" %s=%d", kind.c_str(), count);
     std::printf("\nstreams %d decoded %d\n", summary.Streams, summary.DecodedStreams);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    repository->Clear();
     return true;
-  } catch (const EdxPDFAbortException&) {
-    std::printf("error The document format is not recognized as valid PDF.\n");
   } catch (const std::exception& e) {
     std::printf("error %s\n", e.what());
   }
   return false;
+}
+
+// A page side as the JSON output shows it: to four decimals (the engine keeps
+// boxes in single precision), never with an exponent.
+std::string JsonNumber(double value) {
+  return TdxPDFUtils::FormatPDFNumber(std::round(value * 1e4) / 1e4);
+}
+
+// qvpdf-tool info FILE [--password PW]: the document's version, page count,
+// encryption, and each page's crop-box size (before rotation) and rotation.
+int Info(int argc, char** argv) {
+  std::string fileName, password;
+  bool hasPassword = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--password" && i + 1 < argc) {
+      password = argv[++i];
+      hasPassword = true;
+    } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
+      return Usage();
+    } else {
+      fileName = argument;
+    }
+  }
+  if (fileName.empty()) return Usage();
+  TdxPDFDocument document;
+  // The password is given once: a second question is refused.
+  bool answered = !hasPassword;
+  document.OnGetPassword = [&](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
+    if (answered) return false;
+    answered = true;
+    text = password;
+    return true;
+  };
+  try {
+    document.LoadFromFile(fileName);
+  } catch (const EdxPDFEncryptionException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return std::string(e.what()) == dxPDFGetText(sdxPDFDocumentIncorrectPassword) ? 3 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  TdxPDFPageList* pages = document.Catalog()->Pages();
+  std::string sizes, rotations;
+  for (int i = 0; i < pages->Count(); ++i) {
+    TdxPDFPage* page = pages->GetPage(i);
+    TdxRectF bounds = page->Bounds();
+    if (i > 0) {
+      sizes += ", ";
+      rotations += ", ";
+    }
+    sizes += "[" + JsonNumber(std::fabs(bounds.Right - bounds.Left)) + ", " +
+             JsonNumber(std::fabs(bounds.Top - bounds.Bottom)) + "]";
+    // Quarter turns only; any other angle is shown, and drawn, unrotated.
+    int32_t rotation = page->RotationAngle() % 360;
+    if (rotation < 0) rotation += 360;
+    if (rotation % 90 != 0) rotation = 0;
+    rotations += std::to_string(rotation);
+  }
+  std::printf("{\"version\": \"%s\", \"pages\": %d, \"encrypted\": %s, \"pageSizes\": [%s], "
+              "\"rotations\": [%s]}\n",
+              VersionText(document.Information()->Version()), pages->Count(),
+              document.IsEncrypted() ? "true" : "false", sizes.c_str(), rotations.c_str());
+  return 0;
 }
 
 int Objects(int argc, char** argv) {
@@ -115,5 +184,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "objects") return Objects(argc, argv);
+  if (command == "info") return Info(argc, argv);
   return Usage();
 }

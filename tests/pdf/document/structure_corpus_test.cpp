@@ -70,13 +70,14 @@ TEST(StructureCorpus, EveryFileIsReadWithoutFault) {
       text = passwords[attempt++];
       return true;
     };
-    auto repository =
-        MakeRef<TdxPDFDocumentRepository>(std::make_unique<TMemoryStream>(ReadFileBytes(path)));
+    TdxPDFStructureDocument document;
+    document.SetPasswordAttemptsLimit(0);
+    document.OnGetPassword = onGetPassword;
     try {
-      TdxPDFDocumentStructure structure = LoadDocumentStructure(*repository, 0, onGetPassword);
-      TdxPDFObjectSummary summary = ReadEveryObject(*repository, budget);
+      document.LoadFromFile(path);
+      TdxPDFObjectSummary summary = ReadEveryObject(*document.Repository(), budget);
       ++loaded;
-      if (structure.Repaired) ++repaired;
+      if (document.Repaired()) ++repaired;
       if (sound) {
         EXPECT_EQ(summary.Errors, 0);
       }
@@ -90,7 +91,6 @@ TEST(StructureCorpus, EveryFileIsReadWithoutFault) {
       ++otherErrors;
       EXPECT_FALSE(sound) << e.what();
     }
-    repository->Clear();
   }
   std::printf("corpus: %d loaded (%d repaired), %d encryption errors, %d not PDF, %d other\n",
               loaded, repaired, encryptionErrors, notRecognized, otherErrors);

@@ -7,26 +7,41 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/document/document_information.h"
 #include "pdf/document/document_loader.h"
 #include "pdf/document/document_repository.h"
 #include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
 
-// A repository over a file held in memory, loaded like a document loads it.
+// What the structure tests look at of a loaded file.
+struct TdxPDFDocumentStructure {
+  TdxPDFVersion Version = v1_7;
+  int32_t RootObjectNumber = dxPDFUndefinedNumber;
+  int32_t InfoObjectNumber = dxPDFUndefinedNumber;
+  TdxPDFDocumentID ID;
+  bool Encrypted = false;
+  bool Repaired = false;
+};
+
+// A file held in memory, loaded as a document loads it up to its root
+// dictionary (the model is not read); its repository stays for the test.
 struct TLoadedFile {
-  explicit TLoadedFile(const std::string& text, const std::string* password = nullptr)
-      : Repository(
-            MakeRef<TdxPDFDocumentRepository>(std::make_unique<TMemoryStream>(ToBytes(text)))) {
-    TdxGetPasswordEvent onGetPassword;
+  explicit TLoadedFile(const std::string& text, const std::string* password = nullptr) {
     if (password)
-      onGetPassword = [password](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
+      Document.OnGetPassword = [password](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
         text = *password;
         return true;
       };
-    Structure = LoadDocumentStructure(*Repository, 1, onGetPassword);
+    Document.SetPasswordAttemptsLimit(1);
+    Document.LoadFromBytes(ToBytes(text));
+    Repository.reset(Document.Repository());
+    Structure = {Document.Information()->Version(), Document.RootObjectNumber(),
+                 Document.InfoObjectNumber(),       Document.ID(),
+                 Document.IsEncrypted(),            Document.Repaired()};
   }
   ~TLoadedFile() { Repository->Clear(); }
 
+  TdxPDFStructureDocument Document;
   RefPtr<TdxPDFDocumentRepository> Repository;
   TdxPDFDocumentStructure Structure;
 };

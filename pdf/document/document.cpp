@@ -1,0 +1,617 @@
+#include "pdf/document/document.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_reference.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/parser/document_parser.h"
+#include "pdf/base/security/pdf_encryption_info.h"
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/catalog.h"
+#include "pdf/document/document_information.h"
+#include "pdf/document/document_state.h"
+#include "pdf/document/page_tree.h"
+#include "platform/stream.h"
+
+// TdxPDFSecurityOptions
+
+void TdxPDFSecurityOptions::Reset() {
+  Algorithm = eatRC128Bit;
+  Enabled = false;
+  OwnerPassword.clear();
+  Permissions = TdxPDFDocumentPermissions::All();
+  UserPassword.clear();
+}
+
+// TdxPDFDocumentState
+
+bool TdxPDFDocumentState::IsEmpty() const {
+  return !FDocument || FDocument->IsEmpty();
+}
+
+// TdxPDFDocument
+
+TdxPDFDocument::TdxPDFDocument() {
+  CreateObjects();
+  FPasswordAttemptsLimit = 3;
+}
+
+TdxPDFDocument::~TdxPDFDocument() {
+  // The final clear raises no event.
+  OnGetPassword = nullptr;
+  OnLoaded = nullptr;
+  OnUnloaded = nullptr;
+  OnChanged = nullptr;
+  FDestroying = true;
+  FListenerList.clear();
+  Unload();
+  DestroyObjects();
+}
+
+std::unique_ptr<TdxPDFDocumentState> TdxPDFDocument::CreateState() {
+  return std::make_unique<TdxPDFDocumentState>(this);
+}
+
+TdxPDFDocumentState* TdxPDFDocument::State() {
+  // Made on first use: a derived document's own state class is not reachable
+  // from the constructor.
+  if (!FState) FState = CreateState();
+  return FState.get();
+}
+
+void TdxPDFDocument::CreateObjects() {
+  FEncryptionDictionaryNumber = dxPDFUndefinedNumber;
+  FEncryptionDictionary = nullptr;
+  CreateRepository(std::make_unique<TMemoryStream>());
+  FPages = std::make_unique<TdxPDFPages>(this);
+  FSecurityOptions.Reset();
+}
+
+void TdxPDFDocument::DestroyObjects() {
+  FState.reset();
+  FSecurityOptions.Reset();
+  FEncryptionDictionary = nullptr;
+  FInformation = nullptr;
+  FPages.reset();
+  FCatalog = nullptr;
+  if (FRepository) {
+    FRepository->SetDocument(nullptr);
+    FRepository->Clear();
+    FRepository = nullptr;
+  }
+}
+
+void TdxPDFDocument::CreateRepository(std::unique_ptr<TStream> stream) {
+  if (FRepository) {
+    FRepository->SetDocument(nullptr);
+    FRepository->Clear();
+  }
+  FCatalog = nullptr;
+  FInformation = nullptr;
+  FRepository = MakeRef<TdxPDFDocumentRepository>(std::move(stream), this);
+  FCatalog = TdxPDFObject::CreateEx<TdxPDFCatalog>(FRepository.get());
+  FState.reset();
+  FInformation = TdxPDFObject::CreateEx<TdxPDFDocumentInformation>(FRepository.get());
+}
+
+void TdxPDFDocument::RecreateCatalog() {
+  FCatalog = TdxPDFObject::CreateEx<TdxPDFCatalog>(FRepository.get());
+  FState.reset();
+}
+
+int TdxPDFDocument::PageCount() const {
+  return FCatalog->Pages()->Count();
+}
+
+TdxPDFPageInfo TdxPDFDocument::GetPageInfo(int index) const {
+  TdxPDFPageInfo info;
+  info.Initialize(FCatalog->Pages()->GetPage(index));
+  return info;
+}
+
+bool TdxPDFDocument::IsEmpty() const {
+  return !FCatalog || FCatalog->IsEmpty();
+}
+
+bool TdxPDFDocument::IsEncrypted() const {
+  return FRepository && FRepository->EncryptionInfo();
+}
+
+bool TdxPDFDocument::AllowContentExtraction() const {
+  return !IsEncrypted() || FRepository->EncryptionInfo()->AllowContentExtraction();
+}
+
+bool TdxPDFDocument::AllowPrinting() const {
+  return !IsEncrypted() || FRepository->EncryptionInfo()->AllowPrinting();
+}
+
+// Loading
+
+void TdxPDFDocument::LoadFromFile(const std::string& fileName) {
+  Load(std::make_unique<TMemoryStream>(ReadFileBytes(fileName)), fileName);
+}
+
+void TdxPDFDocument::LoadFromStream(TStream& stream) {
+  // The whole stream, whatever its position; the caller's stream is not kept.
+  int64_t size = stream.GetSize();
+  TBytes bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  stream.SetPosition(0);
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  Load(std::make_unique<TMemoryStream>(std::move(bytes)), {});
+}
+
+void TdxPDFDocument::LoadFromBytes(TBytes bytes, const std::string& fileName) {
+  Load(std::make_unique<TMemoryStream>(std::move(bytes)), fileName);
+}
+
+void TdxPDFDocument::Clear() {
+  Unload();
+}
+
+void TdxPDFDocument::Load(std::unique_ptr<TStream> stream, const std::string& fileName) {
+  Unload();
+  FAcceptedPassword.reset();
+  TStream* copy = stream.get();
+  CreateRepository(std::move(stream));
+  FLoadInfo = {fileName, copy};
+  bool loaded = false;
+  try {
+    loaded = ReadDocument();
+  } catch (...) {
+    // A failed load leaves an empty document.
+    Unload();
+    throw;
+  }
+  if (!loaded) Unload();
+}
+
+bool TdxPDFDocument::ReadDocument() {
+  TdxPDFDocumentParser& parser = *FRepository->Parser();
+  int64_t startPosition = 0;
+  FRepaired = false;
+  try {
+    TdxPDFVersion version = v1_7;
+    parser.ReadVersion(version);
+    FInformation->SetVersion(version);
+    parser.SaveStartPosition();
+    startPosition = parser.StartPosition();
+    ReadCrossReferences();
+    return ReadDocumentObjects();
+  } catch (const EdxPDFEncryptionException&) {
+    throw;
+  } catch (const std::exception&) {
+    // Anything else: one recovery pass.
+  }
+  try {
+    RecreateCatalog();
+    parser.SetPosition(startPosition);
+    Repair();
+    FRepaired = true;
+    return ReadDocumentObjects();
+  } catch (const EdxPDFAbortException&) {
+    TdxPDFUtils::RaiseException();
+  } catch (const EdxPDFException&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    // A platform error of a damaged file (an index out of range, an object of
+    // the wrong kind) says nothing to the user: the file is not valid PDF.
+    TdxPDFUtils::RaiseException();
+  }
+}
+
+void TdxPDFDocument::ReadCrossReferences() {
+  TdxPDFDocumentParser& parser = *FRepository->Parser();
+  int64_t offset = parser.ReadCrossReferencesOffset();
+  std::unordered_set<int64_t> visited;
+  bool first = true;
+  while (offset > 0) {
+    // A /Prev chain that comes back to a section read already is damaged: the
+    // sections it never reaches are found by the recovery pass.
+    if (!visited.insert(offset).second) TdxPDFUtils::Abort();
+    RefPtr<TdxPDFDictionary> trailer = parser.ReadTrailer(offset);
+    if (!trailer) break;
+    // Only the newest trailer's /Root, /Info, /ID and /Encrypt count.
+    if (first) ReadTrailer(trailer.get());
+    first = false;
+    auto* previous = PDFCast<TdxPDFInteger>(trailer->GetObject("Prev"));
+    offset = previous ? previous->Value() : 0;
+  }
+}
+
+void TdxPDFDocument::Repair() {
+  TdxPDFDocumentParser& parser = *FRepository->Parser();
+  // Whatever the first pass made of the encryption starts anew with the trailer found now.
+  FRepository->ReadEncryptionInfo(nullptr, {});
+  FRepository->RemoveCorruptedObjects();
+  parser.FindObjects();
+  RefPtr<TdxPDFDictionary> trailer;
+  if (parser.FindToken("trailer")) {
+    try {
+      trailer = parser.ReadTrailer();
+    } catch (const EdxPDFAbortException&) {
+      trailer = nullptr;
+    }
+  }
+  // None after the last table: a file of cross-reference streams (whose last
+  // stream's dictionary is the trailer), or one whose last "startxref" follows its trailer.
+  if (!trailer) trailer = parser.ReadLastTrailer();
+  ReadTrailer(trailer.get());
+}
+
+void TdxPDFDocument::ReadTrailer(TdxPDFDictionary* trailer) {
+  if (!trailer) TdxPDFUtils::Abort();
+  auto readNumber = [trailer](const char* key, int32_t& number) {
+    if (TdxPDFBase* value = trailer->GetValue(key)) number = value->Number();
+  };
+  readNumber("Root", FRootObjectNumber);
+  readNumber("Info", FInfoObjectNumber);
+  ReadID(trailer->GetObject("ID"));
+  if (FEncryptionDictionary) return;
+  TdxPDFBase* encrypt = trailer->GetValue("Encrypt");
+  if (auto* dictionary = PDFCast<TdxPDFDictionary>(encrypt))
+    FEncryptionDictionary.reset(dictionary);
+  else if (encrypt && encrypt->ObjectType() == otIndirectReference &&
+           !TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber))
+    FEncryptionDictionaryNumber = encrypt->Number();
+}
+
+void TdxPDFDocument::ReadID(TdxPDFBase* value) {
+  // An /ID of fewer than two items is no identifier: it is left out (an
+  // encrypted file then fails its password check, not the whole load).
+  auto* array = PDFCast<TdxPDFArray>(value);
+  if (!array || array->Count() < 2) return;
+  auto item = [this](TdxPDFBase* element) {
+    if (element->ObjectType() == otIndirectReference) element = FRepository->GetObject(element->Number());
+    auto* text = PDFCast<TdxPDFString>(element);
+    return text ? ToBytes(text->Value()) : TBytes();
+  };
+  TdxPDFBase* first = array->GetElement(0);
+  if (first->ObjectType() != otString && first->ObjectType() != otIndirectReference) {
+    FID = {};
+    return;
+  }
+  FID.First = item(first);
+  FID.Second = item(array->GetElement(1));
+}
+
+bool TdxPDFDocument::ReadEncryption() {
+  if (!FEncryptionDictionary && TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber)) {
+    // An /Encrypt object that is no dictionary at all leaves the file unencrypted.
+    try {
+      FEncryptionDictionary.reset(FRepository->GetDictionary(FEncryptionDictionaryNumber));
+    } catch (const EdxPDFAbortException&) {
+      FEncryptionDictionary = nullptr;
+    }
+  }
+  return FEncryptionDictionary != nullptr;
+}
+
+bool TdxPDFDocument::ReadDocumentObjects() {
+  if (ReadEncryption()) {
+    FRepository->ReadEncryptionInfo(FEncryptionDictionary.get(), FID);
+    std::optional<std::string> remembered = FAcceptedPassword, lastAnswer;
+    TdxGetPasswordEvent ask = [&](TdxPDFCustomEncryptionAlgorithm* sender, std::string& password) {
+      if (remembered) {
+        password = *remembered;
+        remembered.reset();
+      } else if (!dxRequestPassword(OnGetPassword, sender, password)) {
+        return false;
+      }
+      lastAnswer = password;
+      return true;
+    };
+    FRepository->CheckPassword(FPasswordAttemptsLimit, ask);
+    FAcceptedPassword = lastAnswer;
+  }
+  BeginUpdate();
+  try {
+    TdxPDFDictionary* root = TdxPDFUtils::IsIntegerValid(FRootObjectNumber)
+                                 ? FRepository->GetDictionary(FRootObjectNumber)
+                                 : nullptr;
+    if (!root) TdxPDFUtils::Abort();
+    ReadModel(root);
+    ReadSecurityOptions();
+    FChanges.Clear();
+    FNeedLoadedNotification = true;
+    UpdateFileInfo();
+  } catch (...) {
+    // No change processing for a pass that failed.
+    --FLockCount;
+    throw;
+  }
+  EndUpdate();
+  return true;
+}
+
+void TdxPDFDocument::ReadModel(TdxPDFDictionary* root) {
+  FCatalog->Read(root);
+  // The information dictionary is optional: a bad one is left out.
+  if (TdxPDFUtils::IsIntegerValid(FInfoObjectNumber)) {
+    try {
+      FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber));
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void TdxPDFDocument::ReadSecurityOptions() {
+  FSecurityOptions.Reset();
+  if (TdxPDFEncryptionInfo* info = FRepository->EncryptionInfo()) {
+    FSecurityOptions.Enabled = true;
+    FSecurityOptions.Algorithm = info->AlgorithmType();
+    FSecurityOptions.Permissions = info->Permissions();
+  }
+}
+
+void TdxPDFDocument::UpdateFileInfo() {
+  FInformation->SetFileSize(FLoadInfo.FileStream ? FLoadInfo.FileStream->GetSize() : 0);
+  FInformation->SetFileName(FLoadInfo.FileName);
+}
+
+void TdxPDFDocument::Unload() {
+  NotifyChanged();
+  FID = {};
+  FEncryptionDictionaryNumber = dxPDFUndefinedNumber;
+  FRootObjectNumber = dxPDFUndefinedNumber;
+  FInfoObjectNumber = dxPDFUndefinedNumber;
+  FRepaired = false;
+  FLoadInfo = {};
+  FNeedLoadedNotification = false;
+  DestroyObjects();
+  if (FDestroying) return;
+  CreateObjects();
+  FChanges.Clear();
+  FNeedClearedNotification = true;
+  ApplyChanges();
+}
+
+// Changes
+
+void TdxPDFDocument::BeginUpdate() {
+  ++FLockCount;
+}
+
+void TdxPDFDocument::EndUpdate() {
+  if (FLockCount > 0) --FLockCount;
+  ApplyChanges();
+}
+
+void TdxPDFDocument::AddChanges(TdxPDFDocumentChanges changes) {
+  if (changes == FChanges) return;
+  FChanges += changes;
+  ApplyChanges();
+}
+
+void TdxPDFDocument::IncludeChange(TdxPDFDocumentChange change) {
+  FChanges.Include(change);
+}
+
+void TdxPDFDocument::AddListener(IdxPDFDocumentListener* listener) {
+  if (listener && std::find(FListenerList.begin(), FListenerList.end(), listener) == FListenerList.end())
+    FListenerList.push_back(listener);
+}
+
+void TdxPDFDocument::RemoveListener(IdxPDFDocumentListener* listener) {
+  FListenerList.erase(std::remove(FListenerList.begin(), FListenerList.end(), listener),
+                      FListenerList.end());
+}
+
+void TdxPDFDocument::ApplyChanges() {
+  if (IsUpdateLocked()) return;
+  FModified = FModified || FChanges.Contains(dcModified);
+  if (FNeedClearedNotification) {
+    FModified = FChanges.Contains(dcModified);
+    FNeedClearedNotification = false;
+    if (OnUnloaded) OnUnloaded(this);
+  }
+  if (FNeedLoadedNotification && OnLoaded) {
+    FNeedLoadedNotification = false;
+    OnLoaded(this, FLoadInfo);
+  }
+  State()->Update(FChanges);
+  if (FChanges.IsEmpty()) return;
+  const TdxPDFDocumentChanges changes = FChanges;
+  // A listener may remove itself while it is told.
+  const std::vector<IdxPDFDocumentListener*> listeners = FListenerList;
+  for (IdxPDFDocumentListener* listener : listeners) listener->DocumentChanged(changes);
+  if (!IsEmpty() && OnChanged) OnChanged(this);
+  FChanges.Clear();
+}
+
+// TdxPDFPageInfo
+
+void TdxPDFPageInfo::Pack() const {
+  if (FPage) FPage->PackData();
+}
+
+void TdxPDFPageInfo::Rotate(TcxRotationAngle angle) const {
+  if (FPage) FPage->Rotate(TdxPDFUtils::ConvertToIntEx(angle));
+}
+
+TdxPointF GetPageInfoSize(const TdxPDFPageInfo& info) {
+  return info.FPage ? info.FPage->Size() : TdxPointF();
+}
+
+int32_t GetPageInfoUserUnit(const TdxPDFPageInfo& info) {
+  return info.FPage ? info.FPage->UserUnit() : 1;
+}
+
+// TdxPDFPages
+
+TdxPDFPageList* TdxPDFPages::GetPageList() const {
+  return FDocument->Catalog()->Pages();
+}
+
+int TdxPDFPages::Count() const {
+  return GetPageList()->Count();
+}
+
+TdxPDFPageInfo TdxPDFPages::GetItem(int index) const {
+  return FDocument->GetPageInfo(index);
+}
+
+void TdxPDFPages::Delete(int index) {
+  GetPageList()->Delete(index);
+}
+
+void TdxPDFPages::Delete(const std::vector<int>& indexes) {
+  FDocument->BeginUpdate();
+  try {
+    for (int index : indexes) GetPageList()->Delete(index);
+  } catch (...) {
+    FDocument->EndUpdate();
+    throw;
+  }
+  FDocument->EndUpdate();
+}
+
+void TdxPDFPages::Move(int currentIndex, int newIndex) {
+  GetPageList()->Move(currentIndex, newIndex);
+}
+
+void TdxPDFPages::Move(const std::vector<int>& currentIndexes, int newIndex) {
+  FDocument->BeginUpdate();
+  try {
+    GetPageList()->Move(currentIndexes, newIndex);
+  } catch (...) {
+    FDocument->EndUpdate();
+    throw;
+  }
+  FDocument->EndUpdate();
+}
+
+void TdxPDFPages::Insert(int index, TdxPDFDocument& source) {
+  Insert(index, source, TdxPDFUtils::ConvertToPageIndexes(source.PageCount()));
+}
+
+void TdxPDFPages::Insert(int index, TdxPDFDocument& source, int sourceIndex) {
+  Insert(index, source, std::vector<int>{sourceIndex});
+}
+
+void TdxPDFPages::Add(TdxPDFDocument& source, int sourceIndex) {
+  Insert(Count(), source, sourceIndex);
+}
+
+void TdxPDFPages::Add(TdxPDFDocument& source, const std::vector<int>& sourceIndexes) {
+  Insert(Count(), source, sourceIndexes);
+}
+
+namespace {
+
+// Copies a page's objects from one repository into another under new numbers:
+// every object once (a copied number is reused, so shared and cyclic objects
+// stay so), streams with their data decrypted, /Parent left out, and
+// references to other pages (link targets) made null.
+class TPageObjectCopier {
+ public:
+  static constexpr int MaxDepth = 256;
+
+  TPageObjectCopier(TdxPDFDocumentRepository& target, TdxPDFDocumentRepository& source)
+      : FTarget(target), FSource(source) {}
+
+  RefPtr<TdxPDFBase> Copy(TdxPDFBase* object, int depth = 0) {
+    if (!object || depth > MaxDepth) return MakeRef<TdxPDFNull>();
+    if (object->ObjectType() == otIndirectReference) return CopyReference(object->Number(), depth);
+    if (auto* stream = PDFCast<TdxPDFStream>(object)) {
+      RefPtr<TdxPDFDictionary> dictionary = CopyDictionary(stream->Dictionary(), depth);
+      return MakeRef<TdxPDFStream>(stream->DecryptedData(), dictionary);
+    }
+    if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) return CopyDictionary(dictionary, depth);
+    if (auto* array = PDFCast<TdxPDFArray>(object)) {
+      RefPtr<TdxPDFArray> copy = MakeRef<TdxPDFArray>();
+      for (const auto& element : array->ElementList()) copy->Add(Copy(element.get(), depth + 1));
+      return copy;
+    }
+    // Numbers, names, strings (decrypted when parsed) and the like are shared.
+    return RefPtr<TdxPDFBase>(object);
+  }
+
+  // The page dictionary as a new object of the target; its number.
+  int32_t CopyPage(TdxPDFDictionary* page) {
+    RefPtr<TdxPDFBase> copy = CopyDictionary(page, 0);
+    return FTarget.AddSlot(copy.get());
+  }
+
+ private:
+  RefPtr<TdxPDFDictionary> CopyDictionary(TdxPDFDictionary* dictionary, int depth) {
+    RefPtr<TdxPDFReaderDictionary> copy = FTarget.CreateReaderDictionary();
+    if (!dictionary) return copy;
+    for (const auto& [key, value] : dictionary->Entries())
+      if (key != "Parent") copy->Add(key, Copy(value.get(), depth + 1));
+    return copy;
+  }
+
+  RefPtr<TdxPDFBase> CopyReference(int32_t number, int depth) {
+    auto it = FNumbers.find(number);
+    if (it != FNumbers.end()) return MakeRef<TdxPDFReference>(it->second, 0);
+    TdxPDFBase* object = nullptr;
+    try {
+      object = FSource.GetObject(number);
+    } catch (const std::exception&) {
+      object = nullptr;
+    }
+    if (!object) return MakeRef<TdxPDFNull>();
+    if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) {
+      std::string type = TdxPDFUtils::ConvertToStr(dictionary->GetValue("Type"));
+      if (type == "Page" || type == "Pages") return MakeRef<TdxPDFNull>();
+    }
+    // The number is taken before the copy, which may come back to it.
+    RefPtr<TdxPDFNull> placeholder = MakeRef<TdxPDFNull>();
+    int32_t copyNumber = FTarget.AddSlot(placeholder.get());
+    FNumbers[number] = copyNumber;
+    RefPtr<TdxPDFBase> copy = Copy(object, depth + 1);
+    FTarget.ReplaceObject(copyNumber, copy.get());
+    return MakeRef<TdxPDFReference>(copyNumber, 0);
+  }
+
+  TdxPDFDocumentRepository& FTarget;
+  TdxPDFDocumentRepository& FSource;
+  std::unordered_map<int32_t, int32_t> FNumbers;
+};
+
+}  // namespace
+
+void TdxPDFPages::Insert(int index, TdxPDFDocument& source, const std::vector<int>& sourceIndexes) {
+  if (source.IsEmpty()) return;
+  TdxPDFPageList* list = GetPageList();
+  TdxPDFPageList* sourceList = source.Catalog()->Pages();
+  // Checked first: nothing is inserted when any index is wrong.
+  std::vector<TdxPDFPage*> sourcePages;
+  for (int sourceIndex : sourceIndexes) sourcePages.push_back(sourceList->GetPage(sourceIndex));
+  TPageObjectCopier copier(*FDocument->Repository(), *source.Repository());
+  FDocument->BeginUpdate();
+  try {
+    int position = std::clamp(index, 0, list->Count());
+    for (TdxPDFPage* sourcePage : sourcePages) {
+      int32_t number = copier.CopyPage(sourcePage->Dictionary());
+      TdxPDFReaderDictionary* dictionary = FDocument->Repository()->GetDictionary(number);
+      // What the page inherited in its tree becomes its own.
+      dictionary->Add("MediaBox", sourcePage->GetMediaBox(), true, false);
+      dictionary->Add("CropBox", sourcePage->GetCropBox(), true, false);
+      dictionary->Add("Rotate", sourcePage->RotationAngle());
+      if (sourcePage->UserUnit() != 1) dictionary->Add("UserUnit", sourcePage->UserUnit());
+      if (!dictionary->Contains("Resources") && sourcePage->GetResources())
+        dictionary->Add("Resources", copier.Copy(sourcePage->GetResources()));
+      dictionary->AddName("Type", "Page");
+      RefPtr<TdxPDFPage> page = TdxPDFObject::Create<TdxPDFPage>(list->NodeList());
+      page->Read(dictionary);
+      list->Insert(position++, page.get());
+    }
+  } catch (...) {
+    FDocument->EndUpdate();
+    throw;
+  }
+  FDocument->EndUpdate();
+}

@@ -1,0 +1,294 @@
+// The document's load path: the password loop, the trailer chain, the recovery
+// pass and its failures, optional members that do not read, and the
+// notifications of loading, unloading and updates.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document_test_support.h"
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/document_information.h"
+#include "platform/stream.h"
+#include "platform/temporary_folder.h"
+
+namespace {
+
+const char* const kNotRecognized = "The document format is not recognized as valid PDF.";
+const char* const kWrongPassword = "The password you supplied is not correct.";
+
+std::string OnePageFile(const std::string& extraCatalog = "", const std::string& trailer = "") {
+  return MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R " + extraCatalog + " >>"},
+                   {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                   {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"},
+                   {4, "<< /Title (The title) /Author <FEFF004100750074> >>"}},
+                  "/Info 4 0 R " + trailer);
+}
+
+bool QpdfAvailable() {
+  return std::system("qpdf --version > /dev/null 2>&1") == 0;
+}
+
+// OnePageFile encrypted by qpdf (AES-128) with user password "user" and owner "owner".
+std::string EncryptedFile() {
+  TTemporaryFolder folder("qv-document-");
+  const std::string source = folder.Path() + "source.pdf", target = folder.Path() + "target.pdf";
+  std::ofstream(source, std::ios::binary) << OnePageFile("", "/ID [<0011> <0011>]");
+  std::string command = "qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=y -- '" +
+                        source + "' '" + target + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(target, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Document, PasswordLoop) {
+  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
+  const std::string encrypted = EncryptedFile();
+  // The same file without a usable "startxref": the password is asked in the
+  // first pass and the recovery pass does not ask again.
+  std::string damaged = encrypted;
+  damaged.replace(damaged.rfind("startxref") + 10, 1, "x");
+  struct TCase {
+    const char* Name;
+    std::string File;
+    std::vector<const char*> Answers;  // null: the event refuses
+    int Limit;
+    bool Opens;
+    int Asked;
+  };
+  const TCase cases[] = {
+      {"wrong, wrong, right", encrypted, {"a", "b", "user", "x"}, 3, true, 3},
+      {"owner password", encrypted, {"owner"}, 3, true, 1},
+      {"wrong three times", encrypted, {"a", "b", "c", "user"}, 3, false, 3},
+      {"refused at once", encrypted, {nullptr, "user"}, 3, false, 1},
+      {"no limit", encrypted, {"1", "2", "3", "4", "5", "user"}, 0, true, 6},
+      {"no limit, then a refusal", encrypted, {"1", "2", "3", "4", nullptr}, 0, false, 5},
+      {"recovery pass", damaged, {"user"}, 1, true, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxPDFDocument document;
+    TDocumentEvents events(document);
+    document.SetPasswordAttemptsLimit(c.Limit);
+    size_t asked = 0;
+    document.OnGetPassword = [&](TdxPDFCustomEncryptionAlgorithm* sender, std::string& text) {
+      EXPECT_NE(sender, nullptr);
+      const char* answer = asked < c.Answers.size() ? c.Answers[asked] : nullptr;
+      ++asked;
+      if (!answer) return false;
+      text = answer;
+      return true;
+    };
+    if (c.Opens) {
+      document.LoadFromBytes(ToBytes(c.File));
+      EXPECT_EQ(document.PageCount(), 1);
+      EXPECT_TRUE(document.IsEncrypted());
+      EXPECT_TRUE(document.SecurityOptions().Enabled);
+      EXPECT_EQ(document.SecurityOptions().Algorithm, eatAES);
+      EXPECT_EQ(document.Information()->Title(), "The title");
+      EXPECT_EQ(events.Log.back(), "loaded");
+    } else {
+      try {
+        document.LoadFromBytes(ToBytes(c.File));
+        ADD_FAILURE() << "loaded";
+      } catch (const EdxPDFEncryptionException& e) {
+        EXPECT_STREQ(e.what(), kWrongPassword);
+      }
+      EXPECT_TRUE(document.IsEmpty());
+      EXPECT_FALSE(document.IsEncrypted());
+      EXPECT_EQ(events.Log, (std::vector<std::string>{"unloaded", "unloaded"}));
+    }
+    EXPECT_EQ(asked, static_cast<size_t>(c.Asked));
+  }
+}
+
+TEST(Document, TrailerChainOfThreeSections) {
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /MediaBox [0 0 100 100] >>");
+  builder.AddObject(3, "<< /Type /Page >>");
+  builder.AddObject(4, "<< /Title (First) >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R /Info 4 0 R /ID [<01> <02>]"});
+  // A cross-reference stream: a second page and a new information dictionary.
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /MediaBox [0 0 100 100] >>");
+  builder.AddObject(5, "<< /Type /Page /MediaBox [0 0 50 60] >>");
+  builder.AddObject(6, "<< /Title (Second) >>");
+  builder.EndSection({.Kind = TPdfFileBuilder::skStream,
+                      .TrailerEntries = "/Root 1 0 R /Info 6 0 R /ID [<03> <04>]"});
+  // A table: the first page changes; the trailer names the newest /Info and /ID.
+  builder.AddObject(3, "<< /Type /Page /Rotate 90 >>");
+  builder.AddObject(7, "<< /Title (Third) >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R /Info 7 0 R /ID [<05> <06>]"});
+
+  auto document = LoadDocument(builder.Text());
+  EXPECT_FALSE(document->Repaired());
+  EXPECT_EQ(document->InfoObjectNumber(), 7);
+  EXPECT_EQ(document->Information()->Title(), "Third");
+  EXPECT_EQ(document->ID().First, TBytes{0x05});
+  EXPECT_EQ(document->ID().Second, TBytes{0x06});
+  ASSERT_EQ(document->PageCount(), 2);
+  TdxPDFPage* first = document->Catalog()->Pages()->GetPage(0);
+  EXPECT_EQ(first->RotationAngle(), 90);
+  EXPECT_EQ(document->Catalog()->Pages()->GetPage(1)->Size().X, 50);
+}
+
+TEST(Document, LoadFailuresLeaveAnEmptyDocument) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  std::string noTrailer = OnePageFile();
+  noTrailer.erase(noTrailer.find("trailer"));
+  const TCase cases[] = {
+      {"empty", ""},
+      {"not a PDF file", "Hello, this is no PDF file at all.\n"},
+      {"no trailer anywhere", noTrailer},
+      {"root without /Pages", MakeFile({{1, "<< /Type /Catalog >>"}})},
+      {"root is no dictionary", MakeFile({{1, "[1 2 3]"}})},
+      {"a page without /Type",
+       MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                 {3, "<< /MediaBox [0 0 10 10] >>"}})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxPDFDocument document;
+    TDocumentEvents events(document);
+    try {
+      document.LoadFromBytes(ToBytes(c.Text), "name.pdf");
+      ADD_FAILURE() << "loaded";
+    } catch (const EdxPDFEncryptionException&) {
+      ADD_FAILURE() << "encryption error";
+    } catch (const EdxPDFException& e) {
+      EXPECT_STREQ(e.what(), kNotRecognized);
+    }
+    EXPECT_TRUE(document.IsEmpty());
+    EXPECT_EQ(document.PageCount(), 0);
+    EXPECT_EQ(document.Information()->FileName(), "");
+    EXPECT_EQ(document.LoadInfo().FileStream, nullptr);
+    EXPECT_EQ(events.Log, (std::vector<std::string>{"unloaded", "unloaded"}));
+  }
+}
+
+TEST(Document, DamagedFilesOpenThroughTheRecoveryPass) {
+  std::string noStartXRef = OnePageFile();
+  noStartXRef.erase(noStartXRef.rfind("startxref"));
+  std::string brokenTable = OnePageFile();
+  brokenTable.replace(brokenTable.find(" 00000 n") - 10, 10, "garbage!!!");
+  for (const std::string& text : {noStartXRef, brokenTable}) {
+    auto document = LoadDocument(text);
+    EXPECT_TRUE(document->Repaired());
+    EXPECT_EQ(document->PageCount(), 1);
+    EXPECT_EQ(document->Information()->Title(), "The title");
+  }
+}
+
+TEST(Document, BadOptionalMembersAreLeftOut) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  const std::string pages = "/Pages 2 0 R";
+  auto file = [&](const std::string& catalog, const std::map<int, std::string>& more = {},
+                  const std::string& trailer = "") {
+    std::map<int, std::string> objects = {
+        {1, "<< /Type /Catalog " + catalog + " >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+        {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"}};
+    objects.insert(more.begin(), more.end());
+    return MakeFile(objects, trailer);
+  };
+  const TCase cases[] = {
+      {"open action that does not parse", file(pages + " /OpenAction 5 0 R", {{5, "<< /S /GoTo /D [ >>"}})},
+      {"open action of another kind", file(pages + " /OpenAction 42")},
+      {"XMP that does not parse",
+       file(pages + " /Metadata 5 0 R", {{5, "stream:<x:xmpmeta><unclosed></x:xmpmeta"}})},
+      {"metadata that is no stream", file(pages + " /Metadata 5 0 R", {{5, "(text)"}})},
+      {"XFA array that is no array", file(pages + " /AcroForm << /Fields [] /XFA 7 >>")},
+      {"form that does not parse", file(pages + " /AcroForm 5 0 R", {{5, "<< /Fields [ 1 2 >>"}})},
+      {"/ID of one item", file(pages, {}, "/ID [<0102>]")},
+      {"/ID that is no array", file(pages, {}, "/ID (one)")},
+      {"/Info that does not parse", file(pages, {{5, "<< /Title (x) /Author [ >>"}}, "/Info 5 0 R")},
+      {"/Info that is no dictionary", file(pages, {{5, "[1 2]"}}, "/Info 5 0 R")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto document = LoadDocument(c.Text);
+    EXPECT_EQ(document->PageCount(), 1);
+    EXPECT_FALSE(document->Repaired());
+    EXPECT_TRUE(document->Catalog()->Metadata()->Data().IsEmpty());
+  }
+}
+
+TEST(Document, InformationAndFileFacts) {
+  TTemporaryFolder folder("qv-document-");
+  const std::string path = folder.Path() + "one.pdf";
+  const std::string text = OnePageFile();
+  std::ofstream(path, std::ios::binary) << text;
+  TdxPDFDocument document;
+  std::string loadedName;
+  document.OnLoaded = [&](TdxPDFDocument*, const TdxPDFDocumentLoadInfo& info) {
+    loadedName = info.FileName;
+  };
+  document.LoadFromFile(path);
+  EXPECT_EQ(loadedName, path);
+  EXPECT_EQ(document.Information()->FileName(), path);
+  EXPECT_EQ(document.Information()->FileSize(), static_cast<int64_t>(text.size()));
+  EXPECT_EQ(document.Information()->Version(), v1_4);
+  EXPECT_EQ(document.Information()->Title(), "The title");
+  EXPECT_EQ(document.Information()->Author(), "Aut");
+  EXPECT_FALSE(document.Modified());
+
+  // A stream is read whole, from its first byte, whatever its position.
+  TMemoryStream stream(ToBytes(text));
+  stream.SetPosition(100);
+  document.LoadFromStream(stream);
+  EXPECT_EQ(document.PageCount(), 1);
+  EXPECT_EQ(document.LoadInfo().FileName, "");
+}
+
+TEST(Document, NotificationsAndUpdates) {
+  TdxPDFDocument document;
+  TDocumentEvents events(document);
+  document.LoadFromBytes(ToBytes(PagesFile(3)));
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"unloaded", "loaded"}));
+  EXPECT_TRUE(events.Changes.empty());
+
+  // Changes inside nested updates are delivered once, when the outermost ends.
+  document.BeginUpdate();
+  document.BeginUpdate();
+  document.Catalog()->Pages()->GetPage(0)->Rotate(90);
+  document.Information()->SetTitle("New");
+  document.EndUpdate();
+  EXPECT_TRUE(events.Changes.empty());
+  document.EndUpdate();
+  ASSERT_EQ(events.Changes.size(), 1u);
+  EXPECT_EQ(events.Changes[0], (TdxPDFDocumentChanges{dcModified, dcLayout, dcData}));
+  EXPECT_EQ(events.Log.back(), "changed");
+  EXPECT_TRUE(document.Modified());
+  // The same title again changes nothing.
+  document.Information()->SetTitle("New");
+  EXPECT_EQ(events.Changes.size(), 1u);
+
+  // A handler of OnLoaded set after a load hears of it at the next change processing.
+  TdxPDFDocument late;
+  late.LoadFromBytes(ToBytes(PagesFile(1)));
+  int loaded = 0;
+  late.OnLoaded = [&](TdxPDFDocument*, const TdxPDFDocumentLoadInfo&) { ++loaded; };
+  late.BeginUpdate();
+  late.EndUpdate();
+  EXPECT_EQ(loaded, 1);
+  late.BeginUpdate();
+  late.EndUpdate();
+  EXPECT_EQ(loaded, 1);
+
+  // Clearing unloads; the modified flag goes with the document.
+  events.Log.clear();
+  document.Clear();
+  EXPECT_EQ(events.Log, std::vector<std::string>{"unloaded"});
+  EXPECT_FALSE(document.Modified());
+  EXPECT_TRUE(document.IsEmpty());
+}
+
+}  // namespace
