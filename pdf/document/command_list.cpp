@@ -5,6 +5,7 @@
 #include "pdf/base/writer/custom_stream.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/resources.h"
+#include "pdf/document/writer_context.h"
 #include "pdf/document/writer_dictionary.h"
 #include "pdf/document/writer_helper.h"
 
@@ -93,7 +94,8 @@ bool TdxPDFCommandList::IsModified(int level) const {
 
 TBytes TdxPDFCommandList::GetContentData(IdxPDFWriterContext* context,
                                          TdxPDFResources* resources) const {
-  if (!IsModified()) return FSourceData;
+  // A copy into another document may rename resources: its content is written again.
+  if (!IsModified() && (!context || context->WritesOwnDocument())) return FSourceData;
   return ToByteArray(context, resources);
 }
 

@@ -56,8 +56,8 @@ class TdxPDFCommandList : public TdxPDFReferencedObject {
   // list that was not read from bytes.
   bool IsModified() const;
   // What a save writes: the source bytes while unchanged, else the
-  // commands serialised. A context that renames resources must serialise
-  // (ToByteArray) instead.
+  // commands serialised. A context that copies into another document (and
+  // may rename resources) always gets the commands serialised.
   TBytes GetContentData(IdxPDFWriterContext* context, TdxPDFResources* resources) const;
   // GetContentData as the dictionary's stream data (compressed, encryptable).
   void WriteTo(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary,

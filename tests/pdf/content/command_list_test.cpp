@@ -10,6 +10,7 @@
 #include "pdf/document/document_repository.h"
 #include "pdf/document/repository_objects.h"
 #include "pdf/document/resources.h"
+#include "pdf/document/writer_context.h"
 #include "pdf/document/writer_dictionary.h"
 #include "pdf/document/writer_helper.h"
 #include "pdf/document/xobject.h"
@@ -30,6 +31,13 @@ std::string Inflate(const TBytes& data) {
   out.resize(size);
   return out;
 }
+
+// A writing context that keeps numbers and names.
+struct TNumberingContextBase : IdxPDFWriterContext {
+  std::string GetDestinationName(const std::string& name) override { return name; }
+  int32_t RegisterObject(TdxPDFObject* object) override { return object->Number(); }
+  std::string GetFontName(const std::string& name) override { return name; }
+};
 
 std::string ContentData(const TdxPDFCommandList& list) {
   return BytesToString(list.GetContentData(nullptr, nullptr));
@@ -70,6 +78,17 @@ TEST(CommandList, AChangeInsideAGroupCountsAsAChange) {
   inner->Delete(0);
   EXPECT_TRUE(list->IsModified());
   EXPECT_EQ(ContentData(*list), " BX /T  BMC EMC EX\r\n");
+}
+
+TEST(CommandList, CopiesIntoAnotherDocumentAreSerialised) {
+  // Resources may be renamed in the copy, so its content is written again.
+  struct TCopyContext : TNumberingContextBase {
+    bool WritesOwnDocument() const override { return false; }
+  } copy;
+  TNumberingContextBase own;
+  TdxPDFCommandListPtr list = Parse("/GS0 gs 1 2 MP");
+  EXPECT_EQ(BytesToString(list->GetContentData(&own, nullptr)), "/GS0 gs 1 2 MP");
+  EXPECT_EQ(BytesToString(list->GetContentData(&copy, nullptr)), " /GS0 gs\r\n 1 2 MP\r\n");
 }
 
 TEST(CommandList, ListsNotReadFromBytesAreSerialised) {

@@ -80,7 +80,7 @@ void CheckFile(const std::string& path, TTotals& totals) {
     if ((!same || !stable) && ++failures > 3) break;
 
     TdxPDFExportParameters parameters;
-    parameters.Bounds = TdxRectF(0, 792, 612, 0);
+    parameters.Bounds = content.Bounds;
     parameters.ScaleFactor = 1;
     TdxPDFCustomCommandInterpreter interpreter;
     interpreter.Export(first.get(), &parameters);
