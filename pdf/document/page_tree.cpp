@@ -487,7 +487,9 @@ void TdxPDFPage::Initialize() {
 
 void TdxPDFPage::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFPageTreeObject::DoRead(dictionary);
-  if (TypeOf(dictionary) != "Page") TdxPDFUtils::Abort();
+  // A leaf of the tree without /Type is a page to every other reader too.
+  const std::string type = TypeOf(dictionary);
+  if (type != "Page" && !type.empty()) TdxPDFUtils::Abort();
   FDictionary.reset(dictionary);
   ReadOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
   FDisplayDuration = dictionary->GetDouble("Dur", -1);

@@ -147,9 +147,9 @@ TEST(Document, LoadFailuresLeaveAnEmptyDocument) {
       {"no trailer anywhere", noTrailer},
       {"root without /Pages", MakeFile({{1, "<< /Type /Catalog >>"}})},
       {"root is no dictionary", MakeFile({{1, "[1 2 3]"}})},
-      {"a page without /Type",
+      {"a page of another /Type",
        MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-                 {3, "<< /MediaBox [0 0 10 10] >>"}})},
+                 {3, "<< /Type /Annot /MediaBox [0 0 10 10] >>"}})},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
