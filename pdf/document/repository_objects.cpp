@@ -17,18 +17,11 @@
 #include "pdf/document/object_factory.h"
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
+#include "pdf/document/resolved_object_table.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
 
 namespace {
-
-// The shared objects of one repository. The repository's root object is held
-// to tell when the repository has gone: the root then answers no repository.
-struct TRepositoryTable {
-  RefPtr<TdxPDFObject> Root;
-  std::unordered_map<int32_t, RefPtr<TdxPDFObject>> Objects;
-  std::unordered_map<int32_t, RefPtr<TdxPDFResources>> Resources;
-};
 
 // Forms, tiling patterns and resources can refer to each other in a circle
 // (a form that lists itself, a form drawn with the resources that list it);
@@ -39,65 +32,12 @@ void BreakReferences(TdxPDFObject* object) {
   if (auto* resources = dynamic_cast<TdxPDFResources*>(object)) resources->ReleaseLists();
 }
 
-void BreakReferences(std::vector<TRepositoryTable>& tables) {
-  for (TRepositoryTable& table : tables) {
-    for (auto& entry : table.Objects) BreakReferences(entry.second.get());
-    for (auto& entry : table.Resources) BreakReferences(entry.second.get());
-  }
-}
-
-class TRepositoryTables {
- public:
-  ~TRepositoryTables() {
-    std::vector<TRepositoryTable> all;
-    for (auto& entry : FTables) all.push_back(std::move(entry.second));
-    FTables.clear();
-    BreakReferences(all);
-  }
-
-  // Runs the procedure on the repository's table under the lock; tables of
-  // repositories that are gone are dropped first (outside the lock).
-  template <class TProc>
-  auto With(TdxPDFDocumentRepository* repository, TProc proc) {
-    std::vector<TRepositoryTable> stale;
-    struct TDropStale {
-      std::vector<TRepositoryTable>& Stale;
-      ~TDropStale() { BreakReferences(Stale); }
-    } drop{stale};
-    std::lock_guard<std::mutex> lock(FLock);
-    for (auto it = FTables.begin(); it != FTables.end();) {
-      if (it->second.Root->GetRepository() != it->first) {
-        stale.push_back(std::move(it->second));
-        it = FTables.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    auto [it, added] = FTables.try_emplace(repository);
-    if (added) it->second.Root = repository->Parent();
-    return proc(it->second);
-  }
-
-  void Release(TdxPDFDocumentRepository* repository) {
-    std::vector<TRepositoryTable> released;
-    {
-      std::lock_guard<std::mutex> lock(FLock);
-      auto it = FTables.find(repository);
-      if (it == FTables.end()) return;
-      released.push_back(std::move(it->second));
-      FTables.erase(it);
-    }
-    BreakReferences(released);
-  }
-
- private:
-  std::mutex FLock;
-  std::unordered_map<const TdxPDFDocumentRepository*, TRepositoryTable> FTables;
-};
-
-TRepositoryTables& Tables() {
-  static TRepositoryTables tables;
-  return tables;
+// Runs the procedure on the repository's table under the table's lock.
+template <class TProc>
+auto WithTable(TdxPDFDocumentRepository* repository, TProc proc) {
+  TdxPDFResolvedObjectTable& table = repository->ResolvedObjects();
+  std::lock_guard<std::mutex> lock(table.FLock);
+  return proc(table);
 }
 
 TdxPDFObject* DefaultParent(TdxPDFDocumentRepository* repository, TdxPDFObject* parent) {
@@ -151,22 +91,35 @@ TdxPDFDictionary* TdxPDFRepositoryObjects::ResolveDictionary(TdxPDFDocumentRepos
 RefPtr<TdxPDFObject> TdxPDFRepositoryObjects::TryGetResolvedObject(
     TdxPDFDocumentRepository* repository, int32_t number) {
   if (!repository || !TdxPDFUtils::IsIntegerValid(number)) return nullptr;
-  return Tables().With(repository, [number](TRepositoryTable& table) -> RefPtr<TdxPDFObject> {
-    auto it = table.Objects.find(number);
-    return it == table.Objects.end() ? nullptr : it->second;
+  return WithTable(repository, [number](TdxPDFResolvedObjectTable& table) -> RefPtr<TdxPDFObject> {
+    auto it = table.FObjects.find(number);
+    return it == table.FObjects.end() ? nullptr : it->second;
   });
 }
 
 RefPtr<TdxPDFObject> TdxPDFRepositoryObjects::AddResolvedObject(
     TdxPDFDocumentRepository* repository, int32_t number, TdxPDFObject* object) {
   if (!repository || !object || !TdxPDFUtils::IsIntegerValid(number)) return object;
-  return Tables().With(repository, [number, object](TRepositoryTable& table) {
-    return table.Objects.try_emplace(number, object).first->second;
+  return WithTable(repository, [number, object](TdxPDFResolvedObjectTable& table) {
+    return table.FObjects.try_emplace(number, object).first->second;
   });
 }
 
 void TdxPDFRepositoryObjects::ReleaseResolvedObjects(TdxPDFDocumentRepository* repository) {
-  if (repository) Tables().Release(repository);
+  if (repository) repository->ResolvedObjects().Release();
+}
+
+void TdxPDFResolvedObjectTable::Release() {
+  std::unordered_map<int32_t, RefPtr<TdxPDFObject>> objects;
+  std::unordered_map<int32_t, RefPtr<TdxPDFResources>> resources;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    objects.swap(FObjects);
+    resources.swap(FResources);
+  }
+  // Outside the lock: releasing content can reach the table again.
+  for (auto& entry : objects) BreakReferences(entry.second.get());
+  for (auto& entry : resources) BreakReferences(entry.second.get());
 }
 
 RefPtr<TdxPDFResources> TdxPDFRepositoryObjects::CreateResources(
@@ -186,22 +139,22 @@ RefPtr<TdxPDFResources> TdxPDFRepositoryObjects::CreateResources(
     return resources;
   };
   if (!repository || !TdxPDFUtils::IsIntegerValid(key)) return create();
-  RefPtr<TdxPDFResources> shared = Tables().With(repository, [key](TRepositoryTable& table) {
-    auto it = table.Resources.find(key);
-    return it == table.Resources.end() ? RefPtr<TdxPDFResources>() : it->second;
+  RefPtr<TdxPDFResources> shared = WithTable(repository, [key](TdxPDFResolvedObjectTable& table) {
+    auto it = table.FResources.find(key);
+    return it == table.FResources.end() ? RefPtr<TdxPDFResources>() : it->second;
   });
   if (shared) return shared;
   RefPtr<TdxPDFResources> resources = create();
-  return Tables().With(repository, [key, &resources](TRepositoryTable& table) {
-    return table.Resources.try_emplace(key, resources).first->second;
+  return WithTable(repository, [key, &resources](TdxPDFResolvedObjectTable& table) {
+    return table.FResources.try_emplace(key, resources).first->second;
   });
 }
 
 bool TdxPDFRepositoryObjects::IsSharedResources(TdxPDFDocumentRepository* repository,
                                                 const TdxPDFResources* resources) {
   if (!repository || !resources) return false;
-  return Tables().With(repository, [resources](TRepositoryTable& table) {
-    for (const auto& entry : table.Resources)
+  return WithTable(repository, [resources](TdxPDFResolvedObjectTable& table) {
+    for (const auto& entry : table.FResources)
       if (entry.second.get() == resources) return true;
     return false;
   });

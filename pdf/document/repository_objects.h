@@ -24,10 +24,8 @@ class TdxPDFXObject;
 // object. Every operation accepts a null repository (objects made by the
 // program, tests): references then resolve to nothing and nothing is shared.
 //
-// These belong to the document repository; they are kept apart until it has
-// room for them. The shared objects of a repository are dropped when it is
-// cleared or destroyed: ReleaseResolvedObjects does it at once, and a later
-// call of any operation here does it for repositories that are gone.
+// The shared objects live in the repository's resolved-object table and are
+// dropped when it is cleared or destroyed (ReleaseResolvedObjects).
 class TdxPDFRepositoryObjects {
  public:
   // One level: a reference gives the repository's object of that number.
