@@ -743,6 +743,16 @@ void TdxPDFPageData::AddAnnotation(RefPtr<TdxPDFDictionary> annotation) {
   NotifyInteractiveLayerChanged();
 }
 
+bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
+  Annotations();
+  auto it = std::find_if(FAnnotations.begin(), FAnnotations.end(),
+                         [annotation](const auto& item) { return item.get() == annotation; });
+  if (it == FAnnotations.end()) return false;
+  FAnnotations.erase(it);
+  NotifyInteractiveLayerChanged();
+  return true;
+}
+
 void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   dictionary.AddName("Type", "Page");
   dictionary.AddReference("Contents", CommandsData());

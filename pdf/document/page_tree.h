@@ -292,6 +292,8 @@ class TdxPDFPageData : public TdxPDFObject {
   // dictionaries are skipped.
   const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
   void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
+  // False when the annotation is not on the page.
+  bool RemoveAnnotation(const TdxPDFDictionary* annotation);
   // The raw /Group dictionary, or null.
   TdxPDFDictionary* TransparencyGroup() const { return FTransparencyGroup.get(); }
 
