@@ -29,6 +29,18 @@ struct TdxRectF {
   bool operator==(const TdxRectF&) const = default;
 };
 
+struct TdxSize {
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TdxSize&) const = default;
+};
+
+struct TdxSizeF {
+  float Width = 0;
+  float Height = 0;
+  bool operator==(const TdxSizeF&) const = default;
+};
+
 struct TdxRect {
   int Left = 0;
   int Top = 0;

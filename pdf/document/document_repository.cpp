@@ -16,6 +16,7 @@
 #include "pdf/document/pdf_object.h"
 #include "pdf/document/reader_dictionary.h"
 #include "pdf/document/reader_object_stream.h"
+#include "pdf/document/resolved_object_table.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 
@@ -42,12 +43,14 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FFolder(std::make_unique<TTemporaryFolder>("qvpdf-")),
       FParent(TdxPDFObject::Create<TdxPDFDocumentRepositoryParent>(nullptr, this)),
       FStream(stream ? std::move(stream) : std::make_unique<TMemoryStream>()),
-      FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())) {}
+      FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
+      FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   // A model object that outlives the repository must not reach it through its root.
   FParent->SetRepository(nullptr);
   // Parsed streams point at the security handler: they go first.
+  FResolvedObjects->Release();
   BreakReferenceCycles();
   FReferences->Clear();
   FObjectHolder.clear();
@@ -235,6 +238,7 @@ void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
 
 void TdxPDFDocumentRepository::Clear() {
   std::lock_guard<std::recursive_mutex> lock(FLock);
+  FResolvedObjects->Release();
   BreakReferenceCycles();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();

@@ -26,6 +26,7 @@ class TdxPDFReference;
 class TdxPDFStream;
 class TdxPDFStreamElement;
 struct TdxPDFObjectClass;
+struct TdxPDFResolvedObjectTable;
 
 // What the repository asks of the document that owns it: where the change sets
 // of the model go, and the update brackets of batch operations.
@@ -141,6 +142,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // Runs the procedure inside one document update; nothing for an empty one.
   virtual void PerformBatchOperation(const std::function<void()>& proc);
 
+  // The model objects shared by object number (resources, colour spaces, forms...).
+  TdxPDFResolvedObjectTable& ResolvedObjects() { return *FResolvedObjects; }
+
  protected:
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
   TdxPDFBase* ParseIndirectObject(int32_t number, TdxPDFIndirectObject* object);
@@ -168,4 +172,5 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   std::unordered_map<int32_t, int64_t> FXReferences;
   // The repair scan whose object streams were expanded last.
   int FExpandedScan = 0;
+  std::unique_ptr<TdxPDFResolvedObjectTable> FResolvedObjects;
 };

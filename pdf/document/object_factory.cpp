@@ -5,6 +5,7 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/device_color_spaces.h"
 
 namespace {
 
@@ -13,7 +14,14 @@ std::atomic<TdxPDFObjectFactory*> gFactory{nullptr};
 // The model classes of this library, one line each:
 //   factory.RegisterClass(PDFObjectClassOf<TdxPDFCatalog>());
 void RegisterDocumentModelClasses(TdxPDFObjectFactory& factory) {
-  (void)factory;
+  // Colour-space families, under the family name and the inline abbreviation.
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFCMYKDeviceColorSpace>());
+  factory.RegisterClass("CMYK", PDFObjectClassOf<TdxPDFCMYKDeviceColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFGrayDeviceColorSpace>());
+  factory.RegisterClass("G", PDFObjectClassOf<TdxPDFGrayDeviceColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFPatternColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
+  factory.RegisterClass("RGB", PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
 }
 
 }  // namespace

@@ -779,6 +779,16 @@ void TdxPDFPageData::RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& p
   NotifyInteractiveLayerChanged();
 }
 
+bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
+  Annotations();
+  auto it = std::find_if(FAnnotations.begin(), FAnnotations.end(),
+                         [annotation](const auto& item) { return item.get() == annotation; });
+  if (it == FAnnotations.end()) return false;
+  FAnnotations.erase(it);
+  NotifyInteractiveLayerChanged();
+  return true;
+}
+
 void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   dictionary.AddName("Type", "Page");
   // Each content stream is written as a stream of its decoded bytes (or as it

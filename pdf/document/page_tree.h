@@ -296,6 +296,8 @@ class TdxPDFPageData : public TdxPDFObject {
   // Takes out every annotation the predicate holds for, here and in the
   // page's /Annots (whose elements, references included, it is also asked about).
   void RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& predicate);
+  // False when the annotation is not on the page.
+  bool RemoveAnnotation(const TdxPDFDictionary* annotation);
   // The raw /Group dictionary, or null.
   TdxPDFDictionary* TransparencyGroup() const { return FTransparencyGroup.get(); }
 

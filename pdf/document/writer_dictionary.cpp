@@ -1,7 +1,6 @@
 #include "pdf/document/writer_dictionary.h"
 
-#include <zlib.h>
-
+#include "pdf/base/filters/flate_lzw_filters.h"
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_string.h"
@@ -12,18 +11,6 @@
 #include "pdf/document/writer_helper.h"
 
 namespace {
-
-// Whole-buffer zlib data (header and checksum) at the default level. The one
-// place stream data is compressed for writing.
-TBytes Deflate(const TBytes& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  TBytes output(size);
-  if (compress2(output.data(), &size, data.data(), static_cast<uLong>(data.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    TdxPDFUtils::RaiseException("Compression failed");
-  output.resize(size);
-  return output;
-}
 
 // A number the context refused (-1) gives null.
 RefPtr<TdxPDFBase> ReferenceTo(int32_t number) {
@@ -75,7 +62,7 @@ void TdxPDFWriterDictionary::SetStreamData(const TBytes& data, bool canCompress,
   if (Contains("Filter") || !canCompress) {
     FStreamData = data;
   } else {
-    FStreamData = Deflate(data);
+    FStreamData = TdxPDFFlateDecodeFilter::Encode(data);
     if (!FStreamData.empty()) Add("Filter", MakeRef<TdxPDFName>("FlateDecode"));
   }
   Add("Length", MakeRef<TdxPDFInteger>(static_cast<int64_t>(FStreamData.size())));

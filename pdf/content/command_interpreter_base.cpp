@@ -1,0 +1,459 @@
+#include "pdf/content/command_interpreter_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/content_reader.h"
+#include "pdf/document/color_space.h"
+#include "pdf/document/command_list.h"
+#include "pdf/document/font_base.h"
+#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/xobject.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int32_t TruncToInt(double value) {
+  if (!(value > -2147483648.0)) return std::isnan(value) ? 0 : INT32_MIN;
+  if (value >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+TdxPDFTransformationMatrix Translation(double dx, double dy) {
+  return TdxPDFTransformationMatrix::Create(1, 0, 0, 1, dx, dy);
+}
+
+}  // namespace
+
+TdxPDFCustomCommandInterpreter::TdxPDFCustomCommandInterpreter()
+    : FGraphicsState(MakeRef<TdxPDFGraphicsState>()),
+      FTilingTransformMatrix(TdxPDFTransformationMatrix::Create()) {}
+
+TdxPDFCustomCommandInterpreter::~TdxPDFCustomCommandInterpreter() = default;
+
+// Export
+
+void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
+                                            TdxPDFExportParameters* parameters) {
+  FParameters = parameters;
+  if (parameters) {
+    int degrees = TdxPDFUtils::ConvertToIntEx(parameters->Angle) % 360;
+    FAngle = degrees < 0 ? degrees + 360 : degrees;
+  }
+  BeginExport();
+  try {
+    ExecuteContent(commands);
+  } catch (...) {
+    EndExport();
+    throw;
+  }
+  EndExport();
+}
+
+void TdxPDFCustomCommandInterpreter::ExecuteContent(TdxPDFCommandList* commands) {
+  if (commands) ExecuteCommand(commands);
+}
+
+float TdxPDFCustomCommandInterpreter::ScaleFactor() const {
+  return FParameters ? FParameters->ScaleFactor : 1.0f;
+}
+
+TdxRectF TdxPDFCustomCommandInterpreter::Bounds() const {
+  return FParameters ? FParameters->Bounds : TdxRectF();
+}
+
+void TdxPDFCustomCommandInterpreter::BeginExport() {
+  FBoundsOffset = GetBoundsOffset();
+  double s = ScaleFactor();
+  TdxRectF bounds = Bounds();
+  double width = std::fabs(static_cast<double>(bounds.Right) - bounds.Left);
+  double height = std::fabs(static_cast<double>(bounds.Bottom) - bounds.Top);
+  TdxPointF corner1, corner2;
+  if (FAngle == 90 || FAngle == 270) {
+    FActualSize = {TruncToInt(s * height), TruncToInt(s * width)};
+    corner1 = {0, 0};
+    corner2 = {static_cast<float>(height), static_cast<float>(-width)};
+  } else {
+    FActualSize = {TruncToInt(s * width), TruncToInt(s * height)};
+    FBoundsOffset.Y = static_cast<float>(FBoundsOffset.Y + s * height);
+    corner1 = {0, static_cast<float>(height)};
+    corner2 = {static_cast<float>(width), 0};
+  }
+  FCurrentFormNumber = dxPDFUndefinedNumber;
+  CalculateDeviceTransformMatrix();
+  SetPageClippingRect(corner1, corner2);
+  const TdxPDFTransformationMatrix& m = FGraphicsState->TransformMatrix();
+  TdxPointF p = m.Transform({bounds.Left, bounds.Top});
+  TdxPointF q = m.Transform({bounds.Right, bounds.Bottom});
+  FTransformedBoundingBox = {p, TdxPointF(p.X, q.Y), q, TdxPointF(q.X, p.Y)};
+  FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(m);
+}
+
+TdxPointF TdxPDFCustomCommandInterpreter::ToDevice(TdxPointF point) const {
+  double s = ScaleFactor();
+  return TdxPointF(static_cast<float>(s * point.X + FBoundsOffset.X),
+                   static_cast<float>(FBoundsOffset.Y - s * point.Y));
+}
+
+void TdxPDFCustomCommandInterpreter::SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) {
+  TdxPointF p = ToDevice(corner1), q = ToDevice(corner2);
+  FPageClippingRect = TdxRectF(p.X, p.Y, q.X, q.Y);
+}
+
+void TdxPDFCustomCommandInterpreter::CalculateDeviceTransformMatrix() {
+  TdxRectF b = Bounds();
+  TdxPDFTransformationMatrix m;
+  switch (FAngle) {
+    case 90:
+      m = TdxPDFTransformationMatrix::Create(0, -1, 1, 0, -b.Bottom, b.Left);
+      break;
+    case 180:
+      m = TdxPDFTransformationMatrix::Create(-1, 0, 0, -1, b.Right, b.Top);
+      break;
+    case 270:
+      m = TdxPDFTransformationMatrix::Create(0, 1, -1, 0, b.Top, -b.Right);
+      break;
+    default:
+      m = TdxPDFTransformationMatrix::Create(1, 0, 0, 1, -b.Left, -b.Bottom);
+  }
+  FGraphicsState->SetTransformMatrix(m);
+}
+
+TdxPDFTransformationMatrix TdxPDFCustomCommandInterpreter::DeviceTransformMatrix() {
+  double s = ScaleFactor();
+  TdxPDFTransformationMatrix m =
+      TdxPDFTransformationMatrix::Create(s, 0, 0, -s, FBoundsOffset.X, FBoundsOffset.Y);
+  FGraphicsState->SetDeviceTransformMatrix(m);
+  return m;
+}
+
+float TdxPDFCustomCommandInterpreter::RotationAngle() const {
+  return static_cast<float>(FAngle * kPi / 180);
+}
+
+TdxPDFTransformationMatrix TdxPDFCustomCommandInterpreter::TransformMatrix() const {
+  return TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
+}
+
+TdxPointF TdxPDFCustomCommandInterpreter::TransformToDevicePoint(TdxPointF point) {
+  double s = ScaleFactor();
+  TdxRectF b = Bounds();
+  return TdxPointF(static_cast<float>(s * point.X + FBoundsOffset.X - b.Left),
+                   static_cast<float>(FBoundsOffset.Y - s * point.Y - b.Bottom));
+}
+
+TdxSizeF TdxPDFCustomCommandInterpreter::CalculateDeviceSize(
+    const TdxPDFTransformationMatrix& matrix, const TdxRectF& rect) {
+  if (rect.Width() == 0 || rect.Height() == 0) return {};
+  auto map = [&](float x, float y) { return ToDevice(matrix.Transform({x, y})); };
+  TdxPointF a = map(rect.Left, rect.Top), b = map(rect.Right, rect.Top);
+  TdxPointF c = map(rect.Right, rect.Bottom), d = map(rect.Left, rect.Bottom);
+  auto squared = [](TdxPointF p, TdxPointF q) {
+    double dx = static_cast<double>(p.X) - q.X, dy = static_cast<double>(p.Y) - q.Y;
+    return dx * dx + dy * dy;
+  };
+  double width = std::max(std::sqrt(std::max(squared(c, d), squared(b, a))), 1.0);
+  double height = std::max(std::sqrt(std::max(squared(c, b), squared(a, d))), 1.0);
+  return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+// Execution
+
+void TdxPDFCustomCommandInterpreter::ExecuteCommand(TdxPDFCommandList* commands) {
+  ExecuteCommandList(*this, commands);
+}
+
+void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
+                                                        TdxPDFCommandList* commands) {
+  if (!commands || FExecutionDepth >= MaxExecutionDepth) return;
+  ++FExecutionDepth;
+  struct TDepth {
+    int& Depth;
+    ~TDepth() { --Depth; }
+  } depth{FExecutionDepth};
+  for (const auto& command : *commands) {
+    if (IsCanceled()) return;
+    try {
+      command->Execute(interpreter);
+    } catch (const std::exception&) {
+      // One command that fails is skipped; the rest of the content still runs.
+    }
+  }
+  FlushSemitransparentText();
+}
+
+// Paths
+
+void TdxPDFCustomCommandInterpreter::BeginPath(TdxPointF point) {
+  FPaths.push_back(std::make_unique<TdxPDFGraphicsPath>(point));
+}
+
+void TdxPDFCustomCommandInterpreter::AppendLineSegment(TdxPointF point) {
+  if (!FPaths.empty()) FPaths.back()->AppendLineSegment(point);
+}
+
+void TdxPDFCustomCommandInterpreter::AppendBezierCurve(TdxPointF p1, TdxPointF p2, TdxPointF p3) {
+  if (!FPaths.empty()) FPaths.back()->AppendBezierSegment(p1, p2, p3);
+}
+
+void TdxPDFCustomCommandInterpreter::AppendBezierCurveFromCurrentPoint(TdxPointF p2, TdxPointF p3) {
+  if (!FPaths.empty()) FPaths.back()->AppendBezierSegment(FPaths.back()->EndPoint(), p2, p3);
+}
+
+void TdxPDFCustomCommandInterpreter::AppendRectangle(double x, double y, double width,
+                                                     double height) {
+  FPaths.push_back(std::make_unique<TdxPDFRectangularGraphicsPath>(x, y, width, height));
+}
+
+void TdxPDFCustomCommandInterpreter::ClosePath() {
+  if (FPaths.empty()) return;
+  TdxPDFGraphicsPath& path = *FPaths.back();
+  if (!(path.EndPoint() == path.StartPoint())) path.AppendLineSegment(path.StartPoint());
+  path.SetClosed(true);
+}
+
+void TdxPDFCustomCommandInterpreter::ModifyClippingPath(bool useNonzeroWindingRule) {
+  FClipUseNonZeroWindingRule = useNonzeroWindingRule;
+}
+
+void TdxPDFCustomCommandInterpreter::ApplyPendingClip() {
+  if (FClipUseNonZeroWindingRule.has_value()) {
+    if (!FPaths.empty()) IntersectClip();
+    FClipUseNonZeroWindingRule.reset();
+  }
+  FPaths.clear();
+}
+
+void TdxPDFCustomCommandInterpreter::ClipToRectangle(const TdxPDFRectangle& rect) {
+  FPaths.clear();
+  FPaths.push_back(std::make_unique<TdxPDFRectangularGraphicsPath>(
+      rect.FLeft, rect.FBottom, static_cast<double>(rect.FRight) - rect.FLeft,
+      static_cast<double>(rect.FTop) - rect.FBottom));
+  FClipUseNonZeroWindingRule = true;
+  ApplyPendingClip();
+}
+
+// Graphics state
+
+void TdxPDFCustomCommandInterpreter::SaveGraphicsState() {
+  FGraphicsStateStack.push_back(FGraphicsState->Clone());
+}
+
+void TdxPDFCustomCommandInterpreter::RestoreGraphicsState() {
+  if (GetLockedStackDepth() >= static_cast<int>(FGraphicsStateStack.size())) return;
+  TdxPDFGraphicsStatePtr state = std::move(FGraphicsStateStack.back());
+  FGraphicsStateStack.pop_back();
+  struct TReplace {
+    TdxPDFCustomCommandInterpreter& Owner;
+    TdxPDFGraphicsStatePtr& State;
+    ~TReplace() { Owner.FGraphicsState = std::move(State); }
+  } replace{*this, state};
+  CheckDrawAlpha(state.get());
+}
+
+void TdxPDFCustomCommandInterpreter::TransformByCurrentMatrix(
+    const TdxPDFTransformationMatrix& matrix) {
+  ConcatenateTransformMatrix(matrix);
+}
+
+void TdxPDFCustomCommandInterpreter::ConcatenateTransformMatrix(
+    const TdxPDFTransformationMatrix& matrix) {
+  FGraphicsState->SetTransformMatrix(
+      TdxPDFTransformationMatrix::Multiply(matrix, FGraphicsState->TransformMatrix()));
+}
+
+void TdxPDFCustomCommandInterpreter::SetGraphicsStateParameters(
+    TdxPDFGraphicsStateParameters* parameters) {
+  ApplyGraphicsStateParameters(parameters);
+}
+
+void TdxPDFCustomCommandInterpreter::ApplyGraphicsStateParameters(
+    TdxPDFGraphicsStateParameters* parameters) {
+  FGraphicsState->ApplyParameters(parameters, false);
+}
+
+void TdxPDFCustomCommandInterpreter::SetNonStrokingColor(const TdxPDFColor& color) {
+  if (TdxPDFCustomColorSpace* colorSpace = FGraphicsState->NonStrokingColorSpace())
+    FGraphicsState->SetNonStrokingColor(colorSpace->Transform(color));
+}
+
+void TdxPDFCustomCommandInterpreter::SetStrokingColor(const TdxPDFColor& color) {
+  if (TdxPDFCustomColorSpace* colorSpace = FGraphicsState->StrokingColorSpace())
+    FGraphicsState->SetStrokingColor(colorSpace->Transform(color));
+}
+
+void TdxPDFCustomCommandInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
+  FGraphicsState->SetNonStrokingColorSpace(colorSpace);
+}
+
+void TdxPDFCustomCommandInterpreter::SetStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
+  FGraphicsState->SetStrokingColorSpace(colorSpace);
+}
+
+void TdxPDFCustomCommandInterpreter::SetFlatnessTolerance(double value) {
+  FGraphicsState->Parameters()->SetFlatnessTolerance(value);
+}
+
+void TdxPDFCustomCommandInterpreter::SetLineCapStyle(TdxPDFLineCapStyle style) {
+  FGraphicsState->Parameters()->SetLineCapStyle(style);
+}
+
+void TdxPDFCustomCommandInterpreter::SetLineJoinStyle(TdxPDFLineJoinStyle style) {
+  FGraphicsState->Parameters()->SetLineJoinStyle(style);
+}
+
+void TdxPDFCustomCommandInterpreter::SetLineStyle(TdxPDFLineStyle* lineStyle) {
+  FGraphicsState->Parameters()->SetLineStyle(lineStyle);
+}
+
+void TdxPDFCustomCommandInterpreter::SetLineWidth(double width) {
+  FGraphicsState->Parameters()->SetLineWidth(width);
+}
+
+void TdxPDFCustomCommandInterpreter::SetMiterLimit(double value) {
+  FGraphicsState->Parameters()->SetMiterLimit(value);
+}
+
+void TdxPDFCustomCommandInterpreter::SetRenderingIntent(TdxPDFRenderingIntent intent) {
+  FGraphicsState->Parameters()->SetRenderingIntent(intent);
+}
+
+// Text
+
+bool TdxPDFCustomCommandInterpreter::CanDrawText() const {
+  return TextState().FRenderingMode != trmInvisible;
+}
+
+void TdxPDFCustomCommandInterpreter::BeginText() {
+  SetTextMatrix(TdxPDFTransformationMatrix::Create());
+}
+
+void TdxPDFCustomCommandInterpreter::EndText() {
+  RestoreTextDeviceContext();
+}
+
+void TdxPDFCustomCommandInterpreter::SetCharacterSpacing(double value) {
+  TextState().FCharacterSpacing = value;
+}
+
+void TdxPDFCustomCommandInterpreter::SetWordSpacing(double value) {
+  TextState().FWordSpacing = value;
+}
+
+void TdxPDFCustomCommandInterpreter::SetTextLeading(double value) {
+  TextState().FLeading = value;
+}
+
+void TdxPDFCustomCommandInterpreter::SetTextHorizontalScaling(double value) {
+  TextState().FHorizontalScaling = value;
+}
+
+void TdxPDFCustomCommandInterpreter::SetTextRise(double value) {
+  TextState().FRise = value;
+}
+
+void TdxPDFCustomCommandInterpreter::SetTextRenderingMode(TdxPDFTextRenderingMode mode) {
+  TextState().FRenderingMode = mode;
+}
+
+void TdxPDFCustomCommandInterpreter::SetTextFont(TdxPDFCustomFont* font, double size) {
+  TextState().SetFont(font);
+  TextState().FFontSize = size;
+}
+
+void TdxPDFCustomCommandInterpreter::SetTextMatrix(const TdxPDFTransformationMatrix& matrix) {
+  TextState().FTextMatrix = matrix;
+  TextState().FTextLineMatrix = matrix;
+}
+
+void TdxPDFCustomCommandInterpreter::StartTextLineWithOffsets(TdxPointF offset) {
+  SetTextMatrix(TdxPDFTransformationMatrix::Multiply(Translation(offset.X, offset.Y),
+                                                     TextState().FTextLineMatrix));
+}
+
+void TdxPDFCustomCommandInterpreter::StartTextLine() {
+  StartTextLineWithOffsets(TdxPointF(0, static_cast<float>(-TextState().FLeading)));
+}
+
+void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
+                                              const std::vector<double>* offsets) {
+  TdxPDFTextState& state = TextState();
+  TdxPDFCustomFont* font = state.Font();
+  if (!font) return;
+  TdxPDFStringData data;
+  data.FCommandData = font->GetStringData(text, offsets ? *offsets : std::vector<double>());
+  const TdxPDFStringCommandData& codes = data.FCommandData;
+  auto offsetAt = [&](size_t index) {
+    return index < codes.FOffsets.size() ? codes.FOffsets[index] : 0.0;
+  };
+  double characterSpacing = state.FCharacterSpacing;
+  double wordSpacing = state.FWordSpacing;
+  double horizontalScaling = state.FHorizontalScaling / 100;
+  double fontSize = state.FFontSize;
+  double widthFactor = font->WidthFactor();
+  double total = 0;
+  for (size_t i = 0; i < codes.FStr.size(); ++i) {
+    double width = font->GetCharacterWidth(codes.FStr[i]) * widthFactor * fontSize;
+    bool isSpace = codes.FCharCodes[i].size() == 1 && codes.FCharCodes[i][0] == 32;
+    double advance = (width - fontSize * offsetAt(i + 1) * 0.001 + characterSpacing +
+                      (isSpace ? wordSpacing : 0)) *
+                     horizontalScaling;
+    data.FWidths.push_back(width);
+    data.FAdvances.push_back(advance);
+    total += advance;
+  }
+  double start = offsetAt(0) * 0.001 * fontSize;
+  TdxPDFTransformationMatrix saved = state.FTextMatrix;
+  state.FTextMatrix = TdxPDFTransformationMatrix::Multiply(Translation(-start, 0), saved);
+  DrawString(data);
+  state.FTextMatrix = TdxPDFTransformationMatrix::Multiply(Translation(total - start, 0), saved);
+}
+
+// Forms
+
+void TdxPDFCustomCommandInterpreter::DrawForm(TdxPDFXForm* form) {
+  DrawFormContent(form);
+}
+
+void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
+  if (!form || IsCanceled()) return;
+  // A form that draws itself, directly or through other forms, is drawn once.
+  if (TdxPDFUtils::IsIntegerValid(form->Number()) && form->Number() == FCurrentFormNumber) return;
+  if (std::find(FFormStack.begin(), FFormStack.end(), form) != FFormStack.end()) return;
+  if (static_cast<int>(FFormStack.size()) >= MaxFormNesting) return;
+  RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
+
+  SaveGraphicsState();
+  TransformByCurrentMatrix(form->Matrix());
+  FTilingTransformMatrixStack.push_back(FTilingTransformMatrix);
+  int savedLock = FGraphicsStateStackLock;
+  int32_t savedFormNumber = FCurrentFormNumber;
+  FCurrentFormNumber = form->Number();
+  FGraphicsStateStackLock = static_cast<int>(FGraphicsStateStack.size());
+  FFormStack.push_back(form);
+  auto restore = [this, savedLock, savedFormNumber] {
+    FFormStack.pop_back();
+    FCurrentFormNumber = savedFormNumber;
+    // The states the form left open go; then the one saved for it.
+    int open = static_cast<int>(FGraphicsStateStack.size()) - FGraphicsStateStackLock;
+    for (int i = 0; i < open; ++i) RestoreGraphicsState();
+    FGraphicsStateStackLock = savedLock;
+    if (!FTilingTransformMatrixStack.empty()) {
+      FTilingTransformMatrix = FTilingTransformMatrixStack.back();
+      FTilingTransformMatrixStack.pop_back();
+    }
+    RestoreGraphicsState();
+  };
+  try {
+    FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
+    ClipToRectangle(form->BBox());
+    ExecuteCommand(commands.get());
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "pdf/base/geometry/pdf_string_command_data.h"
+#include "pdf/base/objects/pdf_base.h"
+#include "pdf/content/command_interpreter.h"
+#include "pdf/content/graphics_path.h"
+#include "pdf/content/graphics_state.h"
+#include "pdf/document/export_parameters.h"
+
+class TdxPDFCommandList;
+
+// Executes content commands against a graphics state: the state and its
+// stack, the current path and pending clip, the page transformation, the
+// nesting of forms. Everything that draws is a virtual operation that does
+// nothing here; renderers and text recognition override it. One thread uses
+// an interpreter at a time.
+class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
+ public:
+  // Forms drawn inside forms, and lists run inside lists (groups and forms
+  // together), go no deeper than these.
+  static constexpr int MaxFormNesting = 32;
+  static constexpr int MaxExecutionDepth = 512;
+
+  TdxPDFCustomCommandInterpreter();
+  ~TdxPDFCustomCommandInterpreter() override;
+  TdxPDFCustomCommandInterpreter(const TdxPDFCustomCommandInterpreter&) = delete;
+  TdxPDFCustomCommandInterpreter& operator=(const TdxPDFCustomCommandInterpreter&) = delete;
+
+  // Runs the commands with the parameters (bounds, scale, rotation, cancel
+  // callback); EndExport runs also when execution raises.
+  void Export(TdxPDFCommandList* commands, TdxPDFExportParameters* parameters);
+  void ExecuteContent(TdxPDFCommandList* commands);
+
+  TdxPointF BoundsOffset() const { return FBoundsOffset; }
+  std::optional<bool> ClipUseNonZeroWindingRule() const { return FClipUseNonZeroWindingRule; }
+  TdxPDFGraphicsState* GraphicsState() const { return FGraphicsState.get(); }
+  int GraphicsStateStackCount() const { return static_cast<int>(FGraphicsStateStack.size()); }
+  const TdxRectF& PageClippingRect() const { return FPageClippingRect; }
+  const TdxPDFGraphicsPaths& Paths() const { return FPaths; }
+  TdxPDFTextState& TextState() const { return FGraphicsState->TextState(); }
+  TdxPDFCustomFont* TextStateFont() const { return TextState().Font(); }
+  const TdxPDFTransformationMatrix& TilingTransformMatrix() const { return FTilingTransformMatrix; }
+  const std::array<TdxPointF, 4>& TransformedBoundingBox() const { return FTransformedBoundingBox; }
+  int Angle() const { return FAngle; }
+  void SetPrinting(bool value) { FPrinting = value; }
+  bool IsCanceled() const { return FParameters && FParameters->IsCanceled(); }
+
+  // IdxPDFCommandInterpreter
+  TdxSize ActualSize() const override { return FActualSize; }
+  TdxRectF Bounds() const override;
+  TdxPDFTransformationMatrix DeviceTransformMatrix() override;
+  float RotationAngle() const override;
+  TdxPDFTransformationMatrix TransformMatrix() const override;
+  TdxSizeF CalculateDeviceSize(const TdxPDFTransformationMatrix& matrix,
+                               const TdxRectF& rect) override;
+  void ExecuteCommand(TdxPDFCommandList* commands) override;
+  // Asks the cancel callback before each command; a command that fails is
+  // skipped, whatever it raised (the engine's errors and the platform's: a
+  // bad cast, an index out of range), and the next one runs.
+  void ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
+                          TdxPDFCommandList* commands) override;
+  void ExecuteUnknownCommand(const std::string&) override {}
+  void AppendBezierCurveFromCurrentPoint(TdxPointF p2, TdxPointF p3) override;
+  void AppendBezierCurve(TdxPointF p1, TdxPointF p2, TdxPointF p3) override;
+  void AppendLineSegment(TdxPointF point) override;
+  void AppendRectangle(double x, double y, double width, double height) override;
+  void BeginPath(TdxPointF point) override;
+  void ModifyClippingPath(bool useNonzeroWindingRule) override;
+  void ClosePath() override;
+  void ApplyPendingClip() override;
+  void DrawImage(TdxPDFDocumentImage*) override {}
+  void DrawFormContent(TdxPDFXForm* form) override;
+  void DrawShading(TdxPDFCustomShading*) override {}
+  void DrawForm(TdxPDFXForm* form) override;
+  void FillPaths(bool) override {}
+  void SetNonStrokingColor(const TdxPDFColor& color) override;
+  void SetStrokingColor(const TdxPDFColor& color) override;
+  void SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) override;
+  void SetStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) override;
+  void SetFlatnessTolerance(double value) override;
+  void SetLineCapStyle(TdxPDFLineCapStyle style) override;
+  void SetLineJoinStyle(TdxPDFLineJoinStyle style) override;
+  void SetLineStyle(TdxPDFLineStyle* lineStyle) override;
+  void SetLineWidth(double width) override;
+  void StrokePaths() override {}
+  TdxPointF TransformToDevicePoint(TdxPointF point) override;
+  void BeginText() override;
+  void EndText() override;
+  void SetCharacterSpacing(double value) override;
+  void SetMiterLimit(double value) override;
+  void SetTextFont(TdxPDFCustomFont* font, double size) override;
+  void SetTextLeading(double value) override;
+  void SetTextHorizontalScaling(double value) override;
+  void StartTextLineWithOffsets(TdxPointF offset) override;
+  void SetTextMatrix(const TdxPDFTransformationMatrix& matrix) override;
+  void SetTextRenderingMode(TdxPDFTextRenderingMode mode) override;
+  void SetTextRise(double value) override;
+  void SetWordSpacing(double value) override;
+  void ShowText(const TBytes& text, const std::vector<double>* offsets) override;
+  void StartTextLine() override;
+  void SetGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters) override;
+  void TransformByCurrentMatrix(const TdxPDFTransformationMatrix& matrix) override;
+  void SaveGraphicsState() override;
+  void SetRenderingIntent(TdxPDFRenderingIntent intent) override;
+  void RestoreGraphicsState() override;
+
+ protected:
+  // Called by RestoreGraphicsState with the state about to become current.
+  virtual void CheckDrawAlpha(TdxPDFGraphicsState*) {}
+  virtual bool CanDrawText() const;
+  virtual TdxPointF GetBoundsOffset() const { return {}; }
+  // The stack depth below which "Q" does not pop; 0 here.
+  virtual int GetLockedStackDepth() const { return 0; }
+  virtual void FlushSemitransparentText() {}
+  virtual void IntersectClip() {}
+  virtual void DrawString(const TdxPDFStringData&) {}
+  virtual void RestoreTextDeviceContext() {}
+  virtual void BeginExport();
+  virtual void EndExport() {}
+  virtual void SetPageClippingRect(TdxPointF corner1, TdxPointF corner2);
+  // Sets the current matrix to the page matrix of the rotation and bounds.
+  virtual void CalculateDeviceTransformMatrix();
+  virtual bool IsPrinting() const { return FPrinting; }
+  virtual void ApplyGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters);
+  virtual void ConcatenateTransformMatrix(const TdxPDFTransformationMatrix& matrix);
+
+  // The page space to device pixels mapping.
+  TdxPointF ToDevice(TdxPointF point) const;
+  float ScaleFactor() const;
+  void ClipToRectangle(const TdxPDFRectangle& rect);
+
+  TdxSize FActualSize;
+  int FAngle = 0;
+  TdxPointF FBoundsOffset;
+  int32_t FCurrentFormNumber = dxPDFUndefinedNumber;
+  TdxPDFGraphicsStatePtr FGraphicsState;
+  TdxPDFTransformationMatrix FTilingTransformMatrix;
+  std::vector<TdxPDFTransformationMatrix> FTilingTransformMatrixStack;
+  std::array<TdxPointF, 4> FTransformedBoundingBox{};
+  std::optional<bool> FClipUseNonZeroWindingRule;
+  TdxPDFGraphicsPaths FPaths;
+  std::vector<TdxPDFGraphicsStatePtr> FGraphicsStateStack;
+  int FGraphicsStateStackLock = 0;
+  TdxRectF FPageClippingRect;
+  bool FIsAnnotationDrawing = false;
+  TdxPDFExportParameters* FParameters = nullptr;
+  bool FPrinting = false;
+
+ private:
+  int FExecutionDepth = 0;
+  std::vector<const TdxPDFXForm*> FFormStack;
+};

@@ -1,0 +1,396 @@
+#include "pdf/content/command_stream_parser.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "pdf/base/containers/custom_repository.h"
+#include "pdf/base/filters/stream_filter_factory.h"
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/command_factory.h"
+#include "pdf/content/content_commands.h"
+#include "pdf/document/color_space.h"
+#include "pdf/document/command_list.h"
+#include "pdf/document/document_repository.h"
+#include "pdf/document/repository_objects.h"
+#include "pdf/document/xobject.h"
+
+namespace {
+
+// rows x ceil(components x bits x width / 8) in 64 bits; -1 when a factor is
+// missing, not positive or the product does not fit.
+int64_t InlineImageLength(int64_t width, int64_t height, int64_t bitsPerComponent,
+                          int64_t components) {
+  if (width <= 0 || height <= 0 || bitsPerComponent <= 0 || components <= 0) return -1;
+  if (!TdxPDFUtils::IsIntegerValid(width) || !TdxPDFUtils::IsIntegerValid(height) ||
+      !TdxPDFUtils::IsIntegerValid(bitsPerComponent))
+    return -1;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  if (bitsPerComponent > 64 || components > 64) return -1;
+  int64_t bitsPerPixel = components * bitsPerComponent;
+  if (width > (kMax - 7) / bitsPerPixel) return -1;
+  int64_t rowLength = (width * bitsPerPixel + 7) / 8;
+  if (rowLength > kMax / height) return -1;
+  return rowLength * height;
+}
+
+}  // namespace
+
+TdxPDFCommandStreamParser::TdxPDFCommandStreamParser(TdxPDFCustomRepository* repository)
+    : TdxPDFStructureParser(repository), FOperands(MakeRef<TdxPDFCommandOperandStack>()) {}
+
+TdxPDFCommandStreamParser::~TdxPDFCommandStreamParser() = default;
+
+void TdxPDFCommandStreamParser::Parse(TdxPDFCustomRepository* repository, const TBytes& data,
+                                      TdxPDFResources* resources, TdxPDFCommandList& commands) {
+  if (data.empty()) return;
+  RefPtr<TdxPDFCommandStreamParser> parser = MakeRef<TdxPDFCommandStreamParser>(repository);
+  parser->ReadCommands(data, commands, resources);
+}
+
+void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandList& commands,
+                                             TdxPDFResources* resources) {
+  SetData(data);
+  FResources = resources;
+  FNestingLevel = 0;
+  try {
+    ReadCommandList({}, commands);
+  } catch (...) {
+    // A stream that cannot be read further keeps what was read before.
+    FOperands->Clear();
+  }
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view name) {
+  return PDFCreateCommand(name, *FOperands, FResources);
+}
+
+bool TdxPDFCommandStreamParser::IsOperatorDelimiter(uint8_t value) {
+  switch (value) {
+    case 0:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 32:
+    case '%':
+    case '(':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TdxPDFCommandStreamParser::IsMarkedContentOperator(std::string_view name) {
+  // The ends of the parser's groups and the marked-content points are
+  // operators too, though no class is registered for them.
+  return name == "EX" || name == "EMC" || name == "MP" || name == "DP";
+}
+
+TdxPDFBase* TdxPDFCommandStreamParser::Resolve(TdxPDFBase* object) {
+  if (!object || object->ObjectType() != otIndirectReference) return object;
+  return FRepository ? FRepository->GetObject(object->Number()) : nullptr;
+}
+
+void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
+                                                TdxPDFCommandList& list) {
+  while (SkipSpacesAndComments()) {
+    if (FCurrent == 'B')
+      if (TdxPDFCustomCommandPtr command = ReadBCommand()) {
+        list.Add(std::move(command));
+        continue;
+      }
+    RefPtr<TdxPDFBase> object = ReadTopLevelObject();
+    // A stray ")" or "]" gives nothing and is passed.
+    if (!object) continue;
+    if (object->ObjectType() == otCommandName) {
+      const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
+      // At the top level the terminator is empty: a lone delimiter there ends the stream.
+      if (name == terminator) return;
+      if (TdxPDFCustomCommandPtr command = CreateCommand(name)) list.Add(std::move(command));
+      continue;
+    }
+    FOperands->Push(std::move(object));
+  }
+}
+
+bool TdxPDFCommandStreamParser::IsParserCommandAhead() const {
+  if (!HasCurrent() || FCurrent != 'B') return false;
+  switch (PeekByte(1)) {
+    case 'X':
+    case 'I':
+    case 'T':
+      return true;
+    case 'D':
+    case 'M':
+      return PeekByte(2) == 'C';
+    default:
+      return false;
+  }
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadBCommand() {
+  int64_t start = FCurrentPosition;
+  // "B" at the very end is the operator B.
+  if (!HasByteAt(1)) return nullptr;
+  switch (PeekByte(1)) {
+    case 'X':
+      MoveForward();
+      MoveForward();
+      return ReadGroup(MakeRef<TdxPDFCommandGroup>(), "EX");
+    case 'D':
+    case 'M': {
+      bool withProperties = PeekByte(1) == 'D';
+      MoveForward();
+      MoveForward();
+      if (!HasCurrent() || FCurrent != 'C' || FOperands->Count() < 1) TdxPDFUtils::Abort();
+      int count = FOperands->Count();
+      TdxPDFCustomCommandPtr group =
+          withProperties ? CreateMarkedContentWithProperties(FOperands->PopAsObject(), count)
+                         : CreateMarkedContent(FOperands->PopAsString(), count);
+      // Without a group the "C" and what follows read as an operator.
+      if (!group) return nullptr;
+      MoveForward();
+      return ReadGroup(std::move(group), "EMC");
+    }
+    case 'I':
+      MoveForward();
+      MoveForward();
+      return ReadInlineImage();
+    case 'T': {
+      MoveForward();
+      MoveForward();
+      TdxPDFCommandOperandStack none;
+      return MakeRef<TdxPDFBeginTextCommand>(none, FResources);
+    }
+    default:
+      SetCurrentPosition(start);
+      return nullptr;
+  }
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadGroup(TdxPDFCustomCommandPtr group,
+                                                            std::string_view terminator) {
+  // Deeper nesting is only ever hostile; the recursion must stay bounded.
+  if (FNestingLevel >= TdxPDFCommandList::MaxNestingLevel) TdxPDFUtils::Abort();
+  ++FNestingLevel;
+  struct TLevel {
+    int& Level;
+    ~TLevel() { --Level; }
+  } level{FNestingLevel};
+  ReadCommandList(terminator, *group->GetCommandList());
+  return group;
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateMarkedContent(const std::string& tag,
+                                                                      int count) {
+  if (count != 1) return nullptr;
+  return MakeRef<TdxPDFMarkedContentCommand>(tag);
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateMarkedContentWithProperties(
+    RefPtr<TdxPDFBase> properties, int count) {
+  if (count != 2 || !properties) return nullptr;
+  RefPtr<TdxPDFBase> tag = FOperands->PopAsObject();
+  if (!tag || tag->ObjectType() != otName) throw EInvalidCast();
+  std::string tagName = static_cast<TdxPDFName*>(tag.get())->Value();
+  if (auto* dictionary = PDFCast<TdxPDFDictionary>(properties.get()))
+    return MakeRef<TdxPDFMarkedContentCommand>(tagName, dictionary);
+  if (properties->ObjectType() == otName)
+    return MakeRef<TdxPDFMarkedContentCommand>(tagName, FResources,
+                                               static_cast<TdxPDFName*>(properties.get())->Value());
+  return nullptr;
+}
+
+RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadNumericObject() {
+  if (HasCurrent() && FCurrent == '-' && PeekByte(1) == '-' && !IsDigit(PeekByte(2)) &&
+      !IsDecimalSeparator(PeekByte(2)))
+    return nullptr;
+  return ReadNumber();
+}
+
+RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadTopLevelObject() {
+  FTopLevelStart = FCurrentPosition;
+  return DoReadObject(false);
+}
+
+RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadOtherObject(bool isPanose) {
+  bool topLevel = FCurrentPosition == FTopLevelStart;
+  if (HasCurrent() && FCurrent == '<') {
+    // Streams have no place in content: "<<" is always a dictionary.
+    if (PeekByte(1) == '<') return ReadDictionaryBody();
+    if (RefPtr<TdxPDFBase> text = ReadHexadecimalString(isPanose)) return text;
+  }
+  if (!topLevel && (!HasCurrent() || IsOperatorDelimiter(FCurrent))) return nullptr;
+  return ReadCommandName();
+}
+
+RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadCommandName() {
+  if (!HasCurrent()) return MakeRef<TdxPDFCommandName>(std::string());
+  if (IsOperatorDelimiter(FCurrent)) {
+    MoveForward();
+    return MakeRef<TdxPDFCommandName>(std::string());
+  }
+  int64_t start = FCurrentPosition;
+  while (HasCurrent() && !IsOperatorDelimiter(FCurrent)) MoveForward();
+  return MakeRef<TdxPDFCommandName>(std::string(reinterpret_cast<const char*>(FData + start),
+                                                static_cast<size_t>(FCurrentPosition - start)));
+}
+
+bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
+  // What follows must be the end of the data or an operator the registry
+  // knows, possibly after its operands: content written again puts the
+  // operands of the next operator (taken from before the image) there.
+  constexpr int kMaxOperands = 32;
+  int64_t saved = FCurrentPosition;
+  bool result = false;
+  try {
+    for (int i = 0; i <= kMaxOperands; ++i) {
+      if (!SkipSpacesAndComments() || IsParserCommandAhead()) {
+        result = true;
+        break;
+      }
+      RefPtr<TdxPDFBase> object = ReadTopLevelObject();
+      // A stray delimiter or an unfinished array is no operator.
+      if (!object) break;
+      if (object->ObjectType() == otCommandName) {
+        const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
+        result =
+            TdxPDFCommandFactory::Instance().IsKnownCommand(name) || IsMarkedContentOperator(name);
+        break;
+      }
+    }
+  } catch (...) {
+    // What cannot even be read is no operator: the image data goes on.
+    result = false;
+  }
+  SetCurrentPosition(saved);
+  return result;
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadInlineImage() {
+  RefPtr<TdxPDFDictionary> dictionary = NewDictionary();
+  for (;;) {
+    if (!SkipSpacesAndComments()) return nullptr;
+    RefPtr<TdxPDFBase> object = ReadTopLevelObject();
+    if (!object) TdxPDFUtils::Abort();
+    if (object->ObjectType() == otCommandName) {
+      if (static_cast<TdxPDFCommandName*>(object.get())->Name() == "ID")
+        return CreateInlineImageCommand(dictionary.get());
+      continue;
+    }
+    if (object->ObjectType() != otName) continue;
+    std::string key = static_cast<TdxPDFName*>(object.get())->Value();
+    if (!SkipSpacesAndComments()) TdxPDFUtils::Abort();
+    if (RefPtr<TdxPDFBase> value = DoReadObject(false)) dictionary->Add(key, std::move(value));
+  }
+}
+
+TdxPDFStreamFilters TdxPDFCommandStreamParser::GetInlineImageFilters(TdxPDFDictionary* dictionary) {
+  TdxPDFStreamFilters filters;
+  std::string_view filterKey = "Filter", parametersKey = "DecodeParms";
+  if (dictionary->Contains("F")) {
+    filterKey = "F";
+    parametersKey = "DP";
+  } else if (!dictionary->Contains("Filter")) {
+    return filters;
+  }
+  TdxPDFBase* filter = Resolve(dictionary->GetValue(filterKey));
+  TdxPDFBase* parameters = Resolve(dictionary->GetValue(parametersKey));
+  if (!filter) return filters;
+  if (filter->ObjectType() == otName || filter->ObjectType() == otString) {
+    filters.Add(TdxPDFStreamFilterFactory::Create(static_cast<TdxPDFString*>(filter)->Value(),
+                                                  PDFCast<TdxPDFDictionary>(parameters)));
+    return filters;
+  }
+  auto* names = PDFCast<TdxPDFArray>(filter);
+  if (!names) return filters;
+  auto* parameterList = PDFCast<TdxPDFArray>(parameters);
+  bool paired = parameterList && parameterList->Count() == names->Count();
+  for (int i = 0; i < names->Count(); ++i) {
+    TdxPDFBase* name = Resolve(names->GetElement(i));
+    if (!name || name->ObjectType() != otName) throw EInvalidCast();
+    TdxPDFBase* own =
+        paired ? PDFCast<TdxPDFDictionary>(Resolve(parameterList->GetElement(i))) : nullptr;
+    filters.Add(TdxPDFStreamFilterFactory::Create(static_cast<TdxPDFName*>(name)->Value(), own));
+  }
+  return filters;
+}
+
+TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateInlineImageCommand(
+    TdxPDFDictionary* dictionary) {
+  int64_t width = dictionary->GetInteger("W", "Width");
+  int64_t height = dictionary->GetInteger("H", "Height");
+  TdxPDFStreamFilters filters = GetInlineImageFilters(dictionary);
+
+  TdxPDFBase* colorSpaceObject = dictionary->GetValue("CS");
+  if (!colorSpaceObject) colorSpaceObject = dictionary->GetValue("ColorSpace");
+  std::string colorSpaceName;
+  if (colorSpaceObject && colorSpaceObject->ObjectType() == otName)
+    colorSpaceName = static_cast<TdxPDFName*>(colorSpaceObject)->Value();
+  RefPtr<TdxPDFCustomColorSpace> colorSpace = TdxPDFRepositoryObjects::CreateColorSpace(
+      dynamic_cast<TdxPDFDocumentRepository*>(FRepository), colorSpaceObject, FResources, nullptr);
+
+  bool imageMask = dictionary->Contains("ImageMask") ? dictionary->GetBoolean("ImageMask")
+                                                     : dictionary->GetBoolean("IM");
+  int64_t bitsPerComponent;
+  if (imageMask) {
+    if ((dictionary->Contains("BPC") || dictionary->Contains("BitsPerComponent")) &&
+        dictionary->GetInteger("BPC", "BitsPerComponent") != 1)
+      TdxPDFUtils::Abort();
+    bitsPerComponent = 1;
+  } else {
+    bitsPerComponent = dictionary->GetInteger("BPC", "BitsPerComponent");
+  }
+  int64_t expectedLength = -1;
+  if (filters.Count() == 0)
+    expectedLength = InlineImageLength(width, height, bitsPerComponent,
+                                       colorSpace ? colorSpace->ComponentCount() : 1);
+  bool searched = false;
+  TBytes data = ReadInlineImageData(filters, expectedLength, searched);
+  RefPtr<TdxPDFDocumentImage> image = TdxPDFDocumentImage::CreateInlineImage(
+      std::move(data), imageMask, std::move(filters), colorSpace.get(), dictionary,
+      bitsPerComponent, width, height);
+  return MakeRef<TdxPDFPaintImageCommand>(image.get(), colorSpaceName, searched);
+}
+
+TBytes TdxPDFCommandStreamParser::ReadInlineImageData(const TdxPDFStreamFilters& filters,
+                                                      int64_t expectedLength, bool& searched) {
+  searched = false;
+  // One white-space byte separates "ID" from the data.
+  if (IsCurrentWhiteSpace()) MoveForward();
+  int64_t start = FCurrentPosition;
+  TBytes data;
+  if (expectedLength > 0 && expectedLength <= FDataLength - start) {
+    int64_t end = start + expectedLength;
+    int64_t after = end;
+    while (after < FDataLength && IsWhiteSpace(FData[after])) ++after;
+    bool endsThere = after + 1 < FDataLength && FData[after] == 'E' && FData[after + 1] == 'I' &&
+                     (after + 2 == FDataLength || IsWhiteSpace(FData[after + 2]) ||
+                      IsOperatorDelimiter(FData[after + 2]));
+    if (endsThere) {
+      data.assign(FData + start, FData + end);
+      SetCurrentPosition(after + 2);
+      return data;
+    }
+    // The length does not end at "EI": the data is searched as for filtered images.
+  }
+  // A negative length, one past the data or one that misses "EI": search for
+  // "EI", which never reads beyond the data.
+  TdxPDFTokenDescription* endOfData = filters.Count() > 0 ? filters[0]->EODToken() : nullptr;
+  ReadDataUntilToken(FEndImageToken, false, data, 0, endOfData);
+  // Data that ends at the filter's end-of-data marker has a certain extent.
+  const TBytes* marker = endOfData ? &endOfData->Sequence() : nullptr;
+  searched = !marker || data.size() < marker->size() ||
+             !std::equal(marker->begin(), marker->end(),
+                         data.end() - static_cast<std::ptrdiff_t>(marker->size()));
+  return data;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pdf/base/containers/command_operand_stack.h"
+#include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/objects/token_description.h"
+#include "pdf/base/parser/structure_parser.h"
+#include "pdf/document/custom_command.h"
+#include "platform/bytes.h"
+
+class TdxPDFCommandList;
+class TdxPDFCustomRepository;
+class TdxPDFDictionary;
+class TdxPDFResources;
+
+// Turns the decoded bytes of a content stream into commands: operands are
+// gathered on a stack, each operator makes a command that takes the operands
+// it needs, and the parser itself reads inline images (BI ... ID ... EI),
+// compatibility sections (BX ... EX) and marked content (BMC/BDC ... EMC).
+// A stream that fails keeps the commands read before the failure.
+class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
+ public:
+  explicit TdxPDFCommandStreamParser(TdxPDFCustomRepository* repository);
+  ~TdxPDFCommandStreamParser() override;
+
+  // Appends the commands of the data; nothing for empty data.
+  static void Parse(TdxPDFCustomRepository* repository, const TBytes& data,
+                    TdxPDFResources* resources, TdxPDFCommandList& commands);
+  // Any error ends the reading silently: the commands read so far stay.
+  void ReadCommands(const TBytes& data, TdxPDFCommandList& commands, TdxPDFResources* resources);
+  TdxPDFCustomCommandPtr CreateCommand(std::string_view name);
+
+ protected:
+  // At "<" a dictionary or a hexadecimal string, else an operator name. Inside
+  // an array or dictionary a lone delimiter is nothing, as in any other object.
+  RefPtr<TdxPDFBase> ReadOtherObject(bool isPanose) override;
+  // Plain numbers: content has no indirect references, and "1 2 R" there is
+  // two operands of an operator R.
+  // A doubled minus that no digit follows is an operator name wherever it
+  // stands (the lexer would read it as 0 unless the data ends there).
+  RefPtr<TdxPDFBase> ReadNumericObject() override;
+  // Whether "EI" followed by white space ends inline image data: what comes
+  // next must be the end of the data or an operator.
+  bool ConfirmDataEnd() override;
+
+ private:
+  void ReadCommandList(std::string_view terminator, TdxPDFCommandList& list);
+  // At "B": a group, an inline image or "BT"; null (back at "B") for other operators.
+  TdxPDFCustomCommandPtr ReadBCommand();
+  TdxPDFCustomCommandPtr ReadGroup(TdxPDFCustomCommandPtr group, std::string_view terminator);
+  TdxPDFCustomCommandPtr CreateMarkedContent(const std::string& tag, int count);
+  TdxPDFCustomCommandPtr CreateMarkedContentWithProperties(RefPtr<TdxPDFBase> properties,
+                                                           int count);
+  RefPtr<TdxPDFBase> ReadCommandName();
+  TdxPDFCustomCommandPtr ReadInlineImage();
+  TdxPDFCustomCommandPtr CreateInlineImageCommand(TdxPDFDictionary* dictionary);
+  TdxPDFStreamFilters GetInlineImageFilters(TdxPDFDictionary* dictionary);
+  // Searched is set when the data ended at an "EI" found by searching.
+  TBytes ReadInlineImageData(const TdxPDFStreamFilters& filters, int64_t expectedLength,
+                             bool& searched);
+  // Whether the bytes at the position start a group, an inline image or "BT".
+  bool IsParserCommandAhead() const;
+  TdxPDFBase* Resolve(TdxPDFBase* object);
+  RefPtr<TdxPDFBase> ReadTopLevelObject();
+
+  static bool IsOperatorDelimiter(uint8_t value);
+  static bool IsMarkedContentOperator(std::string_view name);
+
+  RefPtr<TdxPDFCommandOperandStack> FOperands;
+  TdxPDFResources* FResources = nullptr;
+  int FNestingLevel = 0;
+  // Where the object being read at the top level (an operand or an operator,
+  // not an element of an array or dictionary) begins.
+  int64_t FTopLevelStart = -1;
+  TdxPDFTokenDescription FEndImageToken{"EI"};
+};

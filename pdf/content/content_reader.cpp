@@ -1,0 +1,53 @@
+#include "pdf/content/content_reader.h"
+
+#include <mutex>
+
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/content/command_stream_parser.h"
+#include "pdf/document/command_list.h"
+#include "pdf/document/document_repository.h"
+#include "pdf/document/resources.h"
+#include "pdf/document/shading_pattern.h"
+#include "pdf/document/xobject.h"
+
+void TdxPDFContentReader::Read(TdxPDFCommandList& list, const TBytes& data,
+                               TdxPDFCustomRepository* repository, TdxPDFResources* resources) {
+  TdxPDFCommandStreamParser::Parse(repository, data, resources, list);
+  list.SetSourceData(data);
+}
+
+void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stream,
+                                     TdxPDFCustomRepository* repository,
+                                     TdxPDFResources* resources) {
+  if (!stream) {
+    list.Clear();
+    return;
+  }
+  Read(list, stream->UncompressedData(), repository, resources);
+}
+
+RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form,
+                                                               TdxPDFResources* fallbackResources) {
+  if (!form) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(form->Lock());
+  if (TdxPDFCommandList* commands = form->Commands()) return commands;
+  if (!form->Resources()) {
+    // The form keeps the resources it is read with, so that the commands
+    // made from them never outlive them.
+    RefPtr<TdxPDFResources> resources(fallbackResources);
+    if (!resources) resources = TdxPDFObject::Create<TdxPDFResources>(form);
+    form->SetResources(resources.get());
+  }
+  auto commands = MakeRef<TdxPDFCommandList>();
+  Read(*commands, form->GetStreamData(), form->GetRepository(), form->Resources());
+  return form->SetCommands(std::move(commands));
+}
+
+RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetPatternCommands(TdxPDFTilingPattern* pattern) {
+  if (!pattern) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(pattern->Lock());
+  if (TdxPDFCommandList* commands = pattern->Commands()) return commands;
+  auto commands = MakeRef<TdxPDFCommandList>();
+  Read(*commands, pattern->GetStreamData(), pattern->GetRepository(), pattern->Resources());
+  return pattern->SetCommands(std::move(commands));
+}

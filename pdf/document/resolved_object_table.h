@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include "pdf/document/pdf_object.h"
+#include "pdf/document/resources.h"
+
+
+// The model objects a repository shares by object number: however many
+// resource lists name object 12, they resolve to one model object.
+struct TdxPDFResolvedObjectTable {
+  std::mutex FLock;
+  std::unordered_map<int32_t, RefPtr<TdxPDFObject>> FObjects;
+  std::unordered_map<int32_t, RefPtr<TdxPDFResources>> FResources;
+
+  // Empties the table; forms, patterns and resources that refer to each other
+  // in a circle drop their content first so that they can go.
+  void Release();
+};
