@@ -183,6 +183,16 @@ TdxPDFDictionary* TdxPDFCatalog::Outlines() const {
   return GetOptionalDictionary("Outlines");
 }
 
+void TdxPDFCatalog::SetRawEntry(std::string_view key, RefPtr<TdxPDFBase> value) {
+  if (!FDictionary) {
+    TdxPDFDocumentRepository* repository = GetRepository();
+    FDictionary = repository ? RefPtr<TdxPDFDictionary>(repository->CreateReaderDictionary())
+                             : MakeRef<TdxPDFDictionary>();
+    FDictionary->AddName("Type", "Catalog");
+  }
+  FDictionary->Add(key, std::move(value));
+}
+
 bool TdxPDFCatalog::IsEmpty() const {
   return FPages->Count() == 0;
 }

@@ -40,6 +40,9 @@ class TdxPDFCatalog : public TdxPDFObject {
   // The /Names and /Outlines dictionaries, or null.
   TdxPDFDictionary* Names() const;
   TdxPDFDictionary* Outlines() const;
+  // Sets an entry of the catalog dictionary that no model reads yet (/Names,
+  // /Outlines); a new document gets a dictionary for it.
+  void SetRawEntry(std::string_view key, RefPtr<TdxPDFBase> value);
   // No pages.
   bool IsEmpty() const;
 

@@ -55,6 +55,59 @@ TdxPDFDictionary* ResolveDictionary(TdxPDFDocumentRepository* repository, TdxPDF
   return PDFCast<TdxPDFDictionary>(value);
 }
 
+using TNameTreeEntries = std::vector<std::pair<std::string, RefPtr<TdxPDFBase>>>;
+
+TdxPDFBase* Resolve(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
+  if (!value || value->ObjectType() != otIndirectReference) return value;
+  try {
+    return repository->GetObject(value->Number());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// The pairs of a name tree in key order as stored: the first occurrence of a
+// key wins; values are kept as they are (references unresolved).
+void ReadNameTree(TdxPDFDocumentRepository* repository, TdxPDFDictionary* node, int depth,
+                  std::set<std::string>& keys, std::unordered_set<const TdxPDFDictionary*>& visited,
+                  TNameTreeEntries& entries) {
+  if (!node || depth > kMaxFieldDepth || !visited.insert(node).second) return;
+  if (auto* names = PDFCast<TdxPDFArray>(Resolve(repository, node->GetValue("Names")))) {
+    for (int i = 0; i + 1 < names->Count(); i += 2) {
+      auto* key = PDFCast<TdxPDFString>(Resolve(repository, names->GetElement(i)));
+      if (!key || key->Value().empty() || !keys.insert(key->Value()).second) continue;
+      entries.emplace_back(key->Value(), RefPtr<TdxPDFBase>(names->GetElement(i + 1)));
+    }
+  }
+  if (auto* kids = PDFCast<TdxPDFArray>(Resolve(repository, node->GetValue("Kids"))))
+    for (const auto& kid : kids->ElementList())
+      ReadNameTree(repository, ResolveDictionary(repository, kid.get()), depth + 1, keys, visited,
+                   entries);
+}
+
+TNameTreeEntries ReadNameTree(TdxPDFDocumentRepository* repository, TdxPDFDictionary* names,
+                              const char* treeKey) {
+  TNameTreeEntries entries;
+  if (!names) return entries;
+  std::set<std::string> keys;
+  std::unordered_set<const TdxPDFDictionary*> visited;
+  ReadNameTree(repository, ResolveDictionary(repository, names->GetValue(treeKey)), 0, keys,
+               visited, entries);
+  return entries;
+}
+
+// The number of the page a destination goes to; undefined for none.
+int32_t DestinationPage(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
+  value = Resolve(repository, value);
+  if (auto* dictionary = PDFCast<TdxPDFDictionary>(value))
+    value = Resolve(repository, dictionary->GetValue("D"));
+  auto* array = PDFCast<TdxPDFArray>(value);
+  if (!array || array->Count() == 0) return dxPDFUndefinedNumber;
+  return array->GetElement(0)->Number();
+}
+
 bool IsImage(TdxPDFBase* object) {
   auto* stream = PDFCast<TdxPDFStream>(object);
   return stream && stream->Dictionary() &&
@@ -102,15 +155,21 @@ void TdxPDFCloningContext::Clone(TdxPDFDocument& target, TdxPDFDocument& source,
   for (TdxPDFDictionary* field : source.Catalog()->GetFields())
     sourceNames.push_back(field->GetTextString("T"));
   context.PrepareFieldNames(targetNames, sourceNames);
-  // Everything is copied first; the target's page list and form change only
-  // once nothing can fail any more.
+  context.PrepareDestinationNames();
+  // Everything is copied first; the target's page list, form and trees change
+  // only once nothing can fail any more.
   std::vector<TdxPDFDictionary*> dictionaries;
   std::vector<int32_t> fields;
-  std::function<void()> applyFormDefaults;
+  std::vector<std::function<void()>> apply;
   try {
     dictionaries = context.ClonePages(pages);
     fields = context.CollectTopFields(dictionaries);
-    if (cloneDocumentObjects) applyFormDefaults = context.CloneFormDefaults();
+    apply.push_back(context.CloneDestinations());
+    if (cloneDocumentObjects) {
+      apply.push_back(context.CloneFormDefaults());
+      apply.push_back(context.CloneOutlines());
+      apply.push_back(context.CloneEmbeddedFiles());
+    }
   } catch (...) {
     context.Rollback();
     throw;
@@ -123,7 +182,9 @@ void TdxPDFCloningContext::Clone(TdxPDFDocument& target, TdxPDFDocument& source,
     list->Insert(position++, page.get());
   }
   target.Catalog()->AddFields(fields);
-  if (applyFormDefaults) applyFormDefaults();
+  for (const auto& step : apply)
+    if (step) step();
+  if (cloneDocumentObjects) target.IncludeChange(dcData);
 }
 
 void TdxPDFCloningContext::ReserveSourcePages(const std::vector<TdxPDFPage*>& pages) {
@@ -133,10 +194,12 @@ void TdxPDFCloningContext::ReserveSourcePages(const std::vector<TdxPDFPage*>& pa
   std::unordered_set<const TdxPDFPage*> copied(pages.begin(), pages.end());
   for (int i = 0; i < list->Count(); ++i) {
     TdxPDFPage* page = list->GetPage(i);
-    if (copied.count(page))
+    if (copied.count(page)) {
       FSourceObjects.SetModelObject(page->Number(), page);
-    else
+      FClonedPageNumbers.insert(page->Number());
+    } else {
       FSourceObjects.SetNullObject(page->Number());
+    }
   }
 }
 
@@ -238,6 +301,120 @@ std::function<void()> TdxPDFCloningContext::CloneFormDefaults() {
       for (const auto& [key, number] : entries) to->Add(key, MakeRef<TdxPDFReference>(number, 0));
       if (made) resources->Add(category, made);
     }
+  };
+}
+
+void TdxPDFCloningContext::PrepareDestinationNames() {
+  TNameTreeEntries target = ReadNameTree(FRepository, FTarget.Catalog()->Names(), "Dests");
+  std::set<std::string> targetKeys;
+  for (const auto& entry : target) targetKeys.insert(entry.first);
+  for (const auto& [key, value] :
+       ReadNameTree(FSource.Repository(), FSource.Catalog()->Names(), "Dests")) {
+    if (!targetKeys.count(key)) continue;
+    std::string name;
+    do name = TdxPDFUtils::GenerateGUID();
+    while (FDestinationNameMap.count(name) || targetKeys.count(name));
+    FDestinationNameMap[key] = name;
+  }
+}
+
+std::function<void()> TdxPDFCloningContext::CloneDestinations() {
+  TdxPDFDocumentRepository* source = FSource.Repository();
+  TNameTreeEntries copies;
+  for (const auto& [key, value] : ReadNameTree(source, FSource.Catalog()->Names(), "Dests")) {
+    // Only what goes to a copied page: the others would go nowhere.
+    if (!FClonedPageNumbers.count(DestinationPage(source, value.get()))) continue;
+    int32_t number = CloneValue(value.get());
+    if (number > 0)
+      copies.emplace_back(GetDestinationName(key), MakeRef<TdxPDFReference>(number, 0));
+  }
+  if (copies.empty()) return {};
+  return [this, copies] {
+    TNameTreeEntries entries = ReadNameTree(FRepository, FTarget.Catalog()->Names(), "Dests");
+    entries.insert(entries.end(), copies.begin(), copies.end());
+    SetTargetTree("Dests", std::move(entries));
+  };
+}
+
+std::function<void()> TdxPDFCloningContext::CloneEmbeddedFiles() {
+  TNameTreeEntries files =
+      ReadNameTree(FSource.Repository(), FSource.Catalog()->Names(), "EmbeddedFiles");
+  if (files.empty()) return {};
+  std::set<std::string> keys;
+  for (const auto& entry : ReadNameTree(FRepository, FTarget.Catalog()->Names(), "EmbeddedFiles"))
+    keys.insert(entry.first);
+  TNameTreeEntries copies;
+  for (const auto& [key, value] : files) {
+    int32_t number = CloneValue(value.get());
+    if (number <= 0) continue;
+    std::string name = key;
+    while (keys.count(name)) name = TdxPDFUtils::GenerateGUID();
+    keys.insert(name);
+    copies.emplace_back(name, MakeRef<TdxPDFReference>(number, 0));
+  }
+  return [this, copies] {
+    TNameTreeEntries entries =
+        ReadNameTree(FRepository, FTarget.Catalog()->Names(), "EmbeddedFiles");
+    entries.insert(entries.end(), copies.begin(), copies.end());
+    SetTargetTree("EmbeddedFiles", std::move(entries));
+    FTarget.IncludeChange(dcAttachments);
+  };
+}
+
+void TdxPDFCloningContext::SetTargetTree(const std::string& treeKey, TNameTreeEntries entries) {
+  // One flat leaf, its keys in order as a name tree needs them.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  RefPtr<TdxPDFArray> pairs = MakeRef<TdxPDFArray>();
+  for (const auto& [key, value] : entries) {
+    pairs->Add(MakeRef<TdxPDFString>(key));
+    pairs->Add(value);
+  }
+  RefPtr<TdxPDFDictionary> tree = FRepository->CreateReaderDictionary();
+  tree->Add("Names", pairs);
+  RefPtr<TdxPDFDictionary> names = FRepository->CreateReaderDictionary();
+  if (TdxPDFDictionary* old = FTarget.Catalog()->Names())
+    for (const auto& [key, value] : old->Entries()) names->Add(key, value);
+  names->Add(treeKey, tree);
+  FTarget.Catalog()->SetRawEntry("Names", names);
+}
+
+std::function<void()> TdxPDFCloningContext::CloneOutlines() {
+  TdxPDFDictionary* outlines = FSource.Catalog()->Outlines();
+  if (!outlines || !outlines->GetValue("First")) return {};
+  const int32_t rootNumber = CloneValue(outlines);
+  TdxPDFDictionary* root = rootNumber > 0 ? FRepository->GetDictionary(rootNumber) : nullptr;
+  if (!root) return {};
+  return [this, rootNumber, root] {
+    RefPtr<TdxPDFBase> first(root->GetValue("First")), last(root->GetValue("Last"));
+    TdxPDFDictionary* target = FTarget.Catalog()->Outlines();
+    FTarget.IncludeChange(dcOutlines);
+    if (!target || !TdxPDFUtils::IsIntegerValid(target->Number()) || !first || !last ||
+        first->ObjectType() != otIndirectReference || last->ObjectType() != otIndirectReference) {
+      if (!target)
+        FTarget.Catalog()->SetRawEntry("Outlines", MakeRef<TdxPDFReference>(rootNumber, 0));
+      return;
+    }
+    // The copied top-level items join the end of the target's list.
+    auto parent = MakeRef<TdxPDFReference>(target->Number(), 0);
+    std::unordered_set<const TdxPDFDictionary*> visited;
+    for (TdxPDFDictionary* item = ResolveDictionary(FRepository, first.get());
+         item && visited.insert(item).second;
+         item = ResolveDictionary(FRepository, item->GetValue("Next")))
+      item->Add("Parent", parent);
+    TdxPDFBase* targetLast = target->GetValue("Last");
+    TdxPDFDictionary* lastItem = ResolveDictionary(FRepository, targetLast);
+    if (lastItem && targetLast->ObjectType() == otIndirectReference) {
+      lastItem->Add("Next", first);
+      if (TdxPDFDictionary* firstItem = ResolveDictionary(FRepository, first.get()))
+        firstItem->Add("Prev", RefPtr<TdxPDFBase>(targetLast));
+    } else {
+      target->Add("First", first);
+    }
+    target->Add("Last", last);
+    int64_t count = std::max<int64_t>(target->GetInteger("Count", 0), 0) +
+                    std::max<int64_t>(root->GetInteger("Count", 0), 0);
+    target->Add("Count", count);
   };
 }
 

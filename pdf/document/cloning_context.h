@@ -80,6 +80,19 @@ class TdxPDFCloningContext : public TdxPDFWritingContext {
   std::vector<TdxPDFDictionary*> ClonePages(const std::vector<TdxPDFPage*>& pages);
   // Copies what the form defaults need; what applies them to the target.
   std::function<void()> CloneFormDefaults();
+  // Destination names of the source that the target has already get new names.
+  void PrepareDestinationNames();
+  // Copies the named destinations that go to copied pages; what adds them to
+  // the target's destination tree.
+  std::function<void()> CloneDestinations();
+  // Copies the outline items; what appends them to the target's outlines.
+  std::function<void()> CloneOutlines();
+  // Copies the embedded files; what adds them to the target's tree (under a
+  // new key where the target has the key already).
+  std::function<void()> CloneEmbeddedFiles();
+  // The target's /Names with one tree replaced by a flat one of these entries.
+  void SetTargetTree(const std::string& treeKey,
+                     std::vector<std::pair<std::string, RefPtr<TdxPDFBase>>> entries);
   std::vector<int32_t> CollectTopFields(const std::vector<TdxPDFDictionary*>& pages);
   void ReserveSourcePages(const std::vector<TdxPDFPage*>& pages);
 
@@ -104,6 +117,7 @@ class TdxPDFCloningContext : public TdxPDFWritingContext {
   TdxPDFSourceObjectTable FSourceObjects;
   // Every number this context added to the target, for Rollback.
   std::vector<int32_t> FAddedNumbers;
-  // The copies of the source's pages, by source page.
+  // The copies of the source's pages, by source page; the source numbers of the pages copied.
   std::unordered_map<const TdxPDFPage*, int32_t> FClonedPages;
+  std::unordered_set<int32_t> FClonedPageNumbers;
 };

@@ -152,8 +152,18 @@ RefPtr<TdxPDFBase> TdxPDFWriterHelper::CopyParsedObject(TdxPDFBase* object, int 
   if (stream) dictionary = stream->Dictionary();
   if (dictionary) {
     RefPtr<TdxPDFWriterDictionary> copy = CreateDictionary();
-    for (const auto& [key, value] : dictionary->Entries())
-      if (!stream || key != "Length") copy->Add(key, PrepareValue(value.get(), depth + 1));
+    // A destination given by name (a link's, an outline item's, a GoTo
+    // action's) is written under the name the context gives it.
+    const bool goTo = TdxPDFUtils::ConvertToStr(dictionary->GetValue("S")) == "GoTo";
+    for (const auto& [key, value] : dictionary->Entries()) {
+      if (stream && key == "Length") continue;
+      if ((key == "Dest" || (goTo && key == "D")) && value->ObjectType() == otString) {
+        const std::string& name = static_cast<TdxPDFString*>(value.get())->Value();
+        copy->Add(key, MakeRef<TdxPDFString>(GetDestinationName(name)));
+        continue;
+      }
+      copy->Add(key, PrepareValue(value.get(), depth + 1));
+    }
     if (stream) {
       // The bytes stay encoded: the filters were copied with the entries. A
       // metadata stream stays readable when the output leaves metadata in the clear.

@@ -3,12 +3,16 @@
 // field names are renamed, a copy that fails leaves the target as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/catalog.h"
 #include "pdf/document/cloning_context.h"
@@ -240,6 +244,105 @@ TEST(CloningContext, EncryptedDocumentsOnEitherSide) {
   reloaded.OnGetPassword = answer;
   reloaded.LoadFromFile(saved);
   EXPECT_EQ(PageTexts(reloaded), PageTexts(encrypted));
+}
+
+// A page whose link, outline item and GoTo action use the destination name
+// "intro", and an embedded file "a.txt".
+std::string NamedFile(const std::string& text, const std::vector<std::string>& titles) {
+  std::map<int, std::string> objects = {
+      {1,
+       "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /Names << /Dests << /Names [(intro) "
+       "[10 0 R /Fit] (other) [99 0 R /Fit]] >> /EmbeddedFiles << /Names [(a.txt) 30 0 R] >> "
+       ">> >>"},
+      {2, "<< /Type /Pages /Kids [10 0 R] /Count 1 /MediaBox [0 0 100 100] >>"},
+      {10, "<< /Type /Page /Contents 11 0 R /Annots [12 0 R] >>"},
+      {11, "stream:(" + text + ") Tj"},
+      {12, "<< /Subtype /Link /Rect [0 0 9 9] /Dest (intro) >>"},
+      {30, "<< /Type /Filespec /F (a.txt) /EF << /F 31 0 R >> >>"},
+      {31, "stream:" + text + " file"},
+  };
+  std::string items;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    int number = 21 + static_cast<int>(i);
+    std::string item =
+        "<< /Title (" + titles[i] + ") /Parent 20 0 R /Dest (intro) /A << /S /GoTo /D (intro) >>";
+    if (i > 0) item += " /Prev " + std::to_string(number - 1) + " 0 R";
+    if (i + 1 < titles.size()) item += " /Next " + std::to_string(number + 1) + " 0 R";
+    objects[number] = item + " >>";
+  }
+  objects[20] = "<< /Type /Outlines /First 21 0 R /Last " + std::to_string(20 + titles.size()) +
+                " 0 R /Count " + std::to_string(titles.size()) + " >>";
+  return MakeFile(objects);
+}
+
+TEST(CloningContext, AppendBringsOutlinesNamedDestinationsAndFiles) {
+  auto target = LoadDocument(NamedFile("T", {"Target"}));
+  auto source = LoadDocument(NamedFile("S", {"S1", "S2"}));
+  target->Append(*source);
+  TdxPDFDocumentRepository* repository = target->Repository();
+  TdxPDFPage* copy = target->Catalog()->Pages()->GetPage(1);
+
+  // The outline items follow the target's, under its root.
+  std::vector<std::string> titles;
+  TdxPDFDictionary* outlines = target->Catalog()->Outlines();
+  for (TdxPDFDictionary* item = outlines->GetDictionary("First"); item && titles.size() < 10;
+       item = item->GetDictionary("Next")) {
+    titles.push_back(item->GetString("Title"));
+    EXPECT_EQ(item->GetValue("Parent")->Number(), outlines->Number());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Target", "S1", "S2"}));
+  EXPECT_EQ(outlines->GetInteger("Count"), 3);
+  EXPECT_EQ(outlines->GetDictionary("Last")->GetString("Title"), "S2");
+
+  // "intro" is the target's; the copy's is renamed, everywhere it is used.
+  TdxPDFArray* dests = target->Catalog()->Names()->GetDictionary("Dests")->GetArray("Names");
+  ASSERT_EQ(dests->Count(), 6);  // intro, other, and the copy's intro
+  std::string renamed;
+  for (int i = 0; i < dests->Count(); i += 2) {
+    std::string key = PDFCast<TdxPDFString>(dests->GetElement(i))->Value();
+    if (key == "intro" || key == "other") continue;
+    renamed = key;
+    auto* destination =
+        PDFCast<TdxPDFArray>(repository->ResolveReference(dests->GetElement(i + 1)));
+    ASSERT_NE(destination, nullptr);
+    EXPECT_EQ(destination->GetElement(0)->Number(), copy->Number());
+  }
+  ASSERT_FALSE(renamed.empty());
+  EXPECT_EQ(copy->GetPageData()->Annotations().at(0)->GetString("Dest"), renamed);
+  TdxPDFDictionary* item = outlines->GetDictionary("Last");
+  EXPECT_EQ(item->GetString("Dest"), renamed);
+  EXPECT_EQ(item->GetDictionary("A")->GetString("D"), renamed);
+
+  // The source's file joins under a key of its own.
+  TdxPDFArray* files =
+      target->Catalog()->Names()->GetDictionary("EmbeddedFiles")->GetArray("Names");
+  ASSERT_EQ(files->Count(), 4);
+  std::vector<std::string> contents;
+  for (int i = 1; i < files->Count(); i += 2) {
+    auto* spec = PDFCast<TdxPDFDictionary>(repository->ResolveReference(files->GetElement(i)));
+    ASSERT_NE(spec, nullptr);
+    contents.push_back(
+        BytesToString(spec->GetDictionary("EF")->GetStream("F")->UncompressedData()));
+  }
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"S file", "T file"}));
+
+  // Inserting pages copies the destinations of those pages only, no outlines.
+  auto inserted = LoadDocument(NamedFile("T", {"Target"}));
+  inserted->Pages().Insert(0, *source);
+  EXPECT_EQ(inserted->Catalog()->Names()->GetDictionary("Dests")->GetArray("Names")->Count(), 6);
+  EXPECT_EQ(inserted->Catalog()->Outlines()->GetInteger("Count"), 1);
+  EXPECT_EQ(
+      inserted->Catalog()->Names()->GetDictionary("EmbeddedFiles")->GetArray("Names")->Count(), 2);
+
+  // The result saves, and reads back whole.
+  TMemoryStream stream;
+  target->SaveToStream(stream);
+  TdxPDFDocument saved;
+  saved.LoadFromStream(stream);
+  EXPECT_EQ(saved.PageCount(), 2);
+  EXPECT_EQ(saved.Catalog()->Outlines()->GetInteger("Count"), 3);
+  EXPECT_EQ(saved.Catalog()->Names()->GetDictionary("Dests")->GetArray("Names")->Count(), 6);
 }
 
 TEST(CloningContext, AppendingToAnEmptyDocumentLoads) {
