@@ -197,6 +197,9 @@ void TdxPDFCloningContext::ReserveSourcePages(const std::vector<TdxPDFPage*>& pa
     if (copied.count(page)) {
       FSourceObjects.SetModelObject(page->Number(), page);
       FClonedPageNumbers.insert(page->Number());
+    } else if (FSource.Repository() == FRepository) {
+      // Copied within one document: a link to a page that stays goes to that page.
+      FSharedPageNumbers.insert(page->Number());
     } else {
       FSourceObjects.SetNullObject(page->Number());
     }
@@ -495,6 +498,7 @@ int32_t TdxPDFCloningContext::RegisterObject(TdxPDFObject* object) {
 }
 
 int32_t TdxPDFCloningContext::RegisterSourceReference(int32_t number) {
+  if (FSharedPageNumbers.count(number)) return number;
   TdxPDFObject* object = FSourceObjects.Resolve(number);
   if (!object) return -1;
   // An image the target holds already (a document copied into itself) is shared.

@@ -120,4 +120,6 @@ class TdxPDFCloningContext : public TdxPDFWritingContext {
   // The copies of the source's pages, by source page; the source numbers of the pages copied.
   std::unordered_map<const TdxPDFPage*, int32_t> FClonedPages;
   std::unordered_set<int32_t> FClonedPageNumbers;
+  // Pages of a document copied into itself that are not copied: links keep going to them.
+  std::unordered_set<int32_t> FSharedPageNumbers;
 };

@@ -122,6 +122,12 @@ TEST(CloningContext, LinksGoToCopiedPagesOrNowhere) {
   TdxPDFDictionary* link = copy->GetPageData()->Annotations().at(0).get();
   EXPECT_EQ(link->GetArray("Dest")->GetElement(0)->ObjectType(), otNull);
   EXPECT_EQ(link->GetValue("P")->Number(), copy->Number());
+  // Within one document a link to a page that is not copied still goes to it.
+  source->Pages().Add(*source, 0);
+  TdxPDFPage* own = source->Catalog()->Pages()->GetPage(2);
+  link = own->GetPageData()->Annotations().at(0).get();
+  EXPECT_EQ(link->GetArray("Dest")->GetElement(0)->Number(), 4);
+  EXPECT_EQ(link->GetValue("P")->Number(), own->Number());
 }
 
 TEST(CloningContext, ADocumentCopiedIntoItselfSharesItsImages) {
@@ -356,6 +362,12 @@ TEST(CloningContext, AppendingToAnEmptyDocumentLoads) {
   TdxPDFDocument empty;
   document.Append(empty);
   EXPECT_EQ(document.PageCount(), 2);
+  // A document made empty takes copies, and saves them.
+  TdxPDFDocument fresh;
+  fresh.Append(document);
+  EXPECT_EQ(PageTexts(fresh), (std::vector<std::string>{"(S0) Tj ", "(S1) Tj "}));
+  auto saved = SaveAndLoad(fresh);
+  EXPECT_EQ(PageTexts(*saved), PageTexts(fresh));
 }
 
 }  // namespace
