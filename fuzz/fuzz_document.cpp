@@ -14,10 +14,11 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/document/writer_context.h"
 #include "pdf/document/writer_helper.h"
+#include "platform/stream.h"
 
 namespace {
 
-class TNumbering : public IdxPDFWriterContext {
+class TNumbering : public TdxPDFWritingContext {
  public:
   std::string GetDestinationName(const std::string& name) override { return name; }
   int32_t RegisterObject(TdxPDFObject*) override { return ++FCount; }
@@ -58,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pages->Count() > 2) {
     document.Pages().Move(std::vector<int>{0, 1}, pages->Count() - 1);
     document.Pages().Delete(0);
+  }
+  // The whole document saved, and a copy of its first pages appended to itself.
+  try {
+    TMemoryStream saved;
+    document.SaveToStream(saved, true);
+    if (document.PageCount() > 0) document.Pages().Insert(0, document, 0);
+  } catch (const EdxPDFException&) {
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "pdf/document/pdf_object.h"
 
@@ -37,8 +40,24 @@ class TdxPDFCatalog : public TdxPDFObject {
   // The /Names and /Outlines dictionaries, or null.
   TdxPDFDictionary* Names() const;
   TdxPDFDictionary* Outlines() const;
+  // Sets an entry of the catalog dictionary that no model reads yet (/Names,
+  // /Outlines); a new document gets a dictionary for it.
+  void SetRawEntry(std::string_view key, RefPtr<TdxPDFBase> value);
   // No pages.
   bool IsEmpty() const;
+
+  // The form says signatures exist (/SigFlags), or a signature field carries a value.
+  bool HasSignatures() const;
+  // Takes the signature fields out of the form (and /SigFlags with them). The
+  // objects taken out, the fields and every widget below them, are added to
+  // the sets: by number when indirect, by address in any case.
+  void RemoveSignatureFields(std::unordered_set<int32_t>& numbers,
+                             std::unordered_set<const TdxPDFBase*>& objects);
+  // The top-level fields of the form, resolved; empty without a form.
+  std::vector<TdxPDFDictionary*> GetFields() const;
+  // Adds top-level fields (by their object numbers) to the form, making a
+  // form when there is none.
+  void AddFields(const std::vector<int32_t>& numbers);
 
   // Reads the page tree (a catalog without /Pages is the silent abort); a bad
   // optional member (open action, form, metadata) is dropped.

@@ -95,7 +95,7 @@ bool TdxPDFCommandList::IsModified(int level) const {
 TBytes TdxPDFCommandList::GetContentData(IdxPDFWriterContext* context,
                                          TdxPDFResources* resources) const {
   // A copy into another document may rename resources: its content is written again.
-  if (!IsModified() && (!context || context->WritesOwnDocument())) return FSourceData;
+  if (!IsModified() && (!context || context->CanInheritPageAttributes())) return FSourceData;
   return ToByteArray(context, resources);
 }
 

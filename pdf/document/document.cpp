@@ -18,9 +18,12 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/catalog.h"
+#include "pdf/document/cloning_context.h"
 #include "pdf/document/document_information.h"
 #include "pdf/document/document_state.h"
+#include "pdf/document/document_writer.h"
 #include "pdf/document/page_tree.h"
+#include "platform/atomic_file.h"
 #include "platform/stream.h"
 
 // TdxPDFSecurityOptions
@@ -158,6 +161,104 @@ void TdxPDFDocument::Clear() {
   Unload();
 }
 
+// Saving
+
+namespace {
+
+constexpr const char* kSignedDocumentMessage =
+    "The document has a digital signature and cannot be saved. To remove the signature and save "
+    "the document, call the method again and pass True for the AAllowSignatureRemoval parameter.";
+
+}  // namespace
+
+void TdxPDFDocument::SaveToFile(const std::string& fileName, bool allowSignatureRemoval,
+                                bool resetModified) {
+  if (IsEmpty()) return;
+  // Everything that can refuse the save does so before the file is touched.
+  CheckCanSave(allowSignatureRemoval);
+  TdxPDFSaveEncryption encryption = TdxPDFDocumentWriter::CreateEncryption(*this);
+  TAtomicFileWriter file(fileName);
+  WriteDocument(file.Stream(), std::move(encryption));
+  file.Commit();
+  if (resetModified) FModified = false;
+}
+
+void TdxPDFDocument::SaveToStream(TStream& stream, bool allowSignatureRemoval, bool resetModified) {
+  if (IsEmpty()) return;
+  CheckCanSave(allowSignatureRemoval);
+  TdxPDFSaveEncryption encryption = TdxPDFDocumentWriter::CreateEncryption(*this);
+  WriteDocument(stream, std::move(encryption));
+  if (resetModified) FModified = false;
+}
+
+void TdxPDFDocument::WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption) {
+  FCatalog->Metadata()->Update(*FInformation);
+  TdxPDFDocumentWriter writer(this, OnSaveProgress, &stream, std::move(encryption));
+  writer.Write(true);
+}
+
+bool TdxPDFDocument::IsSigned() const {
+  return FCatalog && FCatalog->HasSignatures();
+}
+
+void TdxPDFDocument::CheckCanSave(bool allowSignatureRemoval) const {
+  if (!allowSignatureRemoval && IsSigned()) TdxPDFUtils::RaiseException(kSignedDocumentMessage);
+}
+
+void TdxPDFDocument::DeleteEmbeddedSignatures() {
+  if (!IsSigned()) return;
+  std::unordered_set<int32_t> numbers;
+  std::unordered_set<const TdxPDFBase*> objects;
+  FCatalog->RunWithoutNotifications([&] { FCatalog->RemoveSignatureFields(numbers, objects); });
+  if (numbers.empty() && objects.empty()) return;
+  auto removed = [&](TdxPDFBase* item) {
+    if (item->ObjectType() == otIndirectReference) return numbers.count(item->Number()) > 0;
+    return objects.count(item) > 0;
+  };
+  TdxPDFPageList* pages = FCatalog->Pages();
+  for (int i = 0; i < pages->Count(); ++i) {
+    TdxPDFPageData* data = pages->GetPage(i)->GetPageData();
+    data->RunWithoutNotifications([&] { data->RemoveAnnotations(removed); });
+  }
+}
+
+void TdxPDFDocument::Append(const std::string& fileName) {
+  if (IsEmpty()) {
+    LoadFromFile(fileName);
+    return;
+  }
+  TdxPDFDocument source;
+  source.OnGetPassword = OnGetPassword;
+  source.SetPasswordAttemptsLimit(FPasswordAttemptsLimit);
+  source.LoadFromFile(fileName);
+  Append(source);
+}
+
+void TdxPDFDocument::Append(TStream& stream) {
+  if (IsEmpty()) {
+    LoadFromStream(stream);
+    return;
+  }
+  TdxPDFDocument source;
+  source.OnGetPassword = OnGetPassword;
+  source.SetPasswordAttemptsLimit(FPasswordAttemptsLimit);
+  source.LoadFromStream(stream);
+  Append(source);
+}
+
+void TdxPDFDocument::Append(TdxPDFDocument& source) {
+  if (source.IsEmpty()) return;
+  BeginUpdate();
+  try {
+    TdxPDFCloningContext::Clone(
+        *this, source, TdxPDFUtils::ConvertToPageIndexes(source.PageCount()), true, PageCount());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
 void TdxPDFDocument::Load(std::unique_ptr<TStream> stream, const std::string& fileName) {
   Unload();
   FAcceptedPassword.reset();
@@ -273,7 +374,8 @@ void TdxPDFDocument::ReadID(TdxPDFBase* value) {
   auto* array = PDFCast<TdxPDFArray>(value);
   if (!array || array->Count() < 2) return;
   auto item = [this](TdxPDFBase* element) {
-    if (element->ObjectType() == otIndirectReference) element = FRepository->GetObject(element->Number());
+    if (element->ObjectType() == otIndirectReference)
+      element = FRepository->GetObject(element->Number());
     auto* text = PDFCast<TdxPDFString>(element);
     return text ? ToBytes(text->Value()) : TBytes();
   };
@@ -399,7 +501,8 @@ void TdxPDFDocument::IncludeChange(TdxPDFDocumentChange change) {
 }
 
 void TdxPDFDocument::AddListener(IdxPDFDocumentListener* listener) {
-  if (listener && std::find(FListenerList.begin(), FListenerList.end(), listener) == FListenerList.end())
+  if (listener &&
+      std::find(FListenerList.begin(), FListenerList.end(), listener) == FListenerList.end())
     FListenerList.push_back(listener);
 }
 
@@ -508,107 +611,11 @@ void TdxPDFPages::Add(TdxPDFDocument& source, const std::vector<int>& sourceInde
   Insert(Count(), source, sourceIndexes);
 }
 
-namespace {
-
-// Copies a page's objects from one repository into another under new numbers:
-// every object once (a copied number is reused, so shared and cyclic objects
-// stay so), streams with their data decrypted, /Parent left out, and
-// references to other pages (link targets) made null.
-class TPageObjectCopier {
- public:
-  static constexpr int MaxDepth = 256;
-
-  TPageObjectCopier(TdxPDFDocumentRepository& target, TdxPDFDocumentRepository& source)
-      : FTarget(target), FSource(source) {}
-
-  RefPtr<TdxPDFBase> Copy(TdxPDFBase* object, int depth = 0) {
-    if (!object || depth > MaxDepth) return MakeRef<TdxPDFNull>();
-    if (object->ObjectType() == otIndirectReference) return CopyReference(object->Number(), depth);
-    if (auto* stream = PDFCast<TdxPDFStream>(object)) {
-      RefPtr<TdxPDFDictionary> dictionary = CopyDictionary(stream->Dictionary(), depth);
-      return MakeRef<TdxPDFStream>(stream->DecryptedData(), dictionary);
-    }
-    if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) return CopyDictionary(dictionary, depth);
-    if (auto* array = PDFCast<TdxPDFArray>(object)) {
-      RefPtr<TdxPDFArray> copy = MakeRef<TdxPDFArray>();
-      for (const auto& element : array->ElementList()) copy->Add(Copy(element.get(), depth + 1));
-      return copy;
-    }
-    // Numbers, names, strings (decrypted when parsed) and the like are shared.
-    return RefPtr<TdxPDFBase>(object);
-  }
-
-  // The page dictionary as a new object of the target; its number.
-  int32_t CopyPage(TdxPDFDictionary* page) {
-    RefPtr<TdxPDFBase> copy = CopyDictionary(page, 0);
-    return FTarget.AddSlot(copy.get());
-  }
-
- private:
-  RefPtr<TdxPDFDictionary> CopyDictionary(TdxPDFDictionary* dictionary, int depth) {
-    RefPtr<TdxPDFReaderDictionary> copy = FTarget.CreateReaderDictionary();
-    if (!dictionary) return copy;
-    for (const auto& [key, value] : dictionary->Entries())
-      if (key != "Parent") copy->Add(key, Copy(value.get(), depth + 1));
-    return copy;
-  }
-
-  RefPtr<TdxPDFBase> CopyReference(int32_t number, int depth) {
-    auto it = FNumbers.find(number);
-    if (it != FNumbers.end()) return MakeRef<TdxPDFReference>(it->second, 0);
-    TdxPDFBase* object = nullptr;
-    try {
-      object = FSource.GetObject(number);
-    } catch (const std::exception&) {
-      object = nullptr;
-    }
-    if (!object) return MakeRef<TdxPDFNull>();
-    if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) {
-      std::string type = TdxPDFUtils::ConvertToStr(dictionary->GetValue("Type"));
-      if (type == "Page" || type == "Pages") return MakeRef<TdxPDFNull>();
-    }
-    // The number is taken before the copy, which may come back to it.
-    RefPtr<TdxPDFNull> placeholder = MakeRef<TdxPDFNull>();
-    int32_t copyNumber = FTarget.AddSlot(placeholder.get());
-    FNumbers[number] = copyNumber;
-    RefPtr<TdxPDFBase> copy = Copy(object, depth + 1);
-    FTarget.ReplaceObject(copyNumber, copy.get());
-    return MakeRef<TdxPDFReference>(copyNumber, 0);
-  }
-
-  TdxPDFDocumentRepository& FTarget;
-  TdxPDFDocumentRepository& FSource;
-  std::unordered_map<int32_t, int32_t> FNumbers;
-};
-
-}  // namespace
-
 void TdxPDFPages::Insert(int index, TdxPDFDocument& source, const std::vector<int>& sourceIndexes) {
   if (source.IsEmpty()) return;
-  TdxPDFPageList* list = GetPageList();
-  TdxPDFPageList* sourceList = source.Catalog()->Pages();
-  // Checked first: nothing is inserted when any index is wrong.
-  std::vector<TdxPDFPage*> sourcePages;
-  for (int sourceIndex : sourceIndexes) sourcePages.push_back(sourceList->GetPage(sourceIndex));
-  TPageObjectCopier copier(*FDocument->Repository(), *source.Repository());
   FDocument->BeginUpdate();
   try {
-    int position = std::clamp(index, 0, list->Count());
-    for (TdxPDFPage* sourcePage : sourcePages) {
-      int32_t number = copier.CopyPage(sourcePage->Dictionary());
-      TdxPDFReaderDictionary* dictionary = FDocument->Repository()->GetDictionary(number);
-      // What the page inherited in its tree becomes its own.
-      dictionary->Add("MediaBox", sourcePage->GetMediaBox(), true, false);
-      dictionary->Add("CropBox", sourcePage->GetCropBox(), true, false);
-      dictionary->Add("Rotate", sourcePage->RotationAngle());
-      if (sourcePage->UserUnit() != 1) dictionary->Add("UserUnit", sourcePage->UserUnit());
-      if (!dictionary->Contains("Resources") && sourcePage->GetResources())
-        dictionary->Add("Resources", copier.Copy(sourcePage->GetResources()));
-      dictionary->AddName("Type", "Page");
-      RefPtr<TdxPDFPage> page = TdxPDFObject::Create<TdxPDFPage>(list->NodeList());
-      page->Read(dictionary);
-      list->Insert(position++, page.get());
-    }
+    TdxPDFCloningContext::Clone(*FDocument, source, sourceIndexes, false, index);
   } catch (...) {
     FDocument->EndUpdate();
     throw;

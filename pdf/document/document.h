@@ -12,11 +12,13 @@
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
 #include "pdf/document/document_repository.h"
+#include "pdf/document/document_writer.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 
 class TStream;
 class TdxPDFCatalog;
+class TdxPDFCloningContext;
 class TdxPDFDictionary;
 class TdxPDFDocument;
 class TdxPDFDocumentInformation;
@@ -78,9 +80,12 @@ class TdxPDFPages {
   void Delete(const std::vector<int>& indexes);
   void Move(int currentIndex, int newIndex);
   void Move(const std::vector<int>& currentIndexes, int newIndex);
-  // Copies of the source's pages at index, index + 1, ...; nothing for an
-  // empty source. A page's own objects are copied into this document with new
-  // numbers; links to other pages of the source are not carried over.
+  // Copies of the source's pages at index, index + 1, ... (clamped to the
+  // list), in the order given; nothing for an empty source. Everything a page
+  // refers to is copied into this document under new numbers, once for all
+  // the pages of one call; links to pages that are not copied become null.
+  // A wrong index raises std::out_of_range before anything is copied; a copy
+  // that fails raises and leaves this document as it was.
   void Insert(int index, TdxPDFDocument& source);
   void Insert(int index, TdxPDFDocument& source, int sourceIndex);
   void Insert(int index, TdxPDFDocument& source, const std::vector<int>& sourceIndexes);
@@ -98,7 +103,9 @@ class TdxPDFPages {
 class TdxPDFDocument : public IdxPDFRepositoryDocument {
  public:
   using TNotifyEvent = std::function<void(TdxPDFDocument* sender)>;
-  using TLoadedEvent = std::function<void(TdxPDFDocument* sender, const TdxPDFDocumentLoadInfo& info)>;
+  using TLoadedEvent =
+      std::function<void(TdxPDFDocument* sender, const TdxPDFDocumentLoadInfo& info)>;
+  using TSaveProgressEvent = std::function<void(TdxPDFDocument* sender, int percent)>;
 
   TdxPDFDocument();
   ~TdxPDFDocument() override;
@@ -114,6 +121,32 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void LoadFromStream(TStream& stream);
   void LoadFromBytes(TBytes bytes, const std::string& fileName = {});
   void Clear();
+
+  // Writes the whole document anew; nothing for an empty document. Every
+  // precondition is checked before the file is touched (a signed document
+  // without permission to remove its signatures, an encryption that cannot
+  // be written); the file is written under a temporary name in its folder and
+  // renamed over the target only when complete, so a failed save leaves an
+  // existing file as it was. The document goes on working from its memory
+  // copy of the loaded file, so the target may be the file it was loaded from.
+  void SaveToFile(const std::string& fileName, bool allowSignatureRemoval = false,
+                  bool resetModified = true);
+  // The same into the stream, from its current position.
+  void SaveToStream(TStream& stream, bool allowSignatureRemoval = false, bool resetModified = true);
+  // Appends the pages of another document, with the form fields of the
+  // copied pages. An empty document loads the file or stream instead.
+  void Append(const std::string& fileName);
+  void Append(TStream& stream);
+  void Append(TdxPDFDocument& source);
+
+  // A signature field in the form: /SigFlags says signatures exist, or a
+  // signature field carries a value.
+  bool IsSigned() const;
+  // EdxPDFException with the signature message when the document is signed
+  // and removal is not allowed.
+  void CheckCanSave(bool allowSignatureRemoval) const;
+  // Removes the signature fields from the form and their widgets from the pages.
+  void DeleteEmbeddedSignatures();
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -140,6 +173,9 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   int32_t RootObjectNumber() const { return FRootObjectNumber; }
   int32_t InfoObjectNumber() const { return FInfoObjectNumber; }
   const TdxPDFDocumentLoadInfo& LoadInfo() const { return FLoadInfo; }
+  // The loaded /Encrypt dictionary and its object number (undefined when given inline).
+  TdxPDFDictionary* EncryptionDictionary() const { return FEncryptionDictionary.get(); }
+  int32_t EncryptionDictionaryNumber() const { return FEncryptionDictionaryNumber; }
   bool IsEncrypted() const;
   // The load needed the recovery pass: the objects came from the repair scan.
   bool Repaired() const { return FRepaired; }
@@ -154,6 +190,7 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   TNotifyEvent OnChanged;
   TdxGetPasswordEvent OnGetPassword;
   TLoadedEvent OnLoaded;
+  TSaveProgressEvent OnSaveProgress;
   TNotifyEvent OnUnloaded;
 
  protected:
@@ -181,6 +218,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void ReadSecurityOptions();
   void UpdateFileInfo();
   void ApplyChanges();
+  // The XMP packet made anew from the information object, then the file.
+  void WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption);
 
   RefPtr<TdxPDFCatalog> FCatalog;
   RefPtr<TdxPDFDictionary> FEncryptionDictionary;

@@ -38,8 +38,10 @@ void TdxPDFDocumentInformation::SetText(std::string& field, const std::string& v
 void TdxPDFDocumentInformation::Write(TdxPDFWriterHelper& helper,
                                       TdxPDFWriterDictionary& dictionary) {
   TdxPDFObject::Write(helper, dictionary);
-  FCreationDate = TdxPDFDateTime::Now();
-  FModificationDate = FCreationDate;
+  // A save changes the file, not the time it was made.
+  const TdxPDFDateTime now = TdxPDFDateTime::Now();
+  if (FCreationDate.IsNull()) FCreationDate = now;
+  FModificationDate = now;
   dictionary.Add("Author", FAuthor);
   dictionary.Add("Creator", FApplication);
   dictionary.Add("Keywords", FKeywords);
@@ -58,9 +60,9 @@ const char kPacketHeader[] =
     "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\r\n";
 const char kPacketTrailer[] = "\r\n<?xpacket end=\"w\"?>";
 
-// The writer's clock as the packet shows it, without zone conversion.
+// The instant on the UTC clock, as the "Z" the packet writes says.
 std::string FormatXMPDate(const TdxPDFDateTime& date) {
-  TdxPDFDateTime::TClock clock = date.Clock();
+  TdxPDFDateTime::TClock clock = date.WithOffset(0).Clock();
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.000Z", clock.Year, clock.Month,
                 clock.Day, clock.Hour, clock.Minute, clock.Second);
@@ -96,8 +98,8 @@ bool TdxPDFXMLPacket::IsEmpty() const {
 bool TdxPDFXMLPacket::Load(const TBytes& data) {
   Clear();
   // Processing instructions (the packet's header and trailer) are skipped by default.
-  pugi::xml_parse_result result =
-      FImpl->Document.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
+  pugi::xml_parse_result result = FImpl->Document.load_buffer(
+      data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
   if (result) return true;
   Clear();
   return false;
@@ -124,9 +126,8 @@ std::string TdxPDFXMLPacket::GetValue(std::string_view name) const {
   }
   pugi::xml_node node = found.node();
   if (!node) return {};
-  if (pugi::xml_node item = node.find_node([](pugi::xml_node n) {
-        return std::strcmp(n.name(), "rdf:li") == 0;
-      }))
+  if (pugi::xml_node item =
+          node.find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "rdf:li") == 0; }))
     return item.text().get();
   return node.text().get();
 }

@@ -47,7 +47,8 @@ class TdxPDFDocumentInformation : public TdxPDFObject {
   TdxPDFVersion Version() const { return FVersion; }
   void SetVersion(TdxPDFVersion value) { FVersion = value; }
 
-  // Stamps both dates with the current time, then writes the texts and dates.
+  // Stamps the modification date (and the creation date when there is none)
+  // with the current time, then writes the texts and dates.
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  protected:

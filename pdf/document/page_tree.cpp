@@ -25,8 +25,8 @@ int32_t ClampToInt32(int64_t value) {
 
 float ClampCoordinate(double value) {
   if (!std::isfinite(value)) return 0;
-  return static_cast<float>(std::clamp(value, -TdxPDFPageTreeObject::MaxCoordinate,
-                                       TdxPDFPageTreeObject::MaxCoordinate));
+  return static_cast<float>(
+      std::clamp(value, -TdxPDFPageTreeObject::MaxCoordinate, TdxPDFPageTreeObject::MaxCoordinate));
 }
 
 // The box under the key, Top and Bottom ordered; false (box untouched) when the
@@ -76,8 +76,8 @@ std::string TypeOf(const TdxPDFDictionary* dictionary) {
 }
 
 // Writes to its own document, as a save does (inline writing counts as one).
-bool WritesOwnDocument(const TdxPDFWriterHelper& helper) {
-  return !helper.Context() || helper.Context()->WritesOwnDocument();
+bool CanInheritPageAttributes(const TdxPDFWriterHelper& helper) {
+  return !helper.Context() || helper.Context()->CanInheritPageAttributes();
 }
 
 }  // namespace
@@ -207,7 +207,8 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
   });
   // A page without a media box anywhere in its tree has the format's default
   // size (US Letter) rather than none.
-  if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this)) FMediaBox = TdxRectF(0, 792, 612, 0);
+  if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this))
+    FMediaBox = TdxRectF(0, 792, 612, 0);
   // A crop box reaching outside the media box is cut to it; one wholly
   // outside becomes absent, so the media box serves.
   TdxRectF crop = GetCropBox(), media = GetMediaBox();
@@ -227,7 +228,7 @@ void TdxPDFPageTreeObject::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDiction
     dictionary.Add("MediaBox", GetMediaBox(), true, false);
     if (!SameBox(GetCropBox(), GetMediaBox())) dictionary.Add("CropBox", GetCropBox(), true, false);
     if (RotationAngle() != 0) dictionary.Add("Rotate", RotationAngle());
-  } else if (WritesOwnDocument(helper)) {
+  } else if (CanInheritPageAttributes(helper)) {
     // The tree is written flat: what the page list says need not be said again.
     if (!SameBox(GetMediaBox(), root->GetMediaBox()))
       dictionary.Add("MediaBox", GetMediaBox(), true, false);
@@ -658,6 +659,19 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
   dictionary.Add("ID", FID);
   if (UserUnit() != 1) dictionary.Add("UserUnit", UserUnit());
   GetPageData()->Write(helper, dictionary);
+  // Entries no model reads yet (tab order, page actions, transitions ...) go
+  // as they were read.
+  if (FDictionary) {
+    static const char* const kModelled[] = {
+        "Type",   "Parent", "MediaBox",     "CropBox",  "BleedBox",  "TrimBox",
+        "ArtBox", "Rotate", "LastModified", "Dur",      "Resources", "StructParents",
+        "PZ",     "ID",     "UserUnit",     "Contents", "Group",     "Annots"};
+    for (const auto& [key, value] : FDictionary->Entries()) {
+      bool modelled = false;
+      for (const char* name : kModelled) modelled = modelled || key == name;
+      if (!modelled && !dictionary.Contains(key)) dictionary.Add(key, value);
+    }
+  }
 }
 
 // TdxPDFPageData
@@ -743,6 +757,28 @@ void TdxPDFPageData::AddAnnotation(RefPtr<TdxPDFDictionary> annotation) {
   NotifyInteractiveLayerChanged();
 }
 
+void TdxPDFPageData::RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& predicate) {
+  if (!predicate) return;
+  Annotations();
+  auto removed =
+      std::remove_if(FAnnotations.begin(), FAnnotations.end(),
+                     [&](const RefPtr<TdxPDFDictionary>& item) { return predicate(item.get()); });
+  if (removed == FAnnotations.end()) return;
+  FAnnotations.erase(removed, FAnnotations.end());
+  // The page's own /Annots follows, so that the page data read again agrees.
+  if (FDictionary) {
+    TdxPDFArray* annots = nullptr;
+    ReadOptional([&] { annots = FDictionary->GetArray("Annots"); });
+    if (annots) {
+      RefPtr<TdxPDFArray> kept = MakeRef<TdxPDFArray>();
+      for (const auto& element : annots->ElementList())
+        if (!predicate(element.get())) kept->Add(element);
+      FDictionary->Add("Annots", kept);
+    }
+  }
+  NotifyInteractiveLayerChanged();
+}
+
 bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
   Annotations();
   auto it = std::find_if(FAnnotations.begin(), FAnnotations.end(),
@@ -755,7 +791,20 @@ bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
 
 void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   dictionary.AddName("Type", "Page");
-  dictionary.AddReference("Contents", CommandsData());
+  // Each content stream is written as a stream of its decoded bytes (or as it
+  // is when it does not decode); several stay several, since a reader may not
+  // join them with a separator.
+  if (FContents.size() == 1) {
+    int32_t number = helper.RegisterDecodedStream(FContents[0].get());
+    if (number >= 0) dictionary.Add("Contents", MakeRef<TdxPDFWriterReference>(number));
+  } else if (!FContents.empty()) {
+    RefPtr<TdxPDFWriterArray> contents = helper.CreateArray();
+    for (const auto& stream : FContents)
+      contents->AddReference(helper.RegisterDecodedStream(stream.get()), 0);
+    dictionary.Add("Contents", contents.get());
+  } else {
+    dictionary.AddReference("Contents", TBytes());
+  }
   if (FTransparencyGroup)
     dictionary.AddReference("Group", static_cast<TdxPDFBase*>(FTransparencyGroup.get()));
   const auto& annotations = Annotations();

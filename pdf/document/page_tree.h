@@ -107,7 +107,8 @@ struct TdxPDFPageTreeReadState {
 class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
  public:
   static constexpr std::string_view ClassTypeName = "Pages";
-  using TOnCreatePageNode = std::function<void(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf)>;
+  using TOnCreatePageNode =
+      std::function<void(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf)>;
 
   using TdxPDFPageTreeObject::TdxPDFPageTreeObject;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
@@ -292,6 +293,9 @@ class TdxPDFPageData : public TdxPDFObject {
   // dictionaries are skipped.
   const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
   void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
+  // Takes out every annotation the predicate holds for, here and in the
+  // page's /Annots (whose elements, references included, it is also asked about).
+  void RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& predicate);
   // False when the annotation is not on the page.
   bool RemoveAnnotation(const TdxPDFDictionary* annotation);
   // The raw /Group dictionary, or null.

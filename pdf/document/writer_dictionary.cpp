@@ -12,8 +12,10 @@
 
 namespace {
 
+// A number the context refused (-1) gives null.
 RefPtr<TdxPDFBase> ReferenceTo(int32_t number) {
-  return MakeRef<TdxPDFReference>(number, 0);
+  if (number < 0) return MakeRef<TdxPDFNull>();
+  return MakeRef<TdxPDFWriterReference>(number);
 }
 
 }  // namespace
@@ -35,8 +37,7 @@ void TdxPDFWriterDictionary::AddNameOrReference(std::string_view key, TdxPDFObje
 }
 
 void TdxPDFWriterDictionary::AddReference(std::string_view key, TdxPDFBase* data) {
-  if (data)
-    Add(key, ReferenceTo(FHelper->RegisterIndirectObject(FHelper->CreateIndirectObject(data))));
+  if (data) Add(key, ReferenceTo(FHelper->RegisterIndirectValue(data)));
 }
 
 void TdxPDFWriterDictionary::AddReference(std::string_view key, TdxPDFObject* object) {
@@ -96,12 +97,16 @@ void TdxPDFWriterDictionary::WriteStreamContent(TdxPDFWriter& writer) const {
   if (FHasStreamData) WriteStreamData(writer, FStreamData);
 }
 
+void TdxPDFWriterArray::AddReference(int32_t number, int32_t) {
+  Add(ReferenceTo(number));
+}
+
 void TdxPDFWriterArray::AddReference(TdxPDFBase* data) {
   if (!data) {
     AddNull();
     return;
   }
-  AddReference(FHelper->RegisterIndirectObject(FHelper->CreateIndirectObject(data)), 0);
+  AddReference(FHelper->RegisterIndirectValue(data), 0);
 }
 
 void TdxPDFWriterArray::AddReference(TdxPDFObject* object) {

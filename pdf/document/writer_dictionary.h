@@ -7,11 +7,20 @@
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_reference.h"
 #include "platform/bytes.h"
 
 class TdxPDFObject;
 class TdxPDFWriterHelper;
 struct TdxPDFColor;
+
+// A reference to an object by the number the writing context gave it. Every
+// reference the writer makes is one of these; a plain TdxPDFReference in what
+// is written comes from a parsed object and still carries the source number.
+class TdxPDFWriterReference : public TdxPDFReference {
+ public:
+  explicit TdxPDFWriterReference(int32_t number) : TdxPDFReference(number, 0) {}
+};
 
 // A dictionary being written: adds model objects through the writer helper
 // and may carry stream data, encrypted for the object it is written as.
@@ -64,7 +73,8 @@ class TdxPDFWriterArray : public TdxPDFArray {
 
   TdxPDFWriterHelper* Helper() const { return FHelper; }
 
-  using TdxPDFArray::AddReference;
+  // A reference to the object of that output number.
+  void AddReference(int32_t number, int32_t generation);
   // A reference to the value written as an indirect object; null for null.
   void AddReference(TdxPDFBase* data);
   // A reference to the object's registered number; null for null.

@@ -28,6 +28,8 @@ int Usage() {
       "usage: qvpdf-tool --version\n"
       "       qvpdf-tool info FILE [--password PW]\n"
       "         prints the version, page count, encryption, page sizes and rotations as JSON\n"
+      "       qvpdf-tool save IN OUT [--password PW]\n"
+      "         loads IN and saves it to OUT as a new file (OUT is replaced only when complete)\n"
       "       qvpdf-tool objects FILE... [--password PW] [--max-decoded BYTES] [--list]\n"
       "         loads each file through the document repository and fetches every object;\n"
       "         --list prints each object's number and kind\n",
@@ -137,10 +139,61 @@ int Info(int argc, char** argv) {
     if (rotation % 90 != 0) rotation = 0;
     rotations += std::to_string(rotation);
   }
-  std::printf("{\"version\": \"%s\", \"pages\": %d, \"encrypted\": %s, \"pageSizes\": [%s], "
-              "\"rotations\": [%s]}\n",
-              VersionText(document.Information()->Version()), pages->Count(),
-              document.IsEncrypted() ? "true" : "false", sizes.c_str(), rotations.c_str());
+  std::printf(
+      "{\"version\": \"%s\", \"pages\": %d, \"encrypted\": %s, \"pageSizes\": [%s], "
+      "\"rotations\": [%s]}\n",
+      VersionText(document.Information()->Version()), pages->Count(),
+      document.IsEncrypted() ? "true" : "false", sizes.c_str(), rotations.c_str());
+  return 0;
+}
+
+// qvpdf-tool save IN OUT [--password PW]: 0 saved; 1 the load or the save
+// failed; 3 a wrong or missing password. OUT is written under a temporary
+// name and renamed only when complete.
+int Save(int argc, char** argv) {
+  std::vector<std::string> files;
+  std::string password;
+  bool hasPassword = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--password" && i + 1 < argc) {
+      password = argv[++i];
+      hasPassword = true;
+    } else if (argument.rfind("--", 0) == 0) {
+      return Usage();
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.size() != 2) return Usage();
+  TdxPDFDocument document;
+  bool answered = !hasPassword;
+  document.OnGetPassword = [&](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
+    if (answered) return false;
+    answered = true;
+    text = password;
+    return true;
+  };
+  try {
+    document.LoadFromFile(files[0]);
+  } catch (const EdxPDFEncryptionException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return std::string(e.what()) == dxPDFGetText(sdxPDFDocumentIncorrectPassword) ? 3 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  if (document.IsEmpty()) {
+    // A document without pages is saved as nothing at all: say so.
+    std::fprintf(stderr, "The document has no pages to save.\n");
+    return 1;
+  }
+  try {
+    document.SaveToFile(files[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
   return 0;
 }
 
@@ -185,5 +238,6 @@ int main(int argc, char** argv) {
   }
   if (command == "objects") return Objects(argc, argv);
   if (command == "info") return Info(argc, argv);
+  if (command == "save") return Save(argc, argv);
   return Usage();
 }

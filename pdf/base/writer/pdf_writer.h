@@ -59,6 +59,8 @@ class TdxPDFWriter {
 
  protected:
   void SetEncryptionInfo(IdxPDFEncryptionInfo* info) { FEncryptionInfo = info; }
+  // The object strings and streams are encrypted for, without writing its header.
+  void SetCurrentObjectNumber(int32_t number) { FCurrentObjectNumber = number; }
 
  private:
   bool FFreeStream;

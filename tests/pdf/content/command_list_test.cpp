@@ -33,11 +33,7 @@ std::string Inflate(const TBytes& data) {
 }
 
 // A writing context that keeps numbers and names.
-struct TNumberingContextBase : IdxPDFWriterContext {
-  std::string GetDestinationName(const std::string& name) override { return name; }
-  int32_t RegisterObject(TdxPDFObject* object) override { return object->Number(); }
-  std::string GetFontName(const std::string& name) override { return name; }
-};
+struct TNumberingContextBase : TdxPDFWritingContext {};
 
 std::string ContentData(const TdxPDFCommandList& list) {
   return BytesToString(list.GetContentData(nullptr, nullptr));
@@ -83,7 +79,7 @@ TEST(CommandList, AChangeInsideAGroupCountsAsAChange) {
 TEST(CommandList, CopiesIntoAnotherDocumentAreSerialised) {
   // Resources may be renamed in the copy, so its content is written again.
   struct TCopyContext : TNumberingContextBase {
-    bool WritesOwnDocument() const override { return false; }
+    bool CanInheritPageAttributes() override { return false; }
   } copy;
   TNumberingContextBase own;
   TdxPDFCommandListPtr list = Parse("/GS0 gs 1 2 MP");

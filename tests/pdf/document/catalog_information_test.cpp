@@ -51,10 +51,11 @@ TEST(Catalog, MembersAreReadAndWrittenBack) {
   TNumberingContext context;
   TdxPDFWriterHelper helper(&context, nullptr);
   RefPtr<TdxPDFBase> written = catalog->CreateWriterObject(helper);
-  // The members that are modelled or kept are written; page mode and structure tree are not.
+  // The modelled members are written from the model; the others (page mode,
+  // structure tree) as they were read, so that a save does not lose them.
   EXPECT_EQ(Syntax(written.get()),
             "<</Type /Catalog /Pages 1 0 R /Outlines 2 0 R /Metadata 3 0 R /Names <</Dests 6 0 R>>  "
-            "/OpenAction [3 0 R /Fit] /AcroForm 4 0 R>> ");
+            "/OpenAction [3 0 R /Fit] /AcroForm 4 0 R /PageMode /UseOutlines /StructTreeRoot 9 0 R>> ");
 
   // Deleting the open destination's page makes it point to no page.
   document->Pages().Delete(0);
@@ -100,8 +101,8 @@ TEST(DocumentInformation, ReadWriteAndPacket) {
   EXPECT_NE(packet.find("</x:xmpmeta>\r\n<?xpacket end=\"w\"?>"), std::string::npos);
   EXPECT_EQ(packet.substr(packet.size() - 19), "<?xpacket end=\"w\"?>");
   EXPECT_NE(packet.find("x:xmptk=\"XMP Core 5.5.0\""), std::string::npos);
-  // The writer's clock, without conversion to UTC.
-  EXPECT_EQ(metadata->Data().GetValue("xmp:CreateDate"), "2024-01-02T03:04:05.000Z");
+  // The packet's "Z" means UTC: 03:04:05 at +01:00 is 02:04:05 there.
+  EXPECT_EQ(metadata->Data().GetValue("xmp:CreateDate"), "2024-01-02T02:04:05.000Z");
   EXPECT_EQ(metadata->Data().GetValue("xmp:ModifyDate"), "");
   EXPECT_EQ(metadata->Data().GetValue("dc:title"), "Titre");
   EXPECT_EQ(metadata->Data().GetValue("dc:creator"), "");  // empty author: no element
@@ -131,6 +132,8 @@ TEST(DocumentInformation, ReadWriteAndPacket) {
   EXPECT_NE(written.find("/CreationDate (D:"), std::string::npos);
   EXPECT_NE(written.find("/ModDate (D:"), std::string::npos);
   EXPECT_FALSE(information->ModificationDate().IsNull());
+  // The creation date the file gave is kept; only the modification date is the save's.
+  EXPECT_NE(written.find("/CreationDate (D:20240102030405+01'00')"), std::string::npos) << written;
 }
 
 }  // namespace

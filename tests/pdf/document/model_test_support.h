@@ -23,7 +23,7 @@ class TRecordingRepository : public TdxPDFDocumentRepository {
 };
 
 // Numbers objects 1, 2, 3 ... in the order they are first registered, as a save does.
-class TNumberingContext : public IdxPDFWriterContext {
+class TNumberingContext : public TdxPDFWritingContext {
  public:
   std::string GetDestinationName(const std::string& name) override { return "D_" + name; }
   int32_t RegisterObject(TdxPDFObject* object) override {

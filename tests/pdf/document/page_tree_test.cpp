@@ -308,16 +308,19 @@ TEST(PageEdits, DeleteMoveAndInsert) {
       {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /MediaBox [0 0 300 400] /Rotate 90 "
           "/Resources << /Font << /F1 5 0 R >> >> >>"},
       {3, "<< /Type /Page /Name /S0 /Contents 6 0 R /Annots [7 0 R] >>"},
-      {4, "<< /Type /Page /Name /S1 >>"},
+      {4, "<< /Type /Page /Name /S1 /Contents 8 0 R >>"},
       {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Self 5 0 R >>"},
       {6, "stream:BT ET"},
       {7, "<< /Subtype /Link /Dest [4 0 R /Fit] /P 3 0 R >>"},
+      {8, "stream:q Q"},
   }));
   events.Changes.clear();
   document.Pages().Insert(1, *source);
   document.Pages().Add(document, 0);
   EXPECT_EQ(PageNames(document),
             (std::vector<std::string>{"P0", "S0", "S1", "P2", "P3", "P5", "P4", "P1", "P0"}));
+  EXPECT_EQ(BytesToString(PageOf(document, 2)->GetPageData()->CommandsData()), "q Q ");
+  EXPECT_NE(PageOf(document, 8)->Dictionary(), PageOf(document, 0)->Dictionary());
   EXPECT_EQ(events.Changes.size(), 2u);
   TdxPDFPage* copied = PageOf(document, 1);
   EXPECT_EQ(copied->Size().X, 400);
@@ -328,9 +331,10 @@ TEST(PageEdits, DeleteMoveAndInsert) {
   EXPECT_EQ(font->GetString("BaseFont"), "Helvetica");
   EXPECT_EQ(font->GetDictionary("Self"), font);
   ASSERT_EQ(copied->GetPageData()->Annotations().size(), 1u);
-  // The link's target page is not carried over.
+  // The link's target page was copied in the same call: the link goes to the copy.
   TdxPDFArray* destination = copied->GetPageData()->Annotations()[0]->GetArray("Dest");
-  EXPECT_EQ(destination->GetElement(0)->ObjectType(), otNull);
+  ASSERT_EQ(destination->GetElement(0)->ObjectType(), otIndirectReference);
+  EXPECT_EQ(destination->GetElement(0)->Number(), PageOf(document, 2)->Number());
   // Nothing from an empty source; nothing for a wrong index.
   TdxPDFDocument empty;
   document.Pages().Insert(0, empty);
