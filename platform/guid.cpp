@@ -7,7 +7,8 @@
 
 TGuid CreateGuid() {
   TGuid guid;
-  // The kernel's generator: no library to initialise, which a save would pay for its temporary name.
+  // The kernel's generator: no library to start up, which a save would pay for
+  // its temporary file name.
   size_t filled = 0;
   while (filled < guid.size()) {
     ssize_t n = ::getrandom(guid.data() + filled, guid.size() - filled, 0);
