@@ -1,13 +1,21 @@
 #include "platform/guid.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 TGuid CreateGuid() {
   TGuid guid;
-  if (RAND_bytes(guid.data(), static_cast<int>(guid.size())) != 1)
-    throw std::runtime_error("Cannot create a GUID: the random generator failed");
+  // The kernel's generator: no library to start up, which a save would pay for
+  // its temporary file name.
+  size_t filled = 0;
+  while (filled < guid.size()) {
+    ssize_t n = ::getrandom(guid.data() + filled, guid.size() - filled, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("Cannot create a GUID: the random generator failed");
+    filled += static_cast<size_t>(n);
+  }
   guid[6] = static_cast<uint8_t>((guid[6] & 0x0F) | 0x40);  // version 4
   guid[8] = static_cast<uint8_t>((guid[8] & 0x3F) | 0x80);  // RFC 4122 variant
   return guid;

@@ -58,10 +58,11 @@ std::string dxAnsiBytes(std::string_view text) {
   bytes.clear();
   for (char32_t c : TextEncoding::Utf8ToCodePoints(text)) {
     std::string one;
-    if (!TextEncoding::TryEncodeWindows1252(
+    if (TextEncoding::TryEncodeWindows1252(
             TextEncoding::CodePointsToUtf8(std::u32string_view(&c, 1)), one))
-      one = "?";
-    bytes += one;
+      bytes += one;
+    else
+      bytes += '?';
   }
   return bytes;
 }

@@ -428,11 +428,13 @@ std::string TdxPDFUtils::ConvertToPageRanges(const std::vector<int>& pageNumbers
     if (difference == 1 || difference == -1) {
       size_t last = i;
       while (last + 1 < n && step(last + 1) == difference) ++last;
-      result += "-" + IntToStr(pageNumbers[last]);
+      result += '-';
+      result += IntToStr(pageNumbers[last]);
       i = last + 1;
       if (i >= n) break;
     }
-    result += "," + IntToStr(pageNumbers[i]);
+    result += ',';
+    result += IntToStr(pageNumbers[i]);
     ++i;
   }
   return result;

@@ -3,9 +3,9 @@
 // signatures, dates and the safety of the target file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,8 +80,19 @@ std::string SaveToText(TdxPDFDocument& document, bool allowSignatureRemoval = fa
 }
 
 // Dates are the only thing two saves of one document may differ in.
-std::string WithoutDates(const std::string& text) {
-  return std::regex_replace(text, std::regex("\\(D:[0-9]{14}[^)]*\\)"), "(D:)");
+std::string WithoutDates(std::string text) {
+  for (size_t at = text.find("(D:"); at != std::string::npos; at = text.find("(D:", at + 1)) {
+    size_t end = text.find(')', at);
+    if (end == std::string::npos) break;
+    text.replace(at, end - at + 1, "(D:)");
+  }
+  return text;
+}
+
+// The integer written after the label in qpdf's report, or 0.
+int64_t NumberAfter(const std::string& output, const std::string& label) {
+  size_t at = output.find(label);
+  return at == std::string::npos ? 0 : std::strtoll(output.c_str() + at + label.size(), nullptr, 10);
 }
 
 // Two pages sharing resources, an outline item and a link that go to the
@@ -142,8 +153,10 @@ TEST(DocumentWriter, LayoutAndNumberingInTheOrderOfFirstReference) {
   TWrittenFile again(SaveToText(*document));
   ASSERT_EQ(again.Offsets.size(), file.Offsets.size());
   EXPECT_EQ(WithoutDates(again.Object(1)), WithoutDates(file.Object(1)));
-  for (int i = 2; i <= 13; ++i)
-    if (i != 5) EXPECT_EQ(again.Object(i), file.Object(i)) << "object " << i;
+  for (int i = 2; i <= 13; ++i) {
+    if (i == 5) continue;
+    EXPECT_EQ(again.Object(i), file.Object(i)) << "object " << i;
+  }
 
   // The saved file reads back.
   auto reloaded = LoadDocument(text);
@@ -319,11 +332,8 @@ TQpdfEncryption ShowEncryption(const std::string& file, const std::string& passw
   const std::string& output = run.Out;
   TQpdfEncryption result;
   EXPECT_EQ(run.Status, 0) << output;
-  std::smatch match;
-  if (std::regex_search(output, match, std::regex("R = ([0-9]+)")))
-    result.Revision = std::stoi(match[1]);
-  if (std::regex_search(output, match, std::regex("P = (-?[0-9]+)")))
-    result.P = std::stoll(match[1]);
+  result.Revision = static_cast<int>(NumberAfter(output, "R = "));
+  result.P = NumberAfter(output, "P = ");
   result.Print = output.find("print low resolution: allowed") != std::string::npos;
   result.Modify = output.find("modify other: allowed") != std::string::npos;
   result.Extract = output.find("extract for any purpose: allowed") != std::string::npos;
