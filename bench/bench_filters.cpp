@@ -6,9 +6,9 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "pdf/base/filters/flate_lzw_filters.h"
 #include "pdf/base/filters/stream_filter_factory.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -203,35 +203,15 @@ QV_BENCH_CASE(BM_ZlibInflateSmall);
 QV_BENCH_CASE(BM_CCITTG4Page);
 QV_BENCH_CASE(BM_LibtiffG4Page);
 
-// Keeps each run's time so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median")
-        FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* what, const std::string& ours, const std::string& theirs) {
-    if (!FTimes.count(ours) || !FTimes.count(theirs)) return;
-    std::printf("%s: %.3f (median time of ours / median time of theirs)\n", what,
-                FTimes[ours] / FTimes[theirs]);
-  }
-
- private:
-  std::map<std::string, double> FTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Flate filter vs zlib inflate", "BM_FlateFilter", "BM_ZlibInflate");
-  reporter.PrintRatio("Flate filter vs zlib inflate, 16 KiB stream", "BM_FlateFilterSmall",
-                      "BM_ZlibInflateSmall");
-  reporter.PrintRatio("Group 4 page vs libtiff", "BM_CCITTG4Page", "BM_LibtiffG4Page");
+  BenchSupport::RunAndPrintRatios(
+      {{"Flate filter vs zlib inflate", "BM_FlateFilter", "BM_ZlibInflate"},
+       {"Flate filter vs zlib inflate, 16 KiB stream", "BM_FlateFilterSmall",
+        "BM_ZlibInflateSmall"},
+       {"Group 4 page vs libtiff", "BM_CCITTG4Page", "BM_LibtiffG4Page"}});
   benchmark::Shutdown();
   return 0;
 }

@@ -1,24 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "platform/temporary_folder.h"
 #include "tests/support/pdf_file_builder.h"
+#include "tests/tools/tool_test_support.h"
 
 namespace {
-
-std::string RunTool(const std::string& arguments, int& status) {
-  std::string command = std::string(QV_TOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  status = pipe ? pclose(pipe) : -1;
-  return output;
-}
 
 TEST(QvpdfTool, ObjectsFetchesEveryObjectOfEachFile) {
   TTemporaryFolder folder("qv-tool-");
@@ -32,23 +21,23 @@ TEST(QvpdfTool, ObjectsFetchesEveryObjectOfEachFile) {
   std::ofstream(good, std::ios::binary) << builder.Text();
   std::ofstream(bad, std::ios::binary) << "not a PDF file";
 
-  int status = 0;
-  std::string output = RunTool("objects '" + good + "' --list", status);
-  EXPECT_EQ(status, 0) << output;
+  // The tool's standard output and error together.
+  TestProcess::TResult run = RunTool("objects '" + good + "' --list 2>&1");
+  const std::string& output = run.Out;
+  EXPECT_EQ(run.Status, 0) << output;
   EXPECT_NE(output.find("version 1.5\n"), std::string::npos) << output;
   EXPECT_NE(output.find("repaired no\n"), std::string::npos) << output;
   EXPECT_NE(output.find("errors 0\n"), std::string::npos) << output;
   EXPECT_NE(output.find("streams 2 decoded 2\n"), std::string::npos) << output;
   EXPECT_NE(output.find("object 4 string\n"), std::string::npos) << output;
 
-  output = RunTool("objects '" + bad + "' '" + good + "'", status);
-  EXPECT_NE(status, 0);
-  EXPECT_NE(output.find("error The document format is not recognized as valid PDF."),
+  run = RunTool("objects '" + bad + "' '" + good + "' 2>&1");
+  EXPECT_NE(run.Status, 0);
+  EXPECT_NE(run.Out.find("error The document format is not recognized as valid PDF."),
             std::string::npos)
-      << output;
-  EXPECT_NE(output.find("file " + good), std::string::npos);
-  RunTool("objects", status);
-  EXPECT_NE(status, 0);
+      << run.Out;
+  EXPECT_NE(run.Out.find("file " + good), std::string::npos);
+  EXPECT_NE(RunTool("objects 2>&1").Status, 0);
 }
 
 }  // namespace

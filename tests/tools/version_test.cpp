@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
+#include "tests/tools/tool_test_support.h"
 
 TEST(QvpdfTool, VersionPrintsNameAndExitsZero) {
-  std::string command = std::string(QV_TOOL_PATH) + " --version";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[256] = {};
-  size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::string(buffer, n).rfind("qvpdf-tool ", 0), 0u);
+  TestProcess::TResult run = RunTool("--version");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out.rfind("qvpdf-tool ", 0), 0u);
 }

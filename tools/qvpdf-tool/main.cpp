@@ -81,6 +81,31 @@ bool ReadObjects(const std::string& fileName, const std::string* password, int64
   return false;
 }
 
+// Loads the file for info and save: 0 when it loads; otherwise the engine's
+// message goes to stderr and the exit status is 3 for a wrong or missing
+// password, 1 for anything else.
+int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const std::string& password,
+                 bool hasPassword) {
+  // The password is given once: a second question is refused.
+  document.OnGetPassword = [answered = !hasPassword, password](TdxPDFCustomEncryptionAlgorithm*,
+                                                               std::string& text) mutable {
+    if (answered) return false;
+    answered = true;
+    text = password;
+    return true;
+  };
+  try {
+    document.LoadFromFile(fileName);
+  } catch (const EdxPDFEncryptionException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return std::string(e.what()) == dxPDFGetText(sdxPDFDocumentIncorrectPassword) ? 3 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 // A page side as the JSON output shows it: to four decimals (the engine keeps
 // boxes in single precision), never with an exponent.
 std::string JsonNumber(double value) {
@@ -105,23 +130,7 @@ int Info(int argc, char** argv) {
   }
   if (fileName.empty()) return Usage();
   TdxPDFDocument document;
-  // The password is given once: a second question is refused.
-  bool answered = !hasPassword;
-  document.OnGetPassword = [&](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
-    if (answered) return false;
-    answered = true;
-    text = password;
-    return true;
-  };
-  try {
-    document.LoadFromFile(fileName);
-  } catch (const EdxPDFEncryptionException& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return std::string(e.what()) == dxPDFGetText(sdxPDFDocumentIncorrectPassword) ? 3 : 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+  if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
   TdxPDFPageList* pages = document.Catalog()->Pages();
   std::string sizes, rotations;
   for (int i = 0; i < pages->Count(); ++i) {
@@ -167,22 +176,7 @@ int Save(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage();
   TdxPDFDocument document;
-  bool answered = !hasPassword;
-  document.OnGetPassword = [&](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
-    if (answered) return false;
-    answered = true;
-    text = password;
-    return true;
-  };
-  try {
-    document.LoadFromFile(files[0]);
-  } catch (const EdxPDFEncryptionException& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return std::string(e.what()) == dxPDFGetText(sdxPDFDocumentIncorrectPassword) ? 3 : 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+  if (int status = LoadDocument(document, files[0], password, hasPassword)) return status;
   if (document.IsEmpty()) {
     // A document without pages is saved as nothing at all: say so.
     std::fprintf(stderr, "The document has no pages to save.\n");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/pdf/document/document_test_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -62,10 +62,6 @@ std::unique_ptr<TdxPDFDocument> SaveAndLoad(TdxPDFDocument& document) {
   auto copy = std::make_unique<TdxPDFDocument>();
   copy->LoadFromStream(stream);
   return copy;
-}
-
-int RunCommand(const std::string& command) {
-  return std::system((command + " > /dev/null 2>&1").c_str());
 }
 
 TEST(CloningContext, AppendCopiesThePagesAndWhatTheyShareOnce) {
@@ -195,12 +191,13 @@ TEST(CloningContext, ClashingFieldNamesAreRenamed) {
 }
 
 TEST(CloningContext, AFailedCopyLeavesTheTargetAsItWas) {
-  if (RunCommand("qpdf --version") != 0) GTEST_SKIP() << "qpdf is not installed";
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   // The target is AES-encrypted, which strings and streams cannot be written for.
   TTemporaryFolder folder("qv-clone-");
   const std::string plain = folder.Path() + "plain.pdf", locked = folder.Path() + "aes.pdf";
   std::ofstream(plain, std::ios::binary) << TextPagesFile("T", 2);
-  ASSERT_EQ(RunCommand("qpdf --encrypt u o 256 -- '" + plain + "' '" + locked + "'"), 0);
+  ASSERT_EQ(TestProcess::Run("qpdf --encrypt u o 256 -- '" + plain + "' '" + locked + "'").Status,
+            0);
   TdxPDFDocument target;
   target.OnGetPassword = [](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
     text = "u";
@@ -219,12 +216,13 @@ TEST(CloningContext, AFailedCopyLeavesTheTargetAsItWas) {
 }
 
 TEST(CloningContext, EncryptedDocumentsOnEitherSide) {
-  if (RunCommand("qpdf --version") != 0) GTEST_SKIP() << "qpdf is not installed";
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   TTemporaryFolder folder("qv-clone-");
   const std::string plain = folder.Path() + "plain.pdf", locked = folder.Path() + "rc4.pdf";
   std::ofstream(plain, std::ios::binary) << TextPagesFile("L", 1);
-  ASSERT_EQ(RunCommand("qpdf --allow-weak-crypto --encrypt u o 128 --use-aes=n -- '" + plain +
-                       "' '" + locked + "'"),
+  ASSERT_EQ(TestProcess::Run("qpdf --allow-weak-crypto --encrypt u o 128 --use-aes=n -- '" + plain +
+                             "' '" + locked + "'")
+                .Status,
             0);
   auto answer = [](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
     text = "u";
@@ -245,7 +243,7 @@ TEST(CloningContext, EncryptedDocumentsOnEitherSide) {
   EXPECT_EQ(PageTexts(encrypted), (std::vector<std::string>{"(L0) Tj ", "(S0) Tj "}));
   const std::string saved = folder.Path() + "saved.pdf";
   encrypted.SaveToFile(saved);
-  EXPECT_EQ(RunCommand("qpdf --check --password=u '" + saved + "'"), 0);
+  EXPECT_EQ(TestProcess::Run("qpdf --check --password=u '" + saved + "'").Status, 0);
   TdxPDFDocument reloaded;
   reloaded.OnGetPassword = answer;
   reloaded.LoadFromFile(saved);

@@ -3,7 +3,6 @@
 // notifications of loading, unloading and updates.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "pdf/document/document_information.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -27,10 +27,6 @@ std::string OnePageFile(const std::string& extraCatalog = "", const std::string&
                   "/Info 4 0 R " + trailer);
 }
 
-bool QpdfAvailable() {
-  return std::system("qpdf --version > /dev/null 2>&1") == 0;
-}
-
 // OnePageFile encrypted by qpdf (AES-128) with user password "user" and owner "owner".
 std::string EncryptedFile() {
   TTemporaryFolder folder("qv-document-");
@@ -38,13 +34,12 @@ std::string EncryptedFile() {
   std::ofstream(source, std::ios::binary) << OnePageFile("", "/ID [<0011> <0011>]");
   std::string command = "qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=y -- '" +
                         source + "' '" + target + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(target, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(TestProcess::Run(command).Status, 0);
+  return TestProcess::ReadFile(target);
 }
 
 TEST(Document, PasswordLoop) {
-  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   const std::string encrypted = EncryptedFile();
   // The same file without a usable "startxref": the password is asked in the
   // first pass and the recovery pass does not ask again.

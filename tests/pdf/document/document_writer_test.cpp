@@ -3,7 +3,6 @@
 // signatures, dates and the safety of the target file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,14 @@
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/pdf/document/document_test_support.h"
+#include "tests/support/process.h"
 #include "tests/support/time_zone_scope.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using TestProcess::QpdfAvailable;
+using TestProcess::ReadFile;
 
 // A written file taken apart, its layout checked on the way.
 struct TWrittenFile {
@@ -91,26 +93,6 @@ std::string WithoutDates(std::string text) {
 int64_t NumberAfter(const std::string& output, const std::string& label) {
   size_t at = output.find(label);
   return at == std::string::npos ? 0 : std::strtoll(output.c_str() + at + label.size(), nullptr, 10);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool HaveQpdf() {
-  return std::system("qpdf --version > /dev/null 2>&1") == 0;
-}
-
-// A command's standard output and exit status.
-std::pair<int, std::string> RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pipe ? pclose(pipe) : -1;
-  return {status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 // Two pages sharing resources, an outline item and a link that go to the
@@ -345,10 +327,11 @@ struct TQpdfEncryption {
 };
 
 TQpdfEncryption ShowEncryption(const std::string& file, const std::string& password) {
-  auto [status, output] =
-      RunCommand("qpdf --show-encryption --password='" + password + "' '" + file + "'");
+  TestProcess::TResult run =
+      TestProcess::Run("qpdf --show-encryption --password='" + password + "' '" + file + "' 2>&1");
+  const std::string& output = run.Out;
   TQpdfEncryption result;
-  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(run.Status, 0) << output;
   result.Revision = static_cast<int>(NumberAfter(output, "R = "));
   result.P = NumberAfter(output, "P = ");
   result.Print = output.find("print low resolution: allowed") != std::string::npos;
@@ -358,12 +341,14 @@ TQpdfEncryption ShowEncryption(const std::string& file, const std::string& passw
 }
 
 bool QpdfChecks(const std::string& file, const std::string& password) {
-  auto [status, output] = RunCommand("qpdf --check --password='" + password + "' '" + file + "'");
-  return status == 0 && output.find("No syntax or stream encoding errors") != std::string::npos;
+  TestProcess::TResult run =
+      TestProcess::Run("qpdf --check --password='" + password + "' '" + file + "' 2>&1");
+  return run.Status == 0 &&
+         run.Out.find("No syntax or stream encoding errors") != std::string::npos;
 }
 
 TEST(DocumentWriter, RC4FilesOpenInQpdfWithTheirPasswordsAndPermissions) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   TTemporaryFolder folder("qv-writer-");
   struct TCase {
     TdxPDFEncryptionAlgorithmType Algorithm;
@@ -384,16 +369,17 @@ TEST(DocumentWriter, RC4FilesOpenInQpdfWithTheirPasswordsAndPermissions) {
 
     EXPECT_TRUE(QpdfChecks(file, "user"));
     EXPECT_TRUE(QpdfChecks(file, "owner"));
-    EXPECT_NE(RunCommand("qpdf --check --password=wrong '" + file + "'").first, 0);
+    EXPECT_NE(TestProcess::Run("qpdf --check --password=wrong '" + file + "'").Status, 0);
     TQpdfEncryption shown = ShowEncryption(file, "user");
     EXPECT_EQ(shown.Revision, item.Revision);
     EXPECT_TRUE(shown.Print);
     EXPECT_FALSE(shown.Modify);
     EXPECT_FALSE(shown.Extract);
     // The text survives encryption and decryption by another reader.
-    auto [status, text] = RunCommand("qpdf --password=user --qdf --object-streams=disable '" +
-                                     file + "' - | grep -a -c 'Hello'");
-    EXPECT_EQ(status, 0) << text;
+    TestProcess::TResult grep =
+        TestProcess::Run("qpdf --password=user --qdf --object-streams=disable '" + file +
+                         "' - | grep -a -c 'Hello' 2>&1");
+    EXPECT_EQ(grep.Status, 0) << grep.Out;
 
     // Saved again, as loaded: the same passwords open it, no others.
     TdxPDFDocument loaded;
@@ -404,7 +390,7 @@ TEST(DocumentWriter, RC4FilesOpenInQpdfWithTheirPasswordsAndPermissions) {
     loaded.LoadFromFile(file);
     const std::string resaved = folder.Path() + "resaved-" + std::to_string(item.Revision) + ".pdf";
     loaded.SaveToFile(resaved);
-    EXPECT_EQ(RunCommand("qpdf --requires-password '" + resaved + "'").first, 0);
+    EXPECT_EQ(TestProcess::Run("qpdf --requires-password '" + resaved + "'").Status, 0);
     EXPECT_TRUE(QpdfChecks(resaved, "user"));
     EXPECT_TRUE(QpdfChecks(resaved, "owner"));
     TQpdfEncryption again = ShowEncryption(resaved, "user");
@@ -416,7 +402,7 @@ TEST(DocumentWriter, RC4FilesOpenInQpdfWithTheirPasswordsAndPermissions) {
 }
 
 TEST(DocumentWriter, AQpdfEncryptedFileKeepsItsProtectionWhenSavedAgain) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   TTemporaryFolder folder("qv-writer-");
   const std::string plain = folder.Path() + "plain.pdf";
   std::ofstream(plain, std::ios::binary) << SampleFile();
@@ -428,9 +414,9 @@ TEST(DocumentWriter, AQpdfEncryptedFileKeepsItsProtectionWhenSavedAgain) {
                      TCase{"128 --use-aes=n --print=low --extract=n --", "rc4-128"}}) {
     SCOPED_TRACE(item.Name);
     const std::string locked = folder.Path() + item.Name + ".pdf";
-    ASSERT_EQ(RunCommand(std::string("qpdf --allow-weak-crypto --encrypt secret boss ") +
-                         item.Arguments + " '" + plain + "' '" + locked + "'")
-                  .first,
+    ASSERT_EQ(TestProcess::Run(std::string("qpdf --allow-weak-crypto --encrypt secret boss ") +
+                               item.Arguments + " '" + plain + "' '" + locked + "'")
+                  .Status,
               0);
     TdxPDFDocument document;
     document.OnGetPassword = [](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
@@ -440,7 +426,7 @@ TEST(DocumentWriter, AQpdfEncryptedFileKeepsItsProtectionWhenSavedAgain) {
     document.LoadFromFile(locked);
     const std::string saved = folder.Path() + item.Name + "-saved.pdf";
     document.SaveToFile(saved);
-    EXPECT_EQ(RunCommand("qpdf --requires-password '" + saved + "'").first, 0);
+    EXPECT_EQ(TestProcess::Run("qpdf --requires-password '" + saved + "'").Status, 0);
     EXPECT_TRUE(QpdfChecks(saved, "secret"));
     EXPECT_TRUE(QpdfChecks(saved, "boss"));
     TQpdfEncryption before = ShowEncryption(locked, "secret");
@@ -453,12 +439,13 @@ TEST(DocumentWriter, AQpdfEncryptedFileKeepsItsProtectionWhenSavedAgain) {
 }
 
 TEST(DocumentWriter, AnAESEncryptedDocumentIsRefusedBeforeAnythingIsWritten) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   TTemporaryFolder folder("qv-writer-");
   const std::string plain = folder.Path() + "plain.pdf";
   std::ofstream(plain, std::ios::binary) << SampleFile();
   const std::string locked = folder.Path() + "aes.pdf";
-  ASSERT_EQ(RunCommand("qpdf --encrypt u o 256 -- '" + plain + "' '" + locked + "'").first, 0);
+  ASSERT_EQ(TestProcess::Run("qpdf --encrypt u o 256 -- '" + plain + "' '" + locked + "'").Status,
+            0);
   TdxPDFDocument document;
   document.OnGetPassword = [](TdxPDFCustomEncryptionAlgorithm*, std::string& text) {
     text = "u";

@@ -4,7 +4,6 @@
 // dictionary and clear-text metadata are read as they are.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "platform/temporary_folder.h"
 #include "structure_test_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -40,17 +40,8 @@ std::string SourceFile() {
   return builder.Text();
 }
 
-bool QpdfAvailable() {
-  return std::system("qpdf --version > /dev/null 2>&1") == 0;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(EncryptedStructure, QpdfFilesOpenWithTheirPasswords) {
-  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   TTemporaryFolder folder("qv-encrypted-");
   const std::string source = folder.Path() + "source.pdf";
   std::ofstream(source, std::ios::binary) << SourceFile();
@@ -75,8 +66,8 @@ TEST(EncryptedStructure, QpdfFilesOpenWithTheirPasswords) {
     SCOPED_TRACE(c.Name);
     const std::string target = folder.Path() + "encrypted.pdf";
     std::string command = "qpdf '" + source + "' " + c.Options + " '" + target + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string text = ReadText(target);
+    ASSERT_EQ(TestProcess::Run(command).Status, 0) << command;
+    const std::string text = TestProcess::ReadFile(target);
     const std::string password = c.Password ? c.Password : "";
     TLoadedFile file(text, c.Password ? &password : nullptr);
     TdxPDFDocumentRepository& repository = *file.Repository;
@@ -130,17 +121,17 @@ TEST(EncryptedStructure, QpdfFilesOpenWithTheirPasswords) {
 }
 
 TEST(EncryptedStructure, AWrongPasswordIsAnEncryptionError) {
-  if (!QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
   TTemporaryFolder folder("qv-encrypted-");
   const std::string source = folder.Path() + "source.pdf";
   const std::string target = folder.Path() + "encrypted.pdf";
   std::ofstream(source, std::ios::binary) << SourceFile();
   std::string command =
       "qpdf '" + source + "' --encrypt user owner 128 --use-aes=y -- '" + target + "' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(TestProcess::Run(command).Status, 0);
   const std::string wrong = "not the password";
-  EXPECT_THROW(TLoadedFile(ReadText(target), &wrong), EdxPDFEncryptionException);
-  EXPECT_THROW(TLoadedFile(ReadText(target)), EdxPDFEncryptionException);
+  EXPECT_THROW(TLoadedFile(TestProcess::ReadFile(target), &wrong), EdxPDFEncryptionException);
+  EXPECT_THROW(TLoadedFile(TestProcess::ReadFile(target)), EdxPDFEncryptionException);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +20,7 @@
 #include "pdf/document/page_tree.h"
 #include "platform/temporary_folder.h"
 #include "tests/support/corpus.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool SameBox(const TdxRectF& a, const TdxRectF& b) {
 }
 
 bool Available(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+  return TestProcess::Run(std::string("command -v ") + tool).Status == 0;
 }
 
 // Checks each "original<TAB>saved" line of the list with qpdf and pdftotext,
@@ -140,10 +140,10 @@ TEST(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   list.close();
   const std::string script = folder.Path() + "check.sh", results = folder.Path() + "results.txt";
   std::ofstream(script) << kCheckScript;
-  ASSERT_EQ(std::system(("bash '" + script + "' '" + folder.Path() + "list.txt' " +
-                         (haveText ? "yes" : "no") + " '" + results + "'")
-                            .c_str()),
-            0);
+  TestProcess::TResult check =
+      TestProcess::Run("bash '" + script + "' '" + folder.Path() + "list.txt' " +
+                       (haveText ? "yes" : "no") + " '" + results + "'");
+  ASSERT_EQ(check.Status, 0) << check.Out << check.Err;
   std::ifstream in(results);
   std::map<std::string, int> verdicts;
   std::vector<std::string> errors, differences;

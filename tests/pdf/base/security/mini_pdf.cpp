@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include <sys/wait.h>
-
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_string.h"
@@ -262,30 +260,9 @@ TFile ReadFile(const TBytes& data) {
 }
 
 int Run(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return -1;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  int status = pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool QpdfAvailable() {
-  return Run("qpdf --version") == 0;
-}
-
-std::string Quote(const std::string& argument) {
-  std::string quoted = "'";
-  for (char c : argument) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted.push_back(c);
-  }
-  return quoted + "'";
+  TestProcess::TResult run = TestProcess::Run(command);
+  if (output) *output = run.Out;
+  return run.Status;
 }
 
 TTempDir::TTempDir() {

@@ -8,6 +8,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/security/document_id.h"
 #include "platform/bytes.h"
+#include "tests/support/process.h"
 
 // Test-only helpers: a small reader of the simple files qpdf writes (classic cross-
 // reference table, no object streams) and a runner for the qpdf command.
@@ -37,10 +38,11 @@ TFile ReadFile(const TBytes& data);
 // The /ID of a trailer dictionary.
 TdxPDFDocumentID ReadID(const TdxPDFDictionary* trailer);
 
-// Runs a command line; its exit code, and its standard output in output.
+// Runs a command line; its exit code, and its standard output in output (its
+// standard error is dropped).
 int Run(const std::string& command, std::string* output = nullptr);
-bool QpdfAvailable();
-std::string Quote(const std::string& argument);
+using TestProcess::QpdfAvailable;
+using TestProcess::Quote;
 
 // A fresh directory removed with the object.
 class TTempDir {
