@@ -132,6 +132,10 @@ TdxPDFCloningContext::TdxPDFCloningContext(TdxPDFDocument& target, TdxPDFDocumen
   FSourceObjects.SetNullObject(source.EncryptionDictionaryNumber());
   FSourceObjects.SetNullObject(catalog->Metadata()->Number());
   FSourceObjects.SetNullObject(catalog->Pages()->Number());
+  {
+    std::lock_guard<std::recursive_mutex> lock(source.Repository()->Lock());
+    FSourceObjects.SetNumberLimit(source.Repository()->MaxObjectNumber());
+  }
 }
 
 TdxPDFCloningContext::~TdxPDFCloningContext() {

@@ -35,7 +35,8 @@ void TdxPDFSourceObjectTable::SetNullObject(int32_t number) {
 }
 
 TdxPDFObject* TdxPDFSourceObjectTable::Resolve(int32_t number) {
-  if (!FRepository || !TdxPDFUtils::IsIntegerValid(number) || FNullObjects.count(number))
+  if (!FRepository || !TdxPDFUtils::IsIntegerValid(number) || number > FNumberLimit ||
+      FNullObjects.count(number))
     return nullptr;
   if (auto it = FModelObjects.find(number); it != FModelObjects.end()) return it->second;
   if (auto it = FWrappers.find(number); it != FWrappers.end()) return it->second.get();
@@ -75,7 +76,8 @@ int32_t TdxPDFSourceObjectTable::NumberOf(TdxPDFBase* object) {
   if (auto* dictionary = PDFCast<TdxPDFDictionary>(object); dictionary && dictionary->StreamRef())
     indirect = dictionary->StreamRef();
   const int32_t number = indirect->Number();
-  if (!TdxPDFUtils::IsIntegerValid(number) || number <= 0) return dxPDFUndefinedNumber;
+  if (!TdxPDFUtils::IsIntegerValid(number) || number <= 0 || number > FNumberLimit)
+    return dxPDFUndefinedNumber;
   // A number alone does not make an indirect object: only the table's entry of it is one.
   TdxPDFBase* entry = nullptr;
   try {

@@ -31,6 +31,9 @@ class TdxPDFSourceObjectTable {
   TdxPDFDocumentRepository* Repository() const { return FRepository; }
   void SetModelObject(int32_t number, TdxPDFObject* object);
   void SetNullObject(int32_t number);
+  // Numbers above the limit stand for nothing: in a document copied into
+  // itself they are the copies being made, not objects of the source.
+  void SetNumberLimit(int32_t limit) { FNumberLimit = limit; }
 
   // The object the number stands for; null for nothing.
   TdxPDFObject* Resolve(int32_t number);
@@ -42,6 +45,7 @@ class TdxPDFSourceObjectTable {
  private:
   TdxPDFDocumentRepository* FRepository;
   TdxPDFObject* FUnlistedPages;
+  int32_t FNumberLimit = INT32_MAX;
   std::unordered_map<int32_t, TdxPDFObject*> FModelObjects;
   std::unordered_set<int32_t> FNullObjects;
   std::unordered_map<int32_t, RefPtr<TdxPDFWriterDataObject>> FWrappers;

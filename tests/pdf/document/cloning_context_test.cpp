@@ -149,6 +149,32 @@ TEST(CloningContext, ADocumentCopiedIntoItselfSharesItsImages) {
   EXPECT_EQ(PageTexts(*saved), (std::vector<std::string>{"/Im1 Do ", "/Im1 Do "}));
 }
 
+// A reference past the document's last object points at nothing; the copies
+// made while a document is copied into itself take such numbers, and must not
+// be mistaken for the source's objects (each copy copied again, without end).
+TEST(CloningContext, ACopyIntoItselfLeavesDanglingReferencesDangling) {
+  auto document = LoadDocument(MakeFile({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 10] >>"},
+      {3, "<< /Type /Page /Contents 4 0 R /Resources 5 0 R >>"},
+      {4, "stream:/F0 12 Tf /GS1 gs"},
+      {5, "<< /ExtGState 6 0 R /Font 7 0 R >>"},
+      {6, "<< /GS1 9 0 R >>"},
+      {7, "<< /F0 10 0 R /F1 11 0 R >>"},
+  }));
+  const int32_t last = document->Repository()->MaxObjectNumber();
+  ASSERT_LT(last, 10);
+  document->Pages().Insert(0, *document, 0);
+  ASSERT_EQ(document->PageCount(), 2);
+  TdxPDFDictionary* fonts =
+      document->Catalog()->Pages()->GetPage(0)->GetResources()->GetDictionary("Font");
+  ASSERT_NE(fonts, nullptr);
+  for (const char* name : {"F0", "F1", "F2"})
+    EXPECT_EQ(PDFCast<TdxPDFDictionary>(fonts->GetObject(name)), nullptr) << name;
+  auto saved = SaveAndLoad(*document);
+  EXPECT_EQ(saved->PageCount(), 2);
+}
+
 TEST(CloningContext, ClashingFieldNamesAreRenamed) {
   const std::string form =
       "/AcroForm << /Fields [20 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 21 0 R >> >> >>";
