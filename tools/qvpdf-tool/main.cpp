@@ -140,8 +140,11 @@ int Info(int argc, char** argv) {
       sizes += ", ";
       rotations += ", ";
     }
-    sizes += "[" + JsonNumber(std::fabs(bounds.Right - bounds.Left)) + ", " +
-             JsonNumber(std::fabs(bounds.Top - bounds.Bottom)) + "]";
+    sizes += '[';
+    sizes += JsonNumber(std::fabs(bounds.Right - bounds.Left));
+    sizes += ", ";
+    sizes += JsonNumber(std::fabs(bounds.Top - bounds.Bottom));
+    sizes += ']';
     // Quarter turns only; any other angle is shown, and drawn, unrotated.
     int32_t rotation = page->RotationAngle() % 360;
     if (rotation < 0) rotation += 360;
