@@ -222,28 +222,24 @@ void TdxPDFDocument::DeleteEmbeddedSignatures() {
   }
 }
 
-void TdxPDFDocument::Append(const std::string& fileName) {
+void TdxPDFDocument::AppendLoaded(const std::function<void(TdxPDFDocument&)>& load) {
   if (IsEmpty()) {
-    LoadFromFile(fileName);
+    load(*this);
     return;
   }
   TdxPDFDocument source;
   source.OnGetPassword = OnGetPassword;
   source.SetPasswordAttemptsLimit(FPasswordAttemptsLimit);
-  source.LoadFromFile(fileName);
+  load(source);
   Append(source);
 }
 
+void TdxPDFDocument::Append(const std::string& fileName) {
+  AppendLoaded([&](TdxPDFDocument& document) { document.LoadFromFile(fileName); });
+}
+
 void TdxPDFDocument::Append(TStream& stream) {
-  if (IsEmpty()) {
-    LoadFromStream(stream);
-    return;
-  }
-  TdxPDFDocument source;
-  source.OnGetPassword = OnGetPassword;
-  source.SetPasswordAttemptsLimit(FPasswordAttemptsLimit);
-  source.LoadFromStream(stream);
-  Append(source);
+  AppendLoaded([&](TdxPDFDocument& document) { document.LoadFromStream(stream); });
 }
 
 void TdxPDFDocument::Append(TdxPDFDocument& source) {

@@ -204,6 +204,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   virtual void ReadModel(TdxPDFDictionary* root);
 
  private:
+  // Loads a second document, asking its password as this one does, and appends it.
+  void AppendLoaded(const std::function<void(TdxPDFDocument&)>& load);
   void Load(std::unique_ptr<TStream> stream, const std::string& fileName);
   void Unload();
   void CreateRepository(std::unique_ptr<TStream> stream);
