@@ -7,30 +7,48 @@
 #include "pdf/base/writer/pdf_writer.h"
 
 namespace {
+
 constexpr size_t kIndexThreshold = 16;
+
+size_t HashOf(std::string_view key) {
+  return std::hash<std::string_view>()(key);
 }
+
+}  // namespace
 
 TdxPDFDictionary::~TdxPDFDictionary() = default;
 
 int TdxPDFDictionary::Find(std::string_view key) const {
-  if (FIndex) {
-    auto it = FIndex->find(key);
-    return it == FIndex->end() ? -1 : it->second;
+  if (!FSlots.empty()) {
+    const size_t mask = FSlots.size() - 1;
+    for (size_t slot = HashOf(key) & mask;; slot = (slot + 1) & mask) {
+      const int32_t entry = FSlots[slot];
+      if (entry < 0) return -1;
+      if (FEntries[static_cast<size_t>(entry)].first == key) return entry;
+    }
   }
   for (size_t i = 0; i < FEntries.size(); ++i)
     if (FEntries[i].first == key) return static_cast<int>(i);
   return -1;
 }
 
+void TdxPDFDictionary::IndexEntry(int entry) {
+  const size_t mask = FSlots.size() - 1;
+  size_t slot = HashOf(FEntries[static_cast<size_t>(entry)].first) & mask;
+  while (FSlots[slot] >= 0) slot = (slot + 1) & mask;
+  FSlots[slot] = entry;
+}
+
 void TdxPDFDictionary::RebuildIndex() {
   if (FEntries.size() <= kIndexThreshold) {
-    FIndex.reset();
+    FSlots.clear();
+    FSlots.shrink_to_fit();
     return;
   }
-  auto index = std::make_unique<std::unordered_map<std::string_view, int>>();
-  index->reserve(FEntries.size());
-  for (size_t i = 0; i < FEntries.size(); ++i) index->emplace(FEntries[i].first, static_cast<int>(i));
-  FIndex = std::move(index);
+  size_t size = 64;
+  while (size < FEntries.size() * 2) size *= 2;
+  FSlots.assign(size, -1);
+  for (size_t i = 0; i < FEntries.size(); ++i) IndexEntry(static_cast<int>(i));
 }
 
 void TdxPDFDictionary::Add(std::string_view key, RefPtr<TdxPDFBase> object) {
@@ -40,16 +58,16 @@ void TdxPDFDictionary::Add(std::string_view key, RefPtr<TdxPDFBase> object) {
     FEntries[static_cast<size_t>(i)].second = std::move(object);
     return;
   }
-  size_t capacity = FEntries.capacity();
   FEntries.emplace_back(std::string(key), std::move(object));
-  // The index views the key strings, which move when the vector grows.
-  if (FIndex && FEntries.capacity() == capacity)
-    FIndex->emplace(FEntries.back().first, static_cast<int>(FEntries.size() - 1));
+  if (!FSlots.empty() && FEntries.size() * 2 <= FSlots.size())
+    IndexEntry(static_cast<int>(FEntries.size() - 1));
   else if (FEntries.size() > kIndexThreshold)
     RebuildIndex();
 }
 
-TdxPDFBase* TdxPDFDictionary::GetObject(std::string_view key) const { return GetValue(key); }
+TdxPDFBase* TdxPDFDictionary::GetObject(std::string_view key) const {
+  return GetValue(key);
+}
 
 TdxPDFBase* TdxPDFDictionary::GetValue(std::string_view key) const {
   int i = Find(key);
@@ -71,7 +89,7 @@ void TdxPDFDictionary::Remove(std::string_view key) {
 
 void TdxPDFDictionary::Clear() {
   FEntries.clear();
-  FIndex.reset();
+  FSlots.clear();
 }
 
 void TdxPDFDictionary::EnumKeys(const std::function<void(const std::string&)>& proc) const {

@@ -198,10 +198,13 @@ class TdxPDFDictionary : public TdxPDFBase {
  private:
   int Find(std::string_view key) const;
   void RebuildIndex();
+  void IndexEntry(int entry);
 
   std::vector<TEntry> FEntries;
-  // Built once a dictionary grows past a few entries.
-  std::unique_ptr<std::unordered_map<std::string_view, int>> FIndex;
+  // Once a dictionary grows past a few entries: an open-addressing table of
+  // entry positions (-1 for a free slot), a power of two at most half full.
+  // It holds positions, not keys, so growing the entries does not stale it.
+  std::vector<int32_t> FSlots;
 };
 
 using TdxPDFDictionaryPtr = RefPtr<TdxPDFDictionary>;

@@ -111,6 +111,24 @@ TEST(PDFObjects, DictionaryKeepsInsertionOrderAndFindsManyKeys) {
   EXPECT_EQ(dictionary->Entries()[3].first, "K4");
   EXPECT_NE(dictionary->GetObject("K150"), nullptr);
   EXPECT_EQ(dictionary->GetObject("K3"), nullptr);
+  // Replacing keeps one entry in its place; every key stays found through
+  // growth, removals and shrinking back below the indexed size.
+  dictionary->Add("K150", MakeRef<TdxPDFInteger>(-1));
+  EXPECT_EQ(dictionary->Count(), 199);
+  EXPECT_EQ(dictionary->GetInteger("K150"), -1);
+  for (int i = 200; i < 1000; ++i)
+    dictionary->Add("K" + std::to_string(i), MakeRef<TdxPDFInteger>(i));
+  for (int i = 0; i < 1000; i += 2) dictionary->Remove("K" + std::to_string(i));
+  dictionary->Add("K4", MakeRef<TdxPDFInteger>(4));
+  for (int i = 0; i < 1000; ++i) {
+    const bool present = (i % 2 == 1 && i != 3) || i == 4;
+    EXPECT_EQ(dictionary->GetObject("K" + std::to_string(i)) != nullptr, present) << i;
+  }
+  EXPECT_EQ(dictionary->Entries().back().first, "K4");
+  for (int i = 1; i < 990; i += 2) dictionary->Remove("K" + std::to_string(i));
+  ASSERT_EQ(dictionary->Count(), 6);
+  for (const char* key : {"K991", "K993", "K995", "K997", "K999", "K4"})
+    EXPECT_NE(dictionary->GetObject(key), nullptr) << key;
 }
 
 TEST(PDFObjects, ArrayAccessors) {
