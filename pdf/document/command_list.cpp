@@ -103,3 +103,14 @@ void TdxPDFCommandList::WriteTo(TdxPDFWriterHelper& helper, TdxPDFWriterDictiona
                                 TdxPDFResources* resources) const {
   dictionary.SetStreamData(GetContentData(helper.Context(), resources), true, true);
 }
+
+TdxPDFCommandList* TdxPDFCommandList::PublishOnce(std::atomic<TdxPDFCommandList*>& slot,
+                                                  RefPtr<TdxPDFCommandList> commands) {
+  TdxPDFCommandList* expected = nullptr;
+  TdxPDFCommandList* list = commands.get();
+  if (slot.compare_exchange_strong(expected, list, std::memory_order_acq_rel)) {
+    commands.detach();  // the slot holds the reference now
+    return list;
+  }
+  return expected;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,11 @@ class TdxPDFCommandList : public TdxPDFReferencedObject {
   void Delete(int index);
   void Clear();
   void Assign(const TdxPDFCommandList& source);
+
+  // Puts the list into an empty slot, once: of two threads that parse the
+  // same content, one list wins and both use it. The list in the slot.
+  static TdxPDFCommandList* PublishOnce(std::atomic<TdxPDFCommandList*>& slot,
+                                        RefPtr<TdxPDFCommandList> commands);
 
   // The commands counted with those nested in groups.
   int GetCommandCount() const;

@@ -70,14 +70,8 @@ void TdxPDFXForm::SetResources(TdxPDFResources* value) {
 }
 
 TdxPDFCommandList* TdxPDFXForm::SetCommands(RefPtr<TdxPDFCommandList> commands) {
-  TdxPDFCommandList* expected = nullptr;
-  TdxPDFCommandList* list = commands.get();
-  if (!list) return Commands();
-  if (FCommands.compare_exchange_strong(expected, list, std::memory_order_acq_rel)) {
-    commands.detach();
-    return list;
-  }
-  return expected;
+  if (!commands) return Commands();
+  return TdxPDFCommandList::PublishOnce(FCommands, std::move(commands));
 }
 
 void TdxPDFXForm::ReplaceCommands(const TBytes& content) {
