@@ -9,10 +9,14 @@ std::string Root();
 bool Available();
 // Every .pdf file below the corpus, sorted.
 std::vector<std::string> PdfFiles();
+// The rows of the corpus's fact tables (pdfjs.tsv, qpdf.tsv) without their
+// headers, each with its eight columns: file, bytes, pages_poppler,
+// pages_mupdf, encrypted, version, page1_size_pt, qpdf_check.
+std::vector<std::vector<std::string>> FactRows();
 }  // namespace TestCorpus
 
 // Skips the current test when the corpus is not there.
-#define QV_REQUIRE_CORPUS()                                              \
-  do {                                                                   \
+#define QV_REQUIRE_CORPUS()                                             \
+  do {                                                                  \
     if (!TestCorpus::Available()) GTEST_SKIP() << "corpus not present"; \
   } while (0)

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,22 +27,13 @@ struct TFacts {
 
 std::map<std::string, TFacts> ReadFacts() {
   std::map<std::string, TFacts> facts;
-  for (const char* table : {"pdfjs.tsv", "qpdf.tsv"}) {
-    std::ifstream in(TestCorpus::Root() + "/" + table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::vector<std::string> columns;
-      std::stringstream row(line);
-      for (std::string column; std::getline(row, column, '\t');) columns.push_back(column);
-      if (columns.size() < 8) continue;
-      TFacts& fact = facts[columns[0]];
-      if (columns[2] != "-" && columns[2] == columns[3]) fact.Pages = std::stoi(columns[2]);
-      // pdfinfo's size is the crop box before rotation.
-      if (size_t x = columns[6].find('x'); x != std::string::npos) {
-        fact.Width = std::stof(columns[6].substr(0, x));
-        fact.Height = std::stof(columns[6].substr(x + 1));
-      }
+  for (const std::vector<std::string>& columns : TestCorpus::FactRows()) {
+    TFacts& fact = facts[columns[0]];
+    if (columns[2] != "-" && columns[2] == columns[3]) fact.Pages = std::stoi(columns[2]);
+    // pdfinfo's size is the crop box before rotation.
+    if (size_t x = columns[6].find('x'); x != std::string::npos) {
+      fact.Width = std::stof(columns[6].substr(0, x));
+      fact.Height = std::stof(columns[6].substr(x + 1));
     }
   }
   return facts;
@@ -53,8 +42,8 @@ std::map<std::string, TFacts> ReadFacts() {
 TEST(DocumentCorpus, PageCountsAndSizesAgreeWithPeerTools) {
   QV_REQUIRE_CORPUS();
   const auto facts = ReadFacts();
-  const std::vector<std::string> passwords = {"user", "owner", "u", "z", "asdfqwer", "view",
-                                              "master", "attachment", "wwwww"};
+  const std::vector<std::string> passwords = {"user", "owner",  "u",          "z",    "asdfqwer",
+                                              "view", "master", "attachment", "wwwww"};
   int loaded = 0, failed = 0, agreed = 0, matched = 0, sized = 0, sizeMatched = 0;
   std::vector<std::string> differences;
   for (const std::string& path : TestCorpus::PdfFiles()) {
@@ -113,7 +102,8 @@ TEST(DocumentCorpus, PageCountsAndSizesAgreeWithPeerTools) {
       differences.push_back(name + ": page 1 " + std::to_string(width) + " x " +
                             std::to_string(height));
   }
-  for (const std::string& difference : differences) std::printf("differs: %s\n", difference.c_str());
+  for (const std::string& difference : differences)
+    std::printf("differs: %s\n", difference.c_str());
   std::printf("corpus: %d loaded, %d failed; pages agree on %d of %d, page 1 size on %d of %d\n",
               loaded, failed, matched, agreed, sizeMatched, sized);
   ASSERT_GT(agreed, 0);

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +21,8 @@ namespace fs = std::filesystem;
 // The qpdf verdict and the encryption flag of each file, from the corpus's tables.
 std::map<std::string, std::pair<std::string, std::string>> ReadFacts() {
   std::map<std::string, std::pair<std::string, std::string>> facts;
-  for (const char* table : {"pdfjs.tsv", "qpdf.tsv"}) {
-    std::ifstream in(TestCorpus::Root() + "/" + table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::vector<std::string> columns;
-      std::stringstream row(line);
-      for (std::string column; std::getline(row, column, '\t');) columns.push_back(column);
-      if (columns.size() >= 8) facts[columns[0]] = {columns[7], columns[4]};
-    }
-  }
+  for (const std::vector<std::string>& columns : TestCorpus::FactRows())
+    facts[columns[0]] = {columns[7], columns[4]};
   return facts;
 }
 
