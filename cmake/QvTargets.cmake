@@ -4,6 +4,12 @@
 function(qv_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  if(NOT sources)
+    # A subsystem whose first file has not landed yet still links.
+    set(placeholder "${CMAKE_BINARY_DIR}/placeholders/${name}.cpp")
+    file(WRITE "${placeholder}" "// ${folder} has no sources yet.\n")
+    set(sources "${placeholder}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   if(ARG_DEPS)

@@ -1,0 +1,24 @@
+#pragma once
+// The commands of qvpdf-tool, one file each, and what they share.
+#include <string>
+
+#include "pdf/base/geometry/pdf_graphics_types.h"
+
+class TdxPDFDocument;
+
+// Every command takes the whole argument vector; argv[1] is its name.
+int Info(int argc, char** argv);
+int Save(int argc, char** argv);
+int Objects(int argc, char** argv);
+
+// Prints the usage text to stderr; the exit status of a bad command line.
+int Usage();
+
+// "1.0" .. "1.7".
+const char* VersionText(TdxPDFVersion version);
+
+// Loads a file for a command: 0 when it loads; otherwise the engine's message
+// goes to stderr and the result is 3 for a wrong or missing password, 1 for
+// anything else. The password, when given, is offered once.
+int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const std::string& password,
+                 bool hasPassword);

@@ -1,0 +1,49 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_texts.h"
+#include "pdf/document/document.h"
+#include "tools/qvpdf-tool/tool_commands.h"
+
+int Usage() {
+  std::fputs(
+      "usage: qvpdf-tool --version\n"
+      "       qvpdf-tool info FILE [--password PW]\n"
+      "         prints the version, page count, encryption, page sizes and rotations as JSON\n"
+      "       qvpdf-tool save IN OUT [--password PW]\n"
+      "         loads IN and saves it to OUT as a new file (OUT is replaced only when complete)\n"
+      "       qvpdf-tool objects FILE... [--password PW] [--max-decoded BYTES] [--list]\n"
+      "         loads each file through the document repository and fetches every object;\n"
+      "         --list prints each object's number and kind\n",
+      stderr);
+  return 2;
+}
+
+const char* VersionText(TdxPDFVersion version) {
+  static const char* const kTexts[] = {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7"};
+  return kTexts[version];
+}
+
+int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const std::string& password,
+                 bool hasPassword) {
+  // The password is given once: a second question is refused.
+  document.OnGetPassword = [answered = !hasPassword, password](TdxPDFCustomEncryptionAlgorithm*,
+                                                               std::string& text) mutable {
+    if (answered) return false;
+    answered = true;
+    text = password;
+    return true;
+  };
+  try {
+    document.LoadFromFile(fileName);
+  } catch (const EdxPDFEncryptionException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return std::string(e.what()) == dxPDFGetText(sdxPDFDocumentIncorrectPassword) ? 3 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
