@@ -20,6 +20,12 @@ struct TdxPDFLimits {
 
   // --- Fonts and font programs ----------------------------------------------
 
+  // Records of an sfnt table may share data (cmap encoding records one
+  // subtable, name records one string, kern subtables their pairs); reading
+  // more than this many times the table's own size means a file made them
+  // repeat it, and the records past that are left out.
+  static constexpr int64_t FontFileTableReadFactor = 8;
+
   // --- Images and image decoders --------------------------------------------
 
   // --- Text recognition -----------------------------------------------------

@@ -134,6 +134,25 @@ TEST(CMapRecords, CountsBeyondTheDataDropTheSubtable) {
   PutU32(variations, 0);
   PutU32(variations, 0x10000000);
   EXPECT_TRUE(TdxFontFileCMapTable(CMap({{0, 5, variations}})).CMapTables().empty());
+  // Thousands of encoding records sharing one large subtable: read up to a
+  // multiple of the table's size, not once per record.
+  std::vector<std::tuple<int, int, TBytes>> shared(1, {3, 1, Format4({{0x20, 0x7E, -29, 0}, {0xFFFF, 0xFFFF, 1, 0}},
+                                                                     std::vector<uint16_t>(4000, 1))});
+  TBytes sharing = CMap(shared);
+  const uint32_t count = 4000;
+  TBytes records;
+  PutU16(records, 0);
+  PutU16(records, count);
+  for (uint32_t i = 0; i < count; ++i) {
+    PutU16(records, 3);
+    PutU16(records, 1);
+    PutU32(records, 4 + 8 * count);
+  }
+  records.insert(records.end(), sharing.begin() + 12, sharing.end());
+  TdxFontFileCMapTable bounded(records);
+  EXPECT_GT(bounded.CMapTables().size(), 1u);
+  EXPECT_LT(bounded.CMapTables().size(), 100u);
+  EXPECT_EQ(bounded.MapCode(0x41), 36u);
   TBytes tooMany = {0, 0, 0x80, 0};
   EXPECT_THROW(TdxFontFileCMapTable{tooMany}, EdxPDFException);
 }
