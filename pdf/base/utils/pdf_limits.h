@@ -20,6 +20,22 @@ struct TdxPDFLimits {
 
   // --- Fonts and font programs ----------------------------------------------
 
+  // CMap codes are one to four bytes; a longer code is no code of any CMap.
+  static constexpr int MaxCMapCodeLength = 4;
+  // Entries one CMap range expands to: a full two-byte code space; real
+  // ranges span one row of a code page, hostile ones all of 2^32.
+  static constexpr int64_t MaxCMapRangeRecords = 65536;
+  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000.
+  static constexpr int64_t MaxCMapRecords = 1 << 20;
+  // CIDs are 16-bit; /W entries above stand for nothing and would make
+  // the dense width array of a composite font unbounded.
+  static constexpr int64_t MaxCID = 65535;
+  // Simple fonts have single-byte codes: generated widths cover 0..255 at most.
+  static constexpr int MaxSimpleFontCode = 255;
+  // Glyph procedures of one Type 3 font: one per glyph name of its codes,
+  // with room for fonts that list unused ones.
+  static constexpr int MaxType3CharProcs = 4096;
+
   // --- Images and image decoders --------------------------------------------
 
   // --- Text recognition -----------------------------------------------------
