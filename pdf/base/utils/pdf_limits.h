@@ -8,6 +8,11 @@
 struct TdxPDFLimits {
   // --- Objects and file structure -------------------------------------------
 
+  // An object of an object stream is read up to the next object's offset; one
+  // that a wrong offset cut is read again to the data's end, for at most this
+  // many times the stream's decoded size in all, so hostile headers stay linear.
+  static constexpr int64_t ObjectStreamRereadFactor = 4;
+
   // --- Stream filters -------------------------------------------------------
 
   // --- Content streams and the interpreter ----------------------------------
