@@ -17,6 +17,7 @@ const TToolCommand kCommands[] = {
     {"info", Info},
     {"objects", Objects},
     {"save", Save},
+    {"render", Render},
 };
 
 }  // namespace

@@ -18,6 +18,12 @@ struct TdxPDFLimits {
   // --- Content streams and the interpreter ----------------------------------
 
   // --- Rendering ------------------------------------------------------------
+  // Pixels of one page bitmap or off-screen layer: 2^27 ARGB pixels are
+  // 512 MiB, a page of 11,585 pixels square; a larger export fails with a
+  // message instead of asking for gigabytes.
+  static constexpr int64_t MaxBitmapPixels = int64_t(1) << 27;
+  // Pixels per side of a bitmap: the graphics library holds no more.
+  static constexpr int64_t MaxBitmapSide = 32767;
 
   // --- PostScript and functions ---------------------------------------------
 
