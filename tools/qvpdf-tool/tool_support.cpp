@@ -16,7 +16,9 @@ int Usage() {
       "         loads IN and saves it to OUT as a new file (OUT is replaced only when complete)\n"
       "       qvpdf-tool objects FILE... [--password PW] [--max-decoded BYTES] [--list]\n"
       "         loads each file through the document repository and fetches every object;\n"
-      "         --list prints each object's number and kind\n",
+      "         --list prints each object's number and kind\n"
+      "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
+      "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n",
       stderr);
   return 2;
 }
