@@ -20,7 +20,9 @@ int Usage() {
       "       qvpdf-tool render FILE [--password PW] [--page N] [--dpi D] [--format png|ppm|tiff]\n"
       "                         [--threads T] --out PREFIX\n"
       "         draws each page (or page N, from 1) at D dots per inch (72) into PREFIX<N>.<ext>,\n"
-      "         T pages at a time (the number of cores)\n",
+      "         T pages at a time (the number of cores)\n"
+      "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
+      "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n",
       stderr);
   return 2;
 }
