@@ -49,6 +49,16 @@ struct TdxPDFLimits {
   // --- Colour spaces --------------------------------------------------------
 
   // --- Fonts and font programs ----------------------------------------------
+  // A CFF program copies at most this many times its own size into its model
+  // (plus the slack below): Font DICTs may share one Private DICT and its
+  // subroutines, which must not multiply without end.
+  static constexpr int64_t MaxCFFCopyFactor = 8;
+  static constexpr int64_t MaxCFFCopySlack = 1 << 20;
+  // Font DICT indexes are bytes, so no program uses more Font DICTs.
+  static constexpr int32_t MaxCFFFontDicts = 256;
+  // Writing lays out offsets until their sizes settle, which takes a handful
+  // of passes (an encoding grows at most four times per offset).
+  static constexpr int32_t MaxCFFLayoutPasses = 1024;
 
   // CMap codes are one to four bytes; a longer code is no code of any CMap.
   static constexpr int MaxCMapCodeLength = 4;
