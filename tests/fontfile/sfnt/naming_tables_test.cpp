@@ -94,6 +94,10 @@ TBytes NameTable(const std::vector<std::tuple<int, TBytes, int>>& records) {
 
 TEST(NamingTables, NameRecordsAndRenaming) {
   EXPECT_TRUE(TdxFontFileNameTable(TBytes(6, 0)).NamingTable().empty());
+  // A count beyond the records present reads the records present.
+  TBytes overcounted = NameTable({{3, {0, 'A'}, 0}});
+  overcounted[2] = overcounted[3] = 0xFF;
+  EXPECT_EQ(TdxFontFileNameTable(overcounted).NamingTable().size(), 1u);
   TdxFontFileNameTable name(
       NameTable({{3, {0, 'A', 0, 'r', 0, 'i', 0, 'a', 0, 'l'}, 0}, {1, {'M', 'a', 'c'}, 1}}));
   ASSERT_EQ(name.NamingTable().size(), 2u);
