@@ -107,11 +107,11 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
 
 // What one read of a page tree keeps across its levels: the nodes met (a node
 // is read once, so /Kids that lead back end there and shared subtrees cannot
-// multiply) and the depth.
+// multiply). The read keeps its own stack, so depth costs no native recursion;
+// the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
 struct TdxPDFPageTreeReadState {
-  static constexpr int MaxDepth = 256;
+  static constexpr int MaxDepth = 1024;
   std::unordered_set<int32_t> Nodes;
-  int Depth = 0;
 };
 
 // The kids of one /Pages dictionary. It owns the nodes found in it and, in
@@ -131,7 +131,8 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
   const std::vector<RefPtr<TdxPDFPageTreeObject>>& Children() const { return FChildren; }
 
   // The attributes of the dictionary, then its kids: /Pages dictionaries become
-  // nodes read in turn, anything else a leaf handed to FOnCreatePageNode.
+  // nodes read in turn, anything else (kids given in place too) a leaf handed
+  // to FOnCreatePageNode.
   void ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
 
   TOnCreatePageNode FOnCreatePageNode;
@@ -140,6 +141,9 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
   void DestroySubObjects() override;
 
  private:
+  // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
+  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary);
+
   std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
 };
 
@@ -157,6 +161,8 @@ class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
 
   // The node's attributes, then its kids with the state of the whole read.
   void ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
+  // The node's number and attributes alone.
+  void ReadAttributes(TdxPDFDictionary* dictionary);
 
   TdxPDFPageTreeObjectList::TOnCreatePageNode FOnCreatePageNode;
 

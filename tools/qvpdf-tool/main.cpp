@@ -14,6 +14,7 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
+    {"images", Images},
     {"info", Info},
     {"objects", Objects},
     {"save", Save},

@@ -21,7 +21,9 @@ int Usage() {
       "                         [--threads T] [--classify] --out PREFIX\n"
       "         draws each page (or page N, from 1) at D dots per inch (72) into PREFIX<N>.<ext>,\n"
       "         T pages at a time (the number of cores); --classify instead prints each page's\n"
-      "         number and what its content draws (vector, text, image, shading, pattern, ...)\n",
+      "         number and what its content draws (vector, text, image, shading, pattern, ...)\n"
+      "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
+      "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n",
       stderr);
   return 2;
 }
