@@ -37,6 +37,10 @@ struct TdxPDFLimits {
 
   // --- Colour spaces --------------------------------------------------------
 
+  // Components of an ICCBased, DeviceN or NChannel space: the format allows 32
+  // colorants; more only makes every colour conversion allocate more.
+  static constexpr int ColorSpaceMaxComponents = 32;
+
   // --- Fonts and font programs ----------------------------------------------
 
   // --- Images and image decoders --------------------------------------------
