@@ -21,6 +21,7 @@
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
+#include "pdf/fonts/font_factory.h"
 
 namespace {
 
@@ -265,9 +266,15 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
                                                              TdxPDFDictionary* dictionary) {
   if (!dictionary) return nullptr;
   if (auto shared = SharedAs<TdxPDFCustomFont>(repository, dictionary->Number())) return shared;
-  if (!dictionary->Contains("Subtype") && !dictionary->Contains("BaseFont")) return nullptr;
-  auto font = TdxPDFObject::Create<TdxPDFCustomFont>(DefaultParent(repository, nullptr));
-  font->Read(dictionary);
+  RefPtr<TdxPDFCustomFont> font;
+  try {
+    font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
+    return nullptr;
+  }
   return Share(repository, dictionary->Number(), font);
 }
 

@@ -8,11 +8,22 @@
 struct TdxPDFLimits {
   // --- Objects and file structure -------------------------------------------
 
+  // An object of an object stream is read up to the next object's offset; one
+  // that a wrong offset cut is read again to the data's end, for at most this
+  // many times the stream's decoded size in all, so hostile headers stay linear.
+  static constexpr int64_t ObjectStreamRereadFactor = 4;
+
   // --- Stream filters -------------------------------------------------------
 
   // --- Content streams and the interpreter ----------------------------------
 
   // --- Rendering ------------------------------------------------------------
+  // Pixels of one page bitmap or off-screen layer: 2^27 ARGB pixels are
+  // 512 MiB, a page of 11,585 pixels square; a larger export fails with a
+  // message instead of asking for gigabytes.
+  static constexpr int64_t MaxBitmapPixels = int64_t(1) << 27;
+  // Pixels per side of a bitmap: the graphics library holds no more.
+  static constexpr int64_t MaxBitmapSide = 32767;
 
   // --- PostScript and functions ---------------------------------------------
 
@@ -42,8 +53,51 @@ struct TdxPDFLimits {
   static constexpr int ColorSpaceMaxComponents = 32;
 
   // --- Fonts and font programs ----------------------------------------------
+  // A CFF program copies at most this many times its own size into its model
+  // (plus the slack below): Font DICTs may share one Private DICT and its
+  // subroutines, which must not multiply without end.
+  static constexpr int64_t MaxCFFCopyFactor = 8;
+  static constexpr int64_t MaxCFFCopySlack = 1 << 20;
+  // Font DICT indexes are bytes, so no program uses more Font DICTs.
+  static constexpr int32_t MaxCFFFontDicts = 256;
+  // Writing lays out offsets until their sizes settle, which takes a handful
+  // of passes (an encoding grows at most four times per offset).
+  static constexpr int32_t MaxCFFLayoutPasses = 1024;
+
+  // CMap codes are one to four bytes; a longer code is no code of any CMap.
+  static constexpr int MaxCMapCodeLength = 4;
+  // Entries one CMap range expands to: a full two-byte code space; real
+  // ranges span one row of a code page, hostile ones all of 2^32.
+  static constexpr int64_t MaxCMapRangeRecords = 65536;
+  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000.
+  static constexpr int64_t MaxCMapRecords = 1 << 20;
+  // CIDs are 16-bit; /W entries above stand for nothing and would make
+  // the dense width array of a composite font unbounded.
+  static constexpr int64_t MaxCID = 65535;
+  // Simple fonts have single-byte codes: generated widths cover 0..255 at most.
+  static constexpr int MaxSimpleFontCode = 255;
+  // Glyph procedures of one Type 3 font: one per glyph name of its codes,
+  // with room for fonts that list unused ones.
+  static constexpr int MaxType3CharProcs = 4096;
 
   // --- Images and image decoders --------------------------------------------
+  // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel
+  // is beyond any page's device size; a larger image is drawn as nothing.
+  static constexpr int64_t MaxImagePixels = int64_t(1) << 28;
+  // Bytes of one row in any link of a row chain (16-bit samples, five
+  // components): bounds the per-link row buffers of a very wide image.
+  static constexpr int64_t MaxImageRowBytes = int64_t(1) << 26;
+  // Bytes of a complete raster; a larger one is read in bands from its source.
+  static constexpr int64_t MaxImageRasterBytes = int64_t(1) << 30;
+  // Bytes of a decoded JPEG held at once: the pixel bound at four components.
+  static constexpr int64_t MaxJPEGDecodedBytes = MaxImagePixels * 4;
+  // The decoded-image cache of a document: 300 MiB.
+  static constexpr int64_t ImageCacheCapacity = int64_t(300) * 1024 * 1024;
+  // The renderer's band for rasters too large for one piece: 50 MiB; a
+  // non-scalable banded image above it stays cached even beyond the budget.
+  static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
+  // Images up to this many pixels are always decoded at their own size.
+  static constexpr int64_t ScalableImagePixels = 90000;
 
   // --- Text recognition -----------------------------------------------------
 };
