@@ -48,6 +48,10 @@ void TdxPDFCustomColorSpace::TransformRowToRGB(const float* components, size_t p
   }
 }
 
+bool TdxPDFCustomColorSpace::GetLookupTable(TBytes&, int&) const {
+  return false;
+}
+
 void TdxPDFCustomColorSpace::TransformToRGB(const double* components, uint8_t* rgb) const {
   std::vector<double> values(components, components + ComponentCount());
   TdxPDFARGBColor color = TdxPDFARGBColor::Create(TdxPDFColor::Create(Transform(values)));

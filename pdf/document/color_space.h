@@ -6,6 +6,7 @@
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/document/pdf_object.h"
+#include "platform/bytes.h"
 #include "platform/geometry.h"
 
 class TdxPDFArray;
@@ -52,6 +53,10 @@ class TdxPDFCustomColorSpace : public TdxPDFObject {
   // True for a space that paints nothing (a Separation or DeviceN whose
   // colorants are all /None): fills, strokes and images in it mark no pixel.
   virtual bool MarksNothing() const { return false; }
+  // An indexed space's colour table (its base space is the alternate colour
+  // space), 256 entries long with the entries past hival repeating the last
+  // one, so that an index beyond hival is clamped; false for the other kinds.
+  virtual bool GetLookupTable(TBytes& table, int& maxIndex) const;
 
   TdxPDFCustomColorSpace* AlternateColorSpace() const { return FAlternateColorSpace.get(); }
   void SetAlternateColorSpace(TdxPDFCustomColorSpace* value) { FAlternateColorSpace = value; }

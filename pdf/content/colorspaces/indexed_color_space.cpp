@@ -1,5 +1,6 @@
 #include "pdf/content/colorspaces/indexed_color_space.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -72,6 +73,18 @@ void TdxPDFIndexedColorSpace::TransformRowToRGB(const float* components, size_t 
     rgb[1] = color[1];
     rgb[2] = color[2];
   }
+}
+
+bool TdxPDFIndexedColorSpace::GetLookupTable(TBytes& table, int& maxIndex) const {
+  if (!FAlternateColorSpace || FMaxIndex < 0) return false;
+  size_t n = FAlternateColorSpace->ComponentCount();
+  table = FLookupTable;
+  table.resize(256 * n);
+  for (size_t index = static_cast<size_t>(FMaxIndex) + 1; index < 256; ++index)
+    std::copy_n(FLookupTable.begin() + static_cast<ptrdiff_t>(FMaxIndex * n), n,
+                table.begin() + static_cast<ptrdiff_t>(index * n));
+  maxIndex = FMaxIndex;
+  return true;
 }
 
 std::vector<TdxDoubleRange> TdxPDFIndexedColorSpace::CreateDefaultDecodeArray(

@@ -24,6 +24,7 @@ class TdxPDFIndexedColorSpace : public TdxPDFCustomColorSpace {
   void TransformRowToRGB(const float* components, size_t pixelCount, uint8_t* rgb) const override;
   // (0, 2^b - 1): image samples are indices.
   std::vector<TdxDoubleRange> CreateDefaultDecodeArray(int bitsPerComponent) const override;
+  bool GetLookupTable(TBytes& table, int& maxIndex) const override;
   const TBytes& LookupTable() const { return FLookupTable; }
   int MaxIndex() const { return FMaxIndex; }
 
