@@ -18,6 +18,7 @@ const TToolCommand kCommands[] = {
     {"info", Info},
     {"objects", Objects},
     {"save", Save},
+    {"render", Render},
 };
 
 }  // namespace

@@ -470,7 +470,31 @@ RefPtr<TdxPDFDictionary> TdxPDFBaseParser::ReadDictionaryBody() {
       // The byte after the first ">" is taken as the second without a look.
       MoveForward();
       MoveForward();
+      return dictionary;
     }
-    return dictionary;
+    // A word where a key belongs (a value that could not be read, the rest of
+    // "1e3") is passed over and the entries after it are kept; a keyword of the
+    // file's structure ends a dictionary that lacks its ">>".
+    if (!SkipUnreadableWord()) return dictionary;
   }
+}
+
+bool TdxPDFBaseParser::SkipUnreadableWord() {
+  static constexpr std::string_view kStructureKeywords[] = {
+      "stream", "endstream", "obj", "endobj", "xref", "trailer", "startxref", "BI", "ID", "EI"};
+  const int64_t start = FCurrentPosition;
+  auto isWordByte = [this] {
+    return HasCurrent() && !IsWhiteSpace(FCurrent) && !IsDelimiter(FCurrent) && FCurrent != '<' &&
+           FCurrent != '>' && FCurrent != '{' && FCurrent != '}';
+  };
+  while (isWordByte()) MoveForward();
+  std::string_view word(reinterpret_cast<const char*>(FData + start),
+                        static_cast<size_t>(FCurrentPosition - start));
+  for (std::string_view keyword : kStructureKeywords) {
+    if (word == keyword) {
+      SetCurrentPosition(start);
+      return false;
+    }
+  }
+  return !word.empty();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/objects/referenced_object.h"
@@ -104,6 +105,9 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   // At "<<": the entries up to ">>".
   RefPtr<TdxPDFDictionary> ReadDictionaryBody();
   RefPtr<TdxPDFBase> ReadComment();
+  // Steps past a word standing where a dictionary key belongs; false, with the
+  // position unchanged, for no word or a keyword of the file's structure.
+  bool SkipUnreadableWord();
   // Compares the keyword with the data at the position; on a mismatch the
   // position returns to where the keyword began.
   bool ReadKeyword(const TdxPDFTokenDescription& token);

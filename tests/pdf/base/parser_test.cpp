@@ -256,6 +256,13 @@ TEST(StructureParser, ArraysAndDictionaries) {
       {"<</A 1", "<</A 1>>", 6},
       {"<</A", "abort", -1},
       {"<</A 1 0 R>>", "<</A 1 0 R>>", 12},
+      // A value that cannot be read is passed over; the entries after it stay.
+      {"<</Foo bar /B 2>>", "<</B 2>>", 17},
+      {"<</Foo 1e3 /B 2>>", "<</Foo 1 /B 2>>", 17},
+      {"<</A 1 2 /B 3>>", "<</A 1 /B 3>>", 15},
+      // A structure keyword still ends a dictionary that lacks its ">>".
+      {"<</A 1 endstream", "<</A 1>>", 7},
+      {"<</A bar endobj /B 2>>", "<<>>", 9},
   });
 }
 

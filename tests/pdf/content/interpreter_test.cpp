@@ -138,7 +138,8 @@ TEST(CommandInterpreter, TextAdvancesByWidthsPositioningAndSpacing) {
   RefPtr<TdxPDFResources> resources = ResourcesOf(
       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 32 /Widths [" +
       widths +
-      "] >> /F2 << /Subtype /Type0 /BaseFont /Wide /DescendantFonts [<< /DW 500 >>] >> >> >>");
+      "] >> /F2 << /Subtype /Type0 /BaseFont /Wide /DescendantFonts [<< /Subtype /CIDFontType2 /DW "
+      "500 >>] >> >> >>");
   // [(A) -500 (B)] at size 10: B moves 5 units beyond the width of A (6).
   EXPECT_EQ(RunContent("BT /F1 10 Tf 100 200 Td [(A) -500 (B)] TJ ET", resources.get()),
             "text AB at 100,200 advances 11 7");
