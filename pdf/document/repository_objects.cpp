@@ -15,11 +15,12 @@
 #include "pdf/document/font_base.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/object_factory.h"
+#include "pdf/document/resolved_object_table.h"
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
-#include "pdf/document/resolved_object_table.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
+#include "pdf/fonts/font_factory.h"
 
 namespace {
 
@@ -249,9 +250,15 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
                                                              TdxPDFDictionary* dictionary) {
   if (!dictionary) return nullptr;
   if (auto shared = SharedAs<TdxPDFCustomFont>(repository, dictionary->Number())) return shared;
-  if (!dictionary->Contains("Subtype") && !dictionary->Contains("BaseFont")) return nullptr;
-  auto font = TdxPDFObject::Create<TdxPDFCustomFont>(DefaultParent(repository, nullptr));
-  font->Read(dictionary);
+  RefPtr<TdxPDFCustomFont> font;
+  try {
+    font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
+    return nullptr;
+  }
   return Share(repository, dictionary->Number(), font);
 }
 

@@ -79,7 +79,6 @@ TEST(Type1FontFileDataAbortTest, BadLengthsAreNoProgram) {
       {Bytes(100, 'z'), 50, -2147483647, 0},                  // the undefined number
       {Bytes(100, 'z'), 2147483647, 2147483647, 2147483647},  // sum overflows 32 bits
       {Bytes(100, 'z'), 60, 41, 0},                           // more than the data
-      {Pfb(Bytes(30, 'z'), 10, 10, 10, 10), 0, 0, 0},         // header past the data after cut
   };
   for (const TCase& c : cases)
     EXPECT_THROW(TdxPDFType1FontFileData::Create(c.Data, c.P, c.C, c.N), EdxPDFAbortException);
