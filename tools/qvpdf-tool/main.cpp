@@ -14,9 +14,11 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
+    {"images", Images},
     {"info", Info},
     {"objects", Objects},
     {"save", Save},
+    {"render", Render},
 };
 
 }  // namespace
