@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/fonts/font_data.h"
+#include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type0_font.h"
@@ -82,6 +83,25 @@ TEST_F(FontDataTest, UnicodeTablesAndFontData) {
   // A predefined UCS-2 CMap: the codes are the text.
   EXPECT_EQ(data->GetText({0x00, 0x41}, 0), u"A");
   EXPECT_THROW(TdxPDFFontData::CreateFontData(nullptr), EdxPDFAbortException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeferredFontTest, BuiltFontsTakeTheirDescriptor) {
+  auto descriptor = TdxPDFObject::Create<TdxPDFCIDType2FontDescriptor>(nullptr);
+  RefPtr<TdxPDFDeferredCIDType2Font> font =
+      TdxPDFDeferredCIDType2Font::Create("ABCDEF+Arial", descriptor.get());
+  EXPECT_EQ(font->FontDescriptor(), descriptor.get());
+  EXPECT_EQ(descriptor->Font(), font.get());
+  EXPECT_EQ(descriptor->FontName(), "ABCDEF+Arial");
+  EXPECT_EQ(font->SubsetName(), "ABCDEF");
+  EXPECT_EQ(font->CIDBaseFont(), "ABCDEF+Arial");
+  EXPECT_FALSE(font->IsVertical());
+  font->SetWidths({{3, 250}, {70000, 1}});
+  EXPECT_EQ(font->Widths().size(), 4u);
+  EXPECT_EQ(font->GetCharacterWidth(3), 250);
 }
 
 }  // namespace
