@@ -48,6 +48,10 @@ struct TdxPDFLimits {
 
   // --- Colour spaces --------------------------------------------------------
 
+  // Components of an ICCBased, DeviceN or NChannel space: the format allows 32
+  // colorants; more only makes every colour conversion allocate more.
+  static constexpr int ColorSpaceMaxComponents = 32;
+
   // --- Fonts and font programs ----------------------------------------------
   // A CFF program copies at most this many times its own size into its model
   // (plus the slack below): Font DICTs may share one Private DICT and its
