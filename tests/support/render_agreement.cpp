@@ -87,10 +87,11 @@ TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, in
   TPageResult result;
   std::string pageText = std::to_string(page), dpiText = std::to_string(dpi);
   std::string mutool = folder + "/m.pgm", poppler = folder + "/p";
-  TestProcess::Run("mutool draw -q -r " + dpiText + " -c gray -o " + Quote(mutool) + " " +
-                   Quote(fileName) + " " + pageText);
-  TestProcess::Run("pdftoppm -q -cropbox -r " + dpiText + " -gray -f " + pageText + " -l " +
-                   pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
+  // A peer that hangs on a file is stopped: it has no image then.
+  TestProcess::Run("timeout 60 mutool draw -q -r " + dpiText + " -c gray -o " + Quote(mutool) +
+                   " " + Quote(fileName) + " " + pageText);
+  TestProcess::Run("timeout 60 pdftoppm -q -cropbox -r " + dpiText + " -gray -f " + pageText +
+                   " -l " + pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
   TGrayImage byMutool = ReadPnm(mutool), byPoppler = ReadPnm(poppler + ".pgm");
   result.Rendered = !ours.IsEmpty();
   result.PeerRendered = !byMutool.IsEmpty() || !byPoppler.IsEmpty();
