@@ -15,11 +15,7 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
-    {"images", Images},
-    {"info", Info},
-    {"objects", Objects},
-    {"save", Save},
-    {"render", Render},
+    {"images", Images}, {"info", Info}, {"objects", Objects}, {"save", Save}, {"render", Render},
 };
 
 }  // namespace
