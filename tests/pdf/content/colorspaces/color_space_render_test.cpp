@@ -48,20 +48,21 @@ TBytes FixtureFile() {
                (Patches()[i].Fill ? " 0 0 20 40 re f" : "") + " Q\n";
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(3,
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 40] /Contents 4 0 R "
-                    "/Resources << /ColorSpace << "
-                    "/Spot [/Separation /Magenta /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
-                    "/C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] "
-                    "/NoInk [/Separation /None /DeviceGray << /FunctionType 2 /Domain [0 1] /N 1 >>] "
-                    "/Duo [/DeviceN [/A /B] /DeviceRGB 5 0 R] "
-                    "/Pal [/Indexed /DeviceRGB 3 <FF0000 00FF00 3366CC FFFFFF>] "
-                    "/L [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>] "
-                    "/Icc [/ICCBased 6 0 R] "
-                    "/Cal [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] "
-                    "/Matrix [0.4124 0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>] "
-                    "/Gray [/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 2.2 >>] "
-                    ">> >> >>");
+  builder.AddObject(
+      3,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 40] /Contents 4 0 R "
+      "/Resources << /ColorSpace << "
+      "/Spot [/Separation /Magenta /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+      "/C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] "
+      "/NoInk [/Separation /None /DeviceGray << /FunctionType 2 /Domain [0 1] /N 1 >>] "
+      "/Duo [/DeviceN [/A /B] /DeviceRGB 5 0 R] "
+      "/Pal [/Indexed /DeviceRGB 3 <FF0000 00FF00 3366CC FFFFFF>] "
+      "/L [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>] "
+      "/Icc [/ICCBased 6 0 R] "
+      "/Cal [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] "
+      "/Matrix [0.4124 0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>] "
+      "/Gray [/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 2.2 >>] "
+      ">> >> >>");
   builder.AddStream(4, "", content);
   builder.AddStream(5, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
                     "{2 copy add 2 div}");
@@ -81,16 +82,14 @@ std::vector<uint8_t> ReadPPM(const std::string& text, int& width, int& height) {
   return std::vector<uint8_t>(text.begin() + start, text.begin() + start + size);
 }
 
-
 // The page drawn by a peer at 72 dpi: "mutool" or "pdftoppm"; empty when it is missing.
 std::vector<uint8_t> PeerImage(const std::string& peer, const std::string& path) {
   std::string image = ::testing::TempDir() + "qv_color_spaces_" + peer;
   std::string command =
-      peer == "mutool"
-          ? "mutool draw -q -r 72 -c rgb -o " + TestProcess::Quote(image + ".ppm") + " " +
-                TestProcess::Quote(path) + " 1"
-          : "pdftoppm -r 72 -singlefile " + TestProcess::Quote(path) + " " +
-                TestProcess::Quote(image);
+      peer == "mutool" ? "mutool draw -q -r 72 -c rgb -o " + TestProcess::Quote(image + ".ppm") +
+                             " " + TestProcess::Quote(path) + " 1"
+                       : "pdftoppm -r 72 -singlefile " + TestProcess::Quote(path) + " " +
+                             TestProcess::Quote(image);
   if (TestProcess::Run(command).Status != 0) return {};
   int width = 0, height = 0;
   std::vector<uint8_t> pixels = ReadPPM(TestProcess::ReadFile(image + ".ppm"), width, height);
@@ -126,7 +125,8 @@ TEST(ColorSpaceRendering, PatchesMatchAPeer) {
   ASSERT_EQ(bitmap->Height(), 40);
   const int tolerance = 12;
   auto text = [](const uint8_t* rgb) {
-    return rgb ? std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2])
+    return rgb ? std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," +
+                     std::to_string(rgb[2])
                : std::string("none");
   };
   for (size_t i = 0; i < Patches().size(); ++i) {
