@@ -106,3 +106,15 @@ TEST(PostScriptFontRunner, AFontDictionaryHoldingItselfIsRefused) {
                    ToBytes("dup /Self exch dup 3 1 roll put")),
                EdxPDFAbortException);
 }
+
+TEST(PostScriptFontRunner, ALargeFontFileRunsPastTheFixedBudget) {
+  // As many operations as a font of a hundred thousand charstrings runs: the
+  // budget of a file grows with its length, a loop in a short one does not.
+  std::string text;
+  for (int i = 0; i < 600000; ++i) text += "1 pop ";
+  TdxPDFPostScriptInterpreter interpreter;
+  interpreter.Execute(ToBytes(text));
+  EXPECT_GT(interpreter.OperationCount(), 1000000);
+  TdxPDFPostScriptInterpreter looping;
+  EXPECT_THROW(looping.Execute(ToBytes("0 1 1e9 {pop} for")), EdxPDFAbortException);
+}
