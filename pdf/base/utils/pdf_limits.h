@@ -84,6 +84,12 @@ struct TdxPDFLimits {
   // with room for fonts that list unused ones.
   static constexpr int MaxType3CharProcs = 4096;
 
+  // Records of an sfnt table may share data (cmap encoding records one
+  // subtable, name records one string, kern subtables their pairs); reading
+  // more than this many times the table's own size means a file made them
+  // repeat it, and the records past that are left out.
+  static constexpr int64_t FontFileTableReadFactor = 8;
+
   // --- Images and image decoders --------------------------------------------
   // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel
   // is beyond any page's device size; a larger image is drawn as nothing.
