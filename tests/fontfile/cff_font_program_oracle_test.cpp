@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fontfile/cff_writer.h"
+#include "fontfile/sfnt/font_file.h"
 #include "tests/fontfile/cff_test_support.h"
 #include "tests/support/corpus.h"
 
@@ -128,7 +129,7 @@ void CheckPrograms(const std::vector<TProgramCase>& cases) {
 TEST(CFFOracle, InstalledOpenTypeFontsReadWriteAndSubset) {
   std::vector<TProgramCase> cases;
   for (const std::string& file : TestFontFiles::InstalledCFFFonts()) {
-    TBytes data = TestFontFiles::GetSfntTable(TestFontFiles::ReadBinaryFile(file), "CFF ");
+    TBytes data = TdxFontFile::GetCFFData(TestFontFiles::ReadBinaryFile(file));
     if (!data.empty()) cases.push_back({file, std::move(data)});
   }
   if (cases.empty()) GTEST_SKIP() << "no OpenType fonts with CFF outlines installed";
@@ -142,4 +143,28 @@ TEST(CFFOracle, CorpusProgramsReadWriteAndSubset) {
     cases.push_back({"corpus program " + std::to_string(cases.size()), std::move(data)});
   if (cases.empty()) GTEST_SKIP() << "no CFF programs in the corpus";
   CheckPrograms(cases);
+}
+
+TEST(CFFOracle, OpenTypeSubsetsKeepTheirGlyphs) {
+  auto files = TestFontFiles::InstalledCFFFonts();
+  if (files.empty()) GTEST_SKIP() << "no OpenType fonts with CFF outlines installed";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TBytes data = TestFontFiles::ReadBinaryFile(file);
+    auto outlines = TestFontFiles::GlyphOutlines(data);
+    ASSERT_FALSE(outlines.empty());
+    TdxFontFile font(data, true);
+    auto mapping = SubsetMapping(static_cast<int>(outlines.size()));
+    TdxFontFileSubset subset = font.CreateSubset(mapping);
+    EXPECT_EQ(subset.DataType, TdxFontFileSubsetType::stCFF);
+    auto subsetOutlines = TestFontFiles::GlyphOutlines(subset.Data);
+    ASSERT_EQ(subsetOutlines.size(), outlines.size());
+    for (size_t glyph = 0; glyph < outlines.size(); ++glyph) {
+      if (mapping.count(static_cast<int32_t>(glyph))) {
+        EXPECT_EQ(subsetOutlines[glyph], outlines[glyph]) << "glyph " << glyph;
+      } else {
+        EXPECT_EQ(subsetOutlines[glyph].find(','), std::string::npos) << "glyph " << glyph;
+      }
+    }
+  }
 }

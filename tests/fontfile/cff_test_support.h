@@ -10,8 +10,6 @@
 
 namespace TestFontFiles {
 TBytes ReadBinaryFile(const std::string& path);
-// The bytes of an sfnt table; empty when the font has none.
-TBytes GetSfntTable(const TBytes& font, const std::string& tag);
 // Installed OpenType fonts with CFF outlines.
 std::vector<std::string> InstalledCFFFonts();
 // Installed Type 1 fonts in plain form (.t1).
@@ -26,7 +24,7 @@ std::vector<std::string> DumpModel(const TdxType1FontCompactFontProgram& program
 std::vector<std::vector<std::string>> DumpModelsWithFontTools(
     const std::vector<std::string>& files);
 
-// The outline of every glyph as FreeType loads it unscaled, one text per glyph;
-// empty when FreeType refuses the font.
+// The advance and outline of every glyph as FreeType loads them unscaled, one
+// text per glyph; empty when FreeType refuses the font.
 std::vector<std::string> GlyphOutlines(const TBytes& font);
 }  // namespace TestFontFiles
