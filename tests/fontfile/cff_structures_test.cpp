@@ -2,6 +2,8 @@
 // damaged forms the reader must survive.
 #include <gtest/gtest.h>
 
+#include "tests/fontfile/cff_test_support.h"
+
 #include <map>
 
 #include "fontfile/cff_font_program.h"
@@ -228,25 +230,10 @@ TEST(CFFProgram, BoundsThePrivateDictByTheData) {
   EXPECT_EQ(program->PrivateData()->FBlueFuzz, 1);
 }
 
-namespace {
-class TPDFEncoding : public IdxFontProgramEncoding {
- public:
-  bool Embedded = false;
-  std::vector<std::pair<int, std::string>> Differences;
-  std::map<int, std::string> Names;
-  bool ShouldUseEmbeddedFontEncoding() const override { return Embedded; }
-  std::vector<std::pair<int, std::string>> GetDifferences() const override { return Differences; }
-  std::string GetGlyphName(uint8_t code) const override {
-    auto it = Names.find(code);
-    return it == Names.end() ? ".notdef" : it->second;
-  }
-};
-}  // namespace
-
 TEST(CFFProgram, MapsSimpleFontCodesThroughCharsetAndEncoding) {
   // Glyphs: .notdef space A B (SIDs 1, 34, 35); the program encodes them as 32, 65, 66.
   auto program = ProgramWith(4, {0, 0, 1, 0, 34, 0, 35}, {0, 3, 32, 65, 66});
-  TPDFEncoding encoding;
+  TestFontFiles::TEncoding encoding;
   encoding.Embedded = true;
   encoding.Differences = {{66, "A"}, {65, "missing"}, {300, "B"}, {32, "space"}};
   auto glyphs = program->GetSimpleMapping(encoding);

@@ -2,6 +2,7 @@
 // Helpers of the font program tests: installed fonts, CFF programs of the
 // corpus, the model as text (the same text cff_model_dump.py prints from
 // fontTools) and glyph outlines drawn by FreeType.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,20 @@
 #include "platform/bytes.h"
 
 namespace TestFontFiles {
+// A PDF simple-font encoding as the font programs see it.
+class TEncoding : public IdxFontProgramEncoding {
+ public:
+  bool Embedded = false;
+  std::vector<std::pair<int, std::string>> Differences;
+  std::map<int, std::string> Names;
+  bool ShouldUseEmbeddedFontEncoding() const override { return Embedded; }
+  std::vector<std::pair<int, std::string>> GetDifferences() const override { return Differences; }
+  std::string GetGlyphName(uint8_t code) const override {
+    auto it = Names.find(code);
+    return it == Names.end() ? ".notdef" : it->second;
+  }
+};
+
 TBytes ReadBinaryFile(const std::string& path);
 // Installed OpenType fonts with CFF outlines.
 std::vector<std::string> InstalledCFFFonts();
