@@ -136,14 +136,19 @@ TEST(CFFOracle, InstalledOpenTypeFontsReadWriteAndSubset) {
   CheckPrograms(cases);
 }
 
-TEST(CFFOracle, CorpusProgramsReadWriteAndSubset) {
+// The corpus in shards, so that they run side by side.
+class CFFCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(CFFCorpus, ProgramsReadWriteAndSubset) {
   QV_REQUIRE_CORPUS();
   std::vector<TProgramCase> cases;
-  for (TBytes& data : TestFontFiles::CorpusCFFPrograms())
+  for (TBytes& data : TestFontFiles::CorpusCFFPrograms(GetParam(), 4))
     cases.push_back({"corpus program " + std::to_string(cases.size()), std::move(data)});
-  if (cases.empty()) GTEST_SKIP() << "no CFF programs in the corpus";
+  if (cases.empty()) GTEST_SKIP() << "no CFF programs in this shard";
   CheckPrograms(cases);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, CFFCorpus, testing::Range(0, 4));
 
 TEST(CFFOracle, OpenTypeSubsetsKeepTheirGlyphs) {
   auto files = TestFontFiles::InstalledCFFFonts();

@@ -107,9 +107,12 @@ std::vector<std::string> TestFontFiles::InstalledType1Fonts() {
   return result;
 }
 
-std::vector<TBytes> TestFontFiles::CorpusCFFPrograms() {
+std::vector<TBytes> TestFontFiles::CorpusCFFPrograms(int shard, int shardCount) {
   std::vector<TBytes> result;
-  for (const std::string& file : TestCorpus::PdfFiles()) {
+  auto files = TestCorpus::PdfFiles();
+  for (size_t i = static_cast<size_t>(shard); i < files.size();
+       i += static_cast<size_t>(shardCount)) {
+    const std::string& file = files[i];
     // Streams never sit in object streams, so their dictionaries show in the raw bytes.
     std::string raw = TestProcess::ReadFile(file);
     if (raw.find("/Type1C") == std::string::npos && raw.find("/CIDFontType0C") == std::string::npos)

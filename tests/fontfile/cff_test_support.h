@@ -30,8 +30,8 @@ std::vector<std::string> InstalledCFFFonts();
 // Installed Type 1 fonts in plain form (.t1).
 std::vector<std::string> InstalledType1Fonts();
 // Every bare CFF program (Type1C, CIDFontType0C) of the corpus files, read
-// through the document model.
-std::vector<TBytes> CorpusCFFPrograms();
+// through the document model; of the files whose position modulo shardCount is shard.
+std::vector<TBytes> CorpusCFFPrograms(int shard = 0, int shardCount = 1);
 
 // The model as text, line by line.
 std::vector<std::string> DumpModel(const TdxType1FontCompactFontProgram& program);
