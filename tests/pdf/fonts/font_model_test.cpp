@@ -38,8 +38,9 @@ TEST_P(FontFixtureTest, ReadsAndWritesBack) {
   EXPECT_NE(std::string(typeid(*font).name()).find(c.Class), std::string::npos)
       << typeid(*font).name();
   EXPECT_DOUBLE_EQ(font->GetCharacterWidth(c.Code), c.Width);
-  if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font.get()))
+  if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font.get())) {
     EXPECT_EQ(simple->SimpleEncoding()->GetGlyphName(c.Code), c.Glyph);
+  }
   RefPtr<TdxPDFWriterDictionary> written = Write(font.get());
   ASSERT_NE(written, nullptr);
   for (const char* entry : c.Written) {
