@@ -73,6 +73,10 @@ int TdxPDFImageColorTransform::SampleComponentCount(TdxPDFCustomColorSpace* colo
 
 bool TdxPDFImageColorTransform::GetIndexed(TdxPDFCustomColorSpace* colorSpace, TIndexed& indexed) {
   if (!IsIndexedFamily(colorSpace->GetTypeName())) return false;
+  if (colorSpace->GetLookupTable(indexed.FLookupTable, indexed.FMaxIndex)) {
+    indexed.FBase = colorSpace->AlternateColorSpace();
+    return indexed.FBase && !IsIndexedFamily(indexed.FBase->GetTypeName());
+  }
   auto* raw = dynamic_cast<TdxPDFRawColorSpace*>(colorSpace);
   TdxPDFArray* array = raw ? raw->Array() : nullptr;
   if (!array || array->Count() < 4) return false;

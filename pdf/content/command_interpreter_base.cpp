@@ -53,7 +53,8 @@ void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
   EndExport();
 }
 
-void TdxPDFCustomCommandInterpreter::Export(TdxPDFPage* page, TdxPDFExportParameters* parameters) {
+void TdxPDFCustomCommandInterpreter::ExportPage(TdxPDFPage* page,
+                                                TdxPDFExportParameters* parameters) {
   if (page) page->Export(*this, parameters);
 }
 

@@ -36,7 +36,7 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   // callback); EndExport runs also when execution raises.
   void Export(TdxPDFCommandList* commands, TdxPDFExportParameters* parameters);
   // The page's export under its lock (TdxPDFPage::Export).
-  void Export(TdxPDFPage* page, TdxPDFExportParameters* parameters);
+  void ExportPage(TdxPDFPage* page, TdxPDFExportParameters* parameters);
   // Bounds from the page (crop box, else media box), the rotation from the
   // page's own with the parameters' view angle; the page's commands (and,
   // once the annotation model exists, its annotations) between BeginExport

@@ -59,7 +59,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportPage(TdxPDFPage* page,
                                               parameters.Rect.Bottom - parameters.Rect.Top);
   parameters.Bitmap = bitmap.get();
   TdxPDFGraphicsDevice device;
-  device.Export(page, &parameters);
+  device.ExportPage(page, &parameters);
   parameters.Bitmap = nullptr;
   return bitmap;
 }

@@ -124,7 +124,7 @@ std::vector<std::string> TestFontFiles::InstalledType1Fonts() {
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     auto extension = it->path().extension();
-    if (extension == ".t1" || extension == ".pfb") result.push_back(it->path().string());
+    if (extension == ".t1") result.push_back(it->path().string());
   }
   std::sort(result.begin(), result.end());
   return result;

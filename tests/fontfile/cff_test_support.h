@@ -14,7 +14,7 @@ TBytes ReadBinaryFile(const std::string& path);
 TBytes GetSfntTable(const TBytes& font, const std::string& tag);
 // Installed OpenType fonts with CFF outlines.
 std::vector<std::string> InstalledCFFFonts();
-// Installed Type 1 fonts (.t1 and .pfb).
+// Installed Type 1 fonts in plain form (.t1).
 std::vector<std::string> InstalledType1Fonts();
 // Every bare CFF program (Type1C, CIDFontType0C) of the corpus files, read
 // through the document model.

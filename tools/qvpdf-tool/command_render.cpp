@@ -12,6 +12,7 @@
 #include "pdf/document/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/page_tree.h"
+#include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
 namespace {
@@ -27,9 +28,11 @@ bool ParseNumber(const char* text, double& value) {
 // qvpdf-tool render FILE [--password PW] [--page N] [--dpi D]
 //   [--format png|ppm|tiff] [--threads T] --out PREFIX
 // Draws pages through the page export into PREFIX<N>.<ext>, N from 1.
+// With --classify instead prints each page's number and what its content
+// draws ("vector" for paths only; see ClassifyPageContent).
 int Render(int argc, char** argv) {
   std::string fileName, password, prefix, format = "png";
-  bool hasPassword = false;
+  bool hasPassword = false, classify = false;
   double dpi = 72, page = 0;
   double threads = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 2; i < argc; ++i) {
@@ -47,6 +50,8 @@ int Render(int argc, char** argv) {
     } else if (argument == "--format" && hasValue) {
       format = argv[++i];
       if (format != "png" && format != "ppm" && format != "tiff") return Usage();
+    } else if (argument == "--classify") {
+      classify = true;
     } else if (argument == "--out" && hasValue) {
       prefix = argv[++i];
     } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
@@ -55,7 +60,7 @@ int Render(int argc, char** argv) {
       fileName = argument;
     }
   }
-  if (fileName.empty() || prefix.empty()) return Usage();
+  if (fileName.empty() || (prefix.empty() && !classify)) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
   int count = document.Catalog()->Pages()->Count();
@@ -69,6 +74,18 @@ int Render(int argc, char** argv) {
     indexes.push_back(static_cast<int>(page) - 1);
   } else {
     for (int i = 0; i < count; ++i) indexes.push_back(i);
+  }
+  if (classify) {
+    for (int index : indexes) {
+      std::string kinds;
+      try {
+        kinds = ClassifyPageContent(document.Catalog()->Pages()->GetPage(index));
+      } catch (const std::exception& e) {
+        kinds = "error";
+      }
+      std::printf("%d %s\n", index + 1, kinds.c_str());
+    }
+    return 0;
   }
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};

@@ -48,6 +48,10 @@ struct TdxPDFLimits {
 
   // --- Colour spaces --------------------------------------------------------
 
+  // Components of an ICCBased, DeviceN or NChannel space: the format allows 32
+  // colorants; more only makes every colour conversion allocate more.
+  static constexpr int ColorSpaceMaxComponents = 32;
+
   // --- Fonts and font programs ----------------------------------------------
   // A CFF program copies at most this many times its own size into its model
   // (plus the slack below): Font DICTs may share one Private DICT and its
@@ -76,6 +80,12 @@ struct TdxPDFLimits {
   // Glyph procedures of one Type 3 font: one per glyph name of its codes,
   // with room for fonts that list unused ones.
   static constexpr int MaxType3CharProcs = 4096;
+
+  // Records of an sfnt table may share data (cmap encoding records one
+  // subtable, name records one string, kern subtables their pairs); reading
+  // more than this many times the table's own size means a file made them
+  // repeat it, and the records past that are left out.
+  static constexpr int64_t FontFileTableReadFactor = 8;
 
   // --- Images and image decoders --------------------------------------------
   // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel
