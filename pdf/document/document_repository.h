@@ -14,6 +14,7 @@
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
 #include "pdf/document/reader_dictionary.h"
+#include "platform/shared_bytes.h"
 
 class TStream;
 class TTemporaryFolder;
@@ -160,7 +161,7 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // in place (an array holding its own dictionary) cannot keep a cycle alive.
   void BreakReferenceCycles();
   // The raw object bytes parsed for the number and generation, replacing the entry.
-  TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, TBytes data);
+  TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, const TSharedBytes& data);
 
   IdxPDFRepositoryDocument* FDocument = nullptr;
   RefPtr<TdxPDFEncryptionInfo> FEncryptionInfo;
