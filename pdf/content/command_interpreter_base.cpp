@@ -53,6 +53,43 @@ void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
   EndExport();
 }
 
+void TdxPDFCustomCommandInterpreter::ExportPage(TdxPDFPage* page,
+                                                TdxPDFExportParameters* parameters) {
+  if (page) page->Export(*this, parameters);
+}
+
+void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
+                                                   TdxPDFExportParameters* parameters) {
+  if (!page || !parameters) return;
+  parameters->Bounds = page->Bounds();
+  FAngle = page->CalculateRotationAngle(parameters->Angle);
+  if (parameters->IsCanceled()) return;
+  TdxPDFPageData* data = page->GetPageData();
+  if (!data || parameters->IsCanceled()) return;
+  FParameters = parameters;
+  TdxPDFCommandList* commands = GetPageCommands(page, data);
+  BeginExport();
+  try {
+    ExecuteContent(commands);
+  } catch (...) {
+    EndExport();
+    FPageCommands = nullptr;
+    throw;
+  }
+  EndExport();
+  FPageCommands = nullptr;
+}
+
+TdxPDFCommandList* TdxPDFCustomCommandInterpreter::GetPageCommands(TdxPDFPage* page,
+                                                                   TdxPDFPageData* data) {
+  FPageCommands = TdxPDFContentReader::ExtractCommands(page, data);
+  return FPageCommands.get();
+}
+
+bool TdxPDFCustomCommandInterpreter::CanUseRectangularGraphicsPath() const {
+  return FPaths.size() <= 1 && !FGraphicsState->TransformMatrix().IsOblique();
+}
+
 void TdxPDFCustomCommandInterpreter::ExecuteContent(TdxPDFCommandList* commands) {
   if (commands) ExecuteCommand(commands);
 }

@@ -6,6 +6,8 @@
 #include "pdf/content/command_stream_parser.h"
 #include "pdf/document/command_list.h"
 #include "pdf/document/document_repository.h"
+#include "pdf/document/page_tree.h"
+#include "pdf/document/repository_objects.h"
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/xobject.h"
@@ -50,4 +52,17 @@ RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetPatternCommands(TdxPDFTilingPa
   auto commands = MakeRef<TdxPDFCommandList>();
   Read(*commands, pattern->GetStreamData(), pattern->GetRepository(), pattern->Resources());
   return pattern->SetCommands(std::move(commands));
+}
+
+RefPtr<TdxPDFCommandList> TdxPDFContentReader::ExtractCommands(TdxPDFPage* page,
+                                                               TdxPDFPageData* data) {
+  if (!page || !data) return nullptr;
+  if (TdxPDFCommandList* commands = data->Commands()) return commands;
+  TdxPDFDocumentRepository* repository = page->GetRepository();
+  RefPtr<TdxPDFResources> resources =
+      TdxPDFRepositoryObjects::CreateResources(repository, page->GetResourcesOwner());
+  if (!resources) resources = TdxPDFObject::Create<TdxPDFResources>(page);
+  auto commands = MakeRef<TdxPDFCommandList>();
+  Read(*commands, data->CommandsData(), page->GetRepository(), resources.get());
+  return data->SetCommands(std::move(commands), std::move(resources));
 }

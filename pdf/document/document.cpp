@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,6 +42,26 @@ void TdxPDFSecurityOptions::Reset() {
 
 bool TdxPDFDocumentState::IsEmpty() const {
   return !FDocument || FDocument->IsEmpty();
+}
+
+TdxPDFCatalog* TdxPDFDocumentState::Catalog() const {
+  return FDocument ? FDocument->Catalog() : nullptr;
+}
+
+TdxPDFPageList* TdxPDFDocumentState::Pages() const {
+  TdxPDFCatalog* catalog = Catalog();
+  return catalog ? catalog->Pages() : nullptr;
+}
+
+TdxPDFPageState* TdxPDFDocumentState::GetPageState(int pageIndex) {
+  std::lock_guard<std::mutex> lock(FPageStatesLock);
+  auto found = FPageStates.find(pageIndex);
+  if (found != FPageStates.end()) return found->second.get();
+  TdxPDFPageList* pages = Pages();
+  if (!pages) throw std::out_of_range("List index out of bounds");
+  TdxPDFPage* page = pages->GetPage(pageIndex);
+  auto state = std::make_unique<TdxPDFPageState>(this, pageIndex, page);
+  return FPageStates.emplace(pageIndex, std::move(state)).first->second.get();
 }
 
 // TdxPDFDocument

@@ -12,6 +12,7 @@
 #include "pdf/base/parser/encrypted_structure_parser.h"
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_image_data_storage.h"
 #include "pdf/document/object_factory.h"
 #include "pdf/document/pdf_object.h"
 #include "pdf/document/reader_dictionary.h"
@@ -44,9 +45,12 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParent(TdxPDFObject::Create<TdxPDFDocumentRepositoryParent>(nullptr, this)),
       FStream(stream ? std::move(stream) : std::make_unique<TMemoryStream>()),
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
-      FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()) {}
+      FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
+      FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
+  // Images that outlive the repository must not tell a gone store about it.
+  FImageDataStorage->Clear();
   // A model object that outlives the repository must not reach it through its root.
   FParent->SetRepository(nullptr);
   // Parsed streams point at the security handler: they go first.

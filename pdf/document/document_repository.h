@@ -18,6 +18,7 @@
 
 class TStream;
 class TTemporaryFolder;
+class TdxPDFDocumentImageDataStorage;
 class TdxPDFDocumentParser;
 class TdxPDFDocumentRepositoryParent;
 class TdxPDFEncryptionInfo;
@@ -145,6 +146,8 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
 
   // The model objects shared by object number (resources, colour spaces, forms...).
   TdxPDFResolvedObjectTable& ResolvedObjects() { return *FResolvedObjects; }
+  // The document's images and the cache of their decoded rasters (300 MiB).
+  TdxPDFDocumentImageDataStorage& ImageDataStorage() { return *FImageDataStorage; }
 
  protected:
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
@@ -174,4 +177,5 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // The repair scan whose object streams were expanded last.
   int FExpandedScan = 0;
   std::unique_ptr<TdxPDFResolvedObjectTable> FResolvedObjects;
+  std::unique_ptr<TdxPDFDocumentImageDataStorage> FImageDataStorage;
 };

@@ -1,5 +1,8 @@
 #include "pdf/document/page_tree.h"
 
+#include "pdf/document/command_list.h"
+#include "pdf/document/resources.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -642,6 +645,10 @@ TdxPDFPageData* TdxPDFPage::GetPageData() {
   return FData.get();
 }
 
+void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters) {
+  ExecuteLocked([&] { exporter.ExportAndPack(this, parameters); });
+}
+
 void TdxPDFPage::PackData() {
   ExecuteLocked([this] {
     std::lock_guard<std::mutex> lock(FDataLock);
@@ -749,7 +756,27 @@ TBytes TdxPDFPageData::CommandsData() const {
   return result;
 }
 
+TdxPDFPageData::~TdxPDFPageData() {
+  if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+}
+
+TdxPDFCommandList* TdxPDFPageData::SetCommands(RefPtr<TdxPDFCommandList> commands,
+                                               RefPtr<TdxPDFResources> resources) {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  if (TdxPDFCommandList* current = Commands()) return current;
+  if (!commands) return nullptr;
+  FCommandResources = std::move(resources);
+  return TdxPDFCommandList::PublishOnce(FCommands, std::move(commands));
+}
+
+void TdxPDFPageData::ClearCommands() {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+  FCommandResources = nullptr;
+}
+
 void TdxPDFPageData::ReplaceCommands(const TBytes& data) {
+  ClearCommands();
   FContents.clear();
   FContents.push_back(MakeRef<TdxPDFStream>(data, MakeRef<TdxPDFDictionary>()));
   NotifyDataChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -16,12 +17,23 @@
 #include "platform/geometry.h"
 
 class TdxPDFArray;
+class TdxPDFCommandList;
 class TdxPDFDictionary;
+class TdxPDFExportParameters;
 class TdxPDFPage;
 class TdxPDFPageData;
 class TdxPDFPageList;
 class TdxPDFPageTreeObjectList;
+class TdxPDFResources;
 class TdxPDFStream;
+
+// What exports a page under its lock: the content interpreters (renderer,
+// text recognition) of the content library.
+class IdxPDFPageExporter {
+ public:
+  virtual ~IdxPDFPageExporter() = default;
+  virtual void ExportAndPack(TdxPDFPage* page, TdxPDFExportParameters* parameters) = 0;
+};
 
 // Boxes are PDF user-space rectangles in PDF orientation (Top is the upper y,
 // Top >= Bottom once read); the all-zero rectangle means "absent".
@@ -250,6 +262,9 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // the lock is taken. False when skipped.
   bool ExecuteLocked(const std::function<void()>& proc, bool tryLock = false);
   bool Locked() const { return FLocked; }
+  // Holding the page lock (waiting for it), the exporter's ExportAndPack on
+  // this page.
+  void Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters);
 
   double DisplayDuration() const { return FDisplayDuration; }
   const TdxPDFDateTime& LastModified() const { return FLastModified; }
@@ -295,6 +310,17 @@ class TdxPDFPageData : public TdxPDFObject {
   TBytes CommandsData() const;
   // Replaces the content by one stream of these bytes.
   void ReplaceCommands(const TBytes& data);
+  // The parsed commands, once the content library has parsed them
+  // (TdxPDFContentReader::ExtractCommands); null before.
+  TdxPDFCommandList* Commands() const { return FCommands.load(std::memory_order_acquire); }
+  // Publishes the first list given, with the resources its commands refer
+  // to, and returns the list that stays.
+  TdxPDFCommandList* SetCommands(RefPtr<TdxPDFCommandList> commands,
+                                 RefPtr<TdxPDFResources> resources);
+  // Drops the parsed commands; the next use parses the content again.
+  void ClearCommands();
+  std::mutex& CommandsLock() { return FCommandsLock; }
+  ~TdxPDFPageData() override;
   // The /Annots dictionaries, loaded on first use; elements that are no
   // dictionaries are skipped.
   const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
@@ -320,4 +346,8 @@ class TdxPDFPageData : public TdxPDFObject {
   std::vector<RefPtr<TdxPDFDictionary>> FAnnotations;
   bool FAnnotationsLoaded = false;
   RefPtr<TdxPDFDictionary> FTransparencyGroup;
+  std::mutex FCommandsLock;
+  // One reference held once published.
+  std::atomic<TdxPDFCommandList*> FCommands{nullptr};
+  RefPtr<TdxPDFResources> FCommandResources;
 };

@@ -15,9 +15,7 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
-    {"info", Info},
-    {"objects", Objects},
-    {"save", Save},
+    {"images", Images}, {"info", Info}, {"objects", Objects}, {"save", Save}, {"render", Render},
 };
 
 }  // namespace

@@ -28,7 +28,10 @@ TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateScanlineSource(
   TBytes jpeg(data.begin() + static_cast<ptrdiff_t>(start), data.end());
   auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
-  return TdxPDFScanlineTransformationResult::Create(std::move(source));
+  // Without a colour space the format is what the JPEG holds.
+  bool gray = source->GetComponentCount() - (source->HasAlpha() ? 1 : 0) == 1;
+  return TdxPDFScanlineTransformationResult::Create(std::move(source),
+                                                    gray ? pfGray8bit : pfArgb24bpp);
 }
 
 void TdxPDFDCTDecodeFilter::Write(TdxPDFDictionary* parameters) const {
