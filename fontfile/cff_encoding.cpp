@@ -1,8 +1,12 @@
 #include "fontfile/cff_encoding.h"
 
+#include <algorithm>
+
 #include "fontfile/cff_charset.h"
+#include "fontfile/cff_index.h"
 #include "fontfile/cff_standard_data.h"
 #include "fontfile/cff_stream.h"
+#include "fontfile/encoding/font_file_encodings.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {
@@ -26,8 +30,11 @@ std::array<uint16_t, 256> TdxType1FontPredefinedEncoding::CodeSIDs() const {
     for (const auto& entry : TdxCompactFontFormatStandardData::ExpertEncoding)
       result[entry.Code] = entry.SID;
   } else {
+    const auto& standard = TdxFontFileStandardEncoding::Instance();
     for (int code = 0; code < 256; ++code)
-      result[static_cast<size_t>(code)] = TdxCompactFontFormatStandardData::StandardEncoding[code];
+      if (const std::string* name = standard.FindName(static_cast<uint8_t>(code)))
+        result[static_cast<size_t>(code)] =
+            static_cast<uint16_t>(std::max(TdxCompactFontFormatStandardStrings::FindSID(*name), 0));
   }
   return result;
 }

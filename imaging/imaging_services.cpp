@@ -26,8 +26,8 @@ TdxPDFImagingServices::TFormatInfo SniffJPEG(std::span<const uint8_t> data) {
       info.FSize.Height = ReadWord(data, body + 1);
       info.FSize.Width = ReadWord(data, body + 3);
       components = data[body + 5];
-    } else if (marker == 0xFFEE && length > 11 && body + 10 <= data.size()) {
-      transform = data[body + 9];  // the 12th byte after the length
+    } else if (marker == 0xFFEE && length > 11 && body + 12 <= data.size()) {
+      transform = data[body + 11];  // the 12th byte after the length
     }
     if (length < 2) break;  // a length that cannot hold itself ends the walk
     position += 2 + size_t(length);

@@ -1,6 +1,7 @@
 #include "fontfile/sfnt/font_file_cmap_table.h"
 
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
 
 TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
     : TdxFontFileBinaryTable(data, Tag()) {
@@ -10,7 +11,9 @@ TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
   const int count = s.ReadShort();
   if (count < 0) throw EdxPDFException("Argument out of range");
   FCMapTables.reserve(count);
-  for (int i = 0; i < count; ++i) {
+  const int64_t budget = TdxPDFLimits::FontFileTableReadFactor * DataSize();
+  int64_t consumed = 0;
+  for (int i = 0; i < count && consumed <= budget; ++i) {
     const auto platform = static_cast<TdxFontFilePlatformID>(static_cast<uint8_t>(s.ReadUShort()));
     const auto encoding = static_cast<uint8_t>(s.ReadUShort());
     const int64_t offset = static_cast<uint32_t>(s.ReadInt());
@@ -18,8 +21,10 @@ TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
     try {
       s.SetPosition(offset);
       const int format = s.ReadUShort();
-      if (auto record = CreateFormatRecord(format, platform, encoding, s))
+      if (auto record = CreateFormatRecord(format, platform, encoding, s)) {
+        consumed += record->Size();
         FCMapTables.push_back(std::move(record));
+      }
     } catch (const std::exception&) {
       // A subtable that cannot be read is dropped; the others stay.
     }

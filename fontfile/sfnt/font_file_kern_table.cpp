@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pdf/base/utils/pdf_limits.h"
+
 TdxFontFileKernTable::TdxFontFileKernTable(const TBytes& data)
     : TdxFontFileBinaryTable(data, Tag()) {
   if (data.empty()) return;
@@ -9,7 +11,9 @@ TdxFontFileKernTable::TdxFontFileKernTable(const TBytes& data)
   s.ReadUShort();
   const int tables = s.ReadUShort();
   int64_t start = 4;
-  for (int t = 0; t < tables && start < DataSize(); ++t) {
+  // Subtables may overlap; their pairs are read up to a multiple of the table.
+  int64_t budget = TdxPDFLimits::FontFileTableReadFactor * DataSize() / 6;
+  for (int t = 0; t < tables && start < DataSize() && budget > 0; ++t) {
     s.SetPosition(start);
     s.ReadUShort();
     const int length = s.ReadUShort();
@@ -17,6 +21,7 @@ TdxFontFileKernTable::TdxFontFileKernTable(const TBytes& data)
     if ((coverage & ~0x08) == 1) {
       // Pairs beyond the data are not there: the count is bounded by the bytes left.
       int64_t pairs = std::min<int64_t>(s.ReadUShort(), (DataSize() - s.Position() - 6) / 6);
+      budget -= std::max<int64_t>(pairs, 0);
       s.SetPosition(s.Position() + 6);
       for (int64_t i = 0; i < pairs; ++i) {
         int32_t key = s.ReadInt();

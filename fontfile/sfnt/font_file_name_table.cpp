@@ -1,6 +1,7 @@
 #include "fontfile/sfnt/font_file_name_table.h"
 
 #include "fontfile/sfnt/font_file_cmap_table.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "platform/text_encoding.h"
 
@@ -11,6 +12,8 @@ TdxFontFileNameTable::TdxFontFileNameTable(const TBytes& data)
   s.ReadUShort();
   const int count = s.ReadUShort();
   const int64_t stringOffset = s.ReadUShort();
+  // Records may share their strings, up to a multiple of the table's size.
+  int64_t budget = TdxPDFLimits::FontFileTableReadFactor * DataSize();
   for (int i = 0; i < count && s.Position() + 12 <= DataSize(); ++i) {
     TdxFontFileNameRecord record;
     int platform = s.ReadUShort();
@@ -20,7 +23,7 @@ TdxFontFileNameTable::TdxFontFileNameTable(const TBytes& data)
     record.FNameID = static_cast<uint8_t>(s.ReadUShort());
     const int64_t length = s.ReadUShort();
     const int64_t offset = s.ReadUShort();
-    if (stringOffset + offset + length <= DataSize()) {
+    if (stringOffset + offset + length <= DataSize() && (budget -= length) >= 0) {
       int64_t next = s.Position();
       s.SetPosition(stringOffset + offset);
       record.FNameBytes = s.ReadArray(static_cast<int>(length));

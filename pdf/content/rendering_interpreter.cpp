@@ -6,6 +6,7 @@
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/graphics_path_builder.h"
+#include "pdf/document/color_space.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
 #include "platform/gdip_exception.h"
@@ -268,6 +269,10 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
 
 void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   if (!FGraphics || !FNonStrokingBrush || FPaths.empty()) return;
+  // A Separation or DeviceN space of the colorant None marks nothing.
+  if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
+      space && space->MarksNothing())
+    return;
   const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
   // A matrix that flattens everything leaves nothing to fill.
   if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;

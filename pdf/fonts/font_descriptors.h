@@ -28,4 +28,9 @@ class TdxPDFType1FontDescriptor : public TdxPDFCIDType0FontDescriptor {
 class TdxPDFCIDType2FontDescriptor : public TdxPDFType0FontDescriptor {
  public:
   using TdxPDFType0FontDescriptor::TdxPDFType0FontDescriptor;
+  // Makes the font its parent and takes its BaseFont as FontName (fonts the system builds).
+  void SetFont(TdxPDFCustomFont* font) {
+    SetParent(font);
+    if (font && !font->BaseFont().empty()) SetFontName(font->BaseFont());
+  }
 };

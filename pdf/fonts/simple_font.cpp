@@ -145,8 +145,9 @@ void TdxPDFSimpleFont::ReadEncoding(TdxPDFBase* value) {
 
 void TdxPDFSimpleFont::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   TdxPDFCustomFont::Write(helper, dictionary);
-  dictionary.Add("FirstChar", FFirstChar);
-  dictionary.Add("LastChar", FLastChar);
+  // As read, even where the dictionary's integer writer would take the value for none.
+  dictionary.Add("FirstChar", MakeRef<TdxPDFInteger>(FFirstChar));
+  dictionary.Add("LastChar", MakeRef<TdxPDFInteger>(FLastChar));
   if (!FUseDefaultWidths && !FWidths.empty()) {
     auto widths = MakeRef<TdxPDFArray>();
     for (double width : FWidths) widths->Add(MakeRef<TdxPDFNumericObject>(width));

@@ -224,3 +224,16 @@ void TdxPDFCIDType2Font::WriteCIDToGIDMap(TdxPDFWriterHelper& helper,
   else
     TdxPDFType0Font::WriteCIDToGIDMap(helper, dictionary);
 }
+
+RefPtr<TdxPDFDeferredCIDType2Font> TdxPDFDeferredCIDType2Font::Create(
+    const std::string& baseFont, TdxPDFCIDType2FontDescriptor* descriptor) {
+  auto font = TdxPDFObject::Create<TdxPDFDeferredCIDType2Font>(nullptr);
+  font->SetBaseFont(baseFont);
+  font->SetCIDBaseFont(baseFont);
+  font->ParseBaseFontName();
+  if (descriptor) {
+    font->SetFontDescriptor(descriptor);
+    descriptor->SetFont(font.get());
+  }
+  return font;
+}

@@ -46,6 +46,7 @@ class TdxPDFType0Font : public TdxPDFCustomFont {
   void ReadWidths(TdxPDFDictionary* dictionary) override;
   void ReadEncoding(TdxPDFBase* value) override;
   virtual void WriteCIDToGIDMap(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary);
+  void SetCIDBaseFont(std::string value) { FCIDBaseFont = std::move(value); }
 
  private:
   std::vector<uint16_t> FCIDToGIDMap;
@@ -72,4 +73,16 @@ class TdxPDFCIDType2Font : public TdxPDFType0Font {
   RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
   // /Identity for the identity map.
   void WriteCIDToGIDMap(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+};
+
+class TdxPDFCIDType2FontDescriptor;
+
+// A CID TrueType font the system builds for the appearances it generates:
+// no repository, Identity-H, the default CIDSystemInfo; its program and
+// widths come later from the embedding code.
+class TdxPDFDeferredCIDType2Font : public TdxPDFCIDType2Font {
+ public:
+  using TdxPDFCIDType2Font::TdxPDFCIDType2Font;
+  static RefPtr<TdxPDFDeferredCIDType2Font> Create(const std::string& baseFont,
+                                                   TdxPDFCIDType2FontDescriptor* descriptor);
 };

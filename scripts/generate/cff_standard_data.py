@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes fontfile/cff_standard_data.cpp: the CFF standard strings, the three
-predefined charsets and the two predefined encodings, as SIDs.
+predefined charsets and the Expert encoding, as SIDs.
 
 Run with Debian's /usr/bin/python3 (it has fontTools) from the project root:
     /usr/bin/python3 scripts/generate/cff_standard_data.py
@@ -9,7 +9,6 @@ import os
 
 from fontTools.cffLib import (cffExpertSubsetStrings, cffIExpertStrings,
                               cffISOAdobeStrings, cffStandardStrings)
-from fontTools.encodings.StandardEncoding import StandardEncoding
 
 # The Expert encoding gives a code to every glyph of the Expert charset, in
 # charset order; these are the codes, ascending.
@@ -50,12 +49,6 @@ def main():
     sid_table("ISOAdobeCharset", cffISOAdobeStrings[1:])
     sid_table("ExpertCharset", cffIExpertStrings[1:])
     sid_table("ExpertSubsetCharset", cffExpertSubsetStrings[1:])
-    w("const uint16_t StandardEncoding[256] = {")
-    codes = [sid[n] for n in StandardEncoding]
-    for i in range(0, 256, 16):
-        w("    " + " ".join("%d," % c for c in codes[i:i + 16]))
-    w("};")
-    w("")
     w("const TdxCompactFontFormatCodeSID ExpertEncoding[%d] = {" % len(EXPERT_CODES))
     for code, name in zip(EXPERT_CODES, expert_names):
         w("    {%d, %d},  // %s" % (code, sid[name], name))

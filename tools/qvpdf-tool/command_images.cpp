@@ -124,6 +124,9 @@ int Images(int argc, char** argv) {
         }
       } catch (const EdxInvalidGraphic&) {
       } catch (const EdxPDFAbortException&) {
+      } catch (const std::exception& error) {
+        // The renderer would count a failed command; the listing goes on.
+        std::fprintf(stderr, "page %d image %d: %s\n", p + 1, int(i), error.what());
       }
       std::string output = "none";
       if (!raster.IsEmpty()) {

@@ -28,6 +28,8 @@ TdxFontFileCMapHighByteMappingThroughRecord::TdxFontFileCMapHighByteMappingThrou
                                     2);
     FSubHeaders.push_back(header);
   }
+  // Entries past the data would only be filler.
+  entries = std::min(entries, std::max<int64_t>(stream.Size() - stream.Position(), 0) / 2);
   FGlyphIndexArray.resize(static_cast<size_t>(entries));
   for (auto& glyph : FGlyphIndexArray) glyph = stream.ReadUShort();
 }

@@ -1,5 +1,8 @@
 #include "fontfile/sfnt/cmap/cmap_variation_sequences_record.h"
 
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
+
 namespace {
 
 uint32_t ReadUInt24(TdxPDFCustomStream& stream) {
@@ -24,6 +27,9 @@ TdxFontFileCMapUnicodeVariationSequenciesRecord::TdxFontFileCMapUnicodeVariation
   const int64_t count = static_cast<uint32_t>(stream.ReadInt());
   CheckCount(stream, count, 11);
   FRecords.resize(static_cast<size_t>(count));
+  // Selector records may share their tables, but not without end.
+  const int64_t budget = TdxPDFLimits::FontFileTableReadFactor * stream.Size();
+  int64_t consumed = 0;
   for (auto& record : FRecords) {
     record.VarSelector = ReadUInt24(stream);
     const int64_t defaultOffset = static_cast<uint32_t>(stream.ReadInt());
@@ -33,6 +39,7 @@ TdxFontFileCMapUnicodeVariationSequenciesRecord::TdxFontFileCMapUnicodeVariation
       stream.SetPosition(start + defaultOffset);
       const int64_t ranges = static_cast<uint32_t>(stream.ReadInt());
       CheckCount(stream, ranges, 4);
+      if ((consumed += 4 * ranges) > budget) TdxPDFUtils::Abort();
       record.HasDefaultUVS = true;
       record.DefaultUVSTables.resize(static_cast<size_t>(ranges));
       for (auto& range : record.DefaultUVSTables) {
@@ -44,6 +51,7 @@ TdxFontFileCMapUnicodeVariationSequenciesRecord::TdxFontFileCMapUnicodeVariation
       stream.SetPosition(start + nonDefaultOffset);
       const int64_t mappings = static_cast<uint32_t>(stream.ReadInt());
       CheckCount(stream, mappings, 5);
+      if ((consumed += 5 * mappings) > budget) TdxPDFUtils::Abort();
       record.HasNonDefaultUVS = true;
       record.NonDefaultUVSTables.resize(static_cast<size_t>(mappings));
       for (auto& mapping : record.NonDefaultUVSTables) {

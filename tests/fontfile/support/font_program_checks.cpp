@@ -46,7 +46,8 @@ void CheckCMap(TdxFontFile& font, TFreeTypeFace& face, const std::string& label)
     int mismatches = 0;
     for (uint32_t code : probes) {
       // A symbol subtable also answers codes without 0xF000, which FreeType does not.
-      if (symbol && code < 0xF000) continue;
+      // Code 0 maps to no glyph by the delta rule, whatever the delta.
+      if ((symbol && code < 0xF000) || code == 0) continue;
       uint32_t ours = record->MapCode(code);
       if (ours >= glyphCount) ours = 0;
       const int64_t expected = face.CharIndex(platform, encoding, format, code);
