@@ -73,8 +73,9 @@ struct TdxPDFLimits {
   // Entries one CMap range expands to: a full two-byte code space; real
   // ranges span one row of a code page, hostile ones all of 2^32.
   static constexpr int64_t MaxCMapRangeRecords = 65536;
-  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000.
-  static constexpr int64_t MaxCMapRecords = 1 << 20;
+  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000, a
+  // ToUnicode map of a whole two-byte font 65,536.
+  static constexpr int64_t MaxCMapRecords = 1 << 18;
   // CIDs are 16-bit; /W entries above stand for nothing and would make
   // the dense width array of a composite font unbounded.
   static constexpr int64_t MaxCID = 65535;
