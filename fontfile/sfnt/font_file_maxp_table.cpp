@@ -9,8 +9,11 @@ std::unique_ptr<TdxFontFileMaxpTable> TdxFontFileMaxpTable::CreateForGlyphCount(
 }
 
 uint16_t TdxFontFileMaxpTable::NumGlyphs() const {
-  DataStream().SetPosition(4);
-  return DataStream().ReadUShort();
+  // Read from the bytes, not through the stream's position, so that readers
+  // on several threads do not move it under each other.
+  const TBytes& bytes = DataStream().GetBytesStream()->Bytes();
+  auto byteAt = [&](size_t i) { return i < bytes.size() ? int(bytes[i]) : -1; };
+  return static_cast<uint16_t>(byteAt(4) * 256 + byteAt(5));
 }
 
 void TdxFontFileMaxpTable::SetNumGlyphs(uint16_t value) {

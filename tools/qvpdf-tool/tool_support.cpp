@@ -18,9 +18,9 @@ int Usage() {
       "         loads each file through the document repository and fetches every object;\n"
       "         --list prints each object's number and kind\n"
       "       qvpdf-tool render FILE [--password PW] [--page N] [--dpi D] [--format png|ppm|tiff]\n"
-      "                         [--threads T] [--classify] --out PREFIX\n"
+      "                         [--threads T] [--classify] [--out PREFIX]\n"
       "         draws each page (or page N, from 1) at D dots per inch (72) into PREFIX<N>.<ext>,\n"
-      "         T pages at a time (the number of cores); --classify instead prints each page's\n"
+      "         T pages at a time (the number of cores); --classify first prints each page's\n"
       "         number and what its content draws (vector, text, image, shading, pattern, ...)\n"
       "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
       "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n",

@@ -136,8 +136,9 @@ TEST(CMapRecords, CountsBeyondTheDataDropTheSubtable) {
   EXPECT_TRUE(TdxFontFileCMapTable(CMap({{0, 5, variations}})).CMapTables().empty());
   // Thousands of encoding records sharing one large subtable: read up to a
   // multiple of the table's size, not once per record.
-  std::vector<std::tuple<int, int, TBytes>> shared(1, {3, 1, Format4({{0x20, 0x7E, -29, 0}, {0xFFFF, 0xFFFF, 1, 0}},
-                                                                     std::vector<uint16_t>(4000, 1))});
+  std::vector<std::tuple<int, int, TBytes>> shared(
+      1, {3, 1,
+          Format4({{0x20, 0x7E, -29, 0}, {0xFFFF, 0xFFFF, 1, 0}}, std::vector<uint16_t>(4000, 1))});
   TBytes sharing = CMap(shared);
   const uint32_t count = 4000;
   TBytes records;
