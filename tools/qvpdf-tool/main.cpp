@@ -19,6 +19,8 @@ const TToolCommand kCommands[] = {
     {"objects", Objects},
     {"save", Save},
     {"render", Render},
+    {"search", Search},
+    {"text", Text},
 };
 
 }  // namespace
