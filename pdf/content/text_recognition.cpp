@@ -258,6 +258,8 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
     parts.push_back(part);
     if (wrap && part->Text().size() > 1 && !FParserState.FIsFinished) {
       wrapOffset += static_cast<int>(part->Text().size());
+      // The continuation starts its line: nothing on it lies further left.
+      lineXOffset = 1.1754944E-38f;
       Reset();
       continue;
     }
