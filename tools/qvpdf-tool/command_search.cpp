@@ -48,9 +48,16 @@ int Search(int argc, char** argv) {
   for (const TdxPDFPageTextRange& range : ranges) {
     std::u16string text = TdxPDFTextUtils::ConvertToString({range}, document.Catalog()->Pages());
     while (!text.empty() && text.back() <= 32) text.pop_back();
-    for (char16_t& c : text)
-      if (c == u'\r' || c == u'\n') c = u' ';
-    std::printf("%d\t%s\n", range.PageIndex + 1, TextEncoding::Utf16ToUtf8(text).c_str());
+    // A match over several lines is printed on one: each line break (and
+    // the space before it) becomes one space.
+    std::u16string line;
+    for (char16_t c : text) {
+      if (c != u'\r' && c != u'\n')
+        line += c;
+      else if (!line.empty() && line.back() != u' ')
+        line += u' ';
+    }
+    std::printf("%d\t%s\n", range.PageIndex + 1, TextEncoding::Utf16ToUtf8(line).c_str());
   }
   return ranges.empty() ? 2 : 0;
 }
