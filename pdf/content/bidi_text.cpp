@@ -73,7 +73,9 @@ TdxBiDiStringBuilder::TdxBiDiStringBuilder() = default;
 
 void TdxBiDiStringBuilder::Append(const std::u16string& unicodeChar) {
   if (unicodeChar.empty()) return;
-  const std::u16string& text = unicodeChar == std::u16string(1, u'\0') ? u" " : unicodeChar;
+  static const std::u16string space = u" ";
+  bool isNull = unicodeChar.size() == 1 && unicodeChar[0] == 0;
+  const std::u16string& text = isNull ? space : unicodeChar;
   FEmpty = false;
   FEndsWithNewLine = false;
   TdxBiDiCharacterClass characterClass =
@@ -90,11 +92,11 @@ void TdxBiDiStringBuilder::FinishSequence(TdxBiDiCharacterClass newClass) {
       if (FCurrentDirectedSequence.FDirection == btdUnknown) {
         FCurrentDirectedSequence.FDirection = direction;
       } else if (FCurrentDirectedSequence.FDirection != direction) {
-        FCurrentLine.push_back(FCurrentDirectedSequence);
+        FCurrentLine.push_back(std::move(FCurrentDirectedSequence));
         FCurrentDirectedSequence = TdxBiDiDirectedSequenceCollection(direction);
       }
     }
-    FCurrentDirectedSequence.FSequences.push_back(FCurrentBiDiSequence);
+    FCurrentDirectedSequence.FSequences.push_back(std::move(FCurrentBiDiSequence));
   }
   FCurrentBiDiSequence = TdxBiDiSequence(newClass);
 }

@@ -60,7 +60,7 @@ void TdxPDFTextParser::AddBlock(const TdxPDFStringData& data, TdxPDFGraphicsStat
     fontData = TdxPDFFontData::CreateFontData(font);
     if (!fontData) return;
   }
-  auto block = std::make_unique<TdxPDFTextBlock>(data, state, *fontData);
+  auto block = std::make_unique<TdxPDFTextBlock>(data, state, *fontData, &FCodeTexts[font]);
   if (block->Characters().empty()) return;
   FCharacterCount += static_cast<int64_t>(block->Characters().size());
   FPageBlocks.push_back(std::move(block));

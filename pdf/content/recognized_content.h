@@ -45,6 +45,7 @@ class TdxPDFTextParser {
  private:
   TdxPDFRecognizedContent& FContent;
   std::map<TdxPDFCustomFont*, std::unique_ptr<TdxPDFFontData>> FFontDataStorage;
+  std::map<TdxPDFCustomFont*, TdxPDFCodeTextCache> FCodeTexts;
   TdxPDFTextBlocks FPageBlocks;
   TdxRectF FPageCropBox;
   int64_t FCharacterCount = 0;

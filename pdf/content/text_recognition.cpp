@@ -41,7 +41,7 @@ bool Intersects(const TdxRectF& a, const TdxRectF& b) {
 // Blocks
 
 TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsState& state,
-                                 const TdxPDFFontData& fontData) {
+                                 const TdxPDFFontData& fontData, TdxPDFCodeTextCache* cache) {
   TdxPDFTextState& text = state.TextState();
   TMatrix t = TMatrix::Multiply(text.FTextMatrix, state.TransformMatrix());
   FFontSize = std::hypot(t.C(), t.D()) * text.AbsoluteFontSize();
@@ -88,7 +88,16 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
                                                   Distance(points[0], points[2]), FAngle);
     character.BaseLineLocation = origin;
     character.FontSizeF = static_cast<float>(FFontSize);
-    character.Text = fontData.GetText(codes[i], values[i]);
+    if (cache && codes[i].size() == 1) {
+      uint8_t code = codes[i][0];
+      if (!cache->Known[code]) {
+        cache->Texts[code] = fontData.GetText(codes[i], values[i]);
+        cache->Known[code] = true;
+      }
+      character.Text = cache->Texts[code];
+    } else {
+      character.Text = fontData.GetText(codes[i], values[i]);
+    }
     FCharacters.push_back(std::move(character));
   }
 }

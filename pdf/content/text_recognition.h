@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pdf/base/geometry/pdf_string_command_data.h"
@@ -11,10 +12,16 @@ class TdxPDFGraphicsState;
 
 // The characters of one shown string, in the recognizer's device space (PDF
 // units from the lower-left corner of the exported bounds).
+// The texts of a font's one-byte codes, looked up once per page.
+struct TdxPDFCodeTextCache {
+  std::vector<std::u16string> Texts = std::vector<std::u16string>(256);
+  std::vector<bool> Known = std::vector<bool>(256);
+};
+
 class TdxPDFTextBlock {
  public:
   TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsState& state,
-                  const TdxPDFFontData& fontData);
+                  const TdxPDFFontData& fontData, TdxPDFCodeTextCache* cache = nullptr);
   float Angle() const { return FAngle; }
   const TdxPDFTextCharacters& Characters() const { return FCharacters; }
   float CharacterSpacing() const { return FCharacterSpacing; }

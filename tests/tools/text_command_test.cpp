@@ -72,7 +72,8 @@ TEST(QvpdfTool, SearchPrintsMatchesInTheOrderFound) {
 // mutool's (the whole corpus runs in make bench through the same script).
 TEST(QvpdfTool, TextAgreesWithPeersOnCorpusShard) {
   QV_REQUIRE_CORPUS();
-  if (TestProcess::Run("command -v pdftotext && command -v mutool").Status != 0) GTEST_SKIP() << "no peers";
+  if (TestProcess::Run("command -v pdftotext && command -v mutool").Status != 0)
+    GTEST_SKIP() << "no peers";
   TestProcess::TResult run =
       TestProcess::Run(std::string("python3 ") + QV_SOURCE_DIR + "/scripts/text_agreement " +
                        QV_TOOL_PATH + " " + TestProcess::Quote(TestCorpus::Root()) +
