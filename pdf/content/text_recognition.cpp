@@ -36,6 +36,21 @@ bool Intersects(const TdxRectF& a, const TdxRectF& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// Latin ligatures read as their letters, so that searching for "find"
+// finds a word drawn with the fi ligature.
+std::u16string ExpandLigatures(std::u16string text) {
+  static const char16_t* const kLetters[] = {u"ff",  u"fi",      u"fl", u"ffi",
+                                             u"ffl", u"\u017Ft", u"st"};
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c < 0xFB00 || c > 0xFB06) continue;
+    std::u16string letters = kLetters[c - 0xFB00];
+    text.replace(i, 1, letters);
+    i += letters.size() - 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 // Blocks
@@ -91,12 +106,12 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
     if (cache && codes[i].size() == 1) {
       uint8_t code = codes[i][0];
       if (!cache->Known[code]) {
-        cache->Texts[code] = fontData.GetText(codes[i], values[i]);
+        cache->Texts[code] = ExpandLigatures(fontData.GetText(codes[i], values[i]));
         cache->Known[code] = true;
       }
       character.Text = cache->Texts[code];
     } else {
-      character.Text = fontData.GetText(codes[i], values[i]);
+      character.Text = ExpandLigatures(fontData.GetText(codes[i], values[i]));
     }
     FCharacters.push_back(std::move(character));
   }
