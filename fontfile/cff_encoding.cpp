@@ -4,9 +4,9 @@
 
 #include "fontfile/cff_charset.h"
 #include "fontfile/cff_index.h"
-#include "fontfile/encoding/font_file_encodings.h"
 #include "fontfile/cff_standard_data.h"
 #include "fontfile/cff_stream.h"
+#include "fontfile/encoding/font_file_encodings.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {

@@ -8,9 +8,24 @@
 
 #include "fontfile/cff_font_program.h"
 
+class TdxPDFPostScriptDictionary;
+
 class TdxPDFType1FontClassicFontProgram : public TdxType1CustomFontProgram {
  public:
   TdxPDFType1FontClassicFontProgram();
+
+  // Runs the clear text (data[0, plainTextLength)) and the decrypted part
+  // that follows it for cipherTextLength bytes through the PostScript
+  // interpreter. The program defined under fontName, else the last one
+  // defined; null when the clear text leaves no dictionary, the encrypted
+  // part is shorter than four bytes, or no program is defined. A program
+  // beyond the interpreter's budget ends with the silent abort.
+  static RefPtr<TdxPDFType1FontClassicFontProgram> Parse(const std::string& fontName,
+                                                         const TBytes& data,
+                                                         int64_t plainTextLength,
+                                                         int64_t cipherTextLength);
+  // Fills the program from a font dictionary, entry by entry.
+  void Read(const TdxPDFPostScriptDictionary& dictionary);
 
   uint8_t FontType() const override { return FFontType; }
   TdxFontProgramGlyphMapping GetSimpleMapping(

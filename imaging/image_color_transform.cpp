@@ -5,13 +5,7 @@
 
 #include "imaging/image_scanline_links.h"
 #include "imaging/image_scanline_source_factory.h"
-#include "pdf/base/objects/pdf_array.h"
-#include "pdf/base/objects/pdf_dictionary.h"
-#include "pdf/base/objects/pdf_stream.h"
-#include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/device_color_spaces.h"
-#include "pdf/document/repository_objects.h"
 
 namespace {
 
@@ -72,33 +66,10 @@ int TdxPDFImageColorTransform::SampleComponentCount(TdxPDFCustomColorSpace* colo
 }
 
 bool TdxPDFImageColorTransform::GetIndexed(TdxPDFCustomColorSpace* colorSpace, TIndexed& indexed) {
-  if (!IsIndexedFamily(colorSpace->GetTypeName())) return false;
-  if (colorSpace->GetLookupTable(indexed.FLookupTable, indexed.FMaxIndex)) {
-    indexed.FBase = colorSpace->AlternateColorSpace();
-    return indexed.FBase && !IsIndexedFamily(indexed.FBase->GetTypeName());
-  }
-  auto* raw = dynamic_cast<TdxPDFRawColorSpace*>(colorSpace);
-  TdxPDFArray* array = raw ? raw->Array() : nullptr;
-  if (!array || array->Count() < 4) return false;
-  TdxPDFDocumentRepository* repository = colorSpace->GetRepository();
-  indexed.FBase = TdxPDFRepositoryObjects::CreateColorSpace(repository, array->GetElement(1),
-                                                            nullptr, colorSpace);
-  if (!indexed.FBase || IsIndexedFamily(indexed.FBase->GetTypeName())) return false;
-  indexed.FMaxIndex = std::clamp(
-      TdxPDFUtils::ConvertToInt(TdxPDFRepositoryObjects::Resolve(repository, array->GetElement(2))),
-      0, 255);
-  TdxPDFBase* lookup = TdxPDFRepositoryObjects::Resolve(repository, array->GetElement(3));
-  if (auto* string = PDFCast<TdxPDFString>(lookup)) {
-    indexed.FLookupTable.assign(string->Value().begin(), string->Value().end());
-  } else if (auto* stream = PDFCast<TdxPDFStream>(lookup)) {
-    indexed.FLookupTable = stream->UncompressedData();
-  } else if (auto* dictionary = PDFCast<TdxPDFDictionary>(lookup);
-             dictionary && dictionary->StreamRef()) {
-    indexed.FLookupTable = dictionary->StreamRef()->UncompressedData();
-  } else {
-    return false;
-  }
-  return true;
+  if (!colorSpace->GetLookupTable(indexed.FLookupTable, indexed.FMaxIndex)) return false;
+  indexed.FBase = colorSpace->AlternateColorSpace();
+  return indexed.FBase && !IsIndexedFamily(indexed.FBase->GetTypeName()) &&
+         indexed.FBase.get() != colorSpace;
 }
 
 TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::ConvertRows(
@@ -124,7 +95,7 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::ConvertRows(
   if (family == TdxPDFRGBDeviceColorSpace::ClassTypeName) return device(3);
   if (family == TdxPDFCMYKDeviceColorSpace::ClassTypeName) return device(4);
   if (family == "Lab") return TdxPDFScanlineTransformationResult::Create(std::move(source));
-  if (family == "Pattern" || IsIndexedFamily(family))
+  if (family == "Pattern" || IsIndexedFamily(family) || colorSpace->MarksNothing())
     return TdxPDFScanlineTransformationResult::Null();
   if (family == "ICCBased") {
     // The profile is not applied: its alternate (or the device space of its count) converts.
@@ -134,8 +105,8 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::ConvertRows(
       return ConvertRows(alternate, std::move(source), width);
     return device(count);
   }
-  // Spaces whose conversions are not built keep their components as device ones.
-  if (IsRaw(colorSpace) && (family == "CalGray" || family == "CalRGB")) return device(count);
+  // A malformed array kept as read: its components are taken as device ones.
+  if (IsRaw(colorSpace)) return device(count);
   return TdxPDFScanlineTransformationResult::Create(
       std::make_shared<TdxPDFCIEBasedImageScanlineSource>(std::move(source), colorSpace, width,
                                                           count));

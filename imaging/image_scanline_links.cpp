@@ -160,8 +160,8 @@ TdxPDFCIEBasedImageScanlineSource::TdxPDFCIEBasedImageScanlineSource(
       FSourceComponentCount(std::max(sourceComponentCount, 0)) {}
 
 void TdxPDFCIEBasedImageScanlineSource::ReadComponents(const uint8_t* pixel,
-                                                       std::vector<double>& components) const {
-  for (int i = 0; i < FSourceComponentCount; ++i) components[size_t(i)] = pixel[i] / 255.0;
+                                                       float* components) const {
+  for (int i = 0; i < FSourceComponentCount; ++i) components[i] = pixel[i] / 255.0f;
 }
 
 void TdxPDFCIEBasedImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
@@ -169,31 +169,16 @@ void TdxPDFCIEBasedImageScanlineSource::ReadNextScanline(std::span<uint8_t> buff
   const bool alpha = HasAlpha();
   const size_t in = size_t(FSource->GetComponentCount()), out = alpha ? 4 : 3;
   const size_t colorBytes = size_t(FSourceComponentCount);
-  if (in < colorBytes + (alpha ? 1 : 0) || in == 0) return;
-  std::vector<double> components(colorBytes);
-  TBytes last;
-  uint8_t rgb[3] = {0, 0, 0};
-  for (size_t i = 0, o = 0; i + in <= FSourceScanline.size() && o + out <= buffer.size();
-       i += in, o += out) {
-    const uint8_t* pixel = &FSourceScanline[i];
-    if (last.empty() || std::memcmp(last.data(), pixel, colorBytes) != 0) {
-      last.assign(pixel, pixel + colorBytes);
-      ReadComponents(pixel, components);
-      TdxPDFColor color = FColorSpace->Transform(TdxPDFColor::Create(components));
-      const std::vector<double>& result = color.FComponents;
-      // A space whose device is gray or CMYK gives those components.
-      if (result.size() == 4) {
-        TdxPDFCMYKToRGBImageScanlineSource::ConvertCMYKToRGB(
-            ClampToByte(result[0] * 255), ClampToByte(result[1] * 255),
-            ClampToByte(result[2] * 255), ClampToByte(result[3] * 255), rgb);
-      } else {
-        for (size_t k = 0; k < 3; ++k)
-          rgb[k] = k < result.size() ? ClampToByte(result[k] * 255) : 0;
-        if (result.size() == 1) rgb[1] = rgb[2] = rgb[0];
-      }
-    }
-    std::memcpy(&buffer[o], rgb, 3);
-    if (alpha) buffer[o + 3] = pixel[in - 1];
+  if (in < colorBytes + (alpha ? 1 : 0) || colorBytes == 0) return;
+  const size_t width = std::min(size_t(FSourceWidth), FSourceScanline.size() / in);
+  FComponents.resize(width * colorBytes);
+  FRGB.resize(width * 3);
+  for (size_t x = 0; x < width; ++x)
+    ReadComponents(&FSourceScanline[x * in], &FComponents[x * colorBytes]);
+  FColorSpace->TransformRowToRGB(FComponents.data(), width, FRGB.data());
+  for (size_t x = 0, o = 0; x < width && o + out <= buffer.size(); ++x, o += out) {
+    std::memcpy(&buffer[o], &FRGB[x * 3], 3);
+    if (alpha) buffer[o + 3] = FSourceScanline[x * in + in - 1];
   }
 }
 
@@ -203,12 +188,12 @@ TdxPDFLabColorSpaceImageScanlineSource::TdxPDFLabColorSpaceImageScanlineSource(
     : TdxPDFCIEBasedImageScanlineSource(std::move(source), colorSpace, width, 3), FDecode(decode) {}
 
 void TdxPDFLabColorSpaceImageScanlineSource::ReadComponents(const uint8_t* pixel,
-                                                            std::vector<double>& components) const {
+                                                            float* components) const {
   for (size_t i = 0; i < 3; ++i) {
     TdxDoubleRange range = i < FDecode.size() ? FDecode[i] : TdxDoubleRange{0, 1};
     double value = range.Min + pixel[i] * (range.Max - range.Min) / 255;
     double low = std::min(range.Min, range.Max), high = std::max(range.Min, range.Max);
-    components[i] = std::isnan(value) ? low : std::clamp(value, low, high);
+    components[i] = float(std::isnan(value) ? low : std::clamp(value, low, high));
   }
 }
 

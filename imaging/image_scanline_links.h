@@ -70,7 +70,7 @@ class TdxPDFGrayToRGBImageScanlineSource : public TdxPDFImageScanlineSourceDecor
   void ReadNextScanline(std::span<uint8_t> buffer) override;
 };
 
-// Converts each pixel through a colour space's Transform into RGB.
+// Converts each row through a colour space's row conversion into RGB.
 class TdxPDFCIEBasedImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
  public:
   TdxPDFCIEBasedImageScanlineSource(TdxPDFImageScanlineSourcePtr source,
@@ -81,10 +81,14 @@ class TdxPDFCIEBasedImageScanlineSource : public TdxPDFImageScanlineSourceDecora
 
  protected:
   // The pixel's component bytes as colour components (byte / 255 here).
-  virtual void ReadComponents(const uint8_t* pixel, std::vector<double>& components) const;
+  virtual void ReadComponents(const uint8_t* pixel, float* components) const;
 
   TdxPDFCustomColorSpacePtr FColorSpace;
   int FSourceComponentCount;
+
+ private:
+  std::vector<float> FComponents;
+  TBytes FRGB;
 };
 
 // Lab: each byte through its Decode range before the conversion.
@@ -95,7 +99,7 @@ class TdxPDFLabColorSpaceImageScanlineSource : public TdxPDFCIEBasedImageScanlin
                                          const std::vector<TdxDoubleRange>& decode, int width);
 
  protected:
-  void ReadComponents(const uint8_t* pixel, std::vector<double>& components) const override;
+  void ReadComponents(const uint8_t* pixel, float* components) const override;
 
  private:
   std::vector<TdxDoubleRange> FDecode;

@@ -147,6 +147,7 @@ void TdxGPPath::AddRectangle(const TdxRectF& r) {
 }
 
 void TdxGPPath::AddArc(const TdxRectF& rect, float startAngle, float sweepAngle) {
+  if (!std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return;
   double cx = (static_cast<double>(rect.Left) + rect.Right) / 2;
   double cy = (static_cast<double>(rect.Top) + rect.Bottom) / 2;
   double rx = rect.Width() / 2.0, ry = rect.Height() / 2.0;

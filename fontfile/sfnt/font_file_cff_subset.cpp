@@ -1,6 +1,6 @@
+#include "fontfile/cff_writer.h"
 #include "fontfile/sfnt/font_file_cff_table.h"
 
-// Until the CFF program writer exists the subset keeps the whole program.
-TBytes CreateCFFSubsetProgram(const TBytes& program, const TdxPDFIntegerStringDictionary&) {
-  return program;
+TBytes CreateCFFSubsetProgram(const TBytes& program, const TdxPDFIntegerStringDictionary& mapping) {
+  return TdxCompactFontFormatSubset::Create(program, mapping);
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
+// Rounded as reals: no integer conversion to overflow on far points.
 bool SamePixel(TdxPointF a, TdxPointF b) {
-  return std::lround(a.X) == std::lround(b.X) && std::lround(a.Y) == std::lround(b.Y);
+  return std::round(a.X) == std::round(b.X) && std::round(a.Y) == std::round(b.Y);
 }
 
 }  // namespace

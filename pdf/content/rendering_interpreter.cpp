@@ -6,6 +6,7 @@
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/graphics_path_builder.h"
+#include "pdf/document/color_space.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
 #include "platform/gdip_exception.h"
@@ -118,7 +119,14 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
   if (info->GraphicsPath.IsEmpty()) return TdxGPRegion::CreateEmpty();
   info->GraphicsPath.SetFillMode(FClipUseNonZeroWindingRule.value_or(true) ? gfmWinding
                                                                            : gfmAlternate);
+  // The mask covers the path's own pixels only, not the whole page.
   TdxRect limits = RegionLimits();
+  if (std::optional<TdxRectF> bounds = info->GraphicsPath.GetBounds(TdxGPMatrix())) {
+    limits.Left = std::max(limits.Left, ToInt(std::floor(bounds->Left)) - 1);
+    limits.Top = std::max(limits.Top, ToInt(std::floor(bounds->Top)) - 1);
+    limits.Right = std::min(limits.Right, ToInt(std::ceil(bounds->Right)) + 2);
+    limits.Bottom = std::min(limits.Bottom, ToInt(std::ceil(bounds->Bottom)) + 2);
+  }
   auto region = TdxGPRegion::CreateFromPath(info->GraphicsPath, TdxGPMatrix(), limits);
   if (info->StrokePath) {
     try {
@@ -261,6 +269,10 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
 
 void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   if (!FGraphics || !FNonStrokingBrush || FPaths.empty()) return;
+  // A Separation or DeviceN space of the colorant None marks nothing.
+  if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
+      space && space->MarksNothing())
+    return;
   const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
   // A matrix that flattens everything leaves nothing to fill.
   if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;

@@ -867,16 +867,15 @@ bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
 
 void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   dictionary.AddName("Type", "Page");
-  // Each content stream is written as a stream of its decoded bytes (or as it
-  // is when it does not decode); several stay several, since a reader may not
-  // join them with a separator.
+  // Each content stream read from the file is written as it was read, a new one
+  // compressed; several stay several, since a reader may not join them with a separator.
   if (FContents.size() == 1) {
-    int32_t number = helper.RegisterDecodedStream(FContents[0].get());
+    int32_t number = helper.RegisterContentStream(FContents[0].get());
     if (number >= 0) dictionary.Add("Contents", MakeRef<TdxPDFWriterReference>(number));
   } else if (!FContents.empty()) {
     RefPtr<TdxPDFWriterArray> contents = helper.CreateArray();
     for (const auto& stream : FContents)
-      contents->AddReference(helper.RegisterDecodedStream(stream.get()), 0);
+      contents->AddReference(helper.RegisterContentStream(stream.get()), 0);
     dictionary.Add("Contents", contents.get());
   } else {
     dictionary.AddReference("Contents", TBytes());

@@ -55,7 +55,7 @@ void TdxPDFXObject::Write(TdxPDFWriterHelper&, TdxPDFWriterDictionary& dictionar
   dictionary.Add("Subtype", MakeRef<TdxPDFName>(GetTypeName()));
   WriteRawEntries(dictionary);
   // The stored bytes stay encoded; their filters were copied with the entries.
-  TBytes data = FStream ? FStream->DecryptedData() : TBytes();
+  TSharedBytes data = FStream ? FStream->DecryptedData() : TSharedBytes();
   dictionary.SetStreamData(data, !dictionary.Contains("Filter"), true);
 }
 
@@ -136,9 +136,11 @@ void TdxPDFXForm::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dict
     for (const auto& [key, value] : FDictionary->Entries())
       if (!dictionary.Contains(key) && key != "Length" && key != "Filter" && key != "DecodeParms")
         dictionary.Add(key, value);
-  if (TdxPDFCommandList* commands = Commands())
+  TdxPDFCommandList* commands = Commands();
+  // Unchanged commands are saved as they were read: filters and encoded bytes.
+  if (commands && !commands->KeepsSourceData(helper.Context()))
     commands->WriteTo(helper, dictionary, FResources.get());
   else
-    dictionary.SetStreamData(GetStreamData());
+    TdxPDFWriterHelper::SetStreamAsRead(dictionary, FStream.get());
 }
 

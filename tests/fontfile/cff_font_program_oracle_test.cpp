@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fontfile/cff_writer.h"
+#include "fontfile/sfnt/font_file.h"
 #include "tests/fontfile/cff_test_support.h"
 #include "tests/support/corpus.h"
 
@@ -128,18 +129,47 @@ void CheckPrograms(const std::vector<TProgramCase>& cases) {
 TEST(CFFOracle, InstalledOpenTypeFontsReadWriteAndSubset) {
   std::vector<TProgramCase> cases;
   for (const std::string& file : TestFontFiles::InstalledCFFFonts()) {
-    TBytes data = TestFontFiles::GetSfntTable(TestFontFiles::ReadBinaryFile(file), "CFF ");
+    TBytes data = TdxFontFile::GetCFFData(TestFontFiles::ReadBinaryFile(file));
     if (!data.empty()) cases.push_back({file, std::move(data)});
   }
   if (cases.empty()) GTEST_SKIP() << "no OpenType fonts with CFF outlines installed";
   CheckPrograms(cases);
 }
 
-TEST(CFFOracle, CorpusProgramsReadWriteAndSubset) {
+// The corpus in shards, so that they run side by side.
+class CFFCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(CFFCorpus, ProgramsReadWriteAndSubset) {
   QV_REQUIRE_CORPUS();
   std::vector<TProgramCase> cases;
-  for (TBytes& data : TestFontFiles::CorpusCFFPrograms())
+  for (TBytes& data : TestFontFiles::CorpusCFFPrograms(GetParam(), 4))
     cases.push_back({"corpus program " + std::to_string(cases.size()), std::move(data)});
-  if (cases.empty()) GTEST_SKIP() << "no CFF programs in the corpus";
+  if (cases.empty()) GTEST_SKIP() << "no CFF programs in this shard";
   CheckPrograms(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CFFCorpus, testing::Range(0, 4));
+
+TEST(CFFOracle, OpenTypeSubsetsKeepTheirGlyphs) {
+  auto files = TestFontFiles::InstalledCFFFonts();
+  if (files.empty()) GTEST_SKIP() << "no OpenType fonts with CFF outlines installed";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TBytes data = TestFontFiles::ReadBinaryFile(file);
+    auto outlines = TestFontFiles::GlyphOutlines(data);
+    ASSERT_FALSE(outlines.empty());
+    TdxFontFile font(data, true);
+    auto mapping = SubsetMapping(static_cast<int>(outlines.size()));
+    TdxFontFileSubset subset = font.CreateSubset(mapping);
+    EXPECT_EQ(subset.DataType, TdxFontFileSubsetType::stCFF);
+    auto subsetOutlines = TestFontFiles::GlyphOutlines(subset.Data);
+    ASSERT_EQ(subsetOutlines.size(), outlines.size());
+    for (size_t glyph = 0; glyph < outlines.size(); ++glyph) {
+      if (mapping.count(static_cast<int32_t>(glyph))) {
+        EXPECT_EQ(subsetOutlines[glyph], outlines[glyph]) << "glyph " << glyph;
+      } else {
+        EXPECT_EQ(subsetOutlines[glyph].find(','), std::string::npos) << "glyph " << glyph;
+      }
+    }
+  }
 }

@@ -2,6 +2,10 @@
 // damaged forms the reader must survive.
 #include <gtest/gtest.h>
 
+#include "tests/fontfile/cff_test_support.h"
+
+#include <map>
+
 #include "fontfile/cff_font_program.h"
 #include "fontfile/cff_stream.h"
 #include "pdf/base/utils/pdf_exceptions.h"
@@ -224,4 +228,24 @@ TEST(CFFProgram, BoundsThePrivateDictByTheData) {
   auto program = TdxType1FontCompactFontProgram::Parse(data);
   ASSERT_NE(program->PrivateData(), nullptr);
   EXPECT_EQ(program->PrivateData()->FBlueFuzz, 1);
+}
+
+TEST(CFFProgram, MapsSimpleFontCodesThroughCharsetAndEncoding) {
+  // Glyphs: .notdef space A B (SIDs 1, 34, 35); the program encodes them as 32, 65, 66.
+  auto program = ProgramWith(4, {0, 0, 1, 0, 34, 0, 35}, {0, 3, 32, 65, 66});
+  TestFontFiles::TEncoding encoding;
+  encoding.Embedded = true;
+  encoding.Differences = {{66, "A"}, {65, "missing"}, {300, "B"}, {32, "space"}};
+  auto glyphs = program->GetSimpleMapping(encoding);
+  EXPECT_EQ(glyphs[65], 2);  // a Differences name the program lacks keeps the program's glyph
+  EXPECT_EQ(glyphs[66], 2);
+  EXPECT_EQ(glyphs[32], 1);
+  encoding.Embedded = false;
+  encoding.Names = {{10, "B"}, {11, ".notdef"}, {12, "missing"}};
+  glyphs = program->GetSimpleMapping(encoding);
+  EXPECT_EQ(glyphs[10], 3);
+  EXPECT_EQ(glyphs[11], 0);
+  EXPECT_EQ(glyphs[12], 0);
+  EXPECT_EQ(glyphs[65], 0);
+  EXPECT_FALSE(program->GetCompositeMapping());
 }

@@ -1,13 +1,8 @@
 #include "tests/fontfile/cff_test_support.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -15,6 +10,8 @@
 #include "pdf/document/document.h"
 #include "pdf/document/document_loader.h"
 #include "pdf/document/document_repository.h"
+#include "tests/fontfile/support/font_fixtures.h"
+#include "tests/fontfile/support/freetype_face.h"
 #include "tests/support/corpus.h"
 #include "tests/support/process.h"
 
@@ -79,27 +76,7 @@ void AddPrivateLines(std::vector<std::string>& out, const std::string& prefix,
 }  // namespace
 
 TBytes TestFontFiles::ReadBinaryFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-TBytes TestFontFiles::GetSfntTable(const TBytes& font, const std::string& tag) {
-  auto u16 = [&](size_t p) { return p + 2 <= font.size() ? font[p] << 8 | font[p + 1] : 0; };
-  auto u32 = [&](size_t p) -> uint32_t {
-    return static_cast<uint32_t>(u16(p)) << 16 | static_cast<uint32_t>(u16(p + 2));
-  };
-  int count = u16(4);
-  for (int i = 0; i < count; ++i) {
-    size_t record = 12 + 16 * static_cast<size_t>(i);
-    if (record + 16 > font.size()) break;
-    if (std::string(font.begin() + static_cast<long>(record),
-                    font.begin() + static_cast<long>(record) + 4) != tag)
-      continue;
-    uint32_t offset = u32(record + 8), length = u32(record + 12);
-    if (static_cast<uint64_t>(offset) + length > font.size()) return {};
-    return TBytes(font.begin() + offset, font.begin() + offset + length);
-  }
-  return {};
+  return FontFixtures::ReadBytes(path);
 }
 
 std::vector<std::string> TestFontFiles::InstalledCFFFonts() {
@@ -130,9 +107,12 @@ std::vector<std::string> TestFontFiles::InstalledType1Fonts() {
   return result;
 }
 
-std::vector<TBytes> TestFontFiles::CorpusCFFPrograms() {
+std::vector<TBytes> TestFontFiles::CorpusCFFPrograms(int shard, int shardCount) {
   std::vector<TBytes> result;
-  for (const std::string& file : TestCorpus::PdfFiles()) {
+  auto files = TestCorpus::PdfFiles();
+  for (size_t i = static_cast<size_t>(shard); i < files.size();
+       i += static_cast<size_t>(shardCount)) {
+    const std::string& file = files[i];
     // Streams never sit in object streams, so their dictionaries show in the raw bytes.
     std::string raw = TestProcess::ReadFile(file);
     if (raw.find("/Type1C") == std::string::npos && raw.find("/CIDFontType0C") == std::string::npos)
@@ -236,26 +216,9 @@ std::vector<std::vector<std::string>> TestFontFiles::DumpModelsWithFontTools(
 
 std::vector<std::string> TestFontFiles::GlyphOutlines(const TBytes& font) {
   std::vector<std::string> result;
-  FT_Library library;
-  if (FT_Init_FreeType(&library)) return result;
-  FT_Face face;
-  if (FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face) == 0) {
-    for (FT_Long glyph = 0; glyph < face->num_glyphs; ++glyph) {
-      std::string text;
-      if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) !=
-          0) {
-        text = "error";
-      } else {
-        const FT_Outline& outline = face->glyph->outline;
-        text = std::to_string(face->glyph->metrics.horiAdvance) + ":";
-        for (int i = 0; i < outline.n_points; ++i)
-          text += " " + std::to_string(outline.points[i].x) + "," +
-                  std::to_string(outline.points[i].y) + "/" + std::to_string(outline.tags[i] & 3);
-      }
-      result.push_back(std::move(text));
-    }
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(library);
+  TFreeTypeFace face(font);
+  if (!face.Loaded()) return result;
+  for (int glyph = 0; glyph < face.GlyphCount(); ++glyph)
+    result.push_back(std::to_string(face.Advance(glyph)) + ":" + face.Outline(glyph));
   return result;
 }

@@ -2,22 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fontfile/font_number_format.h"
+#include "tests/fontfile/cff_test_support.h"
 
-namespace {
-class TEncoding : public IdxFontProgramEncoding {
- public:
-  bool Embedded = false;
-  std::vector<std::pair<int, std::string>> Differences;
-  std::map<int, std::string> Names;
-  bool ShouldUseEmbeddedFontEncoding() const override { return Embedded; }
-  std::vector<std::pair<int, std::string>> GetDifferences() const override { return Differences; }
-  std::string GetGlyphName(uint8_t code) const override {
-    auto it = Names.find(code);
-    return it == Names.end() ? ".notdef" : it->second;
-  }
-};
-}  // namespace
+#include "fontfile/font_number_format.h"
 
 TEST(FontNumberFormat, WritesSignificantDigitsWithAPeriod) {
   struct TCase {
@@ -103,7 +90,7 @@ TEST(Type1FontProgram, MapsCodesThroughCharStringOrder) {
   program.FEncoding = std::vector<std::string>(256, ".notdef");
   program.FEncoding[65] = "A";
   program.FEncoding[66] = "B";
-  TEncoding encoding;
+  TestFontFiles::TEncoding encoding;
   encoding.Embedded = true;
   encoding.Differences = {{66, "A"}, {67, "missing"}};
   auto glyphs = program.GetSimpleMapping(encoding);

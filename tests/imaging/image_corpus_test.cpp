@@ -39,13 +39,13 @@ struct TTotals {
 // A row of `pdfimages -list`: the image's number in the output and its object.
 struct TListedImage {
   int Page = 0, Index = 0, Object = 0, Width = 0, Height = 0;
-  std::string Color, Encoding;
+  std::string Type, Color, Encoding;
   int Bits = 0;
 };
 
 std::vector<TListedImage> ListImages(const std::string& path) {
   TestProcess::TResult result =
-      TestProcess::Run("pdfimages -list " + TestProcess::Quote(path) + " 2>/dev/null");
+      TestProcess::Run("timeout 20 pdfimages -list " + TestProcess::Quote(path) + " 2>/dev/null");
   std::vector<TListedImage> images;
   std::istringstream lines(result.Out);
   std::string line;
@@ -54,13 +54,13 @@ std::vector<TListedImage> ListImages(const std::string& path) {
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
     TListedImage image;
-    std::string type, comp, interp, object;
-    if (!(fields >> image.Page >> image.Index >> type >> image.Width >> image.Height >>
+    std::string comp, interp, object;
+    if (!(fields >> image.Page >> image.Index >> image.Type >> image.Width >> image.Height >>
           image.Color >> comp >> image.Bits >> image.Encoding >> interp >> object))
       continue;
-    if (type != "image" || object.empty() || !std::isdigit(static_cast<unsigned char>(object[0])))
-      continue;
-    image.Object = std::stoi(object);
+    // Inline images have no object: 0.
+    if (!object.empty() && std::isdigit(static_cast<unsigned char>(object[0])))
+      image.Object = std::stoi(object);
     images.push_back(image);
   }
   return images;
@@ -134,7 +134,8 @@ void CompareWithPdfimages(const std::string& path, TdxPDFDocumentRepository* rep
   std::vector<std::pair<TListedImage, RefPtr<TdxPDFDocumentImage>>> chosen;
   for (const TListedImage& entry : listed) {
     if (int(chosen.size()) >= kMaxComparedPerFile) break;
-    if (entry.Bits != 8 || (entry.Color != "gray" && entry.Color != "rgb") ||
+    if (entry.Type != "image" || entry.Object <= 0 || entry.Bits != 8 ||
+        (entry.Color != "gray" && entry.Color != "rgb") ||
         (entry.Encoding != "image" && entry.Encoding != "jpeg") ||
         int64_t(entry.Width) * entry.Height > kMaxComparedPixels)
       continue;
@@ -154,11 +155,17 @@ void CompareWithPdfimages(const std::string& path, TdxPDFDocumentRepository* rep
       std::filesystem::temp_directory_path() /
       ("qv-images-" + std::to_string(::getpid()) + "-" + std::to_string(totals.Images));
   std::filesystem::create_directories(folder);
-  TestProcess::Run("pdfimages " + TestProcess::Quote(path) + " " +
+  // Only the pages of the chosen images; pdfimages numbers images from the first page it reads.
+  int first = chosen.front().first.Page, last = chosen.back().first.Page;
+  TestProcess::Run("timeout 60 pdfimages -f " + std::to_string(first) + " -l " +
+                   std::to_string(last) + " " + TestProcess::Quote(path) + " " +
                    TestProcess::Quote((folder / "p").string()) + " 2>/dev/null");
+  int firstIndex = chosen.front().first.Index;
+  for (const TListedImage& entry : listed)
+    if (entry.Page == first) firstIndex = std::min(firstIndex, entry.Index);
   for (auto& [entry, image] : chosen) {
     char name[32];
-    std::snprintf(name, sizeof name, "p-%03d.ppm", entry.Index);
+    std::snprintf(name, sizeof name, "p-%03d.ppm", entry.Index - firstIndex);
     TdxSize size;
     std::vector<uint8_t> expected = ReadPPM((folder / name).string(), size);
     if (expected.empty()) continue;

@@ -161,3 +161,52 @@ TEST(ImagePipeline, NonByteAlignedRowsStartOnAByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour spaces beyond the device ones convert rows through their own
+// conversion: Lab (its Decode step maps bytes into the ranges), ICC through
+// its alternate, Separation through its tint transform, CalGray.
+TEST(ImagePipeline, OtherColourSpacesConvertRows) {
+  struct TCase {
+    const char* Name;
+    std::string Entries;
+    std::string Data;
+    std::vector<int> Expected;
+  };
+  const TCase cases[] = {
+      {"Lab",
+       "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>]",
+       std::string("\xFF\x80\x80\x00\x80\x80", 6),
+       {255, 255, 255, 0, 0, 0}},
+      {"Lab with L reversed",
+       "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>] "
+       "/Decode [100 0 -128 127 -128 127]",
+       std::string("\xFF\x80\x80\x00\x80\x80", 6),
+       {0, 0, 0, 255, 255, 255}},
+      {"ICC through its alternate",
+       "/ColorSpace [/ICCBased 7 0 R]",
+       std::string("\x10\x20\x30\xF0\xE0\xD0", 6),
+       {16, 32, 48, 240, 224, 208}},
+      {"Separation",
+       "/ColorSpace [/Separation /Spot /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] "
+       "/C1 [0] /N 1 >>]",
+       std::string("\x00\xFF", 2),
+       {255, 255, 255, 0, 0, 0}},
+      {"CalGray",
+       "/ColorSpace [/CalGray << /WhitePoint [0.9505 1 1.089] >>]",
+       std::string("\x00\xFF", 2),
+       {0, 0, 0, 255, 255, 255}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImageRepository files;
+    files.Add(7, "<< /N 3 /Alternate /DeviceRGB /Length 0 >>\nstream\n\nendstream");
+    files.AddImage(1, "/Width 2 /Height 1 /BitsPerComponent 8 " + c.Entries, c.Data);
+    std::vector<int> pixels = ChainPixels(files.Image(1).get(), {2, 1});
+    ASSERT_EQ(pixels.size(), c.Expected.size());
+    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(pixels[i], c.Expected[i], 2) << i;
+  }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -269,6 +270,26 @@ TEST(GPCanvas, WritesPngAndMultiPageTiffReadableByTheirLibraries) {
   EXPECT_TRUE(TdxGPBitmap::SaveToTIFF(dir + "/canvas.tiff", {&bitmap, &bitmap}));
   EXPECT_FALSE(TdxGPBitmap::SaveToTIFF(dir + "/none.tiff", {}));
   EXPECT_FALSE(bitmap.SaveToPNG(dir + "/missing-folder/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GPPath, ArcsAreBeziersOnTheEllipseAndBoundsGrowWithThePen) {
+  TdxGPPath arc;
+  arc.AddArc(TdxRectF(0, 0, 20, 10), 0, 90);
+  auto bounds = arc.GetBounds(TdxGPMatrix());
+  ASSERT_TRUE(bounds);
+  EXPECT_NEAR(bounds->Left, 10, 0.01);  // from (20, 5) to (10, 10), y down
+  EXPECT_NEAR(bounds->Right, 20, 0.01);
+  EXPECT_NEAR(bounds->Bottom, 10, 0.01);
+  TdxGPPen pen(TdxGPSolidBrush(0xFF000000), 4);
+  EXPECT_LT(arc.GetBounds(TdxGPMatrix(), &pen)->Left, bounds->Left - 2);
+  TdxGPPath none;
+  none.AddArc(TdxRectF(0, 0, 1, 1), 0, std::nanf(""));
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_FALSE(none.GetBounds(TdxGPMatrix()));
 }
 
 }  // namespace

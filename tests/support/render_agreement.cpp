@@ -81,24 +81,35 @@ bool PeersAvailable() {
   return TestProcess::Run("mutool -v").Status == 0 && TestProcess::Run("pdftoppm -v").Status == 0;
 }
 
-TPageResult ComparePage(const std::string& tool, const std::string& fileName, int page, double dpi,
-                        const std::string& folder) {
+TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, int page, double dpi,
+                         const std::string& folder) {
   using TestProcess::Quote;
   TPageResult result;
   std::string pageText = std::to_string(page), dpiText = std::to_string(dpi);
-  std::string prefix = folder + "/q", ours = prefix + pageText + ".ppm";
   std::string mutool = folder + "/m.pgm", poppler = folder + "/p";
+  // A peer that hangs on a file is stopped: it has no image then.
+  TestProcess::Run("timeout 60 mutool draw -q -r " + dpiText + " -c gray -o " + Quote(mutool) +
+                   " " + Quote(fileName) + " " + pageText);
+  TestProcess::Run("timeout 60 pdftoppm -q -cropbox -r " + dpiText + " -gray -f " + pageText +
+                   " -l " + pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
+  TGrayImage byMutool = ReadPnm(mutool), byPoppler = ReadPnm(poppler + ".pgm");
+  result.Rendered = !ours.IsEmpty();
+  result.PeerRendered = !byMutool.IsEmpty() || !byPoppler.IsEmpty();
+  result.Mutool = BlockDifference(ours, byMutool);
+  result.Poppler = BlockDifference(ours, byPoppler);
+  for (const std::string& name : {mutool, poppler + ".pgm"}) std::remove(name.c_str());
+  return result;
+}
+
+TPageResult ComparePage(const std::string& tool, const std::string& fileName, int page, double dpi,
+                        const std::string& folder) {
+  using TestProcess::Quote;
+  std::string pageText = std::to_string(page);
+  std::string prefix = folder + "/q", ours = prefix + pageText + ".ppm";
   TestProcess::Run(Quote(tool) + " render " + Quote(fileName) + " --page " + pageText + " --dpi " +
-                   dpiText + " --format ppm --threads 1 --out " + Quote(prefix));
-  TestProcess::Run("mutool draw -q -r " + dpiText + " -c gray -o " + Quote(mutool) + " " +
-                   Quote(fileName) + " " + pageText);
-  TestProcess::Run("pdftoppm -q -cropbox -r " + dpiText + " -gray -f " + pageText + " -l " +
-                   pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
-  TGrayImage mine = ReadPnm(ours);
-  result.Rendered = !mine.IsEmpty();
-  result.Mutool = BlockDifference(mine, ReadPnm(mutool));
-  result.Poppler = BlockDifference(mine, ReadPnm(poppler + ".pgm"));
-  for (const std::string& name : {ours, mutool, poppler + ".pgm"}) std::remove(name.c_str());
+                   std::to_string(dpi) + " --format ppm --threads 1 --out " + Quote(prefix));
+  TPageResult result = ComparePeers(ReadPnm(ours), fileName, page, dpi, folder);
+  std::remove(ours.c_str());
   return result;
 }
 

@@ -33,15 +33,19 @@ double BlockDifference(const TGrayImage& a, const TGrayImage& b);
 bool PeersAvailable();
 
 struct TPageResult {
-  bool Rendered = false;  // ours drew the page
-  double Mutool = 1000;   // the measure against each peer
+  bool Rendered = false;      // ours drew the page
+  bool PeerRendered = false;  // at least one peer drew it
+  double Mutool = 1000;       // the measure against each peer
   double Poppler = 1000;
   double Best() const { return Mutool < Poppler ? Mutool : Poppler; }
   bool Agrees() const { return Rendered && Best() <= Tolerance; }
 };
 
-// Draws the page (from 1) with qvpdf-tool (the path given), mutool and
-// pdftoppm at the resolution into the folder, and measures.
+// Draws the page (from 1) with mutool and pdftoppm at the resolution into
+// the folder and measures our image of it against theirs.
+TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, int page, double dpi,
+                         const std::string& folder);
+// The same, our image drawn first with qvpdf-tool (the path given).
 TPageResult ComparePage(const std::string& tool, const std::string& fileName, int page, double dpi,
                         const std::string& folder);
 

@@ -28,8 +28,9 @@ bool ParseNumber(const char* text, double& value) {
 // qvpdf-tool render FILE [--password PW] [--page N] [--dpi D]
 //   [--format png|ppm|tiff] [--threads T] --out PREFIX
 // Draws pages through the page export into PREFIX<N>.<ext>, N from 1.
-// With --classify instead prints each page's number and what its content
-// draws ("vector" for paths only; see ClassifyPageContent).
+// With --classify first prints each page's number and what its content
+// draws ("vector" for paths only; see ClassifyPageContent); without --out
+// it draws nothing.
 int Render(int argc, char** argv) {
   std::string fileName, password, prefix, format = "png";
   bool hasPassword = false, classify = false;
@@ -85,7 +86,8 @@ int Render(int argc, char** argv) {
       }
       std::printf("%d %s\n", index + 1, kinds.c_str());
     }
-    return 0;
+    std::fflush(stdout);
+    if (prefix.empty()) return 0;
   }
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};

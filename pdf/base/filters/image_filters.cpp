@@ -38,7 +38,7 @@ void TdxPDFDCTDecodeFilter::Write(TdxPDFDictionary* parameters) const {
   if (FColorTransform) AddInteger(parameters, "ColorTransform", 1);
 }
 
-TBytes TdxPDFJPXDecodeFilter::DoDecode(const TBytes&) {
+TBytes TdxPDFJPXDecodeFilter::DoDecode(TByteSpan) {
   TdxPDFUtils::Abort();
 }
 
@@ -106,8 +106,9 @@ void TdxPDFJBIG2DecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* param
   FGlobalSegments = std::move(segments);
 }
 
-TBytes TdxPDFJBIG2DecodeFilter::DoDecode(const TBytes& data) {
-  return TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr);
+TBytes TdxPDFJBIG2DecodeFilter::DoDecode(TByteSpan data) {
+  return TdxJBIG2Image::Decode(TBytes(data.begin(), data.end()),
+                               FGlobalSegments ? &FGlobalSegments->FData : nullptr);
 }
 
 void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {

@@ -30,9 +30,16 @@ void TdxPDFBaseParser::SetData(TBytes data) {
 }
 
 void TdxPDFBaseParser::SetData(std::shared_ptr<const TBytes> data) {
-  FDataHolder = std::move(data);
-  FData = FDataHolder ? FDataHolder->data() : nullptr;
-  FDataLength = FDataHolder ? static_cast<int64_t>(FDataHolder->size()) : 0;
+  const uint8_t* bytes = data ? data->data() : nullptr;
+  int64_t length = data ? static_cast<int64_t>(data->size()) : 0;
+  SetData(std::shared_ptr<const void>(std::move(data)), bytes, length);
+}
+
+void TdxPDFBaseParser::SetData(std::shared_ptr<const void> owner, const uint8_t* data,
+                               int64_t length) {
+  FDataOwner = std::move(owner);
+  FData = data;
+  FDataLength = data ? length : 0;
   FNestingLevel = 0;
   FCurrent = 0;
   FCurrentPosition = 0;
@@ -117,6 +124,11 @@ RefPtr<TdxPDFDictionary> TdxPDFBaseParser::ReadDictionary(TBytes data) {
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadObject(TBytes data, int64_t position) {
   InitializeData(std::move(data), position);
+  return DoReadObject(false);
+}
+
+RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadObject(const TSharedBytes& data) {
+  SetData(data.Owner(), data.data(), static_cast<int64_t>(data.size()));
   return DoReadObject(false);
 }
 

@@ -30,6 +30,10 @@ struct TdxPDFLimits {
   // Operators one PostScript run may execute: a font's clear text runs a few
   // thousand, a calculator function a few hundred; loops past this are hostile.
   static constexpr int64_t PostScriptOperationBudget = 1'000'000;
+  // A file run (a font's eexec portion) may also spend this many per byte of
+  // its text: a font with tens of thousands of charstrings runs about ten
+  // operations for each, each taking far more than one byte.
+  static constexpr int64_t PostScriptOperationsPerByte = 4;
   // Nesting of exec, if, ifelse and for (each runs a procedure on the C++ stack).
   static constexpr int PostScriptMaxExecutionDepth = 100;
   // Procedures and arrays nested in the program text ({ { ... } }).
@@ -69,8 +73,9 @@ struct TdxPDFLimits {
   // Entries one CMap range expands to: a full two-byte code space; real
   // ranges span one row of a code page, hostile ones all of 2^32.
   static constexpr int64_t MaxCMapRangeRecords = 65536;
-  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000.
-  static constexpr int64_t MaxCMapRecords = 1 << 20;
+  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000, a
+  // ToUnicode map of a whole two-byte font 65,536.
+  static constexpr int64_t MaxCMapRecords = 1 << 18;
   // CIDs are 16-bit; /W entries above stand for nothing and would make
   // the dense width array of a composite font unbounded.
   static constexpr int64_t MaxCID = 65535;

@@ -12,7 +12,8 @@ class TdxPDFPostScriptFontRunner {
  public:
   // The dictionary of the first font `definefont` stored, else the
   // dictionary the clear text left on the stack; null when there is none.
-  // A hostile or broken program ends with the silent abort.
+  // A hostile or broken program ends with the silent abort, as does a font
+  // dictionary that contains itself.
   static RefPtr<TdxPDFPostScriptDictionary> Run(const TBytes& clearText,
                                                 const TBytes& decryptedPortion);
   // The same on a given interpreter, whose FontDirectory then holds the font

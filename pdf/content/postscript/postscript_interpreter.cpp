@@ -1,5 +1,7 @@
 #include "pdf/content/postscript/postscript_interpreter.h"
 
+#include <algorithm>
+
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
@@ -10,7 +12,10 @@ TdxPDFPostScriptInterpreter::TExecutionScope::TExecutionScope(
     : FInterpreter(interpreter) {
   if (FInterpreter.FExecutionDepth >= TdxPDFLimits::PostScriptMaxExecutionDepth)
     TdxPDFUtils::Abort();
-  if (FInterpreter.FExecutionDepth == 0) FInterpreter.FOperationCount = 0;
+  if (FInterpreter.FExecutionDepth == 0) {
+    FInterpreter.FOperationCount = 0;
+    FInterpreter.FOperationBudget = TdxPDFLimits::PostScriptOperationBudget;
+  }
   ++FInterpreter.FExecutionDepth;
 }
 
@@ -36,7 +41,7 @@ TdxPDFPostScriptInterpreter::~TdxPDFPostScriptInterpreter() {
 }
 
 void TdxPDFPostScriptInterpreter::CountOperation() {
-  if (++FOperationCount > TdxPDFLimits::PostScriptOperationBudget) TdxPDFUtils::Abort();
+  if (++FOperationCount > FOperationBudget) TdxPDFUtils::Abort();
 }
 
 void TdxPDFPostScriptInterpreter::ExecuteObject(TdxPDFBase* object) {
@@ -62,6 +67,9 @@ void TdxPDFPostScriptInterpreter::Execute(const TdxPDFPostScriptObjectList& obje
 
 void TdxPDFPostScriptInterpreter::Execute(TBytes data) {
   TExecutionScope scope(*this);
+  if (FExecutionDepth == 1)
+    FOperationBudget = std::max(FOperationBudget, static_cast<int64_t>(data.size()) *
+                                                      TdxPDFLimits::PostScriptOperationsPerByte);
   FParser = MakeRef<TdxPDFPostScriptFileParser>();
   FParser->InitializeData(std::move(data), 0);
   RefPtr<TdxPDFPostScriptFileParser> parser = FParser;

@@ -81,4 +81,5 @@ class TdxPDFPostScriptInterpreter {
   TFontProgramCreator FFontProgramCreator;
   int FExecutionDepth = 0;
   int64_t FOperationCount = 0;
+  int64_t FOperationBudget = 0;
 };

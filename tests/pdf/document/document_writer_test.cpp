@@ -92,7 +92,8 @@ std::string WithoutDates(std::string text) {
 // The integer written after the label in qpdf's report, or 0.
 int64_t NumberAfter(const std::string& output, const std::string& label) {
   size_t at = output.find(label);
-  return at == std::string::npos ? 0 : std::strtoll(output.c_str() + at + label.size(), nullptr, 10);
+  return at == std::string::npos ? 0
+                                 : std::strtoll(output.c_str() + at + label.size(), nullptr, 10);
 }
 
 // Two pages sharing resources, an outline item and a link that go to the
@@ -136,7 +137,9 @@ TEST(DocumentWriter, LayoutAndNumberingInTheOrderOfFirstReference) {
   // References of parsed objects to pages go to the pages written in the tree.
   EXPECT_EQ(file.Object(8), "<</Title (One) /Parent 4 0 R /Dest [7 0 R /Fit]>> ");
   EXPECT_EQ(file.Object(9), "<</Font <</F1 13 0 R>> >> ");
-  EXPECT_NE(file.Object(10).find("/Filter /FlateDecode"), std::string::npos);
+  // The content stream as it was read: no filter added, the bytes kept.
+  EXPECT_EQ(file.Object(10).find("/Filter"), std::string::npos);
+  EXPECT_NE(file.Object(10).find("BT /F1 12 Tf (Hello) Tj ET"), std::string::npos);
   EXPECT_EQ(file.Object(12),
             "<</Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [6 0 R /Fit]>> ");
   EXPECT_EQ(file.Object(13), "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> ");

@@ -9,6 +9,7 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/fonts/character_mapping.h"
 #include "pdf/fonts/composite_font_encoding.h"
+#include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_factory.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
@@ -38,8 +39,9 @@ TEST_P(FontFixtureTest, ReadsAndWritesBack) {
   EXPECT_NE(std::string(typeid(*font).name()).find(c.Class), std::string::npos)
       << typeid(*font).name();
   EXPECT_DOUBLE_EQ(font->GetCharacterWidth(c.Code), c.Width);
-  if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font.get()))
+  if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font.get())) {
     EXPECT_EQ(simple->SimpleEncoding()->GetGlyphName(c.Code), c.Glyph);
+  }
   RefPtr<TdxPDFWriterDictionary> written = Write(font.get());
   ASSERT_NE(written, nullptr);
   for (const char* entry : c.Written) {
@@ -474,6 +476,50 @@ TEST_F(TFontTest, ToUnicodeWrittenBackAndNamesIgnored) {
       Font("<< /Subtype /TrueType /BaseFont /F /ToUnicode /Identity-H >>");
   EXPECT_EQ(named->CMap(), nullptr);
   EXPECT_FALSE(Write(named.get())->Contains("ToUnicode"));
+}
+
+}  // namespace
+
+namespace {
+
+// The text of shown codes as text extraction reads it.
+TEST_F(TFontTest, TextOfShownCodes) {
+  Add(50, "<< /Length 35 >>\nstream\n1 beginbfchar <01> <0041> endbfchar\nendstream");
+  Add(51, "<< /Length 39 >>\nstream\n1 beginbfchar <0005> <D835DC00> endbfchar\nendstream");
+  struct TCase {
+    const char* Dictionary;
+    TBytes Shown;
+    std::vector<std::u16string> Texts;
+  };
+  const TCase cases[] = {
+      {"<< /Subtype /Type1 /BaseFont /Helvetica >>", {0x41, 0x27}, {u"A", u"\x2019"}},
+      {"<< /Subtype /Type1 /BaseFont /Symbol >>", {0x61}, {u"\x03B1"}},
+      {"<< /Subtype /TrueType /BaseFont /F /Encoding << /BaseEncoding /WinAnsiEncoding "
+       "/Differences [65 /uni20AC] >> >>",
+       {0x41, 0x80},
+       {u"\x20AC", u"\x20AC"}},
+      // ToUnicode first, the encoding for codes it does not map.
+      {"<< /Subtype /TrueType /BaseFont /F /ToUnicode 50 0 R >>", {0x01, 0x42}, {u"A", u"B"}},
+      {"<< /Subtype /Type3 /Encoding << /Differences [1 /a] >> >>", {0x01}, {u"a"}},
+      {"<< /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /ToUnicode 51 0 R "
+       "/DescendantFonts [<< /Subtype /CIDFontType2 >>] >>",
+       {0x00, 0x05, 0x4E, 0x2D, 0x00, 0x06},
+       {u"\xD835\xDC00", u"\x4E2D", u""}},
+      {"<< /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UTF16-H /DescendantFonts [<< /Subtype "
+       "/CIDFontType0 >>] >>",
+       {0x00, 0x41, 0xD8, 0x3D, 0xDE, 0x00},
+       {u"A", u"\xD83D\xDE00"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Dictionary);
+    RefPtr<TdxPDFCustomFont> font = Font(c.Dictionary);
+    ASSERT_NE(font, nullptr);
+    std::unique_ptr<TdxPDFFontData> data = TdxPDFFontData::CreateFontData(font.get());
+    TdxPDFStringCommandData codes = font->GetStringData(c.Shown, {});
+    ASSERT_EQ(codes.FCharCodes.size(), c.Texts.size());
+    for (size_t i = 0; i < c.Texts.size(); ++i)
+      EXPECT_EQ(data->GetText(codes.FCharCodes[i], codes.FStr[i]), c.Texts[i]) << i;
+  }
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST(Predictors, TIFF) {
 
 // Row sizes come from file numbers: no 32-bit wrap and no huge allocation for a few bytes.
 TEST(Predictors, HostileGeometry) {
-  TBytes rows = TdxPDFFlateDecodeFilter::Encode({2, 1, 2, 3});
+  TBytes rows = TdxPDFFlateDecodeFilter::Encode(TBytes{2, 1, 2, 3});
   struct {
     int Columns, Colors, BitsPerComponent;
   } cases[] = {

@@ -5,6 +5,7 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/postscript/postscript_font_runner.h"
 #include "platform/bytes.h"
 
@@ -96,4 +97,24 @@ TEST(PostScriptFontRunner, FindsTheFontThroughTheFontDirectory) {
 
 TEST(PostScriptFontRunner, ClearTextWithoutAFontGivesNothing) {
   EXPECT_EQ(TdxPDFPostScriptFontRunner::Run(ToBytes("1 2 add"), ToBytes("")), nullptr);
+}
+
+TEST(PostScriptFontRunner, AFontDictionaryHoldingItselfIsRefused) {
+  // Run under the leak checker: handed out, the cycle would never be freed.
+  EXPECT_THROW(TdxPDFPostScriptFontRunner::Run(
+                   ToBytes("2 dict begin /FontName /T def currentdict end currentfile eexec"),
+                   ToBytes("dup /Self exch dup 3 1 roll put")),
+               EdxPDFAbortException);
+}
+
+TEST(PostScriptFontRunner, ALargeFontFileRunsPastTheFixedBudget) {
+  // As many operations as a font of a hundred thousand charstrings runs: the
+  // budget of a file grows with its length, a loop in a short one does not.
+  std::string text;
+  for (int i = 0; i < 600000; ++i) text += "1 pop ";
+  TdxPDFPostScriptInterpreter interpreter;
+  interpreter.Execute(ToBytes(text));
+  EXPECT_GT(interpreter.OperationCount(), 1000000);
+  TdxPDFPostScriptInterpreter looping;
+  EXPECT_THROW(looping.Execute(ToBytes("0 1 1e9 {pop} for")), EdxPDFAbortException);
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/bytes.h"
+#include "platform/stream.h"
+
+// The whole content of a file held in memory, read once and never changed, so
+// that views into it can be handed out and outlive whoever loaded it (each
+// view keeps the image alive). A large file goes to anonymous memory backed by
+// huge pages where the system allows, read straight from the file without
+// zero-filling a buffer first; later changes of the file on disk (truncation
+// included) cannot reach the copy.
+class TFileImage {
+ public:
+  ~TFileImage();
+  TFileImage(const TFileImage&) = delete;
+  TFileImage& operator=(const TFileImage&) = delete;
+
+  // EStreamError when the file cannot be read.
+  static std::shared_ptr<const TFileImage> Load(const std::string& fileName);
+  // The whole stream, whatever its position (the stream is not kept).
+  static std::shared_ptr<const TFileImage> Load(TStream& stream);
+  // Takes the bytes over without a copy.
+  static std::shared_ptr<const TFileImage> FromBytes(TBytes bytes);
+
+  const uint8_t* Data() const { return FData; }
+  int64_t Size() const { return FSize; }
+  std::span<const uint8_t> Bytes() const { return {FData, static_cast<size_t>(FSize)}; }
+
+ private:
+  TFileImage() = default;
+  // Memory for size bytes, not zero-filled by us.
+  void Allocate(int64_t size);
+
+  const uint8_t* FData = nullptr;
+  int64_t FSize = 0;
+  void* FMapping = nullptr;
+  size_t FMappingSize = 0;
+  TBytes FBytes;
+};
+
+// A read-only stream over a file image, which it shares.
+class TFileImageStream : public TMemoryViewStream {
+ public:
+  explicit TFileImageStream(std::shared_ptr<const TFileImage> image)
+      : TMemoryViewStream(image->Data(), image->Size()), FImage(std::move(image)) {}
+
+  const std::shared_ptr<const TFileImage>& Image() const { return FImage; }
+
+ private:
+  std::shared_ptr<const TFileImage> FImage;
+};
