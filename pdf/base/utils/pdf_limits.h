@@ -114,4 +114,11 @@ struct TdxPDFLimits {
   static constexpr int64_t ScalableImagePixels = 90000;
 
   // --- Text recognition -----------------------------------------------------
+
+  // Characters collected from one page: a hostile page repeating a long
+  // string could otherwise fill memory with character boxes.
+  static constexpr int64_t RecognizedCharactersPerPage = 4 * 1000 * 1000;
+  // Words on one line: the duplicate ("fake bold") test compares each new word
+  // with the line's words, so a line is bounded to keep that quadratic.
+  static constexpr int64_t RecognizedWordsPerLine = 20000;
 };
