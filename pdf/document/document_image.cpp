@@ -280,7 +280,7 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformati
   if (FStoredSource)
     return TdxPDFScanlineTransformationResult::Create(FStoredSource->Clone(), FStoredFormat);
   if (!FIsInline && !FStream) return TdxPDFScanlineTransformationResult::Null();
-  TBytes data = FIsInline ? FData : FStream->DecryptedData();
+  TBytes data = FIsInline ? FData : FStream->DecryptedData().ToBytes();
   TdxPDFScanlineTransformationResult result;
   if (FFilters.Count() == 0) {
     result = TdxPDFScanlineTransformationResult::Create(
