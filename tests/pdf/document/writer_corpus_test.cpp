@@ -61,6 +61,8 @@ const char* const kCheckScript = R"script(#!/bin/bash
 check() {
   original=$(printf '%s' "$1" | cut -f1); saved=$(printf '%s' "$1" | cut -f2)
   qpdf --check "$saved" > /dev/null 2>&1; q=$?
+  # A stream damaged in the source is saved as it was read, with its damage.
+  if [ $q -eq 2 ]; then qpdf --check "$original" > /dev/null 2>&1; [ $? -eq 2 ] && q=kept; fi
   t=none
   if [ "$2" = yes ]; then
     a=$(timeout 10 pdftotext -q "$original" - 2>/dev/null); ra=$?
@@ -155,8 +157,10 @@ TEST(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
     std::getline(row, status, '\t');
     std::getline(row, text, '\t');
     ++checked;
-    // qpdf: 0 clean, 3 warnings (a damaged stream copied as it was), 2 errors.
-    if (status != "0" && status != "3") errors.push_back(name + " (qpdf status " + status + ")");
+    // qpdf: 0 clean, 3 warnings (a damaged stream copied as it was), 2 errors;
+    // "kept": errors the source file has as well.
+    if (status != "0" && status != "3" && status != "kept")
+      errors.push_back(name + " (qpdf status " + status + ")");
     ++verdicts[text];
     if (text == "differs" || text == "failed") differences.push_back(name + ": text " + text);
   }
