@@ -103,6 +103,7 @@ TdxRectF TdxPDFCustomCommandInterpreter::Bounds() const {
 }
 
 void TdxPDFCustomCommandInterpreter::BeginExport() {
+  FCommandBudget = TdxPDFLimits::ContentCommandBudget;
   FBoundsOffset = GetBoundsOffset();
   double s = ScaleFactor();
   TdxRectF bounds = Bounds();
@@ -212,7 +213,7 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
     ~TDepth() { --Depth; }
   } depth{FExecutionDepth};
   for (const auto& command : *commands) {
-    if (IsCanceled()) return;
+    if (IsCanceled() || !SpendCommands(1)) return;
     try {
       command->Execute(interpreter);
     } catch (const std::exception&) {
@@ -220,6 +221,12 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
     }
   }
   FlushSemitransparentText();
+}
+
+bool TdxPDFCustomCommandInterpreter::SpendCommands(int64_t count) {
+  if (FCommandBudget < 0) return false;
+  FCommandBudget -= count;
+  return FCommandBudget >= 0;
 }
 
 // Paths
@@ -461,6 +468,7 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   if (TdxPDFUtils::IsIntegerValid(form->Number()) && form->Number() == FCurrentFormNumber) return;
   if (std::find(FFormStack.begin(), FFormStack.end(), form) != FFormStack.end()) return;
   if (static_cast<int>(FFormStack.size()) >= MaxFormNesting) return;
+  if (!SpendCommands(TdxPDFLimits::ContentFormCommandCost)) return;
   RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
 
   SaveGraphicsState();

@@ -6,6 +6,7 @@
 
 #include "pdf/base/geometry/pdf_string_command_data.h"
 #include "pdf/base/objects/pdf_base.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/command_interpreter.h"
 #include "pdf/content/graphics_path.h"
 #include "pdf/content/graphics_state.h"
@@ -63,6 +64,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   int Angle() const { return FAngle; }
   void SetPrinting(bool value) { FPrinting = value; }
   bool IsCanceled() const { return FParameters && FParameters->IsCanceled(); }
+  // The export ran out of its command budget: the rest of it draws nothing.
+  bool IsBudgetExhausted() const { return FCommandBudget < 0; }
 
   // IdxPDFCommandInterpreter
   TdxSize ActualSize() const override { return FActualSize; }
@@ -164,7 +167,11 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   bool FPrinting = false;
 
  private:
+  // Spends the export's command budget; false once it is gone.
+  bool SpendCommands(int64_t count);
+
   int FExecutionDepth = 0;
+  int64_t FCommandBudget = TdxPDFLimits::ContentCommandBudget;
   // The page's commands, held while they run.
   RefPtr<TdxPDFCommandList> FPageCommands;
   std::vector<const TdxPDFXForm*> FFormStack;

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/image_raster.h"
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/graphics_path_builder.h"
 #include "pdf/document/color_space.h"
+#include "pdf/document/document_image_data_storage.h"
+#include "pdf/document/document_repository.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/document/xobject.h"
 #include "platform/gdip_exception.h"
 
 namespace {
@@ -328,4 +332,76 @@ void TdxPDFGraphicsDevice::FillBackground() {
                             TdxRectF(static_cast<float>(r.Left), static_cast<float>(r.Top),
                                      static_cast<float>(r.Right), static_cast<float>(r.Bottom)));
   Graphics()->SetWorldTransform(world);
+}
+
+// Images
+
+std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateImageBitmap(
+    TdxPDFDocumentImage* image, TdxSize deviceSize) {
+  TdxPDFImageRaster raster;
+  if (TdxPDFDocumentRepository* repository = image->GetRepository()) {
+    TdxPDFImageCacheItem item = repository->ImageDataStorage().GetImage(
+        image, TdxPDFImageParameters::Create(deviceSize, true, true));
+    if (item.IsNull() || !item.FData) return nullptr;
+    raster = TdxPDFImageRasterizer::CreateRaster(item.FData.get());
+  } else {
+    raster = TdxPDFImageRasterizer::DecodeImage(image, deviceSize);
+  }
+  if (raster.IsEmpty() || int64_t(raster.FPixels.size()) < raster.Stride() * raster.FSize.Height)
+    return nullptr;
+  if (image->ImageMask()) {
+    // The decoded mask is gray: 0 where the fill colour paints.
+    TdxPDFARGBColor fill = TdxPDFARGBColor::Create(GraphicsState()->NonStrokingColor());
+    if (fill.IsNull() || GraphicsState()->NonStrokingColor().FPattern) return nullptr;
+    uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
+            b = dxPDFColorChannelToByte(fill.FBlue);
+    for (size_t i = 0; i + 3 < raster.FPixels.size(); i += 4) {
+      uint8_t* pixel = &raster.FPixels[i];
+      pixel[3] = static_cast<uint8_t>((255 - pixel[0]) * pixel[3] / 255);
+      pixel[0] = b;
+      pixel[1] = g;
+      pixel[2] = r;
+    }
+  }
+  return TdxGPBitmap::CreateFromData(raster.FSize.Width, raster.FSize.Height, gpf32bppARGB,
+                                     raster.FPixels.data(), static_cast<int>(raster.Stride()));
+}
+
+void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
+  if (!FGraphics || !image || IsCanceled()) return;
+  const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
+  if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;
+  if (image->ImageMask()) {
+    if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
+        space && space->MarksNothing())
+      return;
+  }
+  // The image's first row is the top of its unit square.
+  std::array<TdxPointF, 3> points{ToDevice(ctm.Transform({0, 1})), ToDevice(ctm.Transform({1, 1})),
+                                  ToDevice(ctm.Transform({0, 0}))};
+  TdxPointF last{points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y};
+  for (const TdxPointF& p : points)
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
+  TdxRectF bounds(std::min({points[0].X, points[1].X, points[2].X, last.X}),
+                  std::min({points[0].Y, points[1].Y, points[2].Y, last.Y}),
+                  std::max({points[0].X, points[1].X, points[2].X, last.X}),
+                  std::max({points[0].Y, points[1].Y, points[2].Y, last.Y}));
+  TdxRect clip = FGraphics->GetClip()->GetBounds();
+  if (bounds.Right < clip.Left || bounds.Left > clip.Right || bounds.Bottom < clip.Top ||
+      bounds.Top > clip.Bottom)
+    return;
+  TdxSizeF size = CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
+  TdxSize deviceSize{std::max(1, ToInt(std::ceil(size.Width))),
+                     std::max(1, ToInt(std::ceil(size.Height)))};
+  std::unique_ptr<TdxGPBitmap> bitmap = CreateImageBitmap(image, deviceSize);
+  if (!bitmap) return;
+  // Enlarged pixels stay sharp unless the image asks to be smoothed.
+  bool enlarged = deviceSize.Width > bitmap->Width() || deviceSize.Height > bitmap->Height();
+  TdxGPInterpolation interpolation =
+      enlarged && !image->Interpolate() ? giNearestNeighbor : giBilinear;
+  double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
+  PerformRendering(bounds, [&] {
+    FGraphics->DrawImage(*bitmap, points, interpolation,
+                         static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
+  });
 }

@@ -50,6 +50,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void SetNonStrokingColor(const TdxPDFColor& color) override;
   void SetStrokingColor(const TdxPDFColor& color) override;
   void SetGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters) override;
+  // The image's unit square through the current matrix, from the decoded
+  // raster the document keeps; an image mask paints the fill colour.
+  void DrawImage(TdxPDFDocumentImage* image) override;
 
  protected:
   void BeginExport() override;
@@ -87,6 +90,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Anti-aliasing off for one current path of horizontal and vertical lines
   // under an axis-aligned matrix with smoothness 0.
   void UpdateSmoothingMode(bool filling);
+  // The bitmap drawn for the image at the device size, or null for nothing.
+  std::unique_ptr<TdxGPBitmap> CreateImageBitmap(TdxPDFDocumentImage* image, TdxSize deviceSize);
 
   std::unique_ptr<TdxGPCanvas> FOwnCanvas;
   TdxGPCanvas* FGraphics = nullptr;

@@ -16,6 +16,14 @@ struct TdxPDFLimits {
   // --- Stream filters -------------------------------------------------------
 
   // --- Content streams and the interpreter ----------------------------------
+  // Commands one export may execute, forms' commands included: the densest
+  // real pages run a few million; forms that draw each other ten times over
+  // ten levels would run ten billion.
+  static constexpr int64_t ContentCommandBudget = 20'000'000;
+  // What drawing a form costs of that budget besides its commands: its state,
+  // matrix and clip are the work of hundreds of commands, and a form that
+  // draws nothing is no cheaper to enter; 40,000 form draws per page remain.
+  static constexpr int64_t ContentFormCommandCost = 500;
 
   // --- Rendering ------------------------------------------------------------
   // Pixels of one page bitmap or off-screen layer: 2^27 ARGB pixels are
