@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CID_H
 
 #include <utility>
 
@@ -131,6 +132,23 @@ uint32_t TdxFTFace::GetGlyphIndexByCode(TdxFTCharMap map, uint32_t code) const {
   return FT_Get_Char_Index(FLookup->Face, code);
 }
 
+std::vector<uint16_t> TdxFTFace::GetWrappedCIDToGlyphMap() const {
+  std::lock_guard lock(FLock);
+  FT_Face face = FLookup->Face;
+  std::vector<uint16_t> map;
+  FT_Bool cidKeyed = 0;
+  if (!FT_IS_SFNT(face) || FT_Get_CID_Is_Internally_CID_Keyed(face, &cidKeyed) != 0 || !cidKeyed)
+    return map;
+  for (FT_Long gid = 0; gid < face->num_glyphs && gid <= 0xFFFF; ++gid) {
+    FT_UInt cid = 0;
+    if (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid) != 0 || cid > 0xFFFF)
+      continue;
+    if (cid >= map.size()) map.resize(cid + 1, 0);
+    map[cid] = static_cast<uint16_t>(gid);
+  }
+  return map;
+}
+
 // Registry
 
 TdxFTFaceRegistry& TdxFTFaceRegistry::Instance() {
@@ -140,9 +158,10 @@ TdxFTFaceRegistry& TdxFTFaceRegistry::Instance() {
 
 std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::string& family,
                                                                    bool bold, bool italic,
-                                                                   bool fixedPitch, bool serif) {
+                                                                   bool fixedPitch, bool serif,
+                                                                   const std::string& language) {
   std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "") + (fixedPitch ? "f" : "") +
-                    (serif ? "s" : "");
+                    (serif ? "s" : "") + "|" + language;
   std::lock_guard lock(FLock);
   if (auto it = FSubstitutes.find(key); it != FSubstitutes.end()) return it->second;
   std::shared_ptr<const TdxFTFace> face;
@@ -155,6 +174,8 @@ std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::st
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (!language.empty())
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/bytes.h"
 
@@ -33,6 +34,9 @@ class TdxFTFace {
   // CID-keyed programs take CIDs where glyph indices are asked for.
   bool IsCIDKeyed() const { return FCIDKeyed; }
   bool HasGlyphNames() const { return FHasGlyphNames; }
+  // For a CID-keyed program inside an OpenType wrapper, whose glyphs are
+  // asked for by index: entry c is the glyph of CID c. Empty otherwise.
+  std::vector<uint16_t> GetWrappedCIDToGlyphMap() const;
   bool HasCharMap(TdxFTCharMap map) const;
   // 0 when the face has no such glyph or map.
   uint32_t GetGlyphIndexByName(const std::string& name) const;
@@ -62,9 +66,11 @@ class TdxFTFace {
 class TdxFTFaceRegistry {
  public:
   static TdxFTFaceRegistry& Instance();
-  // Null when fontconfig finds nothing FreeType can read.
+  // Null when fontconfig finds nothing FreeType can read. The language
+  // (e.g. "ja"), when given, asks for a face that covers its script.
   std::shared_ptr<const TdxFTFace> FindSubstitute(const std::string& family, bool bold, bool italic,
-                                                  bool fixedPitch, bool serif);
+                                                  bool fixedPitch, bool serif,
+                                                  const std::string& language = "");
 
  private:
   TdxFTFaceRegistry() = default;

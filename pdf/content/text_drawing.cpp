@@ -50,11 +50,13 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   run.FontMatrix.M21 = static_cast<double>(ey.X) - origin.X;
   run.FontMatrix.M22 = static_cast<double>(ey.Y) - origin.Y;
   const std::vector<uint16_t>& values = data.GetStr();
+  const TdxPDFBytesDynArray& codes = data.GetCharCodes();
   double x = 0;
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
   for (size_t i = 0; i < values.size(); ++i) {
     TdxPointF p = toDevice(x, rise);
-    run.Glyphs.push_back({facade->GetGlyphIndex(values[i]), p});
+    run.Glyphs.push_back(
+        {facade->GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]), p});
     bounds.Left = std::min(bounds.Left, p.X);
     bounds.Top = std::min(bounds.Top, p.Y);
     bounds.Right = std::max(bounds.Right, p.X);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pdf/base/objects/pdf_stream.h"
+#include "pdf/fonts/font_data.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type0_font.h"
@@ -29,7 +30,35 @@ TBytes ReadProgram(const TdxPDFCustomFont* font) {
   return {};
 }
 
+// The language whose script a character collection's ordering covers.
+std::string LanguageOf(const TdxPDFType0Font* font) {
+  TdxPDFCIDSystemInfo* info = font ? font->SystemInfo() : nullptr;
+  if (!info) return {};
+  const std::string& ordering = info->Ordering();
+  if (ordering == "Japan1") return "ja";
+  if (ordering == "GB1") return "zh-cn";
+  if (ordering == "CNS1") return "zh-tw";
+  if (ordering == "Korea1" || ordering == "KR") return "ko";
+  // Identity collections: the script the font's name tells of.
+  const std::string& name = font->BaseFont();
+  for (auto [hint, language] : {std::pair{"TC", "zh-tw"},
+                                {"HK", "zh-tw"},
+                                {"SC", "zh-cn"},
+                                {"JP", "ja"},
+                                {"KR", "ko"},
+                                {"Ming", "zh-tw"},
+                                {"Song", "zh-cn"},
+                                {"Mincho", "ja"},
+                                {"Gothic", "ja"},
+                                {"Batang", "ko"}})
+    if (name.find(hint) != std::string::npos) return language;
+  return {};
+}
+
 }  // namespace
+
+TdxPDFFontFacade::TdxPDFFontFacade() = default;
+TdxPDFFontFacade::~TdxPDFFontFacade() = default;
 
 TdxPDFFontFacade::TNameStyle TdxPDFFontFacade::ParseFontName(const std::string& baseFont) {
   TNameStyle result;
@@ -85,13 +114,17 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
     bool italic = style.Italic || font->Italic();
     for (const std::string& family : style.Families) {
       facade->FFace = TdxFTFaceRegistry::Instance().FindSubstitute(
-          family, bold, italic, (flags & 1) != 0, (flags & 2) != 0);
+          family, bold, italic, (flags & 1) != 0, (flags & 2) != 0, LanguageOf(composite));
       if (facade->FFace) break;
     }
     if (!facade->FFace) return nullptr;
   }
-  if (composite)
+  if (composite && facade->FSubstitute)
+    facade->FTextData = TdxPDFFontData::CreateFontData(const_cast<TdxPDFType0Font*>(composite));
+  else if (composite && !composite->CIDToGIDMap().empty())
     facade->FCIDToGID = composite->CIDToGIDMap();
+  else if (composite)
+    facade->FCIDToGID = facade->FFace->GetWrappedCIDToGlyphMap();
   else
     facade->MapSimpleFont(font);
   return facade;
@@ -141,7 +174,15 @@ void TdxPDFFontFacade::MapSimpleFont(const TdxPDFCustomFont* font) {
   }
 }
 
-uint32_t TdxPDFFontFacade::GetGlyphIndex(uint32_t value) const {
+uint32_t TdxPDFFontFacade::GetGlyphIndex(const TBytes& code, uint32_t value) const {
+  if (FTextData) {
+    std::u16string text = FTextData->GetText(code, static_cast<uint16_t>(value));
+    if (text.empty()) return 0;
+    uint32_t c = text[0];
+    if (c >= 0xD800 && c < 0xDC00 && text.size() > 1 && text[1] >= 0xDC00 && text[1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
+    return FFace->GetGlyphIndexByCode(fcmUnicode, c);
+  }
   if (!FComposite) return value < FCodeGlyphs.size() ? FCodeGlyphs[value] : 0;
   if (!FCIDToGID.empty()) return value < FCIDToGID.size() ? FCIDToGID[value] : 0;
   return value;

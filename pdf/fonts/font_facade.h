@@ -8,6 +8,7 @@
 #include "platform/ft_face.h"
 
 class TdxPDFCustomFont;
+class TdxPDFFontData;
 
 // What the glyph layer draws a font with: the face of its embedded program,
 // or of the installed family that stands in for it, and the glyph index of
@@ -16,6 +17,8 @@ class TdxPDFCustomFont;
 // substitute drawn instead.
 class TdxPDFFontFacade {
  public:
+  TdxPDFFontFacade();
+  ~TdxPDFFontFacade();
   // The font's facade, made on first use; null only when not even a
   // substitute face exists.
   static std::shared_ptr<const TdxPDFFontFacade> Get(const TdxPDFCustomFont* font);
@@ -24,8 +27,12 @@ class TdxPDFFontFacade {
 
   const std::shared_ptr<const TdxFTFace>& Face() const { return FFace; }
   bool IsSubstitute() const { return FSubstitute; }
-  // 0 (the missing glyph) for a value the font does not map.
-  uint32_t GetGlyphIndex(uint32_t value) const;
+  // The glyph of a shown code (its bytes, and its value: the code of a
+  // simple font, the CID of a composite one); 0, the missing glyph, for
+  // what the font does not map. A composite font without a program is
+  // drawn by the Unicode text of its codes: its CIDs mean nothing to the
+  // substitute.
+  uint32_t GetGlyphIndex(const TBytes& code, uint32_t value) const;
 
   // The family, bold and italic a PostScript font name says, e.g.
   // "ABCDEF+Arial,BoldItalic" or "TimesNewRomanPS-BoldMT".
@@ -42,6 +49,7 @@ class TdxPDFFontFacade {
   std::shared_ptr<const TdxFTFace> FFace;
   bool FSubstitute = false;
   bool FComposite = false;
-  std::vector<uint32_t> FCodeGlyphs;  // simple fonts: 256 entries
-  std::vector<uint16_t> FCIDToGID;    // composite fonts: empty is identity
+  std::vector<uint32_t> FCodeGlyphs;          // simple fonts: 256 entries
+  std::vector<uint16_t> FCIDToGID;            // composite fonts: empty is identity
+  std::unique_ptr<TdxPDFFontData> FTextData;  // composite substitutes: the text of codes
 };
