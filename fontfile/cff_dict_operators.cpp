@@ -311,6 +311,7 @@ TdxCompactFontFormatDictIndexPrivateOperator::ReadPrivateData(
   if (FLength < 0 || FOffset < 0 || FOffset > stream.Size()) TdxPDFUtils::Abort();
   stream.SetPosition(FOffset);
   int64_t length = std::min<int64_t>(FLength, stream.Remaining());
+  stream.ChargeCopy(length);
   TBytes data = stream.ReadArray(static_cast<int>(length));
   stream.SetPosition(FOffset);
   return TdxCompactFontFormatPrivateDictIndexParser::Parse(stream, data);
@@ -338,7 +339,7 @@ TdxCompactFontFormatDictIndexFDArrayOperator::TdxCompactFontFormatDictIndexFDArr
 
 TdxCompactFontFormatDictIndexFDArrayOperator::TdxCompactFontFormatDictIndexFDArrayOperator(
     const TdxType1FontCIDGlyphGroupDataList* dataArray,
-    const TdxCompactFontFormatStringIndex* stringIndex, const TdxFontProgramMatrix*)
+    const TdxCompactFontFormatStringIndex* stringIndex)
     : TdxCompactFontFormatCodedOperator(0), FGlyphGroupData(dataArray), FStringIndex(stringIndex) {}
 
 TdxCompactFontFormatDictIndexFDArrayOperator::~TdxCompactFontFormatDictIndexFDArrayOperator() =

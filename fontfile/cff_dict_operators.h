@@ -497,8 +497,7 @@ class TdxCompactFontFormatDictIndexFDArrayOperator
   TdxCompactFontFormatDictIndexFDArrayOperator(const TdxCompactFontFormatStringIndex*,
                                                const std::vector<double>& operands);
   TdxCompactFontFormatDictIndexFDArrayOperator(const TdxType1FontCIDGlyphGroupDataList* dataArray,
-                                               const TdxCompactFontFormatStringIndex* stringIndex,
-                                               const TdxFontProgramMatrix* topMatrix = nullptr);
+                                               const TdxCompactFontFormatStringIndex* stringIndex);
   ~TdxCompactFontFormatDictIndexFDArrayOperator() override;
   void Execute(TdxCompactFontFormatStream& stream,
                TdxType1FontCompactFontProgram& program) override;

@@ -4,6 +4,7 @@
 
 #include "fontfile/cff_dict_operators.h"
 #include "fontfile/cff_stream.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 int TdxCompactFontFormatDictIndexParser::NextByte() {
@@ -45,6 +46,8 @@ TdxCompactFontFormatDictIndexOperatorList TdxCompactFontFormatDictIndexParser::P
   TdxCompactFontFormatDictIndexOperatorList result;
   std::vector<double> operands;
   while (FCurrentPosition < FData.size()) {
+    if (operands.size() > static_cast<size_t>(TdxPDFLimits::MaxCFFDictOperands))
+      TdxPDFUtils::Abort();
     int b = NextByte();
     if (b <= 27) {
       TdxCompactFontFormatDictIndexOperatorClass operatorClass = nullptr;

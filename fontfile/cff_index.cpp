@@ -1,6 +1,5 @@
 #include "fontfile/cff_index.h"
 
-#include <mutex>
 #include <unordered_map>
 
 #include "fontfile/cff_standard_data.h"

@@ -68,8 +68,22 @@ int TdxPDFImageColorTransform::SampleComponentCount(TdxPDFCustomColorSpace* colo
 bool TdxPDFImageColorTransform::GetIndexed(TdxPDFCustomColorSpace* colorSpace, TIndexed& indexed) {
   if (!colorSpace->GetLookupTable(indexed.FLookupTable, indexed.FMaxIndex)) return false;
   indexed.FBase = colorSpace->AlternateColorSpace();
-  return indexed.FBase && !IsIndexedFamily(indexed.FBase->GetTypeName()) &&
-         indexed.FBase.get() != colorSpace;
+  if (!indexed.FBase || IsIndexedFamily(indexed.FBase->GetTypeName()) ||
+      indexed.FBase.get() == colorSpace)
+    return false;
+  const std::string base = indexed.FBase->GetTypeName();
+  if (base != TdxPDFGrayDeviceColorSpace::ClassTypeName &&
+      base != TdxPDFRGBDeviceColorSpace::ClassTypeName &&
+      base != TdxPDFCMYKDeviceColorSpace::ClassTypeName) {
+    // A palette of another space (Lab, CalRGB, ICCBased, Separation) is
+    // converted once, entry by entry, into an RGB palette.
+    float indexes[256];
+    for (int i = 0; i < 256; ++i) indexes[i] = float(i);
+    indexed.FLookupTable.assign(256 * 3, 0);
+    colorSpace->TransformRowToRGB(indexes, 256, indexed.FLookupTable.data());
+    indexed.FBase = TdxPDFObject::Create<TdxPDFRGBDeviceColorSpace>(nullptr);
+  }
+  return true;
 }
 
 TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::ConvertRows(

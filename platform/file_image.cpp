@@ -1,5 +1,7 @@
 #include "platform/file_image.h"
 
+#include "platform/mapping_guard.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@ constexpr size_t kHugePageSize = size_t(2) << 20;
 }  // namespace
 
 TFileImage::~TFileImage() {
+  TMappingGuard::Unregister(FGuardSlot);
   if (FMapping) ::munmap(FMapping, FMappingSize);
 }
 
@@ -33,8 +36,8 @@ void TFileImage::Allocate(int64_t size) {
     FSize = size;
     return;
   }
-  // Anonymous pages arrive zeroed by the kernel once, as huge pages where
-  // allowed: few faults and no zero-filling pass of our own.
+  // A copy that cannot be a mapping: anonymous pages, huge where allowed (few
+  // faults, no zero-filling pass of our own).
   FMappingSize = (static_cast<size_t>(size) + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
   void* mapping =
       ::mmap(nullptr, FMappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -45,6 +48,18 @@ void TFileImage::Allocate(int64_t size) {
 #endif
   FData = static_cast<const uint8_t*>(mapping);
   FSize = size;
+}
+
+bool TFileImage::Map(int handle, int64_t size) {
+  const size_t length = static_cast<size_t>(size);
+  void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, handle, 0);
+  if (mapping == MAP_FAILED) return false;
+  FMapping = mapping;
+  FMappingSize = length;
+  FData = static_cast<const uint8_t*>(mapping);
+  FSize = size;
+  FGuardSlot = TMappingGuard::Register(mapping, length);
+  return true;
 }
 
 std::shared_ptr<const TFileImage> TFileImage::Load(const std::string& fileName) {
@@ -68,6 +83,10 @@ std::shared_ptr<const TFileImage> TFileImage::Load(const std::string& fileName) 
       }
       ::close(handle);
       return FromBytes(std::move(bytes));
+    }
+    if (st.st_size >= kMappedImageThreshold && image->Map(handle, st.st_size)) {
+      ::close(handle);
+      return image;
     }
     image->Allocate(st.st_size);
     auto* target = const_cast<uint8_t*>(image->FData);

@@ -8,12 +8,13 @@
 #include "platform/bytes.h"
 #include "platform/stream.h"
 
-// The whole content of a file held in memory, read once and never changed, so
-// that views into it can be handed out and outlive whoever loaded it (each
-// view keeps the image alive). A large file goes to anonymous memory backed by
-// huge pages where the system allows, read straight from the file without
-// zero-filling a buffer first; later changes of the file on disk (truncation
-// included) cannot reach the copy.
+// The whole content of a file held in memory and never changed by us, so that
+// views into it can be handed out and outlive whoever loaded it (each view
+// keeps the image alive). A large regular file is a private read-only mapping:
+// nothing is zero-filled or copied, and only the pages used are read. A file
+// replaced on disk (a save renames over it) leaves the mapping as it was; one
+// truncated while open reads as zeros past its new end instead of raising
+// SIGBUS (TMappingGuard). Small files, pipes and streams are copied.
 class TFileImage {
  public:
   ~TFileImage();
@@ -35,12 +36,15 @@ class TFileImage {
   TFileImage() = default;
   // Memory for size bytes, not zero-filled by us.
   void Allocate(int64_t size);
+  // The file mapped; false when it cannot be.
+  bool Map(int handle, int64_t size);
 
   const uint8_t* FData = nullptr;
   int64_t FSize = 0;
   void* FMapping = nullptr;
   size_t FMappingSize = 0;
   TBytes FBytes;
+  int FGuardSlot = -1;
 };
 
 // A read-only stream over a file image, which it shares.

@@ -649,6 +649,29 @@ void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* pa
   ExecuteLocked([&] { exporter.ExportAndPack(this, parameters); });
 }
 
+RefPtr<TdxPDFReferencedObject> TdxPDFPage::GetRecognizedContent(
+    const std::function<RefPtr<TdxPDFReferencedObject>()>& create) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  if (!FRecognizedContent && create) FRecognizedContent = create();
+  return FRecognizedContent;
+}
+
+void TdxPDFPage::LockRecognizedContent() {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  ++FRecognizedContentLockCount;
+}
+
+void TdxPDFPage::UnlockRecognizedContent(bool reset) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  FRecognizedContentLockCount = reset ? 0 : std::max(FRecognizedContentLockCount - 1, 0);
+}
+
+void TdxPDFPage::PackRecognizedContent(bool force) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  if (force) FRecognizedContentLockCount = 0;
+  if (FRecognizedContentLockCount == 0) FRecognizedContent = nullptr;
+}
+
 void TdxPDFPage::PackData() {
   ExecuteLocked([this] {
     std::lock_guard<std::mutex> lock(FDataLock);

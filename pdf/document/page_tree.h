@@ -266,6 +266,16 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // this page.
   void Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters);
 
+  // The recognised content of the page (built by the content library), made
+  // once by create under its own lock and cached until packed.
+  RefPtr<TdxPDFReferencedObject> GetRecognizedContent(
+      const std::function<RefPtr<TdxPDFReferencedObject>()>& create);
+  // While the count is above 0 packing keeps the recognised content.
+  void LockRecognizedContent();
+  void UnlockRecognizedContent(bool reset = false);
+  // Drops the recognised content unless it is in use (force: in any case).
+  void PackRecognizedContent(bool force = false);
+
   double DisplayDuration() const { return FDisplayDuration; }
   const TdxPDFDateTime& LastModified() const { return FLastModified; }
   const TBytes& ID() const { return FID; }
@@ -288,6 +298,9 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   TdxPDFDateTime FLastModified;
   std::mutex FLock;
   bool FLocked = false;
+  std::mutex FRecognizedContentLock;
+  RefPtr<TdxPDFReferencedObject> FRecognizedContent;
+  int FRecognizedContentLockCount = 0;
   TBytes FID;
   int32_t FPreferredZoomFactor = 0;
   int32_t FStructParents = 0;

@@ -249,3 +249,37 @@ TEST(CFFProgram, MapsSimpleFontCodesThroughCharsetAndEncoding) {
   EXPECT_EQ(glyphs[65], 0);
   EXPECT_FALSE(program->GetCompositeMapping());
 }
+
+TEST(CFFProgram, BoundsWhatHostileDictsCost) {
+  TBytes many(600, 0x8B);
+  many.insert(many.end(), {12, 23});
+  TBytes data = Build([&](int) { return many; }, {});
+  EXPECT_THROW(TdxType1FontCompactFontProgram::Parse(data), EdxPDFAbortException);
+  // Font DICTs sharing one large Private DICT stop reading it at the copy
+  // budget; each Font DICT keeps what it read before.
+  TBytes privateDict;
+  for (int i = 0; i < 170000; ++i) privateDict.insert(privateDict.end(), {0x8C, 12, 11});
+  TBytes charStrings = CharStrings(1);
+  TBytes data2 = Build(
+      [&](int base) {
+        int privateOffset = base + static_cast<int>(charStrings.size());
+        return Join({{0x8B, 0x8B, 0x8B, 12, 30},
+                     Int(base),
+                     Op(17),
+                     Int(privateOffset + static_cast<int>(privateDict.size())),
+                     Op(0x0C24)});
+      },
+      {});
+  int base = static_cast<int>(data2.size());
+  TBytes fontDict = Join({Int(static_cast<int>(privateDict.size())),
+                          Int(base + static_cast<int>(charStrings.size())), Op(18)});
+  data2 = Join({data2, charStrings, privateDict, Index(std::vector<TBytes>(200, fontDict))});
+  auto program = TdxType1FontCompactFontProgram::Parse(data2);
+  auto* cid = dynamic_cast<TdxType1FontCompactCIDFontProgram*>(program.get());
+  ASSERT_NE(cid, nullptr);
+  ASSERT_EQ(cid->GlyphGroupData().size(), 200u);
+  size_t withPrivate = 0;
+  for (const auto& fontDict : cid->GlyphGroupData()) withPrivate += fontDict->PrivateData ? 1 : 0;
+  EXPECT_GT(withPrivate, 0u);
+  EXPECT_LT(withPrivate, 20u);
+}

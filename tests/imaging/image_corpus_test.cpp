@@ -45,7 +45,7 @@ struct TListedImage {
 
 std::vector<TListedImage> ListImages(const std::string& path) {
   TestProcess::TResult result =
-      TestProcess::Run("timeout 20 pdfimages -list " + TestProcess::Quote(path) + " 2>/dev/null");
+      TestProcess::Run("timeout 10 pdfimages -list " + TestProcess::Quote(path) + " 2>/dev/null");
   std::vector<TListedImage> images;
   std::istringstream lines(result.Out);
   std::string line;
@@ -157,7 +157,7 @@ void CompareWithPdfimages(const std::string& path, TdxPDFDocumentRepository* rep
   std::filesystem::create_directories(folder);
   // Only the pages of the chosen images; pdfimages numbers images from the first page it reads.
   int first = chosen.front().first.Page, last = chosen.back().first.Page;
-  TestProcess::Run("timeout 60 pdfimages -f " + std::to_string(first) + " -l " +
+  TestProcess::Run("timeout 30 pdfimages -f " + std::to_string(first) + " -l " +
                    std::to_string(last) + " " + TestProcess::Quote(path) + " " +
                    TestProcess::Quote((folder / "p").string()) + " 2>/dev/null");
   int firstIndex = chosen.front().first.Index;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,33 +12,63 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The copy is the file as it was read: truncating or rewriting the file later
-// changes nothing in it (and raises no SIGBUS), small files and large ones alike.
-TEST(FileImage, ChangesOfTheFileOnDiskDoNotReachTheCopy) {
-  const std::string name = (fs::temp_directory_path() / "qv-image-XXXXXX").string();
-  std::string path = name;
-  int handle = ::mkstemp(path.data());
-  ASSERT_GE(handle, 0);
-  ::close(handle);
-  for (size_t size : {size_t(0), size_t(100), size_t(3) << 20}) {
-    SCOPED_TRACE(size);
+class FileImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-image-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FFolder = pattern;
+  }
+  void TearDown() override { fs::remove_all(FFolder); }
+  std::string Path(const char* name) const { return (FFolder / name).string(); }
+  static void Put(const std::string& path, const std::string& text) {
+    TFileStream file(path, TFileMode::fmCreate);
+    file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  }
+  static std::string Text(size_t size) {
     std::string text(size, 'a');
     for (size_t i = 0; i < size; i += 4096) text[i] = static_cast<char>('b' + i / 4096 % 20);
-    {
-      TFileStream file(path, TFileMode::fmCreate);
-      file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-    }
-    std::shared_ptr<const TFileImage> image = TFileImage::Load(path);
-    ASSERT_EQ(image->Size(), static_cast<int64_t>(size));
-    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-    {
-      TFileStream file(path, TFileMode::fmCreate);
-      file.WriteBuffer("zz", 2);
-    }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image->Data()), size), text);
+    return text;
   }
-  fs::remove(path);
-  EXPECT_THROW(TFileImage::Load(path), EStreamError);
+  static std::string Read(const TFileImage& image) {
+    return std::string(reinterpret_cast<const char*>(image.Data()),
+                       static_cast<size_t>(image.Size()));
+  }
+
+  fs::path FFolder;
+};
+
+// A file replaced on disk (as a save replaces it, by renaming over it) leaves
+// the copy as it was read, small files (copied) and large ones (mapped) alike.
+TEST_F(FileImage, AFileReplacedOnDiskLeavesTheCopy) {
+  for (size_t size : {size_t(0), size_t(100), size_t(3) << 20}) {
+    SCOPED_TRACE(size);
+    const std::string text = Text(size);
+    Put(Path("doc.pdf"), text);
+    std::shared_ptr<const TFileImage> image = TFileImage::Load(Path("doc.pdf"));
+    Put(Path("new.pdf"), "other");
+    ASSERT_EQ(std::rename(Path("new.pdf").c_str(), Path("doc.pdf").c_str()), 0);
+    EXPECT_EQ(Read(*image), text);
+  }
+  EXPECT_THROW(TFileImage::Load(Path("none.pdf")), EStreamError);
+}
+
+// A file truncated while open raises no SIGBUS: a small one was copied, a
+// large one reads as zeros where its pages are gone.
+TEST_F(FileImage, AFileTruncatedWhileOpenStaysReadable) {
+  for (size_t size : {size_t(100), size_t(3) << 20}) {
+    SCOPED_TRACE(size);
+    const std::string text = Text(size);
+    Put(Path("doc.pdf"), text);
+    std::shared_ptr<const TFileImage> image = TFileImage::Load(Path("doc.pdf"));
+    ASSERT_EQ(image->Size(), static_cast<int64_t>(size));
+    ASSERT_EQ(::truncate(Path("doc.pdf").c_str(), 4096), 0);
+    const std::string seen = Read(*image);
+    ASSERT_EQ(seen.size(), size);
+    EXPECT_EQ(seen.compare(0, 4096, text, 0, 4096), 0);
+    for (size_t i = 4096; i < size; ++i)
+      if (seen[i] != text[i] && seen[i] != 0) FAIL() << "byte " << i;
+  }
 }
 
 }  // namespace

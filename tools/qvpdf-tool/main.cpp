@@ -16,6 +16,7 @@ struct TToolCommand {
 
 const TToolCommand kCommands[] = {
     {"images", Images}, {"info", Info}, {"objects", Objects}, {"save", Save}, {"render", Render},
+    {"search", Search}, {"text", Text},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ int Save(int argc, char** argv);
 int Objects(int argc, char** argv);
 int Render(int argc, char** argv);
 int Images(int argc, char** argv);
+int Text(int argc, char** argv);
+int Search(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -23,7 +23,13 @@ int Usage() {
       "         T pages at a time (the number of cores); --classify first prints each page's\n"
       "         number and what its content draws (vector, text, image, shading, pattern, ...)\n"
       "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
-      "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n",
+      "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n"
+      "       qvpdf-tool text FILE [--password PW] [--page N]\n"
+      "         prints the recognized text of each page (or page N) in UTF-8, pages separated\n"
+      "         by a form feed\n"
+      "       qvpdf-tool search FILE PHRASE [--password PW] [--case] [--whole] [--backward]\n"
+      "         prints each match as its page number, a tab and the matched text; exit 2 when\n"
+      "         nothing is found\n",
       stderr);
   return 2;
 }

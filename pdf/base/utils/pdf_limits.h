@@ -62,6 +62,9 @@ struct TdxPDFLimits {
   // subroutines, which must not multiply without end.
   static constexpr int64_t MaxCFFCopyFactor = 8;
   static constexpr int64_t MaxCFFCopySlack = 1 << 20;
+  // Operands before one DICT operator: the format allows 48 (513 in its
+  // successor); a hostile DICT must not turn every byte into a kept value.
+  static constexpr int32_t MaxCFFDictOperands = 513;
   // Font DICT indexes are bytes, so no program uses more Font DICTs.
   static constexpr int32_t MaxCFFFontDicts = 256;
   // Writing lays out offsets until their sizes settle, which takes a handful
@@ -111,4 +114,11 @@ struct TdxPDFLimits {
   static constexpr int64_t ScalableImagePixels = 90000;
 
   // --- Text recognition -----------------------------------------------------
+
+  // Characters collected from one page: a hostile page repeating a long
+  // string could otherwise fill memory with character boxes.
+  static constexpr int64_t RecognizedCharactersPerPage = 4 * 1000 * 1000;
+  // Words on one line: the duplicate ("fake bold") test compares each new word
+  // with the line's words, so a line is bounded to keep that quadratic.
+  static constexpr int64_t RecognizedWordsPerLine = 20000;
 };

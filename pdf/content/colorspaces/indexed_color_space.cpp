@@ -53,9 +53,14 @@ std::vector<double> TdxPDFIndexedColorSpace::Transform(
   if (components.size() != 1 || !FAlternateColorSpace) return components;
   size_t n = FAlternateColorSpace->ComponentCount();
   size_t start = static_cast<size_t>(IndexOf(components[0])) * n;
+  // Table bytes span the base's ranges: 0..1, or 0..100 and the a*, b*
+  // ranges of a Lab base, or an ICCBased base's Range.
+  std::vector<TdxDoubleRange> ranges = FAlternateColorSpace->CreateDefaultDecodeArray(8);
   std::vector<double> base(n, 0);
-  for (size_t j = 0; j < n && start + j < FLookupTable.size(); ++j)
-    base[j] = FLookupTable[start + j] / 255.0;
+  for (size_t j = 0; j < n && start + j < FLookupTable.size(); ++j) {
+    TdxDoubleRange range = j < ranges.size() ? ranges[j] : TdxDoubleRange{0, 1};
+    base[j] = range.Min + FLookupTable[start + j] / 255.0 * (range.Max - range.Min);
+  }
   return FAlternateColorSpace->Transform(base);
 }
 

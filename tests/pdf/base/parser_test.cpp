@@ -163,6 +163,22 @@ TEST(StructureParser, Numbers) {
   });
 }
 
+TEST(StructureParser, ExponentBoundary) {
+  // Values up to the largest single-precision real keep their value; an
+  // exponent of 39 or more, or a value past that real, reads as 0 whatever the mantissa.
+  CheckTable({
+      {"1.0E38", "r1e+38", 6},
+      {"3.4E38", "r3.4e+38", 6},
+      {"-3.4E+38", "r-3.4e+38", 8},
+      {"3.41E38", "r0", 7},
+      {"0.01E39", "r0", 7},
+      {"1.0E-38", "r1e-38", 7},
+      {"1.0E-46", "r0", 7},
+      {"1.0E-9999999999999999999999", "r0", 27},
+      {"1.0E9999999999999999999999", "r0", 26},
+  });
+}
+
 TEST(StructureParser, References) {
   CheckTable({
       {"12 0 R", "12 0 R", 6},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/catalog.h"
@@ -168,6 +169,37 @@ TEST(DocumentWriter, LayoutAndNumberingInTheOrderOfFirstReference) {
   EXPECT_EQ(BytesToString(reloaded->Catalog()->Pages()->GetPage(0)->GetPageData()->CommandsData()),
             "BT /F1 12 Tf (Hello) Tj ET ");
   EXPECT_EQ(reloaded->Catalog()->Pages()->GetPage(1)->GetMediaBox(), TdxRectF(0, 100, 200, 0));
+}
+
+TEST(DocumentWriter, StreamsAreSavedAsTheyWereRead) {
+  // The page's content decodes past the decode limit, the form's is a
+  // filter no one reads: both keep their filters and encoded bytes, so the
+  // save neither decodes them nor writes an empty page.
+  const std::string content = TPdfFileBuilder::Deflate(std::string(300000, ' ') + "0 0 m");
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 10] >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
+                    "/Resources << /XObject << /F 5 0 R >> >> >>");
+  builder.AddStream(4, "/Filter /FlateDecode", content);
+  builder.AddStream(5, "/Subtype /Form /BBox [0 0 1 1] /Filter /ASCIIHexDecode", "3020302067>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const int64_t saved = TdxPDFFilterLimits::MaxDecodedSize;
+  TdxPDFFilterLimits::MaxDecodedSize = 65536;
+  auto document = LoadDocument(builder.Text());
+  std::string text;
+  try {
+    text = SaveToText(*document);
+  } catch (...) {
+    TdxPDFFilterLimits::MaxDecodedSize = saved;
+    throw;
+  }
+  TdxPDFFilterLimits::MaxDecodedSize = saved;
+  EXPECT_NE(text.find("/Filter /FlateDecode"), std::string::npos);
+  EXPECT_NE(text.find("stream\r\n" + content + "\r\nendstream"), std::string::npos);
+  EXPECT_NE(text.find("/Filter /ASCIIHexDecode"), std::string::npos);
+  EXPECT_NE(text.find("stream\r\n3020302067>\r\nendstream"), std::string::npos);
 }
 
 TEST(DocumentWriter, ReferencesToWhatIsNotWrittenBecomeNull) {

@@ -30,7 +30,7 @@ std::string TFontTest::Text(TdxPDFBase* value) {
 
 std::string TFontTest::StreamText(const TdxPDFWriterDictionary* dictionary) {
   if (!dictionary) return {};
-  const auto& data = dictionary->StreamData();
+  TBytes data = dictionary->StreamData().ToBytes();
   std::string result(1 << 20, '\0');
   uLongf length = result.size();
   if (uncompress(reinterpret_cast<Bytef*>(result.data()), &length, data.data(), data.size()) !=
