@@ -180,6 +180,98 @@ void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMo
   End();
 }
 
+// Glyphs
+
+bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
+                               const TdxGPMatrix& matrix) {
+  if (!run.Face || run.Glyphs.empty()) return false;
+  TdxGPMatrix linear = matrix;
+  linear.Dx = linear.Dy = 0;
+  TdxGPMatrix font = linear.Multiply(run.FontMatrix);
+  double det = font.Determinant();
+  // Glyphs under a pixel's thousandth, or beyond any page, draw nothing.
+  if (!std::isfinite(det) || std::fabs(det) < 1e-6 || std::fabs(det) > 1e12) return false;
+  // Cairo's font space runs downwards.
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, font.M11, font.M12, -font.M21, -font.M22, 0, 0);
+  cairo_set_font_face(cairo, run.Face->CairoFace());
+  cairo_set_font_matrix(cairo, &m);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cairo, options);
+  cairo_font_options_destroy(options);
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(run.Glyphs.size());
+  for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
+    TdxPointF p = matrix.Transform(glyph.Origin);
+    if (std::fabs(p.X) > TdxGPPath::MaxDeviceCoordinate ||
+        std::fabs(p.Y) > TdxGPPath::MaxDeviceCoordinate)
+      continue;
+    glyphs.push_back(cairo_glyph_t{glyph.Index, p.X, p.Y});
+  }
+  if (glyphs.empty()) return false;
+  cairo_new_path(cairo);
+  cairo_glyph_path(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+  return true;
+}
+
+void TdxGPCanvas::FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
+  cairo_t* cairo = Begin(FState.Antialias);
+  if (ReplayGlyphs(cairo, run, FState.Transform)) {
+    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+    brush.Apply(cairo, FState.Transform);
+    cairo_fill(cairo);
+  }
+  End();
+}
+
+void TdxGPCanvas::StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run) {
+  cairo_t* cairo = Begin(FState.Antialias);
+  if (ReplayGlyphs(cairo, run, FState.Transform) && pen.Apply(cairo, FState.Transform))
+    cairo_stroke(cairo);
+  cairo_identity_matrix(cairo);
+  End();
+}
+
+TdxGPPath TdxGPCanvas::GetGlyphsPath(const TdxGPGlyphRun& run) {
+  TdxGPPath result(gfmWinding);
+  cairo_t* cairo = Begin(true);
+  if (ReplayGlyphs(cairo, run, TdxGPMatrix())) {
+    cairo_path_t* path = cairo_copy_path(cairo);
+    if (path->status == CAIRO_STATUS_SUCCESS) {
+      TdxPointF current, start;
+      for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        auto at = [&](int k) {
+          return TdxPointF(static_cast<float>(d[k].point.x), static_cast<float>(d[k].point.y));
+        };
+        switch (d->header.type) {
+          case CAIRO_PATH_MOVE_TO:
+            result.StartFigure();
+            current = start = at(1);
+            break;
+          case CAIRO_PATH_LINE_TO:
+            result.AddLine(current, at(1));
+            current = at(1);
+            break;
+          case CAIRO_PATH_CURVE_TO:
+            result.AddBezier(current, at(1), at(2), at(3));
+            current = at(3);
+            break;
+          case CAIRO_PATH_CLOSE_PATH:
+            result.CloseFigure();
+            current = start;
+            break;
+        }
+      }
+    }
+    cairo_path_destroy(path);
+  }
+  End();
+  return result;
+}
+
 std::optional<TdxRectF> TdxGPCanvas::GetPathBounds(const TdxGPPath& path,
                                                    const TdxGPPen* pen) const {
   return path.GetBounds(FState.Transform, pen);

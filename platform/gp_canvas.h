@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/ft_face.h"
 #include "platform/geometry.h"
 #include "platform/gp_bitmap.h"
 #include "platform/gp_brush.h"
@@ -14,6 +15,19 @@
 #include "platform/gp_region.h"
 
 typedef struct _cairo cairo_t;
+
+// Glyphs of one face at one size and slant: each glyph index at its origin
+// in canvas space; the matrix takes the em square (y up) to canvas space,
+// its translation ignored.
+struct TdxGPGlyphRun {
+  struct TGlyph {
+    uint32_t Index = 0;
+    TdxPointF Origin;
+  };
+  std::shared_ptr<const TdxFTFace> Face;
+  TdxGPMatrix FontMatrix;
+  std::vector<TGlyph> Glyphs;
+};
 
 enum TdxGPInterpolation { giNearestNeighbor, giBilinear, giHighQualityBicubic };
 
@@ -68,6 +82,11 @@ class TdxGPCanvas {
   // transform, through the clip.
   void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal);
 
+  void FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
+  void StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run);
+  // The glyphs' outlines in canvas space (for clipping).
+  TdxGPPath GetGlyphsPath(const TdxGPGlyphRun& run);
+
   // The device bounds of the path drawn with the pen (or filled without).
   std::optional<TdxRectF> GetPathBounds(const TdxGPPath& path, const TdxGPPen* pen = nullptr) const;
 
@@ -81,6 +100,9 @@ class TdxGPCanvas {
   cairo_t* Begin(bool antialias);
   void End();
   void ApplyClip();
+  // Sets the run's face, font matrix and glyph path under the matrix;
+  // false when the run cannot be drawn (no face, a flat matrix).
+  bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);
 
   TdxGPBitmap& FBitmap;
   cairo_t* FCairo = nullptr;

@@ -53,8 +53,13 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // The image's unit square through the current matrix, from the decoded
   // raster the document keeps; an image mask paints the fill colour.
   void DrawImage(TdxPDFDocumentImage* image) override;
+  void BeginText() override;
+  // Glyphs shown in a clipping mode since BeginText join the clip here.
+  void EndText() override;
 
  protected:
+  // Draws the glyphs through the font's facade in the text rendering mode.
+  void DrawString(const TdxPDFStringData& data) override;
   void BeginExport() override;
   void EndExport() override;
   void SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) override;
@@ -102,6 +107,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::shared_ptr<const TdxGPBrush> FNonStrokingBrush;
   std::vector<TSavedState> FSavedStates;
   std::map<TdxAlphaColor, std::shared_ptr<const TdxGPBrush>> FSolidBrushCache;
+  // The glyph outlines of the clipping modes in this text object; null when none.
+  std::unique_ptr<TdxGPRegion> FTextClip;
 };
 
 // The renderer that paints the page on white first: what page export, the

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 
 class TdxPDFCharacterMapping;
 class TdxPDFCustomFont;
+class TdxPDFFontFacade;
 class TdxPDFStream;
 
 // Base of every font encoding: how shown bytes split into codes and what is
@@ -89,6 +91,10 @@ class TdxPDFCustomFontDescriptor : public TdxPDFObject {
   double StemH() const { return FStemH; }
   double StemV() const { return FStemV; }
   int32_t XHeight() const { return FXHeight; }
+  // The program streams as read: key (FontFile, FontFile2, FontFile3) and stream.
+  const std::vector<std::pair<std::string, RefPtr<TdxPDFBase>>>& FontFiles() const {
+    return FFontFiles;
+  }
   // The stream under the key (FontFile, FontFile2, FontFile3), references resolved.
   TdxPDFStream* GetFontFileStream(std::string_view key, TdxPDFDictionary* dictionary) const;
 
@@ -202,6 +208,14 @@ class TdxPDFCustomFont : public TdxPDFObject {
   virtual bool HasFontDescriptorData() const;
   virtual std::string GetSubTypeName() const { return {}; }
 
+  // The drawing layer's facade of the font, made by the function once
+  // however many threads ask; the function must not raise.
+  std::shared_ptr<const TdxPDFFontFacade> GetFacade(
+      const std::function<std::shared_ptr<const TdxPDFFontFacade>()>& create) const {
+    std::call_once(FFacadeOnce, [&] { FFacade = create(); });
+    return FFacade;
+  }
+
   // Splits BaseFont: six upper-case characters and "+" make the subset tag.
   void ParseBaseFontName();
 
@@ -233,6 +247,8 @@ class TdxPDFCustomFont : public TdxPDFObject {
   TBytes FToUnicode;
   mutable std::once_flag FCMapOnce;
   mutable std::unique_ptr<TdxPDFCharacterMapping> FCMap;
+  mutable std::once_flag FFacadeOnce;
+  mutable std::shared_ptr<const TdxPDFFontFacade> FFacade;
   mutable std::once_flag FMetricsOnce;
   mutable TdxPDFFontMetricsMetadata FMetrics = TdxPDFFontMetricsMetadata::Create();
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ft_face.h"
+
+class TdxPDFCustomFont;
+class TdxPDFFontData;
+
+// What the glyph layer draws a font with: the face of its embedded program,
+// or of the installed family that stands in for it, and the glyph index of
+// each code (simple fonts) or CID (composite fonts). Made once per font and
+// kept by it; a program FreeType cannot read is remembered as failed and the
+// substitute drawn instead.
+class TdxPDFFontFacade {
+ public:
+  TdxPDFFontFacade();
+  ~TdxPDFFontFacade();
+  // The font's facade, made on first use; null only when not even a
+  // substitute face exists.
+  static std::shared_ptr<const TdxPDFFontFacade> Get(const TdxPDFCustomFont* font);
+  // A new facade, not kept (Get keeps it).
+  static std::shared_ptr<const TdxPDFFontFacade> Create(const TdxPDFCustomFont* font);
+
+  const std::shared_ptr<const TdxFTFace>& Face() const { return FFace; }
+  bool IsSubstitute() const { return FSubstitute; }
+  // The glyph of a shown code (its bytes, and its value: the code of a
+  // simple font, the CID of a composite one); 0, the missing glyph, for
+  // what the font does not map. A composite font without a program is
+  // drawn by the Unicode text of its codes: its CIDs mean nothing to the
+  // substitute.
+  uint32_t GetGlyphIndex(const TBytes& code, uint32_t value) const;
+
+  // The family, bold and italic a PostScript font name says, e.g.
+  // "ABCDEF+Arial,BoldItalic" or "TimesNewRomanPS-BoldMT".
+  struct TNameStyle {
+    std::vector<std::string> Families;
+    bool Bold = false;
+    bool Italic = false;
+  };
+  static TNameStyle ParseFontName(const std::string& baseFont);
+
+ private:
+  void MapSimpleFont(const TdxPDFCustomFont* font);
+
+  std::shared_ptr<const TdxFTFace> FFace;
+  bool FSubstitute = false;
+  bool FComposite = false;
+  std::vector<uint32_t> FCodeGlyphs;          // simple fonts: 256 entries
+  std::vector<uint16_t> FCIDToGID;            // composite fonts: empty is identity
+  std::unique_ptr<TdxPDFFontData> FTextData;  // composite substitutes: the text of codes
+};

@@ -1,0 +1,205 @@
+#include "platform/ft_face.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CID_H
+
+#include <utility>
+
+struct TdxFTFace::TLoaded {
+  FT_Library Library = nullptr;
+  FT_Face Face = nullptr;
+  TBytes Data;  // the memory FreeType reads from, kept while the face lives
+  ~TLoaded() {
+    if (Face) FT_Done_Face(Face);
+    if (Library) FT_Done_FreeType(Library);
+  }
+};
+
+namespace {
+
+cairo_user_data_key_t kLoadedKey;
+
+// Each face has a library of its own: libraries are not shared between threads.
+std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* fileName,
+                                         int index) {
+  auto loaded = std::make_unique<TdxFTFace::TLoaded>();
+  if (FT_Init_FreeType(&loaded->Library) != 0) return nullptr;
+  FT_Error error;
+  if (data) {
+    loaded->Data = *data;
+    error = FT_New_Memory_Face(loaded->Library, loaded->Data.data(),
+                               static_cast<FT_Long>(loaded->Data.size()), index, &loaded->Face);
+  } else {
+    error = FT_New_Face(loaded->Library, fileName->c_str(), index, &loaded->Face);
+  }
+  if (error != 0 || !loaded->Face || loaded->Face->num_glyphs < 1) return nullptr;
+  if (!FT_IS_SCALABLE(loaded->Face)) return nullptr;
+  return loaded;
+}
+
+}  // namespace
+
+std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromMemory(TBytes data) {
+  if (data.empty()) return nullptr;
+  std::unique_ptr<TLoaded> drawing = Load(&data, nullptr, 0);
+  if (!drawing) return nullptr;
+  std::unique_ptr<TLoaded> lookup = Load(&data, nullptr, 0);
+  if (!lookup) return nullptr;
+  return Create(std::move(drawing), std::move(lookup));
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fileName, int index) {
+  std::unique_ptr<TLoaded> drawing = Load(nullptr, &fileName, index);
+  if (!drawing) return nullptr;
+  std::unique_ptr<TLoaded> lookup = Load(nullptr, &fileName, index);
+  if (!lookup) return nullptr;
+  return Create(std::move(drawing), std::move(lookup));
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::shared_ptr<TLoaded> cairoSide,
+                                                   std::unique_ptr<TLoaded> lookupSide) {
+  std::shared_ptr<TdxFTFace> face(new TdxFTFace());
+  FT_Face ft = lookupSide->Face;
+  face->FGlyphCount = static_cast<int>(ft->num_glyphs);
+  face->FCIDKeyed = FT_IS_CID_KEYED(ft);
+  face->FHasGlyphNames = FT_HAS_GLYPH_NAMES(ft);
+  if (ft->family_name) face->FFamilyName = ft->family_name;
+  face->FLookup = std::move(lookupSide);
+  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(
+      cairoSide->Face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+  // Cairo may keep its face in its caches after ours goes: it frees the
+  // FreeType face when it lets go.
+  auto* holder = new std::shared_ptr<TLoaded>(std::move(cairoSide));
+  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(cairoFace, &kLoadedKey, holder, [](void* p) {
+        delete static_cast<std::shared_ptr<TLoaded>*>(p);
+      }) != CAIRO_STATUS_SUCCESS) {
+    delete holder;
+    cairo_font_face_destroy(cairoFace);
+    return nullptr;
+  }
+  face->FCairoFace = cairoFace;
+  return face;
+}
+
+TdxFTFace::~TdxFTFace() {
+  if (FCairoFace) cairo_font_face_destroy(FCairoFace);
+}
+
+bool TdxFTFace::SelectCharMap(TdxFTCharMap map) const {
+  FT_Face face = FLookup->Face;
+  for (int i = 0; i < face->num_charmaps; ++i) {
+    FT_CharMap charMap = face->charmaps[i];
+    bool match = false;
+    switch (map) {
+      case fcmUnicode:
+        match = charMap->encoding == FT_ENCODING_UNICODE;
+        break;
+      case fcmSymbol:
+        match = charMap->platform_id == 3 && charMap->encoding_id == 0;
+        break;
+      case fcmMacRoman:
+        match = charMap->platform_id == 1 && charMap->encoding_id == 0;
+        break;
+      case fcmBuiltin:
+        match = charMap->encoding == FT_ENCODING_ADOBE_CUSTOM ||
+                charMap->encoding == FT_ENCODING_ADOBE_STANDARD ||
+                charMap->encoding == FT_ENCODING_ADOBE_EXPERT;
+        break;
+    }
+    if (match) return FT_Set_Charmap(face, charMap) == 0;
+  }
+  return false;
+}
+
+bool TdxFTFace::HasCharMap(TdxFTCharMap map) const {
+  std::lock_guard lock(FLock);
+  return SelectCharMap(map);
+}
+
+uint32_t TdxFTFace::GetGlyphIndexByName(const std::string& name) const {
+  if (!FHasGlyphNames || name.empty()) return 0;
+  std::lock_guard lock(FLock);
+  return FT_Get_Name_Index(FLookup->Face, name.c_str());
+}
+
+uint32_t TdxFTFace::GetGlyphIndexByCode(TdxFTCharMap map, uint32_t code) const {
+  std::lock_guard lock(FLock);
+  if (!SelectCharMap(map)) return 0;
+  return FT_Get_Char_Index(FLookup->Face, code);
+}
+
+std::vector<uint16_t> TdxFTFace::GetWrappedCIDToGlyphMap() const {
+  std::lock_guard lock(FLock);
+  FT_Face face = FLookup->Face;
+  std::vector<uint16_t> map;
+  FT_Bool cidKeyed = 0;
+  if (!FT_IS_SFNT(face) || FT_Get_CID_Is_Internally_CID_Keyed(face, &cidKeyed) != 0 || !cidKeyed)
+    return map;
+  for (FT_Long gid = 0; gid < face->num_glyphs && gid <= 0xFFFF; ++gid) {
+    FT_UInt cid = 0;
+    if (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid) != 0 || cid > 0xFFFF)
+      continue;
+    if (cid >= map.size()) map.resize(cid + 1, 0);
+    map[cid] = static_cast<uint16_t>(gid);
+  }
+  return map;
+}
+
+// Registry
+
+TdxFTFaceRegistry& TdxFTFaceRegistry::Instance() {
+  static TdxFTFaceRegistry* instance = new TdxFTFaceRegistry();
+  return *instance;
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::string& family,
+                                                                   bool bold, bool italic,
+                                                                   bool fixedPitch, bool serif,
+                                                                   const std::string& language) {
+  std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "") + (fixedPitch ? "f" : "") +
+                    (serif ? "s" : "") + "|" + language;
+  std::lock_guard lock(FLock);
+  if (auto it = FSubstitutes.find(key); it != FSubstitutes.end()) return it->second;
+  std::shared_ptr<const TdxFTFace> face;
+  FcPattern* pattern = FcPatternCreate();
+  if (!family.empty())
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  // A generic family after the name, for names fontconfig does not know.
+  const char* generic = fixedPitch ? "monospace" : serif ? "serif" : "sans-serif";
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (!language.empty())
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      face = TdxFTFace::CreateFromFile(reinterpret_cast<const char*>(file), index);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FSubstitutes[key] = face;
+  return face;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps blocks of its configuration parse for the whole process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
