@@ -6,6 +6,7 @@
 
 #include "pdf/base/geometry/pdf_string_command_data.h"
 #include "pdf/base/objects/pdf_base.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/command_interpreter.h"
 #include "pdf/content/graphics_path.h"
 #include "pdf/content/graphics_state.h"
@@ -22,8 +23,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
  public:
   // Forms drawn inside forms, and lists run inside lists (groups and forms
   // together), go no deeper than these.
-  static constexpr int MaxFormNesting = 32;
-  static constexpr int MaxExecutionDepth = 512;
+  static constexpr int MaxFormNesting = TdxPDFLimits::MaxFormNesting;
+  static constexpr int MaxExecutionDepth = TdxPDFLimits::MaxExecutionDepth;
 
   TdxPDFCustomCommandInterpreter();
   ~TdxPDFCustomCommandInterpreter() override;
@@ -31,7 +32,9 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   TdxPDFCustomCommandInterpreter& operator=(const TdxPDFCustomCommandInterpreter&) = delete;
 
   // Runs the commands with the parameters (bounds, scale, rotation, cancel
-  // callback); EndExport runs also when execution raises.
+  // callback); EndExport runs also when execution raises. An export ends
+  // early, silently, when it has executed TdxPDFLimits::MaxExecutedCommands
+  // commands or seen TdxPDFLimits::MaxCommandErrors of them fail.
   void Export(TdxPDFCommandList* commands, TdxPDFExportParameters* parameters);
   void ExecuteContent(TdxPDFCommandList* commands);
 
@@ -46,6 +49,11 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   const TdxPDFTransformationMatrix& TilingTransformMatrix() const { return FTilingTransformMatrix; }
   const std::array<TdxPointF, 4>& TransformedBoundingBox() const { return FTransformedBoundingBox; }
   int Angle() const { return FAngle; }
+  // Commands executed and commands failed since the export began, and whether
+  // a limit stopped it.
+  int64_t ExecutedCommandCount() const { return FExecutedCommands; }
+  int CommandErrorCount() const { return FCommandErrors; }
+  bool IsStopped() const { return FStopped; }
   void SetPrinting(bool value) { FPrinting = value; }
   bool IsCanceled() const { return FParameters && FParameters->IsCanceled(); }
 
@@ -59,8 +67,9 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
                                const TdxRectF& rect) override;
   void ExecuteCommand(TdxPDFCommandList* commands) override;
   // Asks the cancel callback before each command; a command that fails is
-  // skipped, whatever it raised (the engine's errors and the platform's: a
-  // bad cast, an index out of range), and the next one runs.
+  // skipped and counted, whatever it raised (the engine's errors and the
+  // platform's: a bad cast, an index out of range), and the next one runs.
+  // Out of memory and cancellation pass on.
   void ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
                           TdxPDFCommandList* commands) override;
   void ExecuteUnknownCommand(const std::string&) override {}
@@ -132,6 +141,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   TdxPointF ToDevice(TdxPointF point) const;
   float ScaleFactor() const;
   void ClipToRectangle(const TdxPDFRectangle& rect);
+  // Empties the paths under construction.
+  void ClearPaths();
 
   TdxSize FActualSize;
   int FAngle = 0;
@@ -151,6 +162,19 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   bool FPrinting = false;
 
  private:
+  // Whether the export may go on; false once a limit stopped it.
+  bool CanContinue();
+  // Counts one more path segment; false beyond the limit.
+  bool TakePathSegment();
+
   int FExecutionDepth = 0;
+  int64_t FExecutedCommands = 0;
+  int64_t FFormDraws = 0;
+  int FCommandErrors = 0;
+  bool FStopped = false;
+  // "q" beyond the stack limit, not saved; as many "Q" are then no-ops.
+  int FSkippedSaves = 0;
+  // Segments of the paths under construction.
+  int64_t FPathSegments = 0;
   std::vector<const TdxPDFXForm*> FFormStack;
 };

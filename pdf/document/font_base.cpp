@@ -6,13 +6,13 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/repository_objects.h"
 
 namespace {
 
-// More widths than codes exist only in hostile files.
-constexpr size_t kMaxWidths = 65536;
+constexpr size_t kMaxWidths = TdxPDFLimits::MaxFontWidths;
 
 double NumberOf(TdxPDFBase* object, double defaultValue) {
   auto* number = PDFCast<TdxPDFNumericObject>(object);

@@ -8,6 +8,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/device_color_spaces.h"
@@ -15,9 +16,9 @@
 #include "pdf/document/font_base.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/object_factory.h"
+#include "pdf/document/resolved_object_table.h"
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
-#include "pdf/document/resolved_object_table.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
 
@@ -45,9 +46,7 @@ TdxPDFObject* DefaultParent(TdxPDFDocumentRepository* repository, TdxPDFObject* 
   return repository ? repository->Parent() : nullptr;
 }
 
-// Colour spaces name other colour spaces (a pattern's base, a resource name);
-// a file can make that a circle.
-constexpr int kMaxColorSpaceNesting = 16;
+constexpr int kMaxColorSpaceNesting = TdxPDFLimits::MaxColorSpaceNesting;
 thread_local int gColorSpaceNesting = 0;
 
 class TColorSpaceNesting {
@@ -120,6 +119,15 @@ void TdxPDFResolvedObjectTable::Release() {
   // Outside the lock: releasing content can reach the table again.
   for (auto& entry : objects) BreakReferences(entry.second.get());
   for (auto& entry : resources) BreakReferences(entry.second.get());
+  FContentSize = 0;
+}
+
+bool TdxPDFResolvedObjectTable::ChargeContent(int64_t size) {
+  int64_t held = FContentSize.load();
+  do {
+    if (size < 0 || size > TdxPDFLimits::MaxDocumentContentSize - held) return false;
+  } while (!FContentSize.compare_exchange_weak(held, held + size));
+  return true;
 }
 
 RefPtr<TdxPDFResources> TdxPDFRepositoryObjects::CreateResources(
@@ -266,7 +274,7 @@ RefPtr<TdxPDFCustomPattern> TdxPDFRepositoryObjects::CreatePattern(
   RefPtr<TdxPDFCustomPattern> pattern;
   if (auto* stream = PDFCast<TdxPDFStream>(value)) {
     if (!stream->Dictionary()) return nullptr;
-    if (TdxPDFUtils::IsIntegerValid(number)) stream->Dictionary()->SetNumber(number);
+    if (TdxPDFUtils::IsIntegerValid(number)) stream->Dictionary()->EnsureNumber(number);
     pattern = TdxPDFObject::Create<TdxPDFTilingPattern>(parent);
     pattern->Read(stream->Dictionary());
   } else if (auto* dictionary = PDFCast<TdxPDFDictionary>(value)) {

@@ -15,6 +15,7 @@ struct TToolCommand {
 
 const TToolCommand kCommands[] = {
     {"info", Info},
+    {"interpret", Interpret},
     {"objects", Objects},
     {"save", Save},
 };

@@ -10,6 +10,7 @@ class TdxPDFDocument;
 int Info(int argc, char** argv);
 int Save(int argc, char** argv);
 int Objects(int argc, char** argv);
+int Interpret(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

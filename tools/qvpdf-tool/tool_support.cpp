@@ -16,7 +16,10 @@ int Usage() {
       "         loads IN and saves it to OUT as a new file (OUT is replaced only when complete)\n"
       "       qvpdf-tool objects FILE... [--password PW] [--max-decoded BYTES] [--list]\n"
       "         loads each file through the document repository and fetches every object;\n"
-      "         --list prints each object's number and kind\n",
+      "         --list prints each object's number and kind\n"
+      "       qvpdf-tool interpret FILE... [--threads N] [--churn]\n"
+      "         runs every page's content through the interpreter on N threads; --churn loads\n"
+      "         and closes the files on another thread meanwhile\n",
       stderr);
   return 2;
 }
