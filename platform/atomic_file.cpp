@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/guid.h"
+#include "platform/interrupt_cleanup.h"
 
 namespace {
 
@@ -39,6 +40,33 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file that a path names must be a regular file or not exist yet: a
+// folder, device, pipe or socket (or a link to one, or a link to nothing) is
+// never replaced by a regular file.
+void CheckTarget(const std::string& fileName) {
+  struct stat st;
+  if (::lstat(fileName.c_str(), &st) != 0) return;
+  if (S_ISLNK(st.st_mode) && ::stat(fileName.c_str(), &st) != 0)
+    throw EStreamError("Cannot write file \"" + fileName +
+                       "\". It is a symbolic link to a file that does not exist.");
+  if (!S_ISREG(st.st_mode))
+    throw EStreamError("Cannot write file \"" + fileName + "\". It is not a regular file.");
+}
+
+// The longest file name the folder takes.
+size_t NameLimit(const std::string& directory) {
+  long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
+// The name cut to at most count bytes, never inside a UTF-8 sequence.
+std::string CutName(const std::string& name, size_t count) {
+  if (name.size() <= count) return name;
+  size_t end = count;
+  while (end > 0 && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 // Makes the rename durable; a folder that cannot be synced does not undo the save.
 void SyncDirectory(const std::string& directory) {
   int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -51,9 +79,13 @@ void SyncDirectory(const std::string& directory) {
 
 TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName)
     : FFileName(ResolveTarget(fileName)) {
+  CheckTarget(fileName);
   std::string directory = DirectoryOf(FFileName);
-  std::string prefix =
-      (directory == "/" ? "/" : directory + "/") + "." + BaseNameOf(FFileName) + ".";
+  // "." + name + "." + 12 digits + ".tmp": the name is shortened to keep within the folder's limit.
+  constexpr size_t kDecoration = 18;
+  size_t limit = NameLimit(directory);
+  std::string base = CutName(BaseNameOf(FFileName), limit > kDecoration ? limit - kDecoration : 1);
+  std::string prefix = (directory == "/" ? "/" : directory + "/") + "." + base + ".";
   int handle = -1;
   // O_EXCL makes the name ours; the mode 0666 is narrowed by the umask like any new file.
   for (int attempt = 0; attempt < 16 && handle < 0; ++attempt) {
@@ -62,11 +94,14 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName)
     if (handle < 0 && errno != EEXIST) Fail(FFileName, errno);
   }
   if (handle < 0) Fail(FFileName, EEXIST);
+  // A signal that ends the process now still removes the file.
+  FCleanupSlot = TInterruptCleanup::Register(FTemporaryFileName);
   try {
     FStream = std::make_unique<TFileStream>(handle, FTemporaryFileName);
   } catch (...) {
     ::close(handle);
     ::unlink(FTemporaryFileName.c_str());
+    TInterruptCleanup::Unregister(FCleanupSlot);
     throw;
   }
 
@@ -107,12 +142,16 @@ void TAtomicFileWriter::Commit() {
     Fail(FFileName, error);
   }
   FCommitted = true;
+  TInterruptCleanup::Unregister(FCleanupSlot);
+  FCleanupSlot = -1;
   SyncDirectory(DirectoryOf(FFileName));
 }
 
 void TAtomicFileWriter::Discard() noexcept {
   FStream.reset();
   if (!FTemporaryFileName.empty()) ::unlink(FTemporaryFileName.c_str());
+  TInterruptCleanup::Unregister(FCleanupSlot);
+  FCleanupSlot = -1;
   FTemporaryFileName.clear();
 }
 

@@ -10,11 +10,14 @@
 // temporary file in the target's folder, which is flushed to the disk and then
 // renamed over the target. Readers see the old file or the new one, never a
 // partial one. The target is never deleted first; on any failure it is left as
-// it was and the temporary file is removed. A symbolic link is followed, so
-// the file it points to is replaced and the link kept.
+// it was and the temporary file is removed (also when SIGINT or SIGTERM ends
+// the process, once TInterruptCleanup is installed). A symbolic link is
+// followed, so the file it points to is replaced and the link kept. A target
+// that exists and is no regular file (a folder, device, pipe, a dangling link)
+// is refused. The temporary name is shortened to fit the folder's name limit.
 class TAtomicFileWriter {
  public:
-  // Creates the temporary file; EStreamError when it cannot.
+  // Creates the temporary file; EStreamError when it cannot or the target is no regular file.
   explicit TAtomicFileWriter(const std::string& fileName);
   // Removes the temporary file unless Commit succeeded.
   ~TAtomicFileWriter();
@@ -37,6 +40,8 @@ class TAtomicFileWriter {
   std::string FTemporaryFileName;
   std::unique_ptr<TFileStream> FStream;
   bool FCommitted = false;
+  // The temporary file's entry in the registry that a SIGINT or SIGTERM empties.
+  int FCleanupSlot = -1;
 };
 
 // Replaces the file with the given bytes through a TAtomicFileWriter.

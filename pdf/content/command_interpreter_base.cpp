@@ -39,10 +39,7 @@ TdxPDFCustomCommandInterpreter::~TdxPDFCustomCommandInterpreter() = default;
 void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
                                             TdxPDFExportParameters* parameters) {
   FParameters = parameters;
-  FExecutedCommands = 0;
-  FFormDraws = 0;
-  FCommandErrors = 0;
-  FStopped = false;
+  ResetBudgets();
   if (parameters) {
     int degrees = TdxPDFUtils::ConvertToIntEx(parameters->Angle) % 360;
     FAngle = degrees < 0 ? degrees + 360 : degrees;
@@ -55,6 +52,44 @@ void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
     throw;
   }
   EndExport();
+}
+
+void TdxPDFCustomCommandInterpreter::ExportPage(TdxPDFPage* page,
+                                                TdxPDFExportParameters* parameters) {
+  if (page) page->Export(*this, parameters);
+}
+
+void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
+                                                   TdxPDFExportParameters* parameters) {
+  if (!page || !parameters) return;
+  parameters->Bounds = page->Bounds();
+  FAngle = page->CalculateRotationAngle(parameters->Angle);
+  if (parameters->IsCanceled()) return;
+  RefPtr<TdxPDFPageData> data = page->GetPageData();
+  if (!data || parameters->IsCanceled()) return;
+  FParameters = parameters;
+  ResetBudgets();
+  TdxPDFCommandList* commands = GetPageCommands(page, data.get());
+  BeginExport();
+  try {
+    ExecuteContent(commands);
+  } catch (...) {
+    EndExport();
+    FPageCommands = nullptr;
+    throw;
+  }
+  EndExport();
+  FPageCommands = nullptr;
+}
+
+TdxPDFCommandList* TdxPDFCustomCommandInterpreter::GetPageCommands(TdxPDFPage* page,
+                                                                   TdxPDFPageData* data) {
+  FPageCommands = TdxPDFContentReader::ExtractCommands(page, data);
+  return FPageCommands.get();
+}
+
+bool TdxPDFCustomCommandInterpreter::CanUseRectangularGraphicsPath() const {
+  return FPaths.size() <= 1 && !FGraphicsState->TransformMatrix().IsOblique();
 }
 
 void TdxPDFCustomCommandInterpreter::ExecuteContent(TdxPDFCommandList* commands) {
@@ -191,6 +226,13 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
     }
   }
   FlushSemitransparentText();
+}
+
+void TdxPDFCustomCommandInterpreter::ResetBudgets() {
+  FExecutedCommands = 0;
+  FFormDraws = 0;
+  FCommandErrors = 0;
+  FStopped = false;
 }
 
 bool TdxPDFCustomCommandInterpreter::CanContinue() {

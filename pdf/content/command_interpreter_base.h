@@ -11,15 +11,17 @@
 #include "pdf/content/graphics_path.h"
 #include "pdf/content/graphics_state.h"
 #include "pdf/document/export_parameters.h"
+#include "pdf/document/page_tree.h"
 
 class TdxPDFCommandList;
+class TdxPDFPageData;
 
 // Executes content commands against a graphics state: the state and its
 // stack, the current path and pending clip, the page transformation, the
 // nesting of forms. Everything that draws is a virtual operation that does
 // nothing here; renderers and text recognition override it. One thread uses
 // an interpreter at a time.
-class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
+class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public IdxPDFPageExporter {
  public:
   // Forms drawn inside forms, and lists run inside lists (groups and forms
   // together), go no deeper than these.
@@ -36,7 +38,20 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   // early, silently, when it has executed TdxPDFLimits::MaxExecutedCommands
   // commands or seen TdxPDFLimits::MaxCommandErrors of them fail.
   void Export(TdxPDFCommandList* commands, TdxPDFExportParameters* parameters);
-  void ExecuteContent(TdxPDFCommandList* commands);
+  // The page's export under its lock (TdxPDFPage::Export).
+  void ExportPage(TdxPDFPage* page, TdxPDFExportParameters* parameters);
+  // Bounds from the page (crop box, else media box), the rotation from the
+  // page's own with the parameters' view angle; the page's commands (and,
+  // once the annotation model exists, its annotations) between BeginExport
+  // and EndExport.
+  void ExportAndPack(TdxPDFPage* page, TdxPDFExportParameters* parameters) override;
+  virtual void ExecuteContent(TdxPDFCommandList* commands);
+
+  // The page space (after the page matrix) to device pixels mapping.
+  TdxPointF ToDevice(TdxPointF point) const;
+  float ScaleFactor() const;
+  // At most one current path and a current matrix that is not oblique.
+  bool CanUseRectangularGraphicsPath() const;
 
   TdxPointF BoundsOffset() const { return FBoundsOffset; }
   std::optional<bool> ClipUseNonZeroWindingRule() const { return FClipUseNonZeroWindingRule; }
@@ -137,9 +152,7 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   virtual void ApplyGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters);
   virtual void ConcatenateTransformMatrix(const TdxPDFTransformationMatrix& matrix);
 
-  // The page space to device pixels mapping.
-  TdxPointF ToDevice(TdxPointF point) const;
-  float ScaleFactor() const;
+  virtual TdxPDFCommandList* GetPageCommands(TdxPDFPage* page, TdxPDFPageData* data);
   void ClipToRectangle(const TdxPDFRectangle& rect);
   // Empties the paths under construction.
   void ClearPaths();
@@ -162,6 +175,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   bool FPrinting = false;
 
  private:
+  // A new export's budgets of commands, form draws and errors.
+  void ResetBudgets();
   // Whether the export may go on; false once a limit stopped it.
   bool CanContinue();
   // Counts one more path segment; false beyond the limit.
@@ -176,5 +191,7 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter {
   int FSkippedSaves = 0;
   // Segments of the paths under construction.
   int64_t FPathSegments = 0;
+  // The page's commands, held while they run.
+  RefPtr<TdxPDFCommandList> FPageCommands;
   std::vector<const TdxPDFXForm*> FFormStack;
 };

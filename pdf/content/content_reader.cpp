@@ -7,6 +7,8 @@
 #include "pdf/document/command_list.h"
 #include "pdf/document/document_repository.h"
 #include "pdf/document/resolved_object_table.h"
+#include "pdf/document/page_tree.h"
+#include "pdf/document/repository_objects.h"
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/xobject.h"
@@ -69,4 +71,17 @@ RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetPatternCommands(TdxPDFTilingPa
   std::lock_guard<std::recursive_mutex> lock(pattern->Lock());
   if (TdxPDFCommandList* commands = pattern->Commands()) return commands;
   return ReadOwnedCommands(pattern);
+}
+
+RefPtr<TdxPDFCommandList> TdxPDFContentReader::ExtractCommands(TdxPDFPage* page,
+                                                               TdxPDFPageData* data) {
+  if (!page || !data) return nullptr;
+  if (TdxPDFCommandList* commands = data->Commands()) return commands;
+  TdxPDFDocumentRepository* repository = page->GetRepository();
+  RefPtr<TdxPDFResources> resources =
+      TdxPDFRepositoryObjects::CreateResources(repository, page->GetResourcesOwner());
+  if (!resources) resources = TdxPDFObject::Create<TdxPDFResources>(page);
+  auto commands = MakeRef<TdxPDFCommandList>();
+  Read(*commands, data->CommandsData(), page->GetRepository(), resources.get());
+  return data->SetCommands(std::move(commands), std::move(resources));
 }

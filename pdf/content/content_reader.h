@@ -5,6 +5,8 @@
 
 class TdxPDFCommandList;
 class TdxPDFCustomRepository;
+class TdxPDFPage;
+class TdxPDFPageData;
 class TdxPDFResources;
 class TdxPDFStream;
 class TdxPDFTilingPattern;
@@ -29,4 +31,8 @@ class TdxPDFContentReader {
   static RefPtr<TdxPDFCommandList> GetFormCommands(TdxPDFXForm* form,
                                                    TdxPDFResources* fallbackResources);
   static RefPtr<TdxPDFCommandList> GetPatternCommands(TdxPDFTilingPattern* pattern);
+  // The page's commands: parsed once from the data of its content streams
+  // with the page's resources (own or inherited), kept in the page data
+  // until ClearCommands. The caller holds them.
+  static RefPtr<TdxPDFCommandList> ExtractCommands(TdxPDFPage* page, TdxPDFPageData* data);
 };

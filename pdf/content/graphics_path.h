@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pdf/base/geometry/pdf_rectangle.h"
+#include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "platform/geometry.h"
 
 // One piece of a subpath: a straight line or a cubic Bezier curve to its end point.
@@ -13,6 +14,11 @@ class TdxPDFGraphicsPathSegment {
   virtual ~TdxPDFGraphicsPathSegment() = default;
   virtual bool IsFlat() const = 0;
   TdxPointF EndPoint() const { return FEndPoint; }
+  // A new segment of the same kind with every point through the matrix.
+  virtual std::unique_ptr<TdxPDFGraphicsPathSegment> Transform(
+      const TdxPDFTransformationMatrix& matrix) const = 0;
+  // Same kind and the same points within single-precision tolerance.
+  virtual bool Equal(const TdxPDFGraphicsPathSegment& other) const;
 
  protected:
   TdxPointF FEndPoint;
@@ -22,6 +28,8 @@ class TdxPDFLineGraphicsPathSegment : public TdxPDFGraphicsPathSegment {
  public:
   using TdxPDFGraphicsPathSegment::TdxPDFGraphicsPathSegment;
   bool IsFlat() const override { return true; }
+  std::unique_ptr<TdxPDFGraphicsPathSegment> Transform(
+      const TdxPDFTransformationMatrix& matrix) const override;
 };
 
 class TdxPDFBezierGraphicsPathSegment : public TdxPDFGraphicsPathSegment {
@@ -32,6 +40,9 @@ class TdxPDFBezierGraphicsPathSegment : public TdxPDFGraphicsPathSegment {
         FControlPoint1(controlPoint1),
         FControlPoint2(controlPoint2) {}
   bool IsFlat() const override { return false; }
+  std::unique_ptr<TdxPDFGraphicsPathSegment> Transform(
+      const TdxPDFTransformationMatrix& matrix) const override;
+  bool Equal(const TdxPDFGraphicsPathSegment& other) const override;
   TdxPointF ControlPoint1() const { return FControlPoint1; }
   TdxPointF ControlPoint2() const { return FControlPoint2; }
 
@@ -56,6 +67,18 @@ class TdxPDFGraphicsPath {
     return FSegments.at(static_cast<size_t>(index)).get();
   }
   virtual bool IsRectangular() const { return false; }
+  // Only horizontal and vertical lines (and, for filling, closed).
+  virtual bool IsFlat(bool filling) const;
+  virtual bool Equal(const TdxPDFGraphicsPath& other) const;
+  void AddSegment(std::unique_ptr<TdxPDFGraphicsPathSegment> segment) {
+    FSegments.push_back(std::move(segment));
+  }
+
+  // The paths through the matrix: one rectangular path stays rectangular
+  // under a matrix that is not oblique; everything else becomes plain paths.
+  static std::vector<std::unique_ptr<TdxPDFGraphicsPath>> Transform(
+      const std::vector<std::unique_ptr<TdxPDFGraphicsPath>>& paths,
+      const TdxPDFTransformationMatrix& matrix);
 
   void AppendLineSegment(TdxPointF endPoint);
   void AppendBezierSegment(TdxPointF controlPoint1, TdxPointF controlPoint2, TdxPointF endPoint);
@@ -71,6 +94,8 @@ class TdxPDFRectangularGraphicsPath : public TdxPDFGraphicsPath {
  public:
   TdxPDFRectangularGraphicsPath(double left, double bottom, double width, double height);
   bool IsRectangular() const override { return true; }
+  bool IsFlat(bool) const override { return true; }
+  bool Equal(const TdxPDFGraphicsPath& other) const override;
   const TdxPDFRectangle& Rectangle() const { return FRectangle; }
 
  private:

@@ -38,6 +38,28 @@ TdxPDFColor TdxPDFCustomColorSpace::Transform(const TdxPDFColor& color) const {
   return TdxPDFColor::Create(color.FPattern, Transform(color.FComponents));
 }
 
+void TdxPDFCustomColorSpace::TransformRowToRGB(const float* components, size_t pixelCount,
+                                               uint8_t* rgb) const {
+  size_t n = ComponentCount();
+  std::vector<double> pixel(n);
+  for (size_t i = 0; i < pixelCount; ++i, components += n, rgb += 3) {
+    for (size_t j = 0; j < n; ++j) pixel[j] = components[j];
+    TransformToRGB(pixel.data(), rgb);
+  }
+}
+
+bool TdxPDFCustomColorSpace::GetLookupTable(TBytes&, int&) const {
+  return false;
+}
+
+void TdxPDFCustomColorSpace::TransformToRGB(const double* components, uint8_t* rgb) const {
+  std::vector<double> values(components, components + ComponentCount());
+  TdxPDFARGBColor color = TdxPDFARGBColor::Create(TdxPDFColor::Create(Transform(values)));
+  rgb[0] = dxPDFColorChannelToByte(color.FRed);
+  rgb[1] = dxPDFColorChannelToByte(color.FGreen);
+  rgb[2] = dxPDFColorChannelToByte(color.FBlue);
+}
+
 RefPtr<TdxPDFBase> TdxPDFCustomColorSpace::CreateWriterObject(TdxPDFWriterHelper& helper) {
   RefPtr<TdxPDFWriterArray> array = helper.CreateArray();
   WriteToArray(helper, *array);

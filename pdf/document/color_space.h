@@ -6,6 +6,7 @@
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/document/pdf_object.h"
+#include "platform/bytes.h"
 #include "platform/geometry.h"
 
 class TdxPDFArray;
@@ -40,6 +41,22 @@ class TdxPDFCustomColorSpace : public TdxPDFObject {
   virtual std::vector<double> Transform(const std::vector<double>& components) const;
   // A new colour with the transformed components and the colour's pattern.
   TdxPDFColor Transform(const TdxPDFColor& color) const;
+
+  // Many pixels at once, for image rows and shadings: pixelCount pixels of
+  // ComponentCount() values each (decoded, interleaved) become red, green,
+  // blue bytes, three per pixel. Safe from several threads at once. Here:
+  // each pixel through Transform and the device conversion; the kinds give
+  // faster ways.
+  virtual void TransformRowToRGB(const float* components, size_t pixelCount, uint8_t* rgb) const;
+  // One pixel the same way: the displayed red, green and blue bytes.
+  void TransformToRGB(const double* components, uint8_t* rgb) const;
+  // True for a space that paints nothing (a Separation or DeviceN whose
+  // colorants are all /None): fills, strokes and images in it mark no pixel.
+  virtual bool MarksNothing() const { return false; }
+  // An indexed space's colour table (its base space is the alternate colour
+  // space), 256 entries long with the entries past hival repeating the last
+  // one, so that an index beyond hival is clamped; false for the other kinds.
+  virtual bool GetLookupTable(TBytes& table, int& maxIndex) const;
 
   TdxPDFCustomColorSpace* AlternateColorSpace() const { return FAlternateColorSpace.get(); }
   void SetAlternateColorSpace(TdxPDFCustomColorSpace* value) { FAlternateColorSpace = value; }

@@ -94,9 +94,13 @@ bool TdxPDFCommandList::IsModified(int level) const {
 
 TBytes TdxPDFCommandList::GetContentData(IdxPDFWriterContext* context,
                                          TdxPDFResources* resources) const {
-  // A copy into another document may rename resources: its content is written again.
-  if (!IsModified() && (!context || context->CanInheritPageAttributes())) return FSourceData;
+  if (KeepsSourceData(context)) return FSourceData;
   return ToByteArray(context, resources);
+}
+
+bool TdxPDFCommandList::KeepsSourceData(IdxPDFWriterContext* context) const {
+  // A copy into another document may rename resources: its content is written again.
+  return !IsModified() && (!context || context->CanInheritPageAttributes());
 }
 
 void TdxPDFCommandList::WriteTo(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary,

@@ -66,6 +66,8 @@ class TdxPDFCommandList : public TdxPDFReferencedObject {
   // commands serialised. A context that copies into another document (and
   // may rename resources) always gets the commands serialised.
   TBytes GetContentData(IdxPDFWriterContext* context, TdxPDFResources* resources) const;
+  // Whether a save through the context writes the source bytes unchanged.
+  bool KeepsSourceData(IdxPDFWriterContext* context) const;
   // GetContentData as the dictionary's stream data (compressed, encryptable).
   void WriteTo(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary,
                TdxPDFResources* resources) const;

@@ -1,6 +1,7 @@
 #include "pdf/document/device_color_spaces.h"
 
 #include <algorithm>
+#include <array>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -28,9 +29,20 @@ TdxPDFColor TdxPDFGrayDeviceColorSpace::AlternateTransform(const TdxPDFColor& co
                              TdxPDFARGBColor::Convert(TdxPDFARGBColor::Create(color)).FComponents);
 }
 
+void TdxPDFGrayDeviceColorSpace::TransformRowToRGB(const float* components, size_t pixelCount,
+                                                   uint8_t* rgb) const {
+  for (size_t i = 0; i < pixelCount; ++i, rgb += 3)
+    rgb[0] = rgb[1] = rgb[2] = dxPDFColorChannelToByte(components[i]);
+}
+
 TdxPDFRGBDeviceColorSpace::TdxPDFRGBDeviceColorSpace(TdxPDFObject* parent)
     : TdxPDFCustomDeviceColorSpace(parent) {
   FComponentCount = 3;
+}
+
+void TdxPDFRGBDeviceColorSpace::TransformRowToRGB(const float* components, size_t pixelCount,
+                                                  uint8_t* rgb) const {
+  for (size_t i = 0; i < pixelCount * 3; ++i) rgb[i] = dxPDFColorChannelToByte(components[i]);
 }
 
 TdxPDFCMYKDeviceColorSpace::TdxPDFCMYKDeviceColorSpace(TdxPDFObject* parent)
@@ -41,6 +53,18 @@ TdxPDFCMYKDeviceColorSpace::TdxPDFCMYKDeviceColorSpace(TdxPDFObject* parent)
 TdxPDFColor TdxPDFCMYKDeviceColorSpace::AlternateTransform(const TdxPDFColor& color) const {
   return TdxPDFColor::Create(color.FPattern,
                              TdxPDFARGBColor::Convert(TdxPDFARGBColor::Create(color)).FComponents);
+}
+
+void TdxPDFCMYKDeviceColorSpace::TransformRowToRGB(const float* components, size_t pixelCount,
+                                                   uint8_t* rgb) const {
+  for (size_t i = 0; i < pixelCount; ++i, components += 4, rgb += 3) {
+    std::array<uint8_t, 3> color = TdxPDFARGBColor::ConvertToBytes(
+        dxPDFColorChannelToByte(components[0]), dxPDFColorChannelToByte(components[1]),
+        dxPDFColorChannelToByte(components[2]), dxPDFColorChannelToByte(components[3]));
+    rgb[0] = color[0];
+    rgb[1] = color[1];
+    rgb[2] = color[2];
+  }
 }
 
 void TdxPDFPatternColorSpace::ReadFromArray(TdxPDFArray* array) {

@@ -22,6 +22,7 @@ class TdxPDFGrayDeviceColorSpace : public TdxPDFCustomDeviceColorSpace {
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
   std::string GetShortTypeName() const override { return "G"; }
   TdxPDFColor AlternateTransform(const TdxPDFColor& color) const override;
+  void TransformRowToRGB(const float* components, size_t pixelCount, uint8_t* rgb) const override;
 };
 
 class TdxPDFRGBDeviceColorSpace : public TdxPDFCustomDeviceColorSpace {
@@ -30,6 +31,7 @@ class TdxPDFRGBDeviceColorSpace : public TdxPDFCustomDeviceColorSpace {
   explicit TdxPDFRGBDeviceColorSpace(TdxPDFObject* parent);
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
   std::string GetShortTypeName() const override { return "RGB"; }
+  void TransformRowToRGB(const float* components, size_t pixelCount, uint8_t* rgb) const override;
 };
 
 class TdxPDFCMYKDeviceColorSpace : public TdxPDFCustomDeviceColorSpace {
@@ -39,6 +41,7 @@ class TdxPDFCMYKDeviceColorSpace : public TdxPDFCustomDeviceColorSpace {
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
   std::string GetShortTypeName() const override { return "CMYK"; }
   TdxPDFColor AlternateTransform(const TdxPDFColor& color) const override;
+  void TransformRowToRGB(const float* components, size_t pixelCount, uint8_t* rgb) const override;
 };
 
 // Pattern colours: no components of their own; [/Pattern base] gives the
@@ -54,10 +57,10 @@ class TdxPDFPatternColorSpace : public TdxPDFCustomColorSpace {
   using TdxPDFCustomColorSpace::Transform;
 };
 
-// A colour space of a family whose conversions are not built yet (CIE-based,
-// ICC, indexed, separation, DeviceN): its array is kept as read and written
-// back as it is, and its components pass unchanged. The component count is
-// what the family gives for the array.
+// A colour space array whose family's own reading failed (a malformed
+// Indexed, Separation, ICCBased, ... array): kept as read, so that saving
+// loses nothing, and written back as it is; its components pass unchanged.
+// The component count is what the family gives for the array.
 class TdxPDFRawColorSpace : public TdxPDFCustomColorSpace {
  public:
   using TdxPDFCustomColorSpace::TdxPDFCustomColorSpace;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,6 +25,7 @@
 #include "pdf/document/document_writer.h"
 #include "pdf/document/page_tree.h"
 #include "platform/atomic_file.h"
+#include "platform/file_image.h"
 #include "platform/stream.h"
 
 // TdxPDFSecurityOptions
@@ -40,6 +42,26 @@ void TdxPDFSecurityOptions::Reset() {
 
 bool TdxPDFDocumentState::IsEmpty() const {
   return !FDocument || FDocument->IsEmpty();
+}
+
+TdxPDFCatalog* TdxPDFDocumentState::Catalog() const {
+  return FDocument ? FDocument->Catalog() : nullptr;
+}
+
+TdxPDFPageList* TdxPDFDocumentState::Pages() const {
+  TdxPDFCatalog* catalog = Catalog();
+  return catalog ? catalog->Pages() : nullptr;
+}
+
+TdxPDFPageState* TdxPDFDocumentState::GetPageState(int pageIndex) {
+  std::lock_guard<std::mutex> lock(FPageStatesLock);
+  auto found = FPageStates.find(pageIndex);
+  if (found != FPageStates.end()) return found->second.get();
+  TdxPDFPageList* pages = Pages();
+  if (!pages) throw std::out_of_range("List index out of bounds");
+  TdxPDFPage* page = pages->GetPage(pageIndex);
+  auto state = std::make_unique<TdxPDFPageState>(this, pageIndex, page);
+  return FPageStates.emplace(pageIndex, std::move(state)).first->second.get();
 }
 
 // TdxPDFDocument
@@ -141,20 +163,16 @@ bool TdxPDFDocument::AllowPrinting() const {
 // Loading
 
 void TdxPDFDocument::LoadFromFile(const std::string& fileName) {
-  Load(std::make_unique<TMemoryStream>(ReadFileBytes(fileName)), fileName);
+  Load(std::make_unique<TFileImageStream>(TFileImage::Load(fileName)), fileName);
 }
 
 void TdxPDFDocument::LoadFromStream(TStream& stream) {
   // The whole stream, whatever its position; the caller's stream is not kept.
-  int64_t size = stream.GetSize();
-  TBytes bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
-  stream.SetPosition(0);
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  Load(std::make_unique<TMemoryStream>(std::move(bytes)), {});
+  Load(std::make_unique<TFileImageStream>(TFileImage::Load(stream)), {});
 }
 
 void TdxPDFDocument::LoadFromBytes(TBytes bytes, const std::string& fileName) {
-  Load(std::make_unique<TMemoryStream>(std::move(bytes)), fileName);
+  Load(std::make_unique<TFileImageStream>(TFileImage::FromBytes(std::move(bytes))), fileName);
 }
 
 void TdxPDFDocument::Clear() {

@@ -12,6 +12,7 @@
 #include "pdf/base/parser/encrypted_structure_parser.h"
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_image_data_storage.h"
 #include "pdf/document/object_factory.h"
 #include "pdf/document/pdf_object.h"
 #include "pdf/document/reader_dictionary.h"
@@ -28,7 +29,7 @@ bool HasType(const TdxPDFStream* stream, std::string_view type) {
   return name && name->Value() == type;
 }
 
-bool Mentions(const TBytes& data, std::string_view text) {
+bool Mentions(const TSharedBytes& data, std::string_view text) {
   return memmem(data.data(), data.size(), text.data(), text.size()) != nullptr;
 }
 
@@ -44,9 +45,12 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParent(TdxPDFObject::Create<TdxPDFDocumentRepositoryParent>(nullptr, this)),
       FStream(stream ? std::move(stream) : std::make_unique<TMemoryStream>()),
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
-      FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()) {}
+      FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
+      FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
+  // Images that outlive the repository must not tell a gone store about it.
+  FImageDataStorage->Clear();
   // A model object that outlives the repository must not reach it through its root.
   FParent->SetRepository(nullptr);
   // Parsed streams point at the security handler: they go first.
@@ -58,9 +62,12 @@ TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
 
 void TdxPDFDocumentRepository::BreakReferenceCycles() {
   auto empty = [](TdxPDFBase* object) {
-    if (auto* array = PDFCast<TdxPDFArray>(object)) array->Clear();
-    else if (auto* stream = PDFCast<TdxPDFStream>(object)) stream->Dictionary()->Clear();
-    else if (auto* dictionary = PDFCast<TdxPDFDictionary>(object)) dictionary->Clear();
+    if (auto* array = PDFCast<TdxPDFArray>(object))
+      array->Clear();
+    else if (auto* stream = PDFCast<TdxPDFStream>(object))
+      stream->Dictionary()->Clear();
+    else if (auto* dictionary = PDFCast<TdxPDFDictionary>(object))
+      dictionary->Clear();
   };
   for (int32_t number : FReferences->Keys()) {
     auto* object = dynamic_cast<TdxPDFBase*>(FReferences->GetItem(number));
@@ -117,9 +124,8 @@ TdxPDFBase* TdxPDFDocumentRepository::ReadReference(int32_t number, TdxPDFRefere
   if (!FParser->IsValidReference(*reference))
     return ReadMisplacedObject(number, reference->Generation());
   int32_t headerNumber = 0, generation = 0;
-  TBytes data;
-  FParser->ReadObjectData(headerNumber, generation, data, reference->Offset());
-  return ParseObjectData(number, generation, std::move(data));
+  TSharedBytes data = FParser->ReadObjectView(headerNumber, generation, reference->Offset());
+  return ParseObjectData(number, generation, data);
 }
 
 TdxPDFBase* TdxPDFDocumentRepository::ReadMisplacedObject(int32_t number, int32_t generation) {
@@ -130,9 +136,8 @@ TdxPDFBase* TdxPDFDocumentRepository::ReadMisplacedObject(int32_t number, int32_
     it = FXReferences.emplace(number, found).first;
   }
   int32_t headerNumber = 0, headerGeneration = 0;
-  TBytes data;
-  FParser->ReadObjectData(headerNumber, headerGeneration, data, it->second);
-  return ParseObjectData(number, headerGeneration, std::move(data));
+  TSharedBytes data = FParser->ReadObjectView(headerNumber, headerGeneration, it->second);
+  return ParseObjectData(number, headerGeneration, data);
 }
 
 TdxPDFBase* TdxPDFDocumentRepository::ParseIndirectObject(int32_t number,
@@ -140,26 +145,24 @@ TdxPDFBase* TdxPDFDocumentRepository::ParseIndirectObject(int32_t number,
   TdxPDFParseObjectScope scope(*this, number);
   if (!scope.Entered()) return nullptr;
   RefPtr<TdxPDFIndirectObject> hold(object);
-  return ParseObjectData(number, object->Generation(), object->Data());
+  return ParseObjectData(number, object->Generation(), TSharedBytes(object->Data()));
 }
 
 TdxPDFBase* TdxPDFDocumentRepository::ParseObjectData(int32_t number, int32_t generation,
-                                                      TBytes data) {
+                                                      const TSharedBytes& data) {
   // The /Encrypt dictionary itself is stored in the clear.
   bool decrypt = FEncryptionInfo && number != FEncryptionDictionaryNumber;
-  // A cross-reference stream is never encrypted: it is read again in the clear.
-  TBytes plain;
-  if (decrypt && Mentions(data, "XRef")) plain = data;
   RefPtr<TdxPDFStructureParser> parser =
       decrypt ? MakeRef<TdxPDFEncryptedStructureParser>(this, number, generation)
               : MakeRef<TdxPDFStructureParser>(this);
-  RefPtr<TdxPDFBase> object = parser->ReadObject(std::move(data), 0);
+  RefPtr<TdxPDFBase> object = parser->ReadObject(data);
   if (!object) TdxPDFUtils::Abort();
   if (auto* stream = PDFCast<TdxPDFStream>(object.get())) {
     if (HasType(stream, "XRef")) {
-      if (decrypt && !plain.empty()) {
+      // A cross-reference stream is never encrypted: it is read again in the clear.
+      if (decrypt && Mentions(data, "XRef")) {
         parser = MakeRef<TdxPDFStructureParser>(this);
-        object = parser->ReadObject(std::move(plain), 0);
+        object = parser->ReadObject(data);
         if (!object) TdxPDFUtils::Abort();
         stream = PDFCast<TdxPDFStream>(object.get());
       }

@@ -14,9 +14,11 @@
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
 #include "pdf/document/reader_dictionary.h"
+#include "platform/shared_bytes.h"
 
 class TStream;
 class TTemporaryFolder;
+class TdxPDFDocumentImageDataStorage;
 class TdxPDFDocumentParser;
 class TdxPDFDocumentRepositoryParent;
 class TdxPDFEncryptionInfo;
@@ -144,6 +146,8 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
 
   // The model objects shared by object number (resources, colour spaces, forms...).
   TdxPDFResolvedObjectTable& ResolvedObjects() { return *FResolvedObjects; }
+  // The document's images and the cache of their decoded rasters (300 MiB).
+  TdxPDFDocumentImageDataStorage& ImageDataStorage() { return *FImageDataStorage; }
 
  protected:
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
@@ -157,7 +161,7 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // in place (an array holding its own dictionary) cannot keep a cycle alive.
   void BreakReferenceCycles();
   // The raw object bytes parsed for the number and generation, replacing the entry.
-  TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, TBytes data);
+  TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, const TSharedBytes& data);
 
   IdxPDFRepositoryDocument* FDocument = nullptr;
   RefPtr<TdxPDFEncryptionInfo> FEncryptionInfo;
@@ -173,4 +177,5 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // The repair scan whose object streams were expanded last.
   int FExpandedScan = 0;
   std::unique_ptr<TdxPDFResolvedObjectTable> FResolvedObjects;
+  std::unique_ptr<TdxPDFDocumentImageDataStorage> FImageDataStorage;
 };

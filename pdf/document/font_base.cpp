@@ -1,117 +1,331 @@
 #include "pdf/document/font_base.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_repository.h"
 #include "pdf/document/repository_objects.h"
+#include "pdf/document/writer_dictionary.h"
+#include "pdf/document/writer_helper.h"
+#include "pdf/fonts/character_mapping.h"
+#include "pdf/fonts/cmap_stream_parser.h"
 
 namespace {
 
 constexpr size_t kMaxWidths = TdxPDFLimits::MaxFontWidths;
+constexpr std::string_view kStretchNames[] = {"UltraCondensed", "ExtraCondensed", "Condensed",
+                                              "SemiCondensed",  "Normal",         "SemiExpanded",
+                                              "Expanded",       "ExtraExpanded",  "UltraExpanded"};
 
-double NumberOf(TdxPDFBase* object, double defaultValue) {
-  auto* number = PDFCast<TdxPDFNumericObject>(object);
-  return number ? number->AsDouble() : defaultValue;
+constexpr std::string_view kFontFileKeys[] = {"FontFile", "FontFile2", "FontFile3"};
+
+double NumberOf(const TdxPDFDictionary* dictionary, std::string_view key) {
+  auto* number = PDFCast<TdxPDFNumericObject>(dictionary->GetObject(key));
+  return number ? number->AsDouble() : 0.0;
+}
+
+int32_t ClampToInt(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int32_t>(std::clamp(value, -2147483647.0, 2147483647.0));
 }
 
 }  // namespace
 
+// Encoding
+
+RefPtr<TdxPDFBase> TdxPDFCustomEncoding::CreateWriterObject(TdxPDFWriterHelper& helper) {
+  if (!CanBeWrittenAsName()) return TdxPDFObject::CreateWriterObject(helper);
+  std::string name = GetBaseEncodingName();
+  if (name.empty()) return nullptr;
+  return MakeRef<TdxPDFName>(std::move(name));
+}
+
+// Descriptor
+
+TdxPDFCustomFont* TdxPDFCustomFontDescriptor::Font() const {
+  return dynamic_cast<TdxPDFCustomFont*>(Parent());
+}
+
+double TdxPDFCustomFontDescriptor::Ascent() const {
+  if ((FAscent != 0 && FDescent < 0) || FFontBBox.IsNull()) return FAscent;
+  return std::max<double>(FFontBBox.FTop, 0);
+}
+
+double TdxPDFCustomFontDescriptor::Descent() const {
+  if ((FAscent != 0 && FDescent < 0) || FFontBBox.IsNull()) return FDescent;
+  return std::min<double>(FFontBBox.FBottom, 0);
+}
+
+TdxRectF TdxPDFCustomFontDescriptor::FontBBox() const {
+  return FFontBBox.IsNull() ? TdxRectF() : FFontBBox.ToRectF();
+}
+
+TdxPDFStream* TdxPDFCustomFontDescriptor::GetFontFileStream(std::string_view key,
+                                                            TdxPDFDictionary* dictionary) const {
+  if (!dictionary) return nullptr;
+  return PDFCast<TdxPDFStream>(
+      TdxPDFRepositoryObjects::Resolve(GetRepository(), dictionary->GetObject(key)));
+}
+
+void TdxPDFCustomFontDescriptor::DoRead(TdxPDFDictionary* dictionary) {
+  FHasData = true;
+  std::string stretch = dictionary->GetString("FontStretch");
+  for (size_t i = 0; i < std::size(kStretchNames); ++i)
+    if (stretch == kStretchNames[i]) FFontStretch = static_cast<TdxPDFFontStretch>(i);
+  FAscent = std::fabs(NumberOf(dictionary, "Ascent"));
+  FDescent = -std::fabs(NumberOf(dictionary, "Descent"));
+  FAvgWidth = NumberOf(dictionary, "AvgWidth");
+  FCapHeight = ClampToInt(NumberOf(dictionary, "CapHeight"));
+  FCharSet = dictionary->GetString("CharSet");
+  FFlags = ClampToInt(NumberOf(dictionary, "Flags"));
+  if (auto* box = PDFCast<TdxPDFArray>(dictionary->GetObject("FontBBox")); box && box->Count() >= 4)
+    FFontBBox = TdxPDFRectangle::Create(box);
+  FFontFamily = dictionary->GetString("FontFamily");
+  FFontName = dictionary->GetString("FontName");
+  if (FFontName.empty() && Font()) FFontName = Font()->BaseFont();
+  FItalicAngle = NumberOf(dictionary, "ItalicAngle");
+  FLeading = NumberOf(dictionary, "Leading");
+  FMaxWidth = NumberOf(dictionary, "MaxWidth");
+  FMissingWidth = NumberOf(dictionary, "MissingWidth");
+  FStemH = NumberOf(dictionary, "StemH");
+  FStemV = NumberOf(dictionary, "StemV");
+  FXHeight = ClampToInt(NumberOf(dictionary, "XHeight"));
+  TdxPDFBase* weight = dictionary->GetObject("FontWeight");
+  if (auto* number = PDFCast<TdxPDFNumericObject>(weight)) {
+    FFontWeight = ClampToInt(number->AsDouble());
+  } else if (weight && weight->ObjectType() == otName) {
+    std::string name = TdxPDFUtils::ConvertToStr(weight);
+    if (name == "Italic") FFlags |= 0x40;
+    if (name == "Bold") FFontWeight = 700;
+  }
+  if (TdxPDFStream* set = GetFontFileStream("CIDSet", dictionary))
+    FCIDSetData = set->UncompressedData();
+  for (std::string_view key : kFontFileKeys)
+    if (TdxPDFStream* stream = GetFontFileStream(key, dictionary))
+      FFontFiles.emplace_back(std::string(key), RefPtr<TdxPDFBase>(stream));
+}
+
+void TdxPDFCustomFontDescriptor::Write(TdxPDFWriterHelper& helper,
+                                       TdxPDFWriterDictionary& dictionary) {
+  TdxPDFObject::Write(helper, dictionary);
+  dictionary.AddName("FontName", FFontName, false);
+  dictionary.Add("CharSet", FCharSet);
+  dictionary.Add("AvgWidth", FAvgWidth);
+  dictionary.Add("Flags", FFlags);
+  dictionary.Add("FontFamily", FFontFamily);
+  dictionary.Add("ItalicAngle", FItalicAngle);
+  dictionary.Add("Leading", FLeading);
+  dictionary.Add("MaxWidth", FMaxWidth);
+  dictionary.Add("MissingWidth", FMissingWidth);
+  dictionary.Add("StemH", FStemH);
+  dictionary.Add("XHeight", FXHeight);
+  dictionary.Add("FontWeight", FFontWeight);
+  if (!FFontBBox.IsNull())
+    dictionary.Add("FontBBox", TdxPDFUtils::RectToArray(FFontBBox.ToRectF(), false));
+  if (FFontStretch != fsNormal) dictionary.AddName("FontStretch", kStretchNames[FFontStretch]);
+  TdxPDFCustomFont* font = Font();
+  if (!font || font->CanRegister()) {
+    dictionary.Add("Ascent", FAscent);
+    dictionary.Add("Descent", FDescent);
+    dictionary.Add("CapHeight", FCapHeight);
+    dictionary.Add("StemV", FStemV);
+  }
+  if (!FCIDSetData.empty()) dictionary.AddReference("CIDSet", FCIDSetData);
+  WriteFontFile(helper, dictionary);
+}
+
+void TdxPDFCustomFontDescriptor::WriteFontFile(TdxPDFWriterHelper&,
+                                               TdxPDFWriterDictionary& dictionary) {
+  for (const auto& [key, stream] : FFontFiles) dictionary.AddReference(key, stream.get());
+}
+
+// CIDSystemInfo
+
+void TdxPDFCIDSystemInfo::DoRead(TdxPDFDictionary* dictionary) {
+  if (dictionary->Contains("Registry")) FRegistry = dictionary->GetString("Registry");
+  if (dictionary->Contains("Ordering")) FOrdering = dictionary->GetString("Ordering");
+  if (auto* number = PDFCast<TdxPDFNumericObject>(dictionary->GetObject("Supplement")))
+    FSupplement = ClampToInt(number->AsDouble());
+}
+
+void TdxPDFCIDSystemInfo::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  TdxPDFObject::Write(helper, dictionary);
+  dictionary.Add("Registry", MakeRef<TdxPDFString>(FRegistry));
+  dictionary.Add("Ordering", MakeRef<TdxPDFString>(FOrdering));
+  dictionary.Add("Supplement", FSupplement);
+}
+
+// Font
+
+TdxPDFCustomFont::TdxPDFCustomFont(TdxPDFObject* parent) : TdxPDFObject(parent) {}
+
+TdxPDFCustomFont::~TdxPDFCustomFont() = default;
+
+void TdxPDFCustomFont::Initialize() {
+  FUniqueName = TdxPDFUtils::GenerateGUID();
+}
+
+void TdxPDFCustomFont::CreateSubObjects() {
+  FFontDescriptor = CreateFontDescriptor();
+}
+
+RefPtr<TdxPDFCustomFontDescriptor> TdxPDFCustomFont::CreateFontDescriptor() {
+  return TdxPDFObject::Create<TdxPDFCustomFontDescriptor>(this);
+}
+
+void TdxPDFCustomFont::ParseBaseFontName() {
+  FSubsetName.clear();
+  FName = FBaseFont;
+  if (FBaseFont.size() < 7 || FBaseFont[6] != '+') return;
+  for (int i = 0; i < 6; ++i)
+    if (std::toupper(static_cast<unsigned char>(FBaseFont[i])) !=
+        static_cast<unsigned char>(FBaseFont[i]))
+      return;
+  FSubsetName = FBaseFont.substr(0, 6);
+  FName = FBaseFont.substr(7);
+}
+
 void TdxPDFCustomFont::DoRead(TdxPDFDictionary* dictionary) {
-  FDictionary = dictionary;
-  TdxPDFDocumentRepository* repository = GetRepository();
-  auto get = [&](TdxPDFDictionary* d, std::string_view key) {
-    return d ? TdxPDFRepositoryObjects::Resolve(repository, d->GetValue(key)) : nullptr;
-  };
-  FSubtype = TdxPDFUtils::ConvertToStr(get(dictionary, "Subtype"));
-  if (FBaseFont.empty()) FBaseFont = TdxPDFUtils::ConvertToStr(get(dictionary, "BaseFont"));
-  if (FSubtype == "Type0") {
-    FIsComposite = true;
-    FDefaultWidth = 1000;
-    TdxPDFDictionary* descendant = nullptr;
-    if (auto* fonts = PDFCast<TdxPDFArray>(get(dictionary, "DescendantFonts"));
-        fonts && !fonts->IsEmpty())
-      descendant = TdxPDFRepositoryObjects::ResolveDictionary(repository, fonts->GetElement(0));
-    else
-      descendant = TdxPDFRepositoryObjects::ResolveDictionary(repository,
-                                                              get(dictionary, "DescendantFonts"));
-    if (descendant) ReadCompositeWidths(descendant);
-    return;
-  }
-  if (FSubtype == "Type3") {
-    if (auto* matrix = PDFCast<TdxPDFArray>(get(dictionary, "FontMatrix"));
-        matrix && !matrix->IsEmpty())
-      FWidthFactor =
-          NumberOf(TdxPDFRepositoryObjects::Resolve(repository, matrix->GetElement(0)), 0.001);
-  }
-  ReadSimpleWidths(dictionary);
-}
-
-void TdxPDFCustomFont::ReadSimpleWidths(TdxPDFDictionary* dictionary) {
-  TdxPDFDocumentRepository* repository = GetRepository();
-  auto* widths = PDFCast<TdxPDFArray>(
-      TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("Widths")));
-  int64_t first = dictionary->GetInteger("FirstChar", 0);
-  if (!widths || first < 0 || first > 255) return;
-  for (int i = 0; i < widths->Count() && first + i <= 255; ++i)
-    FWidths[static_cast<uint16_t>(first + i)] =
-        NumberOf(TdxPDFRepositoryObjects::Resolve(repository, widths->GetElement(i)), 0);
-}
-
-void TdxPDFCustomFont::ReadCompositeWidths(TdxPDFDictionary* descendant) {
-  TdxPDFDocumentRepository* repository = GetRepository();
-  FDefaultWidth =
-      NumberOf(TdxPDFRepositoryObjects::Resolve(repository, descendant->GetValue("DW")), 1000);
-  auto* w =
-      PDFCast<TdxPDFArray>(TdxPDFRepositoryObjects::Resolve(repository, descendant->GetValue("W")));
-  if (!w) return;
-  // [first [w1 w2 ...]] or [first last w].
-  for (int i = 0; i + 1 < w->Count() && FWidths.size() < kMaxWidths;) {
-    double first = NumberOf(w->GetElement(i), -1);
-    TdxPDFBase* next = TdxPDFRepositoryObjects::Resolve(repository, w->GetElement(i + 1));
-    if (first < 0 || first > 65535) break;
-    if (auto* list = PDFCast<TdxPDFArray>(next)) {
-      for (int j = 0; j < list->Count() && first + j <= 65535 && FWidths.size() < kMaxWidths; ++j)
-        FWidths[static_cast<uint16_t>(first + j)] = NumberOf(list->GetElement(j), FDefaultWidth);
-      i += 2;
-      continue;
+  if (dictionary->Contains("BaseFont")) FBaseFont = dictionary->GetString("BaseFont");
+  ParseBaseFontName();
+  ReadEncoding(dictionary->GetObject("Encoding"));
+  ReadWidths(GetDescendantFontDictionary(dictionary));
+  double sum = 0;
+  int count = 0;
+  for (double width : FWidths)
+    if (width != 0 && std::isfinite(width)) {
+      sum += width;
+      ++count;
     }
-    if (i + 2 >= w->Count()) break;
-    double last = NumberOf(next, -1);
-    double width = NumberOf(w->GetElement(i + 2), FDefaultWidth);
-    for (double code = first; code <= std::min(last, 65535.0) && FWidths.size() < kMaxWidths;
-         ++code)
-      FWidths[static_cast<uint16_t>(code)] = width;
-    i += 3;
+  FAvgGlyphWidth = count ? ClampToInt(std::ceil(sum / count)) : 0;
+  ReadToUnicode(dictionary);
+  ReadFontDescriptor(GetFontDescriptorDictionary(dictionary));
+}
+
+TdxPDFDictionary* TdxPDFCustomFont::GetFontDescriptorDictionary(TdxPDFDictionary* dictionary) {
+  return dictionary ? PDFCast<TdxPDFDictionary>(dictionary->GetObject("FontDescriptor")) : nullptr;
+}
+
+TdxPDFDictionary* TdxPDFCustomFont::GetDescendantFontDictionary(TdxPDFDictionary* dictionary) {
+  return dictionary;
+}
+
+void TdxPDFCustomFont::ReadFontDescriptor(TdxPDFDictionary* dictionary) {
+  if (dictionary && FFontDescriptor) FFontDescriptor->Read(dictionary);
+}
+
+void TdxPDFCustomFont::ReadToUnicode(TdxPDFDictionary* dictionary) {
+  TdxPDFBase* value =
+      TdxPDFRepositoryObjects::Resolve(GetRepository(), dictionary->GetObject("ToUnicode"));
+  if (auto* stream = PDFCast<TdxPDFStream>(value)) FToUnicode = stream->UncompressedData();
+}
+
+const TdxPDFCharacterMapping* TdxPDFCustomFont::CMap() const {
+  std::call_once(FCMapOnce, [this] {
+    if (!FCMap && !FToUnicode.empty())
+      FCMap = TdxPDFCMapStreamParser::TryRead(GetRepository(), FToUnicode);
+  });
+  return FCMap.get();
+}
+
+void TdxPDFCustomFont::SetCMap(std::unique_ptr<TdxPDFCharacterMapping> mapping) {
+  std::call_once(FCMapOnce, [] {});
+  FToUnicode = mapping ? mapping->Data : TBytes();
+  FCMap = std::move(mapping);
+}
+
+TdxPDFFontMetricsMetadata TdxPDFCustomFont::Metrics() const {
+  std::call_once(FMetricsOnce, [this] { FMetrics = UpdateMetrics(); });
+  return FMetrics;
+}
+
+TdxPDFFontMetricsMetadata TdxPDFCustomFont::UpdateMetrics() const {
+  double ascent = 0;
+  double descent = 0;
+  if (FFontDescriptor && FFontDescriptor->HasData()) {
+    ascent = FFontDescriptor->Ascent();
+    descent = FFontDescriptor->Descent();
+    // Descriptors written in the program's own 2048 units.
+    if (ascent - descent > 2048) {
+      ascent *= 1000.0 / 2048;
+      descent *= 1000.0 / 2048;
+    }
   }
+  return TdxPDFFontMetricsMetadata::Create(ascent, descent, 1000, GetVerticalOffset());
+}
+
+double TdxPDFCustomFont::MaxGlyphWidth() const {
+  double result = 0;
+  for (double width : FWidths) result = std::max(result, width);
+  return result;
+}
+
+TdxRectF TdxPDFCustomFont::FontBBox() const {
+  return FFontDescriptor ? FFontDescriptor->FontBBox() : TdxRectF();
+}
+
+bool TdxPDFCustomFont::Italic() const {
+  return FFontDescriptor && FFontDescriptor->ItalicAngle() != 0;
+}
+
+bool TdxPDFCustomFont::Symbolic() const {
+  return FFontDescriptor && (FFontDescriptor->Flags() & 4) != 0;
+}
+
+int32_t TdxPDFCustomFont::Weight() const {
+  if (!FFontDescriptor) return 400;
+  return (FFontDescriptor->Flags() & 0x40000) != 0 ? 700 : FFontDescriptor->FontWeight();
+}
+
+int32_t TdxPDFCustomFont::PitchAndFamily() const {
+  if (!FFontDescriptor) return 2;
+  int32_t flags = FFontDescriptor->Flags();
+  int32_t result = (flags & 1) != 0 ? 1 : 2;
+  if ((flags & 2) != 0) result += 0x10;
+  if ((flags & 8) != 0) result += 0x40;
+  return result;
+}
+
+bool TdxPDFCustomFont::IsVertical() const {
+  return FEncoding && FEncoding->IsVertical();
+}
+
+bool TdxPDFCustomFont::ShouldUseEmbeddedFontEncoding() const {
+  return FEncoding && FEncoding->ShouldUseEmbeddedFontEncoding();
+}
+
+bool TdxPDFCustomFont::HasFontDescriptorData() const {
+  return FFontDescriptor && FFontDescriptor->HasData();
 }
 
 TdxPDFStringCommandData TdxPDFCustomFont::GetStringData(const TBytes& bytes,
                                                         const std::vector<double>& offsets) const {
-  auto offsetAt = [&](size_t index) { return index < offsets.size() ? offsets[index] : 0.0; };
-  size_t step = FIsComposite ? 2 : 1;
+  if (FEncoding) return FEncoding->GetStringData(bytes, offsets);
   TdxPDFBytesDynArray codes;
   std::vector<uint16_t> values;
-  std::vector<double> result{offsetAt(0)};
-  for (size_t i = 0; i + step <= bytes.size(); i += step) {
-    TBytes code(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                bytes.begin() + static_cast<std::ptrdiff_t>(i + step));
-    values.push_back(step == 2 ? static_cast<uint16_t>(code[0] << 8 | code[1]) : code[0]);
-    codes.push_back(std::move(code));
-    result.push_back(offsetAt(i + step));
+  for (uint8_t b : bytes) {
+    codes.push_back({b});
+    values.push_back(b);
   }
+  std::vector<double> result = offsets;
+  result.resize(bytes.size() + 1, 0.0);
   return TdxPDFStringCommandData::Create(std::move(codes), std::move(values), std::move(result));
 }
 
-double TdxPDFCustomFont::GetCharacterWidth(uint16_t code) const {
-  auto it = FWidths.find(code);
-  return it == FWidths.end() ? FDefaultWidth : it->second;
-}
-
-RefPtr<TdxPDFBase> TdxPDFCustomFont::CreateWriterObject(TdxPDFWriterHelper&) {
-  return FDictionary;
+void TdxPDFCustomFont::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  TdxPDFObject::Write(helper, dictionary);
+  std::string subtype = GetSubTypeName();
+  if (!subtype.empty()) dictionary.AddName("Subtype", subtype);
+  dictionary.AddName("BaseFont", FBaseFont, false);
+  if (FEncoding) dictionary.AddNameOrReference("Encoding", FEncoding.get());
+  if (HasFontDescriptorData()) dictionary.AddReference("FontDescriptor", FFontDescriptor.get());
+  if (!FToUnicode.empty()) dictionary.AddReference("ToUnicode", FToUnicode);
 }

@@ -5,6 +5,7 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/colorspaces/color_space_registration.h"
 #include "pdf/document/device_color_spaces.h"
 
 namespace {
@@ -22,6 +23,8 @@ void RegisterDocumentModelClasses(TdxPDFObjectFactory& factory) {
   factory.RegisterClass(PDFObjectClassOf<TdxPDFPatternColorSpace>());
   factory.RegisterClass(PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
   factory.RegisterClass("RGB", PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
+  // The other families and the predefined functions live with the content library.
+  RegisterContentModelClasses(factory);
 }
 
 }  // namespace

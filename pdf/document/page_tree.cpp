@@ -1,5 +1,8 @@
 #include "pdf/document/page_tree.h"
 
+#include "pdf/document/command_list.h"
+#include "pdf/document/resources.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -270,9 +273,8 @@ void TdxPDFPageTreeObjectList::DestroySubObjects() {
   FChildren.clear();
 }
 
-void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
-                                        TdxPDFPageTreeReadState& state) {
-  if (!dictionary) return;
+std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::ReadKids(
+    TdxPDFDictionary* dictionary) {
   RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
   const std::string type = TypeOf(dictionary);
   std::vector<std::pair<int32_t, TdxPDFDictionary*>> taken;
@@ -280,6 +282,11 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
   if ((type == "Pages" || type.empty()) && kids) {
     TdxPDFDocumentRepository* repository = GetRepository();
     for (const auto& element : kids->ElementList()) {
+      // A kid written in place is as good as a reference to it.
+      if (auto* direct = PDFCast<TdxPDFDictionary>(element.get())) {
+        taken.emplace_back(dxPDFUndefinedNumber, direct);
+        continue;
+      }
       if (element->ObjectType() != otIndirectReference || !repository) continue;
       if (TdxPDFDictionary* kid = repository->GetDictionary(element->Number()))
         taken.emplace_back(element->Number(), kid);
@@ -287,27 +294,45 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
   } else if (type == "Page") {
     taken.emplace_back(dictionary->Number(), dictionary);
   }
-  for (auto [number, kid] : taken) {
-    kid->EnsureNumber(number);
-    if (TypeOf(kid) == "Pages") {
-      // A node met before (a cycle, or a subtree shared by two parents) is not
-      // read again; nor is a tree deeper than any real one.
-      if (TdxPDFUtils::IsIntegerValid(number) && !state.Nodes.insert(number).second) continue;
-      if (state.Depth >= TdxPDFPageTreeReadState::MaxDepth) continue;
-      RefPtr<TdxPDFPageTreeNode> node = TdxPDFObject::Create<TdxPDFPageTreeNode>(this);
-      node->FOnCreatePageNode = FOnCreatePageNode;
-      ++state.Depth;
-      try {
-        node->ReadTree(kid, state);
-      } catch (...) {
-        --state.Depth;
-        throw;
-      }
-      --state.Depth;
-      AddChild(node.get());
-    } else if (FOnCreatePageNode) {
-      FOnCreatePageNode(this, kid);
+  return taken;
+}
+
+void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
+                                        TdxPDFPageTreeReadState& state) {
+  if (!dictionary) return;
+  // Depth first with a stack of our own: a deep tree costs no native depth.
+  struct TFrame {
+    TdxPDFPageTreeObjectList* List;
+    RefPtr<TdxPDFPageTreeNode> Node;  // added to the list below it once read
+    std::vector<std::pair<int32_t, TdxPDFDictionary*>> Kids;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> stack;
+  stack.push_back({this, nullptr, ReadKids(dictionary)});
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Next == frame.Kids.size()) {
+      RefPtr<TdxPDFPageTreeNode> node = std::move(frame.Node);
+      stack.pop_back();
+      if (node && !stack.empty()) stack.back().List->AddChild(node.get());
+      continue;
     }
+    auto [number, kid] = frame.Kids[frame.Next++];
+    TdxPDFPageTreeObjectList* list = frame.List;
+    if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
+    if (TypeOf(kid) != "Pages") {
+      if (list->FOnCreatePageNode) list->FOnCreatePageNode(list, kid);
+      continue;
+    }
+    // A node met before (a cycle, or a subtree shared by two parents) is not
+    // read again; nor is a tree deeper than any real one.
+    if (TdxPDFUtils::IsIntegerValid(number) && !state.Nodes.insert(number).second) continue;
+    if (static_cast<int>(stack.size()) > TdxPDFPageTreeReadState::MaxDepth) continue;
+    RefPtr<TdxPDFPageTreeNode> node = TdxPDFObject::Create<TdxPDFPageTreeNode>(list);
+    node->FOnCreatePageNode = list->FOnCreatePageNode;
+    node->ReadAttributes(kid);
+    TdxPDFPageTreeObjectList* below = node->NodeList();
+    stack.push_back({below, std::move(node), below->ReadKids(kid)});
   }
 }
 
@@ -337,10 +362,14 @@ void TdxPDFPageTreeNode::RemoveChild(TdxPDFPageTreeObject* child) {
   if (FNodeList) FNodeList->RemoveChild(child);
 }
 
-void TdxPDFPageTreeNode::ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
-  if (!dictionary) return;
+void TdxPDFPageTreeNode::ReadAttributes(TdxPDFDictionary* dictionary) {
   SetNumber(dictionary->Number());
   RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
+}
+
+void TdxPDFPageTreeNode::ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
+  if (!dictionary) return;
+  ReadAttributes(dictionary);
   FNodeList->ReadTree(dictionary, state);
 }
 
@@ -616,6 +645,33 @@ RefPtr<TdxPDFPageData> TdxPDFPage::GetPageData() {
   return FData;
 }
 
+void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters) {
+  ExecuteLocked([&] { exporter.ExportAndPack(this, parameters); });
+}
+
+RefPtr<TdxPDFReferencedObject> TdxPDFPage::GetRecognizedContent(
+    const std::function<RefPtr<TdxPDFReferencedObject>()>& create) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  if (!FRecognizedContent && create) FRecognizedContent = create();
+  return FRecognizedContent;
+}
+
+void TdxPDFPage::LockRecognizedContent() {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  ++FRecognizedContentLockCount;
+}
+
+void TdxPDFPage::UnlockRecognizedContent(bool reset) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  FRecognizedContentLockCount = reset ? 0 : std::max(FRecognizedContentLockCount - 1, 0);
+}
+
+void TdxPDFPage::PackRecognizedContent(bool force) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  if (force) FRecognizedContentLockCount = 0;
+  if (FRecognizedContentLockCount == 0) FRecognizedContent = nullptr;
+}
+
 void TdxPDFPage::PackData() {
   ExecuteLocked([this] {
     std::lock_guard<std::mutex> lock(FDataLock);
@@ -727,7 +783,27 @@ TBytes TdxPDFPageData::CommandsData() const {
   return result;
 }
 
+TdxPDFPageData::~TdxPDFPageData() {
+  if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+}
+
+TdxPDFCommandList* TdxPDFPageData::SetCommands(RefPtr<TdxPDFCommandList> commands,
+                                               RefPtr<TdxPDFResources> resources) {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  if (TdxPDFCommandList* current = Commands()) return current;
+  if (!commands) return nullptr;
+  FCommandResources = std::move(resources);
+  return TdxPDFCommandList::PublishOnce(FCommands, std::move(commands));
+}
+
+void TdxPDFPageData::ClearCommands() {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+  FCommandResources = nullptr;
+}
+
 void TdxPDFPageData::ReplaceCommands(const TBytes& data) {
+  ClearCommands();
   FContents.clear();
   FContents.push_back(MakeRef<TdxPDFStream>(data, MakeRef<TdxPDFDictionary>()));
   NotifyDataChanged();
@@ -798,16 +874,15 @@ bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
 
 void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   dictionary.AddName("Type", "Page");
-  // Each content stream is written as a stream of its decoded bytes (or as it
-  // is when it does not decode); several stay several, since a reader may not
-  // join them with a separator.
+  // Each content stream read from the file is written as it was read, a new one
+  // compressed; several stay several, since a reader may not join them with a separator.
   if (FContents.size() == 1) {
-    int32_t number = helper.RegisterDecodedStream(FContents[0].get());
+    int32_t number = helper.RegisterContentStream(FContents[0].get());
     if (number >= 0) dictionary.Add("Contents", MakeRef<TdxPDFWriterReference>(number));
   } else if (!FContents.empty()) {
     RefPtr<TdxPDFWriterArray> contents = helper.CreateArray();
     for (const auto& stream : FContents)
-      contents->AddReference(helper.RegisterDecodedStream(stream.get()), 0);
+      contents->AddReference(helper.RegisterContentStream(stream.get()), 0);
     dictionary.Add("Contents", contents.get());
   } else {
     dictionary.AddReference("Contents", TBytes());

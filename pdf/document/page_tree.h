@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,12 +18,23 @@
 #include "platform/geometry.h"
 
 class TdxPDFArray;
+class TdxPDFCommandList;
 class TdxPDFDictionary;
+class TdxPDFExportParameters;
 class TdxPDFPage;
 class TdxPDFPageData;
 class TdxPDFPageList;
 class TdxPDFPageTreeObjectList;
+class TdxPDFResources;
 class TdxPDFStream;
+
+// What exports a page under its lock: the content interpreters (renderer,
+// text recognition) of the content library.
+class IdxPDFPageExporter {
+ public:
+  virtual ~IdxPDFPageExporter() = default;
+  virtual void ExportAndPack(TdxPDFPage* page, TdxPDFExportParameters* parameters) = 0;
+};
 
 // Boxes are PDF user-space rectangles in PDF orientation (Top is the upper y,
 // Top >= Bottom once read); the all-zero rectangle means "absent".
@@ -96,11 +108,11 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
 
 // What one read of a page tree keeps across its levels: the nodes met (a node
 // is read once, so /Kids that lead back end there and shared subtrees cannot
-// multiply) and the depth.
+// multiply). The read keeps its own stack, so depth costs no native recursion;
+// the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
 struct TdxPDFPageTreeReadState {
   static constexpr int MaxDepth = TdxPDFLimits::MaxPageTreeDepth;
   std::unordered_set<int32_t> Nodes;
-  int Depth = 0;
 };
 
 // The kids of one /Pages dictionary. It owns the nodes found in it and, in
@@ -120,7 +132,8 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
   const std::vector<RefPtr<TdxPDFPageTreeObject>>& Children() const { return FChildren; }
 
   // The attributes of the dictionary, then its kids: /Pages dictionaries become
-  // nodes read in turn, anything else a leaf handed to FOnCreatePageNode.
+  // nodes read in turn, anything else (kids given in place too) a leaf handed
+  // to FOnCreatePageNode.
   void ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
 
   TOnCreatePageNode FOnCreatePageNode;
@@ -129,6 +142,9 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
   void DestroySubObjects() override;
 
  private:
+  // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
+  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary);
+
   std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
 };
 
@@ -146,6 +162,8 @@ class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
 
   // The node's attributes, then its kids with the state of the whole read.
   void ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
+  // The node's number and attributes alone.
+  void ReadAttributes(TdxPDFDictionary* dictionary);
 
   TdxPDFPageTreeObjectList::TOnCreatePageNode FOnCreatePageNode;
 
@@ -247,6 +265,19 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // the lock is taken. False when skipped.
   bool ExecuteLocked(const std::function<void()>& proc, bool tryLock = false);
   bool Locked() const { return FLocked; }
+  // Holding the page lock (waiting for it), the exporter's ExportAndPack on
+  // this page.
+  void Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters);
+
+  // The recognised content of the page (built by the content library), made
+  // once by create under its own lock and cached until packed.
+  RefPtr<TdxPDFReferencedObject> GetRecognizedContent(
+      const std::function<RefPtr<TdxPDFReferencedObject>()>& create);
+  // While the count is above 0 packing keeps the recognised content.
+  void LockRecognizedContent();
+  void UnlockRecognizedContent(bool reset = false);
+  // Drops the recognised content unless it is in use (force: in any case).
+  void PackRecognizedContent(bool force = false);
 
   double DisplayDuration() const { return FDisplayDuration; }
   const TdxPDFDateTime& LastModified() const { return FLastModified; }
@@ -270,6 +301,9 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   TdxPDFDateTime FLastModified;
   std::mutex FLock;
   bool FLocked = false;
+  std::mutex FRecognizedContentLock;
+  RefPtr<TdxPDFReferencedObject> FRecognizedContent;
+  int FRecognizedContentLockCount = 0;
   TBytes FID;
   int32_t FPreferredZoomFactor = 0;
   int32_t FStructParents = 0;
@@ -292,6 +326,17 @@ class TdxPDFPageData : public TdxPDFObject {
   TBytes CommandsData() const;
   // Replaces the content by one stream of these bytes.
   void ReplaceCommands(const TBytes& data);
+  // The parsed commands, once the content library has parsed them
+  // (TdxPDFContentReader::ExtractCommands); null before.
+  TdxPDFCommandList* Commands() const { return FCommands.load(std::memory_order_acquire); }
+  // Publishes the first list given, with the resources its commands refer
+  // to, and returns the list that stays.
+  TdxPDFCommandList* SetCommands(RefPtr<TdxPDFCommandList> commands,
+                                 RefPtr<TdxPDFResources> resources);
+  // Drops the parsed commands; the next use parses the content again.
+  void ClearCommands();
+  std::mutex& CommandsLock() { return FCommandsLock; }
+  ~TdxPDFPageData() override;
   // The /Annots dictionaries, loaded on first use; elements that are no
   // dictionaries are skipped.
   const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
@@ -318,4 +363,8 @@ class TdxPDFPageData : public TdxPDFObject {
   std::vector<RefPtr<TdxPDFDictionary>> FAnnotations;
   std::once_flag FAnnotationsLoaded;
   RefPtr<TdxPDFDictionary> FTransparencyGroup;
+  std::mutex FCommandsLock;
+  // One reference held once published.
+  std::atomic<TdxPDFCommandList*> FCommands{nullptr};
+  RefPtr<TdxPDFResources> FCommandResources;
 };

@@ -1,5 +1,6 @@
 #include "pdf/document/reader_object_stream.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/parser/structure_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document_repository.h"
 
@@ -43,10 +45,24 @@ class TObjectStreamParser : public TdxPDFStructureParser {
   // The objects were decrypted with their stream's data.
   IdxPDFEncryptionInfo* GetEncryptionInfo() override { return nullptr; }
 
-  RefPtr<TdxPDFBase> ReadAt(int64_t position) {
-    if (position < 0 || position >= FDataLength) return nullptr;
-    SetCurrentPosition(position);
-    return DoReadObject(false);
+  // The object at the position, read no further than end (the data's end at
+  // most); cut tells whether the read stopped at end.
+  RefPtr<TdxPDFBase> ReadAt(int64_t position, int64_t end, bool& cut) {
+    const int64_t length = FDataLength;
+    cut = false;
+    if (position < 0 || position >= length) return nullptr;
+    FDataLength = std::min(end, length);
+    RefPtr<TdxPDFBase> object;
+    try {
+      SetCurrentPosition(position);
+      object = DoReadObject(false);
+      cut = FCurrentPosition >= FDataLength;
+    } catch (...) {
+      FDataLength = length;
+      throw;
+    }
+    FDataLength = length;
+    return object;
   }
 };
 
@@ -68,8 +84,8 @@ TdxPDFBase* TdxPDFReaderObjectStream::GetObject(int index) const {
 TdxPDFBase* TdxPDFReaderObjectStream::GetObject(int index, int32_t number) const {
   if (index >= 0 && index < Count() && FNumbers[static_cast<size_t>(index)] == number)
     return FObjects[static_cast<size_t>(index)].get();
-  for (size_t i = 0; i < FNumbers.size(); ++i)
-    if (FNumbers[i] == number) return FObjects[i].get();
+  auto it = FPlaces.find(number);
+  if (it != FPlaces.end()) return FObjects[it->second].get();
   return GetObject(index);
 }
 
@@ -80,6 +96,7 @@ void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
   int64_t first = dictionary->GetInteger("First");
   if (!TdxPDFUtils::IsIntegerValid(count) || count <= 0) return;
   auto data = std::make_shared<const TBytes>(FStream->UncompressedData());
+  const int64_t length = static_cast<int64_t>(data->size());
   RefPtr<TObjectStreamParser> parser = MakeRef<TObjectStreamParser>(repository, data);
 
   // The header: count pairs at most, fewer when it ends first at /First or at
@@ -87,7 +104,7 @@ void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
   // readable or not.
   const bool placed = TdxPDFUtils::IsIntegerValid(first) && first >= 0;
   const int64_t headerEnd = placed ? first : std::numeric_limits<int64_t>::max();
-  std::vector<int64_t> offsets;
+  std::vector<int64_t> positions;
   for (int64_t i = 0; i < count; ++i) {
     int64_t objectNumber = 0, offset = 0;
     if (!parser->ReadHeaderInteger(objectNumber, headerEnd)) break;
@@ -96,20 +113,51 @@ void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
                  objectNumber >= 0 && objectNumber <= std::numeric_limits<int32_t>::max() &&
                  offset >= 0;
     FNumbers.push_back(valid ? static_cast<int32_t>(objectNumber) : dxPDFUndefinedNumber);
-    offsets.push_back(valid ? offset : -1);
+    // Compared before adding: /First and the offset may each lie near the 64-bit maximum.
+    bool inside = valid && placed && first < length && offset < length - first;
+    positions.push_back(inside ? first + offset : -1);
   }
 
   FObjects.resize(FNumbers.size());
-  // Without /First no offset can be placed in the data.
-  if (!placed) return;
+  for (size_t i = 0; i < FNumbers.size(); ++i)
+    if (TdxPDFUtils::IsIntegerValid(FNumbers[i])) FPlaces.emplace(FNumbers[i], i);
+
+  // Each object is read once: a position that several pairs give is read for
+  // the first of them alone, and an object ends at the next object's position,
+  // so a hostile header cannot make the data be read over and over.
+  std::vector<int64_t> starts;
+  for (int64_t position : positions)
+    if (position >= 0) starts.push_back(position);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  std::vector<bool> taken(starts.size(), false);
+  int64_t retryBudget = TdxPDFLimits::ObjectStreamRereadFactor * length;
   for (size_t i = 0; i < FNumbers.size(); ++i) {
-    if (offsets[i] < 0) continue;
+    // The pair of the number that came first in the header holds it.
+    if (positions[i] < 0 || FPlaces.find(FNumbers[i])->second != i) continue;
+    size_t at = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), positions[i]) -
+                                    starts.begin());
+    if (taken[at]) continue;
+    taken[at] = true;
+    const int64_t end = at + 1 < starts.size() ? starts[at + 1] : length;
     RefPtr<TdxPDFBase> object;
+    bool cut = false;
     try {
-      object = parser->ReadAt(first + offsets[i]);
+      object = parser->ReadAt(positions[i], end, cut);
     } catch (const EdxPDFAbortException&) {
-      // One object that cannot be read does not take its neighbours with it.
       object = nullptr;
+      cut = true;
+    }
+    // An object cut by a wrong neighbouring offset is read again to the end of
+    // the data, as far as the budget of such second reads goes.
+    if (cut && end < length && retryBudget > 0) {
+      try {
+        object = parser->ReadAt(positions[i], length, cut);
+      } catch (const EdxPDFAbortException&) {
+        // One object that cannot be read does not take its neighbours with it.
+        object = nullptr;
+      }
+      retryBudget -= std::max<int64_t>(parser->CurrentPosition() - positions[i], 1);
     }
     if (!object) continue;
     object->SetNumber(FNumbers[i]);

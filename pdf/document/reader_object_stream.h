@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/base/objects/pdf_base.h"
@@ -11,7 +12,8 @@ class TdxPDFStream;
 // The objects of a compressed object stream (/Type /ObjStm), read once from its
 // decoded data. Each object keeps the place of its pair in the stream's header,
 // so a pair or object that cannot be read leaves a gap (no object) rather than
-// moving the later objects to other numbers.
+// moving the later objects to other numbers. A number or a position that the
+// header repeats holds one object, at the first pair that gives it.
 class TdxPDFReaderObjectStream : public TdxPDFBase {
  public:
   // Reads the stream's objects with the repository's structure parser (never
@@ -41,6 +43,8 @@ class TdxPDFReaderObjectStream : public TdxPDFBase {
 
   std::vector<RefPtr<TdxPDFBase>> FObjects;
   std::vector<int32_t> FNumbers;
+  // Each number's first place in the header.
+  std::unordered_map<int32_t, size_t> FPlaces;
   // Holders of the stream (a page that took it for its contents) stay valid
   // after the stream's table entry became this object.
   RefPtr<TdxPDFStream> FStream;

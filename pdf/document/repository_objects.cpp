@@ -9,6 +9,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/device_color_spaces.h"
@@ -21,6 +22,7 @@
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
+#include "pdf/fonts/font_factory.h"
 
 namespace {
 
@@ -212,11 +214,26 @@ RefPtr<TdxPDFCustomColorSpace> TdxPDFRepositoryObjects::CreateColorSpace(
       TdxPDFBase* first = Resolve(repository, array->GetElement(0));
       if (!first || first->ObjectType() != otName) return nullptr;
       std::string family = static_cast<TdxPDFName*>(first)->Value();
+      // A DeviceN array with attributes whose Subtype is NChannel.
+      if (family == "DeviceN" && array->Count() == 5) {
+        TdxPDFDictionary* attributes = ResolveDictionary(repository, array->GetElement(4));
+        if (attributes && TdxPDFUtils::ConvertToStr(
+                              Resolve(repository, attributes->GetValue("Subtype"))) == "NChannel")
+          family = "NChannel";
+      }
       TdxPDFObject* owner = DefaultParent(repository, parent);
       RefPtr<TdxPDFCustomColorSpace> colorSpace = CreateFamilyColorSpace(family, owner);
-      if (!colorSpace && TdxPDFRawColorSpace::IsRawFamily(family))
-        colorSpace = TdxPDFObject::Create<TdxPDFRawColorSpace>(owner);
-      if (colorSpace) colorSpace->ReadFromArray(array);
+      if (!colorSpace) return nullptr;
+      try {
+        colorSpace->ReadFromArray(array);
+        return colorSpace;
+      } catch (const EdxPDFAbortException&) {
+      } catch (const EdxPDFException&) {
+      }
+      // A malformed array of a known family: kept as read, so saving loses nothing.
+      if (!TdxPDFRawColorSpace::IsRawFamily(family)) return nullptr;
+      colorSpace = TdxPDFObject::Create<TdxPDFRawColorSpace>(owner);
+      colorSpace->ReadFromArray(array);
       return colorSpace;
     }
     default:
@@ -257,9 +274,15 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
                                                              TdxPDFDictionary* dictionary) {
   if (!dictionary) return nullptr;
   if (auto shared = SharedAs<TdxPDFCustomFont>(repository, dictionary->Number())) return shared;
-  if (!dictionary->Contains("Subtype") && !dictionary->Contains("BaseFont")) return nullptr;
-  auto font = TdxPDFObject::Create<TdxPDFCustomFont>(DefaultParent(repository, nullptr));
-  font->Read(dictionary);
+  RefPtr<TdxPDFCustomFont> font;
+  try {
+    font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
+    return nullptr;
+  }
   return Share(repository, dictionary->Number(), font);
 }
 

@@ -78,9 +78,11 @@ RefPtr<TdxPDFBase> TdxPDFTilingPattern::CreateWriterObject(TdxPDFWriterHelper& h
   if (FDictionary)
     for (const auto& [key, value] : FDictionary->Entries())
       if (key != "Length" && key != "Filter" && key != "DecodeParms") dictionary->Add(key, value);
-  if (TdxPDFCommandList* commands = Commands())
+  TdxPDFCommandList* commands = Commands();
+  // Unchanged commands are saved as they were read: filters and encoded bytes.
+  if (commands && !commands->KeepsSourceData(helper.Context()))
     commands->WriteTo(helper, *dictionary, FResources.get());
   else
-    dictionary->SetStreamData(GetStreamData());
+    TdxPDFWriterHelper::SetStreamAsRead(*dictionary, FStream.get());
   return dictionary;
 }

@@ -58,7 +58,8 @@ void TdxPDFWriterDictionary::SetTextJustify(int32_t value) {
   Add("Q", MakeRef<TdxPDFInteger>(value));
 }
 
-void TdxPDFWriterDictionary::SetStreamData(const TBytes& data, bool canCompress, bool canEncrypt) {
+void TdxPDFWriterDictionary::SetStreamData(const TSharedBytes& data, bool canCompress,
+                                           bool canEncrypt) {
   if (Contains("Filter") || !canCompress) {
     FStreamData = data;
   } else {
@@ -77,7 +78,7 @@ void TdxPDFWriterDictionary::Write(TdxPDFWriter& writer) const {
   }
   // The data is encrypted for the object being written; /Length follows the
   // encrypted bytes. Nothing here is changed, so writing again gives the same output.
-  TBytes data = writer.Encrypt(FStreamData);
+  TBytes data = writer.Encrypt(FStreamData.ToBytes());
   writer.WriteOpenDictionary();
   const auto& entries = Entries();
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/shared_bytes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +31,7 @@ class TdxPDFWriterDictionary : public TdxPDFDictionary {
   explicit TdxPDFWriterDictionary(TdxPDFWriterHelper* helper) : FHelper(helper) {}
 
   TdxPDFWriterHelper* Helper() const { return FHelper; }
-  const TBytes& StreamData() const { return FStreamData; }
+  const TSharedBytes& StreamData() const { return FStreamData; }
   bool StreamDataCanEncrypt() const { return FStreamDataCanEncrypt; }
   // True once stream data was set, even empty data: the dictionary is then written as a stream.
   bool HasStreamData() const { return FHasStreamData; }
@@ -51,17 +53,18 @@ class TdxPDFWriterDictionary : public TdxPDFDictionary {
   void AddReference(std::string_view key, const TBytes& data, bool skipIfEmpty);
   void SetTextJustify(int32_t value);
 
-  void SetStreamData(const TBytes& data) { SetStreamData(data, true, true); }
+  void SetStreamData(const TSharedBytes& data) { SetStreamData(data, true, true); }
   // Compresses (and names /FlateDecode) unless asked not to or a /Filter is
   // already there; /Length is the length of the kept bytes.
-  void SetStreamData(const TBytes& data, bool canCompress, bool canEncrypt);
+  // Kept bytes are shared, not copied (a stream saved as read is a view of the file's copy).
+  void SetStreamData(const TSharedBytes& data, bool canCompress, bool canEncrypt);
 
   void Write(TdxPDFWriter& writer) const override;
   void WriteStreamContent(TdxPDFWriter& writer) const override;
 
  private:
   TdxPDFWriterHelper* FHelper;
-  TBytes FStreamData;
+  TSharedBytes FStreamData;
   bool FStreamDataCanEncrypt = false;
   bool FHasStreamData = false;
 };

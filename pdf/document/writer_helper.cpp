@@ -87,6 +87,24 @@ int32_t TdxPDFWriterHelper::RegisterDecodedStream(TdxPDFStream* stream) {
   return RegisterIndirectObject(object);
 }
 
+int32_t TdxPDFWriterHelper::RegisterContentStream(TdxPDFStream* stream) {
+  if (!stream) return -1;
+  // Read from the file: the source object, copied with its filters.
+  if (TdxPDFUtils::IsIntegerValid(stream->Number())) return RegisterIndirectValue(stream);
+  return RegisterDecodedStream(stream);
+}
+
+void TdxPDFWriterHelper::SetStreamAsRead(TdxPDFWriterDictionary& dictionary, TdxPDFStream* stream) {
+  if (!stream) {
+    dictionary.SetStreamData(TSharedBytes());
+    return;
+  }
+  for (const char* key : {"Filter", "DecodeParms"})
+    if (TdxPDFBase* value = stream->Dictionary()->GetValue(key)) dictionary.Add(key, value);
+  // Bytes without a filter are compressed; encoded ones are kept as they are.
+  dictionary.SetStreamData(stream->DecryptedData(), true, true);
+}
+
 std::string TdxPDFWriterHelper::GetFontName(const std::string& name) {
   return FContext ? FContext->GetFontName(name) : name;
 }

@@ -52,6 +52,11 @@ class TdxPDFWriterHelper {
   // A stream of the stream's decoded bytes, compressed, made once however
   // often it is asked for; the stream as it is when it does not decode.
   int32_t RegisterDecodedStream(TdxPDFStream* stream);
+  // A content stream: one read from the file is written as it was read
+  // (filters and encoded bytes, never decoded); a new one as RegisterDecodedStream.
+  int32_t RegisterContentStream(TdxPDFStream* stream);
+  // The stream's filters and encoded bytes as the dictionary's stream data.
+  static void SetStreamAsRead(TdxPDFWriterDictionary& dictionary, TdxPDFStream* stream);
   std::string GetFontName(const std::string& name);
   std::string GetDestinationName(const std::string& name);
   std::string GetFormFieldName(const std::string& name);

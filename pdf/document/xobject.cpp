@@ -55,7 +55,7 @@ void TdxPDFXObject::Write(TdxPDFWriterHelper&, TdxPDFWriterDictionary& dictionar
   dictionary.Add("Subtype", MakeRef<TdxPDFName>(GetTypeName()));
   WriteRawEntries(dictionary);
   // The stored bytes stay encoded; their filters were copied with the entries.
-  TBytes data = FStream ? FStream->DecryptedData() : TBytes();
+  TSharedBytes data = FStream ? FStream->DecryptedData() : TSharedBytes();
   dictionary.SetStreamData(data, !dictionary.Contains("Filter"), true);
 }
 
@@ -136,67 +136,11 @@ void TdxPDFXForm::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dict
     for (const auto& [key, value] : FDictionary->Entries())
       if (!dictionary.Contains(key) && key != "Length" && key != "Filter" && key != "DecodeParms")
         dictionary.Add(key, value);
-  if (TdxPDFCommandList* commands = Commands())
+  TdxPDFCommandList* commands = Commands();
+  // Unchanged commands are saved as they were read: filters and encoded bytes.
+  if (commands && !commands->KeepsSourceData(helper.Context()))
     commands->WriteTo(helper, dictionary, FResources.get());
   else
-    dictionary.SetStreamData(GetStreamData());
+    TdxPDFWriterHelper::SetStreamAsRead(dictionary, FStream.get());
 }
 
-// TdxPDFDocumentImage
-
-RefPtr<TdxPDFDocumentImage> TdxPDFDocumentImage::CreateInlineImage(
-    TBytes data, bool imageMask, TdxPDFStreamFilters filters, TdxPDFCustomColorSpace* colorSpace,
-    TdxPDFDictionary* dictionary, int64_t bitsPerComponent, int64_t width, int64_t height) {
-  RefPtr<TdxPDFDocumentImage> image = TdxPDFObject::Create<TdxPDFDocumentImage>(nullptr);
-  image->FIsInline = true;
-  image->FData = std::move(data);
-  image->FImageMask = imageMask;
-  image->FFilters = std::move(filters);
-  image->FColorSpace = colorSpace;
-  image->FDictionary = dictionary;
-  image->FBitsPerComponent = imageMask ? 1 : bitsPerComponent;
-  image->FWidth = width;
-  image->FHeight = height;
-  return image;
-}
-
-TdxPDFCustomColorSpace* TdxPDFDocumentImage::ColorSpace() const {
-  return static_cast<TdxPDFCustomColorSpace*>(FColorSpace.get());
-}
-
-void TdxPDFDocumentImage::WriteInlineImage(TdxPDFWriter& writer, TdxPDFResources*,
-                                           const std::string&) const {
-  writer.WriteString(" BI", true);
-  bool first = true;
-  if (FDictionary)
-    for (const auto& [key, value] : FDictionary->Entries()) {
-      if (!first) writer.WriteSpace();
-      first = false;
-      writer.WriteName(key);
-      writer.WriteSpace();
-      value->Write(writer);
-    }
-  writer.WriteString(" ID ");
-  writer.WriteBytes(FData);
-  writer.WriteString("EI");
-}
-
-void TdxPDFDocumentImage::DoRead(TdxPDFDictionary* dictionary) {
-  TdxPDFXObject::DoRead(dictionary);
-  TdxPDFDocumentRepository* repository = GetRepository();
-  auto integer = [&](std::string_view key, int64_t defaultValue) {
-    auto* value = PDFCast<TdxPDFInteger>(
-        TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue(key)));
-    return value ? value->Value() : defaultValue;
-  };
-  FWidth = integer("Width", 0);
-  FHeight = integer("Height", 0);
-  FBitsPerComponent = integer("BitsPerComponent", dxPDFUndefinedNumber);
-  auto* mask = PDFCast<TdxPDFBoolean>(
-      TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("ImageMask")));
-  FImageMask = mask && mask->Value();
-  if (FImageMask) FBitsPerComponent = 1;
-  FColorSpace = TdxPDFRepositoryObjects::CreateColorSpace(
-      repository, dictionary->GetValue("ColorSpace"), nullptr, this);
-  FFilters = TdxPDFStreamFilters::Create(dictionary);
-}

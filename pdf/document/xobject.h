@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
@@ -103,14 +105,17 @@ class TdxPDFXForm : public TdxPDFXObject {
   bool FContentRefused = false;
 };
 
-// An image XObject or an inline image, as far as it is kept before the image
-// model exists: size, bits per component, mask flag, colour space, filters
-// and the still encoded bytes. An inline image keeps the entries it was
-// written with and writes them back unchanged.
-class TdxPDFDocumentImage : public TdxPDFXObject {
+// An image XObject or an inline image: size, bits per component, colour
+// space, Decode, masks (stencil, colour key, soft mask with its matte),
+// filters and the still encoded bytes. It builds the row chain that turns the
+// samples into pixels at a requested size, and is the key of the decoded-image
+// cache. An inline image keeps the entries it was written with and writes
+// them back unchanged.
+class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
  public:
   static constexpr std::string_view ClassTypeName = "Image";
   using TdxPDFXObject::TdxPDFXObject;
+  ~TdxPDFDocumentImage() override;
 
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
@@ -126,15 +131,50 @@ class TdxPDFDocumentImage : public TdxPDFXObject {
   int64_t Height() const { return FHeight; }
   int64_t BitsPerComponent() const { return FBitsPerComponent; }
   bool ImageMask() const { return FImageMask; }
+  bool Interpolate() const { return FInterpolate; }
   TdxPDFCustomColorSpace* ColorSpace() const;
   const TdxPDFStreamFilters& Filters() const { return FFilters; }
   // The stored bytes, still encoded.
   const TBytes& Data() const { return FData; }
+  TdxPDFDocumentImage* StencilMask() const { return FStencilMask.get(); }
+  TdxPDFDocumentImage* SoftMask() const { return FSoftMask.get(); }
+  const std::vector<double>& Matte() const { return FMatte; }
+  // The /Mask stream is a 1-bit image without colour space or with a one-component one.
+  bool HasStencilMask() const;
+
+  // The row chain at the parameters' size; null when the image cannot be decoded.
+  TdxPDFScanlineTransformationResult CreateScanlineTransformation(
+      const TdxPDFImageParameters& parameters);
+
+  // IdxPDFDocumentImage
+  TdxPDFImageData GetImageData(const TdxPDFImageParameters& parameters, bool bgr) override;
+  TdxPDFImageParameters GetImageParameters(const TdxPDFImageParameters& requested) override;
+  int GetBitsPerComponent() const override { return int(FBitsPerComponent); }
+  std::vector<TdxDoubleRange> GetColorKeyMask() const override { return FColorKeyMask; }
+  int GetComponentCount() const override;
+  std::vector<TdxDoubleRange> GetDecodeRanges() const override { return FDecodeRanges; }
+  TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
+                                                  const TdxPDFImageParameters& parameters) override;
+  int GetHeight() const override { return int(FHeight); }
+  int GetWidth() const override { return int(FWidth); }
+  bool GetSMaskInData() const override { return FSMaskInData != 0; }
+  bool HasMask() const override { return FImageMask; }
+
+  // Told when the image goes away (the image store drops its cache entry).
+  using TdxPDFDestroyListener = void (*)(void* owner, TdxPDFDocumentImage* image);
+  void AddListener(void* owner, TdxPDFDestroyListener listener);
+  void RemoveListener(void* owner);
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
 
  private:
+  void ReadDecodeRanges(TdxPDFBase* decode);
+  void ReadMasks(TdxPDFDictionary* dictionary);
+  // Width and height inside the pixel limits, and rows inside the row limit.
+  bool IsDecodable() const;
+  TdxPDFScanlineTransformationResult CreateFilterTransformation(int componentCount);
+
   TBytes FData;
   TdxPDFStreamFilters FFilters;
   RefPtr<TdxPDFObject> FColorSpace;
@@ -143,4 +183,17 @@ class TdxPDFDocumentImage : public TdxPDFXObject {
   int64_t FBitsPerComponent = 1;
   bool FImageMask = false;
   bool FIsInline = false;
+  bool FInterpolate = false;
+  uint8_t FSMaskInData = 0;
+  std::vector<TdxDoubleRange> FDecodeRanges;
+  std::vector<TdxDoubleRange> FColorKeyMask;
+  std::vector<double> FMatte;
+  RefPtr<TdxPDFDocumentImage> FStencilMask;
+  RefPtr<TdxPDFDocumentImage> FSoftMask;
+  // The filters' rewindable source, kept so that the next chain skips decoding.
+  std::mutex FTransformationLock;
+  std::shared_ptr<TdxPDFCommonImageScanlineSource> FStoredSource;
+  TdxPDFPixelFormat FStoredFormat = pfUnknown;
+  std::mutex FListenersLock;
+  std::vector<std::pair<void*, TdxPDFDestroyListener>> FListeners;
 };

@@ -99,6 +99,45 @@ TEST_F(AtomicFile, ASymbolicLinkIsFollowedAndKept) {
   EXPECT_EQ(Get("real.pdf"), "new");
 }
 
+TEST_F(AtomicFile, ATargetThatIsNoRegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo(Path("fifo.pdf").c_str(), 0600), 0);
+  fs::create_symlink("missing.pdf", FDirectory / "dangling.pdf");
+  fs::create_symlink("/dev/null", FDirectory / "device.pdf");
+  for (const char* name : {"fifo.pdf", "dangling.pdf", "device.pdf"}) {
+    SCOPED_TRACE(name);
+    try {
+      WriteFileAtomically(Path(name), "new", 3);
+      ADD_FAILURE() << "saved";
+    } catch (const EStreamError& error) {
+      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(FDirectory / "fifo.pdf"));
+  EXPECT_TRUE(fs::is_symlink(FDirectory / "dangling.pdf"));
+  EXPECT_FALSE(fs::exists(FDirectory / "missing.pdf"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"dangling.pdf", "device.pdf", "fifo.pdf"}));
+}
+
+TEST_F(AtomicFile, NamesUpToTheLimitSave) {
+  // The temporary name is longer than the target's: it is shortened to fit.
+  for (size_t length : {200, 238, 250, 255}) {
+    SCOPED_TRACE(length);
+    std::string name(length - 4, 'n');
+    name += ".pdf";
+    WriteFileAtomically(Path(name), "new", 3);
+    EXPECT_EQ(Get(name), "new");
+    fs::remove(FDirectory / name);
+  }
+  // A name of multi-byte characters is not cut inside one.
+  std::string wide;
+  while (wide.size() + 2 <= 251) wide += "\xC3\xA9";
+  wide += ".pdf";
+  WriteFileAtomically(Path(wide), "new", 3);
+  EXPECT_EQ(Get(wide), "new");
+  EXPECT_EQ(Entries(), std::vector<std::string>{wide});
+}
+
 TEST_F(AtomicFile, AMissingFolderFails) {
   EXPECT_THROW(WriteFileAtomically(Path("none/doc.pdf"), "new", 3), EStreamError);
   EXPECT_TRUE(Entries().empty());

@@ -9,6 +9,7 @@
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_reader.h"
+#include "pdf/content/document_export.h"
 #include "pdf/document/catalog.h"
 #include "pdf/document/command_list.h"
 #include "pdf/document/document.h"
@@ -19,19 +20,19 @@
 
 namespace {
 
-// What draws one page. Until rendering exists the interpreter alone "draws":
-// the content is parsed and every command executed, forms included. A
-// renderer plugs in as another device.
+// What draws one page: the interpreter alone (the content parsed and every
+// command executed, forms included), or the renderer.
 class IPageDevice {
  public:
   virtual ~IPageDevice() = default;
   // The commands executed.
-  virtual int64_t DrawPage(TdxPDFDocument& document, TdxPDFPage* page) = 0;
+  virtual int64_t DrawPage(TdxPDFDocument& document, int index) = 0;
 };
 
 class TInterpretingDevice : public IPageDevice {
  public:
-  int64_t DrawPage(TdxPDFDocument& document, TdxPDFPage* page) override {
+  int64_t DrawPage(TdxPDFDocument& document, int index) override {
+    TdxPDFPage* page = document.Catalog()->Pages()->GetPage(index);
     RefPtr<TdxPDFPageData> data = page->GetPageData();
     if (!data) return 0;
     TdxPDFDocumentRepository* repository = document.Repository();
@@ -47,6 +48,21 @@ class TInterpretingDevice : public IPageDevice {
     return interpreter.ExecutedCommandCount();
   }
 };
+
+// Renders at a quarter of the screen resolution: the threads meet in the same
+// objects as at any size.
+class TRenderingDevice : public IPageDevice {
+ public:
+  int64_t DrawPage(TdxPDFDocument& document, int index) override {
+    TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, index, ra0, nullptr, 0.25);
+    return 0;
+  }
+};
+
+std::unique_ptr<IPageDevice> CreateDevice(bool render) {
+  if (render) return std::make_unique<TRenderingDevice>();
+  return std::make_unique<TInterpretingDevice>();
+}
 
 struct TTotals {
   std::atomic<int64_t> Pages{0};
@@ -65,14 +81,14 @@ struct TTotals {
 };
 
 // The pages of the document drawn on the threads, page i by thread i mod n.
-void DrawDocument(TdxPDFDocument& document, int threads, TTotals& totals) {
+void DrawDocument(TdxPDFDocument& document, int threads, bool render, TTotals& totals) {
   TdxPDFPageList* pages = document.Catalog()->Pages();
   int count = pages->Count();
   auto work = [&](int first) {
-    TInterpretingDevice device;
+    std::unique_ptr<IPageDevice> device = CreateDevice(render);
     for (int i = first; i < count; i += threads) {
       try {
-        totals.AddPage(device.DrawPage(document, pages->GetPage(i)));
+        totals.AddPage(device->DrawPage(document, i));
       } catch (const std::exception&) {
         ++totals.Errors;
       }
@@ -105,7 +121,7 @@ class TSharedDocument {
 // each now and then, and drops the page data of the document being drawn
 // (as a viewer does for pages scrolled away), until told to stop: the
 // document life cycle running beside the drawing threads.
-void ChurnDocuments(const std::vector<std::string>& files, TSharedDocument& drawn,
+void ChurnDocuments(const std::vector<std::string>& files, bool render, TSharedDocument& drawn,
                     const std::atomic<bool>& stop) {
   for (size_t round = 0; !stop; ++round) {
     for (const std::string& file : files) {
@@ -124,7 +140,7 @@ void ChurnDocuments(const std::vector<std::string>& files, TSharedDocument& draw
       TdxPDFPageList* pages = document.Catalog()->Pages();
       if (round % 2 == 0 && pages->Count() > 0) {
         try {
-          TInterpretingDevice().DrawPage(document, pages->GetPage(0));
+          CreateDevice(render)->DrawPage(document, 0);
         } catch (const std::exception&) {
         }
       }
@@ -134,19 +150,22 @@ void ChurnDocuments(const std::vector<std::string>& files, TSharedDocument& draw
 
 }  // namespace
 
-// qvpdf-tool interpret FILE... [--threads N] [--churn]: parses and runs every
-// page's content through the interpreter, the pages of a file shared among N
-// threads; --churn loads and closes the files on one more thread meanwhile.
+// qvpdf-tool interpret FILE... [--threads N] [--churn] [--render]: parses and
+// runs every page's content through the interpreter (--render: renders each
+// page at low resolution), the pages of a file shared among N threads;
+// --churn loads and closes the files on one more thread meanwhile.
 int Interpret(int argc, char** argv) {
   std::vector<std::string> files;
   int threads = 1;
-  bool churn = false;
+  bool churn = false, render = false;
   for (int i = 2; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--threads" && i + 1 < argc) {
       threads = std::max(1, std::atoi(argv[++i]));
     } else if (argument == "--churn") {
       churn = true;
+    } else if (argument == "--render") {
+      render = true;
     } else if (argument.rfind("--", 0) == 0) {
       return Usage();
     } else {
@@ -158,7 +177,8 @@ int Interpret(int argc, char** argv) {
   TSharedDocument drawn;
   std::thread churner;
   if (churn)
-    churner = std::thread(ChurnDocuments, std::cref(files), std::ref(drawn), std::cref(stop));
+    churner =
+        std::thread(ChurnDocuments, std::cref(files), render, std::ref(drawn), std::cref(stop));
   TTotals totals;
   int failed = 0;
   for (const std::string& file : files) {
@@ -168,7 +188,7 @@ int Interpret(int argc, char** argv) {
       continue;
     }
     drawn.Set(document);
-    DrawDocument(*document, threads, totals);
+    DrawDocument(*document, threads, render, totals);
     drawn.Set(nullptr);
   }
   stop = true;

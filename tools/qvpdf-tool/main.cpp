@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/interrupt_cleanup.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
 namespace {
@@ -14,15 +15,15 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
-    {"info", Info},
-    {"interpret", Interpret},
-    {"objects", Objects},
-    {"save", Save},
+    {"images", Images}, {"info", Info},     {"interpret", Interpret}, {"objects", Objects},
+    {"save", Save},     {"render", Render}, {"search", Search},       {"text", Text},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save ended by SIGINT or SIGTERM leaves no temporary file behind.
+  TInterruptCleanup::Install();
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "--version" || command == "version") {

@@ -11,6 +11,10 @@ int Info(int argc, char** argv);
 int Save(int argc, char** argv);
 int Objects(int argc, char** argv);
 int Interpret(int argc, char** argv);
+int Render(int argc, char** argv);
+int Images(int argc, char** argv);
+int Text(int argc, char** argv);
+int Search(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -17,9 +17,23 @@ int Usage() {
       "       qvpdf-tool objects FILE... [--password PW] [--max-decoded BYTES] [--list]\n"
       "         loads each file through the document repository and fetches every object;\n"
       "         --list prints each object's number and kind\n"
-      "       qvpdf-tool interpret FILE... [--threads N] [--churn]\n"
-      "         runs every page's content through the interpreter on N threads; --churn loads\n"
-      "         and closes the files on another thread meanwhile\n",
+      "       qvpdf-tool interpret FILE... [--threads N] [--churn] [--render]\n"
+      "         runs every page's content through the interpreter (--render: renders it at low\n"
+      "         resolution) on N threads; --churn loads and closes the files on another thread\n"
+      "         meanwhile\n"
+      "       qvpdf-tool render FILE [--password PW] [--page N] [--dpi D] [--format png|ppm|tiff]\n"
+      "                         [--threads T] [--classify] [--out PREFIX]\n"
+      "         draws each page (or page N, from 1) at D dots per inch (72) into PREFIX<N>.<ext>,\n"
+      "         T pages at a time (the number of cores); --classify first prints each page's\n"
+      "         number and what its content draws (vector, text, image, shading, pattern, ...)\n"
+      "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
+      "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n"
+      "       qvpdf-tool text FILE [--password PW] [--page N]\n"
+      "         prints the recognized text of each page (or page N) in UTF-8, pages separated\n"
+      "         by a form feed\n"
+      "       qvpdf-tool search FILE PHRASE [--password PW] [--case] [--whole] [--backward]\n"
+      "         prints each match as its page number, a tab and the matched text; exit 2 when\n"
+      "         nothing is found\n",
       stderr);
   return 2;
 }

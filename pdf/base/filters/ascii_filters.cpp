@@ -21,7 +21,7 @@ std::unique_ptr<TdxPDFTokenDescription> TdxPDFASCIIHexDecodeFilter::CreateEODTok
   return std::make_unique<TdxPDFTokenDescription>(">");
 }
 
-TBytes TdxPDFASCIIHexDecodeFilter::DoDecode(const TBytes& data) {
+TBytes TdxPDFASCIIHexDecodeFilter::DoDecode(TByteSpan data) {
   TBytes output;
   output.reserve(data.size() / 2 + 1);
   int pending = -1;
@@ -63,7 +63,7 @@ void TdxPDFASCII85DecodeFilter::FlushGroup(TBytes& output, bool partial) {
   FIndex = 0;
 }
 
-TBytes TdxPDFASCII85DecodeFilter::DoDecode(const TBytes& data) {
+TBytes TdxPDFASCII85DecodeFilter::DoDecode(TByteSpan data) {
   FIndex = 0;
   TBytes output;
   if (data.empty()) return output;

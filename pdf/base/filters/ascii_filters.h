@@ -12,7 +12,7 @@ class TdxPDFASCIIHexDecodeFilter : public TdxPDFCustomStreamFilter {
 
  protected:
   std::unique_ptr<TdxPDFTokenDescription> CreateEODToken() const override;
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
 };
 
 // Base-85 text; ends at "~>".
@@ -23,7 +23,7 @@ class TdxPDFASCII85DecodeFilter : public TdxPDFCustomStreamFilter {
 
  protected:
   std::unique_ptr<TdxPDFTokenDescription> CreateEODToken() const override;
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
 
  private:
   void FlushGroup(TBytes& output, bool partial);

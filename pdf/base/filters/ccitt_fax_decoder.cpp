@@ -238,7 +238,7 @@ enum TMode { mV0, mVR1, mVL1, mVR2, mVL2, mVR3, mVL3, mHorizontal, mPass, mEOL }
 
 class TDecoder {
  public:
-  TDecoder(const TdxPDFCCITTFaxParameters& parameters, const TBytes& data)
+  TDecoder(const TdxPDFCCITTFaxParameters& parameters, TByteSpan data)
       : FAlignEncodedBytes(parameters.EncodedByteAlign),
         FBlackIs1(parameters.BlackIs1),
         FColumns(parameters.Columns),
@@ -618,8 +618,7 @@ class TDecoder {
 
 }  // namespace
 
-TBytes TdxPDFCCITTFaxDecoder::Decode(const TdxPDFCCITTFaxParameters& parameters,
-                                     const TBytes& data) {
+TBytes TdxPDFCCITTFaxDecoder::Decode(const TdxPDFCCITTFaxParameters& parameters, TByteSpan data) {
   TDecoder decoder(parameters, data);
   return decoder.Run(parameters.EncodingScheme);
 }

@@ -21,5 +21,5 @@ class TdxPDFCCITTFaxDecoder {
   // Rows repeated after the data has ended stop after this many.
   static constexpr int kMaxRowsAfterDataEnd = 32;
 
-  static TBytes Decode(const TdxPDFCCITTFaxParameters& parameters, const TBytes& data);
+  static TBytes Decode(const TdxPDFCCITTFaxParameters& parameters, TByteSpan data);
 };

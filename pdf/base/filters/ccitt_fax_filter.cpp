@@ -27,7 +27,7 @@ void TdxPDFCCITTFaxDecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* pa
   FDamagedRowsBeforeError = GetInteger(parameters, "DamagedRowsBeforeError", 0);
 }
 
-TBytes TdxPDFCCITTFaxDecodeFilter::DoDecode(const TBytes& data) {
+TBytes TdxPDFCCITTFaxDecodeFilter::DoDecode(TByteSpan data) {
   auto decode = [&] {
     TdxPDFCCITTFaxParameters parameters;
     parameters.BlackIs1 = FBlackIs1;

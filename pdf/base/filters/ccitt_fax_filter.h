@@ -28,7 +28,7 @@ class TdxPDFCCITTFaxDecodeFilter : public TdxPDFCustomStreamFilter {
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
   void ReadDecodeParameters(const TdxPDFDictionary* parameters) override;
 
  private:

@@ -32,7 +32,7 @@ void TdxPDFCustomStreamFilter::ReadDecodeParameters(const TdxPDFDictionary*) {
   FEODToken = CreateEODToken();
 }
 
-TBytes TdxPDFCustomStreamFilter::Decode(const TBytes& data) {
+TBytes TdxPDFCustomStreamFilter::Decode(TByteSpan data) {
   if (!FParametersValid) return {};
   try {
     return DoDecode(data);

@@ -37,7 +37,7 @@ class TdxPDFCustomStreamFilter : public TdxPDFReferencedObject {
   }
 
   // Decodes the data; a silent abort gives empty output, other errors pass on.
-  TBytes Decode(const TBytes& data);
+  TBytes Decode(TByteSpan data);
   // The end-of-data marker, or null.
   TdxPDFTokenDescription* EODToken() const { return FEODToken.get(); }
 
@@ -58,7 +58,7 @@ class TdxPDFCustomStreamFilter : public TdxPDFReferencedObject {
   TdxPDFCustomStreamFilter() = default;
 
   virtual std::unique_ptr<TdxPDFTokenDescription> CreateEODToken() const { return nullptr; }
-  virtual TBytes DoDecode(const TBytes& data) = 0;
+  virtual TBytes DoDecode(TByteSpan data) = 0;
   // Reads the parameters (dictionary may be null); the base only creates the marker.
   virtual void ReadDecodeParameters(const TdxPDFDictionary* parameters);
 
@@ -76,7 +76,7 @@ class TdxPDFUnknownStreamFilter : public TdxPDFCustomStreamFilter {
   std::string GetShortName() const override { return "_"; }
 
  protected:
-  TBytes DoDecode(const TBytes& data) override { return data; }
+  TBytes DoDecode(TByteSpan data) override { return TBytes(data.begin(), data.end()); }
 };
 
 // The filters of one stream, in decoding order.

@@ -35,7 +35,7 @@ void TdxPDFFlateLZWDecodeFilter::ReadPredictorParameters(const TdxPDFDictionary*
   FPredictor = static_cast<uint8_t>(GetInteger(parameters, "Predictor", 1));
 }
 
-TBytes TdxPDFFlateLZWDecodeFilter::DoDecode(const TBytes& data) {
+TBytes TdxPDFFlateLZWDecodeFilter::DoDecode(TByteSpan data) {
   TBytes decompressed = Decompress(data);
   if (FPredictor == 1) return decompressed;
   return TdxPDFFlateLZWDecodeFilterPredictor::Apply(decompressed, FPredictor, FColors,
@@ -58,7 +58,7 @@ bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
 
 }  // namespace
 
-TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
+TBytes TdxPDFFlateDecodeFilter::Decompress(TByteSpan data) {
   if (data.size() <= 2 || !IsZlibHeader(data[0], data[1])) return {};
 
   z_stream stream{};
@@ -108,7 +108,7 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(const TBytes& data) {
   return output;
 }
 
-TBytes TdxPDFFlateDecodeFilter::Encode(const TBytes& data) {
+TBytes TdxPDFFlateDecodeFilter::Encode(TByteSpan data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   TBytes output(size);
   if (compress2(output.data(), &size, data.data(), static_cast<uLong>(data.size()),
@@ -124,7 +124,7 @@ void TdxPDFLZWDecodeFilter::ReadPredictorParameters(const TdxPDFDictionary* para
   FEarlyChangeValue = GetFlag(parameters, "EarlyChange", true);
 }
 
-TBytes TdxPDFLZWDecodeFilter::Decompress(const TBytes& data) {
+TBytes TdxPDFLZWDecodeFilter::Decompress(TByteSpan data) {
   return TdxLZWDecoder::Decode(data, 9, FEarlyChangeValue);
 }
 

@@ -20,9 +20,9 @@ class TdxPDFFlateLZWDecodeFilter : public TdxPDFCustomStreamFilter {
   TdxPDFFlateLZWDecodeFilter(uint8_t predictor, int32_t columns, int32_t bitsPerComponent,
                              int32_t colors);
 
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
   void ReadDecodeParameters(const TdxPDFDictionary* parameters) override;
-  virtual TBytes Decompress(const TBytes& data) = 0;
+  virtual TBytes Decompress(TByteSpan data) = 0;
   virtual void ReadPredictorParameters(const TdxPDFDictionary* parameters);
 
   int32_t FBitsPerComponent = 8;
@@ -43,11 +43,11 @@ class TdxPDFFlateDecodeFilter : public TdxPDFFlateLZWDecodeFilter {
   std::string GetShortName() const override { return "Fl"; }
 
   // The whole input compressed into zlib format at zlib's default level.
-  static TBytes Encode(const TBytes& data);
+  static TBytes Encode(TByteSpan data);
 
  protected:
   // A damaged stream gives what was decoded before the damage; a bad header gives nothing.
-  TBytes Decompress(const TBytes& data) override;
+  TBytes Decompress(TByteSpan data) override;
 };
 
 class TdxPDFLZWDecodeFilter : public TdxPDFFlateLZWDecodeFilter {
@@ -59,7 +59,7 @@ class TdxPDFLZWDecodeFilter : public TdxPDFFlateLZWDecodeFilter {
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:
-  TBytes Decompress(const TBytes& data) override;
+  TBytes Decompress(TByteSpan data) override;
   void ReadPredictorParameters(const TdxPDFDictionary* parameters) override;
 
  private:

@@ -2,20 +2,70 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "pdf/base/geometry/pdf_graphics_types.h"
 #include "platform/bytes.h"
+#include "platform/geometry.h"
 
-// What the stream filters need of the image decoders. The image subsystem owns
-// these; until it lands, the definitions in image_decoder_services.cpp are
-// stand-ins that decode nothing and answer "no image".
+// What the stream filters and the document model need of the image decoders.
+// The row sources, the JPEG decoder and the common source are defined by the
+// imaging library; JPEG 2000 and JBIG2 are stand-ins that answer "no image".
+
+class IdxPDFImageScanlineSource;
+using TdxPDFImageScanlineSourcePtr = std::shared_ptr<IdxPDFImageScanlineSource>;
+
+// The size at which an image is wanted and whether it may come from a smaller raster.
+struct TdxPDFImageParameters {
+  bool FIsNull = true;
+  bool FShouldInterpolate = false;
+  TdxSize FSize;
+  bool FScalable = false;
+
+  static TdxPDFImageParameters Create(TdxSize size, bool shouldInterpolate, bool scalable) {
+    return {false, shouldInterpolate, size, scalable};
+  }
+  static TdxPDFImageParameters Null() { return {}; }
+  bool IsNull() const { return FIsNull; }
+};
+
+// Rows of a raster as a data source writes them; no source for an empty image.
+struct TdxPDFImageData {
+  TdxPDFImageScanlineSourcePtr FData;
+  // Alpha-red-green-blue entries; empty when not needed.
+  std::vector<uint32_t> FPalette;
+  TdxPDFPixelFormat FPixelFormat = pfUnknown;
+  int64_t FStride = 0;
+  TdxSize FSize;
+
+  static TdxPDFImageData Create(TdxPDFImageScanlineSourcePtr source, TdxSize size, int64_t stride,
+                                TdxPDFPixelFormat format, std::vector<uint32_t> palette = {}) {
+    return {std::move(source), std::move(palette), format, stride, size};
+  }
+  bool IsEmpty() const { return !FData || FSize.Width <= 0 || FSize.Height <= 0; }
+};
 
 // The image as the decoders see it.
 class IdxPDFDocumentImage {
  public:
   virtual ~IdxPDFDocumentImage() = default;
+  // The rows of the image at the parameters, blue-green-red when asked; empty when none.
+  virtual TdxPDFImageData GetImageData(const TdxPDFImageParameters&, bool) { return {}; }
+  // The parameters at which a request is decoded.
+  virtual TdxPDFImageParameters GetImageParameters(const TdxPDFImageParameters& requested) {
+    return requested;
+  }
   virtual int GetBitsPerComponent() const = 0;
+  // Colour-key ranges, empty when none.
+  virtual std::vector<TdxDoubleRange> GetColorKeyMask() const { return {}; }
   virtual int GetComponentCount() const = 0;
+  virtual std::vector<TdxDoubleRange> GetDecodeRanges() const { return {}; }
+  // The source resampled from the image's size to the parameters' size.
+  virtual TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
+                                                          const TdxPDFImageParameters&) {
+    return source;
+  }
   virtual int GetHeight() const = 0;
   virtual int GetWidth() const = 0;
   // /SMaskInData is not 0.
@@ -23,15 +73,51 @@ class IdxPDFDocumentImage {
   virtual bool HasMask() const = 0;
 };
 
-// A source of image rows.
+// A source of image rows of 8-bit components, read top to bottom.
 class IdxPDFImageScanlineSource {
  public:
   virtual ~IdxPDFImageScanlineSource() = default;
-  virtual int ComponentCount() const = 0;
-  virtual bool HasColorKeyMask() const = 0;
+  // Bytes per pixel of the rows delivered.
+  virtual int GetComponentCount() const = 0;
+  // The last byte of every pixel is alpha (or a colour-key mask byte).
+  virtual bool HasAlpha() const = 0;
+  // Writes rowCount rows at the data source's stride; only data sources do.
+  virtual void FillBuffer(std::span<uint8_t> buffer, int rowCount) {
+    (void)buffer;
+    (void)rowCount;
+  }
+  // Fills the buffer (width × GetComponentCount bytes) with the next row.
+  virtual void ReadNextScanline(std::span<uint8_t> buffer) = 0;
 };
 
-using TdxPDFImageScanlineSourcePtr = std::shared_ptr<IdxPDFImageScanlineSource>;
+// A source that can deliver its rows again from the top.
+class IdxPDFImageScanlineSourceResetter {
+ public:
+  virtual ~IdxPDFImageScanlineSourceResetter() = default;
+  virtual void Reset() = 0;
+};
+
+// A data source that keeps the bands it delivered, so that a band is drawn
+// again without decoding.
+class IdxPDFImageSectionScanlineSource {
+ public:
+  virtual ~IdxPDFImageSectionScanlineSource() = default;
+  virtual void ReadSection(std::span<uint8_t> buffer, int rowCount, int sectionIndex) = 0;
+};
+
+// Decodes one row of sample bytes.
+class IdxPDFImageScanlineDecoder {
+ public:
+  virtual ~IdxPDFImageScanlineDecoder() = default;
+  virtual int GetComponentCount() const = 0;
+  virtual bool IsColorKeyPresent() const = 0;
+  // Bytes of source data per row.
+  virtual int64_t GetStride() const = 0;
+  // Decodes the row that starts at the offset into the output.
+  virtual void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) = 0;
+};
+
+using TdxPDFImageScanlineDecoderPtr = std::shared_ptr<IdxPDFImageScanlineDecoder>;
 
 // A scanline source with the pixel format it delivers, or the null result.
 struct TdxPDFScanlineTransformationResult {
@@ -47,12 +133,32 @@ struct TdxPDFScanlineTransformationResult {
   bool IsNull() const { return FIsNull; }
 };
 
-// Rows over raw (unfiltered) sample bytes.
-class TdxPDFCommonImageScanlineSource {
+// Rows over raw (unfiltered) sample bytes; the one source that can be rewound.
+class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
+                                        public IdxPDFImageScanlineSourceResetter {
  public:
+  TdxPDFCommonImageScanlineSource(std::shared_ptr<const TBytes> data,
+                                  TdxPDFImageScanlineDecoderPtr decoder)
+      : FSourceData(std::move(data)), FScanlineDecoder(std::move(decoder)) {}
+  // A source over the data with a decoder made for the image; null without an image.
   static TdxPDFImageScanlineSourcePtr CreateImageScanlineSource(const TBytes& data,
                                                                 IdxPDFDocumentImage* image,
                                                                 int componentCount);
+
+  int GetComponentCount() const override;
+  bool HasAlpha() const override;
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void Reset() override { FSourceOffset = 0; }
+  // A new cursor at the top over the same bytes: a kept source serves
+  // several chains, on several threads, without decoding again.
+  std::shared_ptr<TdxPDFCommonImageScanlineSource> Clone() const {
+    return std::make_shared<TdxPDFCommonImageScanlineSource>(FSourceData, FScanlineDecoder);
+  }
+
+ private:
+  std::shared_ptr<const TBytes> FSourceData;
+  int64_t FSourceOffset = 0;
+  TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
 };
 
 // Rows of a JPEG image; decoder failures pass on as exceptions.

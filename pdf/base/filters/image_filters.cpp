@@ -29,14 +29,17 @@ TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateScanlineSource(
   TBytes jpeg(data.begin() + static_cast<ptrdiff_t>(start), data.end());
   auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
-  return TdxPDFScanlineTransformationResult::Create(std::move(source));
+  // Without a colour space the format is what the JPEG holds.
+  bool gray = source->GetComponentCount() - (source->HasAlpha() ? 1 : 0) == 1;
+  return TdxPDFScanlineTransformationResult::Create(std::move(source),
+                                                    gray ? pfGray8bit : pfArgb24bpp);
 }
 
 void TdxPDFDCTDecodeFilter::Write(TdxPDFDictionary* parameters) const {
   if (FColorTransform) AddInteger(parameters, "ColorTransform", 1);
 }
 
-TBytes TdxPDFJPXDecodeFilter::DoDecode(const TBytes&) {
+TBytes TdxPDFJPXDecodeFilter::DoDecode(TByteSpan) {
   TdxPDFUtils::Abort();
 }
 
@@ -104,8 +107,9 @@ void TdxPDFJBIG2DecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* param
   FGlobalSegments = std::move(segments);
 }
 
-TBytes TdxPDFJBIG2DecodeFilter::DoDecode(const TBytes& data) {
-  return TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr);
+TBytes TdxPDFJBIG2DecodeFilter::DoDecode(TByteSpan data) {
+  return TdxJBIG2Image::Decode(TBytes(data.begin(), data.end()),
+                               FGlobalSegments ? &FGlobalSegments->FData : nullptr);
 }
 
 void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {

@@ -17,7 +17,7 @@ class TdxPDFDCTDecodeFilter : public TdxPDFCustomStreamFilter {
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:
-  TBytes DoDecode(const TBytes& data) override { return data; }
+  TBytes DoDecode(TByteSpan data) override { return TBytes(data.begin(), data.end()); }
   void ReadDecodeParameters(const TdxPDFDictionary* parameters) override;
 
  private:
@@ -35,7 +35,7 @@ class TdxPDFJPXDecodeFilter : public TdxPDFCustomStreamFilter {
                                                           const TBytes& data) override;
 
  protected:
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
 };
 
 // The /JBIG2Globals bytes shared by the pages of a JBIG2 document.
@@ -52,7 +52,7 @@ class TdxPDFJBIG2DecodeFilter : public TdxPDFCustomStreamFilter {
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
   void ReadDecodeParameters(const TdxPDFDictionary* parameters) override;
 
  private:

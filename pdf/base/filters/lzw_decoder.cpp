@@ -12,8 +12,9 @@ constexpr int kTableSize = 1 << kMaxCodeLength;
 
 }  // namespace
 
-TBytes TdxLZWDecoder::Decode(const TBytes& data, int initialCodeLength, bool earlyChange) {
-  if (initialCodeLength < 3 || initialCodeLength > 9 || data.empty()) return data;
+TBytes TdxLZWDecoder::Decode(TByteSpan data, int initialCodeLength, bool earlyChange) {
+  if (initialCodeLength < 3 || initialCodeLength > 9 || data.empty())
+    return TBytes(data.begin(), data.end());
 
   const int clearTable = 1 << (initialCodeLength - 1);
   const int endOfData = clearTable + 1;

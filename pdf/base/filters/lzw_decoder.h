@@ -8,5 +8,5 @@ class TdxLZWDecoder {
  public:
   // Data with an initial width outside 3..9, or empty data, comes back unchanged.
   // The output is bounded by the filter budget (a silent abort beyond it).
-  static TBytes Decode(const TBytes& data, int initialCodeLength, bool earlyChange);
+  static TBytes Decode(TByteSpan data, int initialCodeLength, bool earlyChange);
 };

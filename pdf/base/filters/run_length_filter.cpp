@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TBytes TdxPDFRunLengthDecodeFilter::DoDecode(const TBytes& data) {
+TBytes TdxPDFRunLengthDecodeFilter::DoDecode(TByteSpan data) {
   TBytes output;
   output.reserve(data.size());
   size_t i = 0;

@@ -10,5 +10,5 @@ class TdxPDFRunLengthDecodeFilter : public TdxPDFCustomStreamFilter {
   std::string GetShortName() const override { return "RL"; }
 
  protected:
-  TBytes DoDecode(const TBytes& data) override;
+  TBytes DoDecode(TByteSpan data) override;
 };

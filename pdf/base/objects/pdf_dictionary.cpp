@@ -147,8 +147,8 @@ void TdxPDFDictionary::WriteStreamContent(TdxPDFWriter& writer) const {
   if (FStreamRef && !FStreamRef->Data().empty()) WriteStreamData(writer, FStreamRef->Data());
 }
 
-void TdxPDFDictionary::WriteStreamData(TdxPDFWriter& writer, const TBytes& data) const {
+void TdxPDFDictionary::WriteStreamData(TdxPDFWriter& writer, TByteSpan data) const {
   writer.WriteString("\r\nstream\r\n");
-  writer.WriteBytes(data);
+  writer.WriteBytes(data.data(), static_cast<int64_t>(data.size()));
   writer.WriteString("\r\nendstream");
 }

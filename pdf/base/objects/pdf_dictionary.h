@@ -196,7 +196,7 @@ class TdxPDFDictionary : public TdxPDFBase {
 
  protected:
   void WriteEntries(TdxPDFWriter& writer) const;
-  void WriteStreamData(TdxPDFWriter& writer, const TBytes& data) const;
+  void WriteStreamData(TdxPDFWriter& writer, TByteSpan data) const;
 
   IdxPDFEncryptionInfo* FEncryptionInfo = nullptr;
   TdxPDFStream* FStreamRef = nullptr;

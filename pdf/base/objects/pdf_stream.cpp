@@ -4,13 +4,15 @@
 #include "pdf/base/objects/encryption_info.h"
 #include "pdf/base/writer/pdf_writer.h"
 
-TdxPDFStream::TdxPDFStream(TBytes data, RefPtr<TdxPDFDictionary> dictionary,
+TdxPDFStream::TdxPDFStream(TSharedBytes data, RefPtr<TdxPDFDictionary> dictionary,
                            IdxPDFEncryptionInfo* encryptionInfo)
     : TdxPDFBaseStream(std::move(data)), FEncryptionInfo(encryptionInfo) {
   SetDictionary(std::move(dictionary));
 }
 
-TdxPDFStream::~TdxPDFStream() { SetDictionary(nullptr); }
+TdxPDFStream::~TdxPDFStream() {
+  SetDictionary(nullptr);
+}
 
 void TdxPDFStream::SetDictionary(RefPtr<TdxPDFDictionary> dictionary) {
   if (FDictionary == dictionary) return;
@@ -23,8 +25,9 @@ void TdxPDFStream::Write(TdxPDFWriter& writer) const {
   if (FDictionary) FDictionary->Write(writer);
 }
 
-TBytes TdxPDFStream::DecryptedData() const {
-  if (FEncryptionInfo && !FData.empty()) return FEncryptionInfo->Decrypt(FData, FNumber, FGeneration);
+TSharedBytes TdxPDFStream::DecryptedData() const {
+  if (FEncryptionInfo && !FData.empty())
+    return FEncryptionInfo->Decrypt(FData.ToBytes(), FNumber, FGeneration);
   return FData;
 }
 
@@ -34,8 +37,16 @@ TBytes TdxPDFStream::UncompressData(bool decryptData) const {
 }
 
 TBytes TdxPDFStream::UncompressData(const TdxPDFStreamFilters& filters, bool decryptData) const {
-  TBytes data = decryptData ? DecryptedData() : FData;
-  for (const auto& filter : filters.Items()) data = filter->Decode(data);
+  const auto& items = filters.Items();
+  if (decryptData && FEncryptionInfo && !FData.empty()) {
+    TBytes data = FEncryptionInfo->Decrypt(FData.ToBytes(), FNumber, FGeneration);
+    for (const auto& filter : items) data = filter->Decode(data);
+    return data;
+  }
+  // Data in the clear goes to the first filter as it lies in the file's copy.
+  if (items.empty()) return FData.ToBytes();
+  TBytes data = items.front()->Decode(FData.Span());
+  for (size_t i = 1; i < items.size(); ++i) data = items[i]->Decode(data);
   return data;
 }
 
@@ -46,4 +57,6 @@ TdxPDFCustomProperties::TdxPDFCustomProperties(const TdxPDFDictionary* dictionar
     FDictionary->Add(entry.first, dictionary->GetObject(entry.first));
 }
 
-void TdxPDFCustomProperties::Write(TdxPDFWriter& writer) const { FDictionary->Write(writer); }
+void TdxPDFCustomProperties::Write(TdxPDFWriter& writer) const {
+  FDictionary->Write(writer);
+}

@@ -3,25 +3,27 @@
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "platform/bytes.h"
+#include "platform/shared_bytes.h"
 
 class IdxPDFEncryptionInfo;
 class TdxPDFStreamFilters;
 
 class TdxPDFBaseStream : public TdxPDFBase {
  public:
-  explicit TdxPDFBaseStream(TBytes data = {}) : FData(std::move(data)) {}
-  // The raw bytes: still encoded and, in an encrypted file, encrypted.
-  const TBytes& Data() const { return FData; }
-  void SetData(TBytes data) { FData = std::move(data); }
+  explicit TdxPDFBaseStream(TSharedBytes data = {}) : FData(std::move(data)) {}
+  // The raw bytes: still encoded and, in an encrypted file, encrypted. Read
+  // from a file, a view into the document's copy of it.
+  const TSharedBytes& Data() const { return FData; }
+  void SetData(TSharedBytes data) { FData = std::move(data); }
 
  protected:
-  TBytes FData;
+  TSharedBytes FData;
 };
 
 // The PDF stream: a dictionary and data decoded through its filters on demand.
 class TdxPDFStream : public TdxPDFBaseStream {
  public:
-  TdxPDFStream(TBytes data, RefPtr<TdxPDFDictionary> dictionary,
+  TdxPDFStream(TSharedBytes data, RefPtr<TdxPDFDictionary> dictionary,
                IdxPDFEncryptionInfo* encryptionInfo = nullptr);
   ~TdxPDFStream() override;
 
@@ -34,8 +36,9 @@ class TdxPDFStream : public TdxPDFBaseStream {
   IdxPDFEncryptionInfo* EncryptionInfo() const { return FEncryptionInfo; }
   void SetEncryptionInfo(IdxPDFEncryptionInfo* info) { FEncryptionInfo = info; }
 
-  // The data decrypted for this stream's own number and generation, or the raw data.
-  TBytes DecryptedData() const;
+  // The data decrypted for this stream's own number and generation, or the raw
+  // data as it is (shared, not copied).
+  TSharedBytes DecryptedData() const;
   // The data run through the filters of the stream's dictionary.
   TBytes UncompressData(bool decryptData) const;
   TBytes UncompressData(const TdxPDFStreamFilters& filters, bool decryptData) const;

@@ -30,9 +30,16 @@ void TdxPDFBaseParser::SetData(TBytes data) {
 }
 
 void TdxPDFBaseParser::SetData(std::shared_ptr<const TBytes> data) {
-  FDataHolder = std::move(data);
-  FData = FDataHolder ? FDataHolder->data() : nullptr;
-  FDataLength = FDataHolder ? static_cast<int64_t>(FDataHolder->size()) : 0;
+  const uint8_t* bytes = data ? data->data() : nullptr;
+  int64_t length = data ? static_cast<int64_t>(data->size()) : 0;
+  SetData(std::shared_ptr<const void>(std::move(data)), bytes, length);
+}
+
+void TdxPDFBaseParser::SetData(std::shared_ptr<const void> owner, const uint8_t* data,
+                               int64_t length) {
+  FDataOwner = std::move(owner);
+  FData = data;
+  FDataLength = data ? length : 0;
   FNestingLevel = 0;
   FCurrent = 0;
   FCurrentPosition = 0;
@@ -117,6 +124,11 @@ RefPtr<TdxPDFDictionary> TdxPDFBaseParser::ReadDictionary(TBytes data) {
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadObject(TBytes data, int64_t position) {
   InitializeData(std::move(data), position);
+  return DoReadObject(false);
+}
+
+RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadObject(const TSharedBytes& data) {
+  SetData(data.Owner(), data.data(), static_cast<int64_t>(data.size()));
   return DoReadObject(false);
 }
 
@@ -470,7 +482,31 @@ RefPtr<TdxPDFDictionary> TdxPDFBaseParser::ReadDictionaryBody() {
       // The byte after the first ">" is taken as the second without a look.
       MoveForward();
       MoveForward();
+      return dictionary;
     }
-    return dictionary;
+    // A word where a key belongs (a value that could not be read, the rest of
+    // "1e3") is passed over and the entries after it are kept; a keyword of the
+    // file's structure ends a dictionary that lacks its ">>".
+    if (!SkipUnreadableWord()) return dictionary;
   }
+}
+
+bool TdxPDFBaseParser::SkipUnreadableWord() {
+  static constexpr std::string_view kStructureKeywords[] = {
+      "stream", "endstream", "obj", "endobj", "xref", "trailer", "startxref", "BI", "ID", "EI"};
+  const int64_t start = FCurrentPosition;
+  auto isWordByte = [this] {
+    return HasCurrent() && !IsWhiteSpace(FCurrent) && !IsDelimiter(FCurrent) && FCurrent != '<' &&
+           FCurrent != '>' && FCurrent != '{' && FCurrent != '}';
+  };
+  while (isWordByte()) MoveForward();
+  std::string_view word(reinterpret_cast<const char*>(FData + start),
+                        static_cast<size_t>(FCurrentPosition - start));
+  for (std::string_view keyword : kStructureKeywords) {
+    if (word == keyword) {
+      SetCurrentPosition(start);
+      return false;
+    }
+  }
+  return !word.empty();
 }

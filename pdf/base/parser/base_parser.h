@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/objects/referenced_object.h"
 #include "pdf/base/objects/token_description.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
+#include "platform/shared_bytes.h"
 
 class IdxPDFEncryptionInfo;
 class TdxPDFArray;
@@ -34,6 +36,8 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   RefPtr<TdxPDFDictionary> ReadDictionary(TBytes data);
   // Reads one object at the position; null at the end of the data.
   RefPtr<TdxPDFBase> ReadObject(TBytes data, int64_t position);
+  // Reads one object from the start of shared bytes; streams in it are views of them.
+  RefPtr<TdxPDFBase> ReadObject(const TSharedBytes& data);
 
   // Skips white space and, when asked, comments; false when the data ends.
   bool SkipSpaces(bool skipComments);
@@ -43,11 +47,13 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
 
   int64_t CurrentPosition() const { return FCurrentPosition; }
   int64_t DataLength() const { return FDataLength; }
-  // The data as shared with the caller (no copy).
-  const std::shared_ptr<const TBytes>& Data() const { return FDataHolder; }
+  // Whoever keeps the data alive; streams read from it are views sharing it.
+  const std::shared_ptr<const void>& DataOwner() const { return FDataOwner; }
   // Replaces the data; the position goes to 0.
   void SetData(TBytes data);
   void SetData(std::shared_ptr<const TBytes> data);
+  // Bytes that the owner keeps alive (no copy).
+  void SetData(std::shared_ptr<const void> owner, const uint8_t* data, int64_t length);
   // The data and a start position.
   void InitializeData(TBytes data, int64_t position);
   void InitializeData(std::shared_ptr<const TBytes> data, int64_t position);
@@ -105,6 +111,9 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   // At "<<": the entries up to ">>".
   RefPtr<TdxPDFDictionary> ReadDictionaryBody();
   RefPtr<TdxPDFBase> ReadComment();
+  // Steps past a word standing where a dictionary key belongs; false, with the
+  // position unchanged, for no word or a keyword of the file's structure.
+  bool SkipUnreadableWord();
   // Compares the keyword with the data at the position; on a mismatch the
   // position returns to where the keyword began.
   bool ReadKeyword(const TdxPDFTokenDescription& token);
@@ -149,7 +158,7 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
     TdxPDFBaseParser& FParser;
   };
 
-  std::shared_ptr<const TBytes> FDataHolder;
+  std::shared_ptr<const void> FDataOwner;
   int FNestingLevel = 0;
 };
 

@@ -364,7 +364,8 @@ RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadTrailer(int64_t offset) {
 RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadTrailer() {
   // Read in place: the dictionary ends where it closes, or at the first byte
   // that cannot continue it ("startxref" among them), so nothing is copied.
-  InitializeData(FileView(), Position());
+  SetData(Image(), FileData(), StreamSize());
+  SetCurrentPosition(Position());
   RefPtr<TdxPDFDictionary> trailer;
   if (SkipSpacesAndComments()) trailer = ReadDictionaryBody();
   SetPosition(FCurrentPosition);

@@ -46,17 +46,16 @@ int64_t DecimalValue(const uint8_t* data, int64_t start, int64_t end) {
 
 TdxPDFObjectParser::TdxPDFObjectParser(TdxPDFCustomRepository* repository, TStream* stream)
     : TdxPDFStructureParser(repository), FStream(stream) {
-  if (auto* memory = dynamic_cast<TMemoryStream*>(stream)) {
-    FBytes = &memory->Bytes();
+  if (auto* image = dynamic_cast<TFileImageStream*>(stream)) {
+    FImage = image->Image();
+  } else if (auto* memory = dynamic_cast<TMemoryStream*>(stream)) {
+    FImage = TFileImage::FromBytes(memory->Bytes());
+  } else if (stream) {
+    int64_t saved = stream->GetPosition();
+    FImage = TFileImage::Load(*stream);
+    stream->SetPosition(saved);
   } else {
-    FOwnedBytes = std::make_unique<TBytes>();
-    if (stream) {
-      int64_t saved = stream->GetPosition();
-      stream->SetPosition(0);
-      *FOwnedBytes = stream->ReadRest();
-      stream->SetPosition(saved);
-    }
-    FBytes = FOwnedBytes.get();
+    FImage = TFileImage::FromBytes({});
   }
 }
 
@@ -214,6 +213,16 @@ void TdxPDFObjectParser::ReadObjectData(int32_t& number, int32_t& generation, TB
   SetPosition(next);
 }
 
+TSharedBytes TdxPDFObjectParser::ReadObjectView(int32_t& number, int32_t& generation,
+                                                int64_t offset) {
+  if (!TryReadObjectHeader(number, generation, offset)) TdxPDFUtils::Abort();
+  int64_t start = FPosition;
+  int64_t dataEnd = start, next = start;
+  FindObjectDataEnd(start, dataEnd, next);
+  SetPosition(next);
+  return TSharedBytes(FImage, FileData() + start, static_cast<size_t>(dataEnd - start));
+}
+
 RefPtr<TdxPDFIndirectObject> TdxPDFObjectParser::ReadIndirectObject(int64_t offset) {
   int32_t number = 0, generation = 0;
   TBytes data;
@@ -223,11 +232,10 @@ RefPtr<TdxPDFIndirectObject> TdxPDFObjectParser::ReadIndirectObject(int64_t offs
 
 RefPtr<TdxPDFBase> TdxPDFObjectParser::ReadObject(int64_t offset) {
   int32_t number = 0, generation = 0;
-  TBytes data;
-  ReadObjectData(number, generation, data, offset);
+  TSharedBytes data = ReadObjectView(number, generation, offset);
   // Resolving a /Length reference reads other objects through this parser.
   int64_t after = FPosition;
-  RefPtr<TdxPDFBase> object = TdxPDFStructureParser::ReadObject(std::move(data), 0);
+  RefPtr<TdxPDFBase> object = TdxPDFStructureParser::ReadObject(data);
   SetPosition(after);
   if (!object) TdxPDFUtils::Abort();
   object->SetNumber(number);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "pdf/base/parser/structure_parser.h"
+#include "platform/file_image.h"
+#include "platform/shared_bytes.h"
 
 class TStream;
 class TdxPDFIndirectObject;
@@ -21,7 +23,7 @@ class TdxPDFReference;
 class TdxPDFObjectParser : public TdxPDFStructureParser {
  public:
   // Neither the repository nor the stream is owned; both outlive the parser. A
-  // memory stream is read in place, any other stream is copied once.
+  // file image stream is read in place, any other stream is copied once.
   TdxPDFObjectParser(TdxPDFCustomRepository* repository, TStream* stream);
   ~TdxPDFObjectParser() override;
 
@@ -29,7 +31,9 @@ class TdxPDFObjectParser : public TdxPDFStructureParser {
   using TdxPDFStructureParser::ReadObject;
 
   TStream* Stream() const { return FStream; }
-  int64_t StreamSize() const { return static_cast<int64_t>(FBytes->size()); }
+  int64_t StreamSize() const { return FImage->Size(); }
+  // The document's copy of the file, which views of its streams share.
+  const std::shared_ptr<const TFileImage>& Image() const { return FImage; }
   int64_t Position() const { return FPosition; }
   // Positions are kept inside 0 .. StreamSize.
   void SetPosition(int64_t position);
@@ -61,6 +65,8 @@ class TdxPDFObjectParser : public TdxPDFStructureParser {
   // (see the source for objects that hold other objects' headers or have no
   // "endobj"). The silent abort without a header.
   void ReadObjectData(int32_t& number, int32_t& generation, TBytes& data, int64_t offset);
+  // The same bytes as a view into the file's copy.
+  TSharedBytes ReadObjectView(int32_t& number, int32_t& generation, int64_t offset);
   RefPtr<TdxPDFIndirectObject> ReadIndirectObject(int64_t offset);
   // The object at the offset parsed, with the header's number and generation.
   // The silent abort when there is no header or nothing to read.
@@ -70,11 +76,7 @@ class TdxPDFObjectParser : public TdxPDFStructureParser {
   // Objects read here (cross-reference streams) are never decrypted.
   IdxPDFEncryptionInfo* GetEncryptionInfo() override { return nullptr; }
 
-  const uint8_t* FileData() const { return FBytes->data(); }
-  // The file's bytes for the in-memory reader, without a copy (valid while the stream lives).
-  std::shared_ptr<const TBytes> FileView() const {
-    return std::shared_ptr<const TBytes>(std::shared_ptr<const TBytes>(), FBytes);
-  }
+  const uint8_t* FileData() const { return FImage->Data(); }
   // The first occurrence of the text starting inside [from, to), or -1.
   int64_t FindText(std::string_view text, int64_t from, int64_t to) const;
   // The last occurrence of the text starting inside [from, to), or -1.
@@ -106,8 +108,7 @@ class TdxPDFObjectParser : public TdxPDFStructureParser {
   // reading goes on after it.
   void FindObjectDataEnd(int64_t start, int64_t& dataEnd, int64_t& next);
 
-  const TBytes* FBytes;
-  std::unique_ptr<TBytes> FOwnedBytes;
+  std::shared_ptr<const TFileImage> FImage;
   int64_t FPosition = 0;
   std::unique_ptr<TObjectIndex> FObjectIndex;
 };

@@ -122,31 +122,39 @@ RefPtr<TdxPDFBase> TdxPDFStructureParser::ReadStream(RefPtr<TdxPDFDictionary> di
   // The position is on the last byte of the line end.
   int64_t lineEnd = FCurrentPosition;
   int64_t length = GetStreamLength(*dictionary);
-  TBytes data;
+  TSharedBytes data;
   bool read = false;
   if (length > 0) {
     int64_t start = lineEnd + 1;
     int64_t count = std::min(length, std::max<int64_t>(FDataLength - start, 0));
     SetCurrentPosition(start + count);
     if (SkipSpacesAndComments() && ReadKeyword(FEndStreamToken)) {
-      data.assign(FData + start, FData + start + count);
+      data = DataRange(start, count);
       read = true;
     }
   }
   if (!read) {
     SetCurrentPosition(lineEnd);
-    data = ReadStreamDataUntilEnd();
+    if (SkipSpaces(false)) {
+      // White space only: stream data is never read as comments, so a font or
+      // an embedded file that starts with "%!" or "%PDF" keeps its first line.
+      int64_t start = FCurrentPosition;
+      TBytes found;
+      ReadDataUntilToken(FEndStreamToken, true, found, 1);
+      // The data found is the bytes from the start on.
+      data = DataRange(start,
+                       std::min<int64_t>(static_cast<int64_t>(found.size()), FDataLength - start));
+    }
   }
   auto stream = MakeRef<TdxPDFStream>(std::move(data), std::move(dictionary), GetEncryptionInfo());
   return stream;
 }
 
-TBytes TdxPDFStructureParser::ReadStreamDataUntilEnd() {
-  // White space only: stream data is never read as comments, so a font or an
-  // embedded file that starts with "%!" or "%PDF" keeps its first line.
-  TBytes data;
-  if (SkipSpaces(false)) ReadDataUntilToken(FEndStreamToken, true, data, 1);
-  return data;
+TSharedBytes TdxPDFStructureParser::DataRange(int64_t start, int64_t count) const {
+  if (count <= 0) return {};
+  // A view into data that someone keeps alive (the document's copy of its file).
+  if (DataOwner()) return TSharedBytes(DataOwner(), FData + start, static_cast<size_t>(count));
+  return TBytes(FData + start, FData + start + count);
 }
 
 void TdxPDFStructureParser::ReadDataUntilToken(const TdxPDFTokenDescription& token,

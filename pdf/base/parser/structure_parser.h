@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pdf/base/parser/base_parser.h"
+#include "platform/shared_bytes.h"
 
 class TdxPDFCustomRepository;
 
@@ -53,8 +54,8 @@ class TdxPDFStructureParser : public TdxPDFBaseParser {
 
  private:
   RefPtr<TdxPDFBase> ReadStream(RefPtr<TdxPDFDictionary> dictionary);
-  // Data of a stream without a usable length: up to the first "endstream".
-  TBytes ReadStreamDataUntilEnd();
+  // The bytes at the position: a view when the data has an owner, else a copy.
+  TSharedBytes DataRange(int64_t start, int64_t count) const;
 };
 
 using TdxPDFStructureParserPtr = RefPtr<TdxPDFStructureParser>;

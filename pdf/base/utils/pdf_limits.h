@@ -14,14 +14,19 @@ struct TdxPDFLimits {
   // Objects whose parse needs another object's parse (a /Length that is a
   // reference) nest no deeper: each level is native recursion.
   static constexpr int MaxNestedParses = 32;
-  // Page-tree levels read; real trees are a handful deep, a chain is hostile.
-  static constexpr int MaxPageTreeDepth = 256;
+  // Page-tree levels read, without native recursion: real trees are a handful
+  // deep, and other readers open chains of a few hundred single-kid nodes.
+  static constexpr int MaxPageTreeDepth = 1024;
   // Resource dictionaries inherited through /Parent links.
   static constexpr int MaxResourceParentLevels = 64;
   // Interactive-form fields nested through /Kids.
   static constexpr int MaxFieldDepth = 32;
   // Parsed values nested deeper than this are written as null by a save.
   static constexpr int MaxWrittenNesting = 256;
+  // An object of an object stream is read up to the next object's offset; one
+  // that a wrong offset cut is read again to the data's end, for at most this
+  // many times the stream's decoded size in all, so hostile headers stay linear.
+  static constexpr int64_t ObjectStreamRereadFactor = 4;
 
   // --- Stream filters -------------------------------------------------------
 
@@ -80,21 +85,113 @@ struct TdxPDFLimits {
   static constexpr int MaxInlineImageEndOperands = 32;
 
   // --- Rendering ------------------------------------------------------------
+  // Pixels of one page bitmap or off-screen layer: 2^27 ARGB pixels are
+  // 512 MiB, a page of 11,585 pixels square; a larger export fails with a
+  // message instead of asking for gigabytes.
+  static constexpr int64_t MaxBitmapPixels = int64_t(1) << 27;
+  // Pixels per side of a bitmap: the graphics library holds no more.
+  static constexpr int64_t MaxBitmapSide = 32767;
 
   // --- PostScript and functions ---------------------------------------------
+
+  // Operators one PostScript run may execute: a font's clear text runs a few
+  // thousand, a calculator function a few hundred; loops past this are hostile.
+  static constexpr int64_t PostScriptOperationBudget = 1'000'000;
+  // A file run (a font's eexec portion) may also spend this many per byte of
+  // its text: a font with tens of thousands of charstrings runs about ten
+  // operations for each, each taking far more than one byte.
+  static constexpr int64_t PostScriptOperationsPerByte = 4;
+  // Nesting of exec, if, ifelse and for (each runs a procedure on the C++ stack).
+  static constexpr int PostScriptMaxExecutionDepth = 100;
+  // Procedures and arrays nested in the program text ({ { ... } }).
+  static constexpr int PostScriptMaxNestingLevel = 256;
+  // Operand stack entries; the language's own limit is 500, fonts need far fewer.
+  static constexpr int PostScriptMaxStackDepth = 10'000;
+  // Elements given to array, string, dict and copy: a font's largest strings
+  // are charstrings of a few kilobytes and its largest arrays Subrs lists.
+  static constexpr int64_t PostScriptMaxObjectSize = 1 << 20;
+  // Inputs of a sampled function: its evaluation visits 2^m corners.
+  static constexpr int SampledFunctionMaxInputs = 16;
+  // Samples of one sampled function (64-bit each once read).
+  static constexpr int64_t SampledFunctionMaxSamples = int64_t{1} << 24;
+  // Sub-functions nested in stitching functions (each level recurses).
+  static constexpr int FunctionMaxNestingLevel = 16;
 
   // --- Colour spaces --------------------------------------------------------
 
   // Colour spaces that name other colour spaces (a pattern's base, a resource
   // name) nest no deeper: a file can make that a circle.
   static constexpr int MaxColorSpaceNesting = 16;
+  // Components of an ICCBased, DeviceN or NChannel space: the format allows 32
+  // colorants; more only makes every colour conversion allocate more.
+  static constexpr int ColorSpaceMaxComponents = 32;
 
   // --- Fonts and font programs ----------------------------------------------
+  // A CFF program copies at most this many times its own size into its model
+  // (plus the slack below): Font DICTs may share one Private DICT and its
+  // subroutines, which must not multiply without end.
+  static constexpr int64_t MaxCFFCopyFactor = 8;
+  static constexpr int64_t MaxCFFCopySlack = 1 << 20;
+  // Operands before one DICT operator: the format allows 48 (513 in its
+  // successor); a hostile DICT must not turn every byte into a kept value.
+  static constexpr int32_t MaxCFFDictOperands = 513;
+  // Font DICT indexes are bytes, so no program uses more Font DICTs.
+  static constexpr int32_t MaxCFFFontDicts = 256;
+  // Writing lays out offsets until their sizes settle, which takes a handful
+  // of passes (an encoding grows at most four times per offset).
+  static constexpr int32_t MaxCFFLayoutPasses = 1024;
+
+  // CMap codes are one to four bytes; a longer code is no code of any CMap.
+  static constexpr int MaxCMapCodeLength = 4;
+  // Entries one CMap range expands to: a full two-byte code space; real
+  // ranges span one row of a code page, hostile ones all of 2^32.
+  static constexpr int64_t MaxCMapRangeRecords = 65536;
+  // Entries of one CMap in all: the largest CJK CMaps hold some 20,000, a
+  // ToUnicode map of a whole two-byte font 65,536.
+  static constexpr int64_t MaxCMapRecords = 1 << 18;
+  // CIDs are 16-bit; /W entries above stand for nothing and would make
+  // the dense width array of a composite font unbounded.
+  static constexpr int64_t MaxCID = 65535;
+  // Simple fonts have single-byte codes: generated widths cover 0..255 at most.
+  static constexpr int MaxSimpleFontCode = 255;
+  // Glyph procedures of one Type 3 font: one per glyph name of its codes,
+  // with room for fonts that list unused ones.
+  static constexpr int MaxType3CharProcs = 4096;
+
+  // Records of an sfnt table may share data (cmap encoding records one
+  // subtable, name records one string, kern subtables their pairs); reading
+  // more than this many times the table's own size means a file made them
+  // repeat it, and the records past that are left out.
+  static constexpr int64_t FontFileTableReadFactor = 8;
 
   // More widths than codes exist only in hostile files.
   static constexpr int64_t MaxFontWidths = 65536;
 
   // --- Images and image decoders --------------------------------------------
+  // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel
+  // is beyond any page's device size; a larger image is drawn as nothing.
+  static constexpr int64_t MaxImagePixels = int64_t(1) << 28;
+  // Bytes of one row in any link of a row chain (16-bit samples, five
+  // components): bounds the per-link row buffers of a very wide image.
+  static constexpr int64_t MaxImageRowBytes = int64_t(1) << 26;
+  // Bytes of a complete raster; a larger one is read in bands from its source.
+  static constexpr int64_t MaxImageRasterBytes = int64_t(1) << 30;
+  // Bytes of a decoded JPEG held at once: the pixel bound at four components.
+  static constexpr int64_t MaxJPEGDecodedBytes = MaxImagePixels * 4;
+  // The decoded-image cache of a document: 300 MiB.
+  static constexpr int64_t ImageCacheCapacity = int64_t(300) * 1024 * 1024;
+  // The renderer's band for rasters too large for one piece: 50 MiB; a
+  // non-scalable banded image above it stays cached even beyond the budget.
+  static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
+  // Images up to this many pixels are always decoded at their own size.
+  static constexpr int64_t ScalableImagePixels = 90000;
 
   // --- Text recognition -----------------------------------------------------
+
+  // Characters collected from one page: a hostile page repeating a long
+  // string could otherwise fill memory with character boxes.
+  static constexpr int64_t RecognizedCharactersPerPage = 4 * 1000 * 1000;
+  // Words on one line: the duplicate ("fake bold") test compares each new word
+  // with the line's words, so a line is bounded to keep that quadratic.
+  static constexpr int64_t RecognizedWordsPerLine = 20000;
 };

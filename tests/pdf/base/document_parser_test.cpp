@@ -460,7 +460,7 @@ TEST(EncryptedStructureParser, StringsDecryptedForTheirObject) {
   EXPECT_EQ(PDFCast<TdxPDFString>(dictionary->GetArray("Kids")->GetElement(0))->Value(), "Secret");
   // Streams keep their data and decrypt it when decoded.
   EXPECT_EQ(stream->EncryptionInfo(), &repository->FEncryption);
-  EXPECT_EQ(BytesToString(stream->Data()), "DATA");
+  EXPECT_EQ(BytesToString(stream->Data().ToBytes()), "DATA");
 
   // The plain parser of the same repository leaves strings as they are.
   auto plain = MakeRef<TdxPDFStructureParser>(repository.get());

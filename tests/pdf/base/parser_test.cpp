@@ -163,6 +163,22 @@ TEST(StructureParser, Numbers) {
   });
 }
 
+TEST(StructureParser, ExponentBoundary) {
+  // Values up to the largest single-precision real keep their value; an
+  // exponent of 39 or more, or a value past that real, reads as 0 whatever the mantissa.
+  CheckTable({
+      {"1.0E38", "r1e+38", 6},
+      {"3.4E38", "r3.4e+38", 6},
+      {"-3.4E+38", "r-3.4e+38", 8},
+      {"3.41E38", "r0", 7},
+      {"0.01E39", "r0", 7},
+      {"1.0E-38", "r1e-38", 7},
+      {"1.0E-46", "r0", 7},
+      {"1.0E-9999999999999999999999", "r0", 27},
+      {"1.0E9999999999999999999999", "r0", 26},
+  });
+}
+
 TEST(StructureParser, References) {
   CheckTable({
       {"12 0 R", "12 0 R", 6},
@@ -256,6 +272,13 @@ TEST(StructureParser, ArraysAndDictionaries) {
       {"<</A 1", "<</A 1>>", 6},
       {"<</A", "abort", -1},
       {"<</A 1 0 R>>", "<</A 1 0 R>>", 12},
+      // A value that cannot be read is passed over; the entries after it stay.
+      {"<</Foo bar /B 2>>", "<</B 2>>", 17},
+      {"<</Foo 1e3 /B 2>>", "<</Foo 1 /B 2>>", 17},
+      {"<</A 1 2 /B 3>>", "<</A 1 /B 3>>", 15},
+      // A structure keyword still ends a dictionary that lacks its ">>".
+      {"<</A 1 endstream", "<</A 1>>", 7},
+      {"<</A bar endobj /B 2>>", "<<>>", 9},
   });
 }
 

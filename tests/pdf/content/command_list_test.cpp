@@ -101,7 +101,7 @@ TEST(CommandList, WriteToStoresTheContentCompressed) {
   RefPtr<TdxPDFWriterDictionary> dictionary = helper.CreateDictionary();
   list->WriteTo(helper, *dictionary, nullptr);
   ASSERT_TRUE(dictionary->HasStreamData());
-  EXPECT_EQ(Inflate(dictionary->StreamData()), content);
+  EXPECT_EQ(Inflate(dictionary->StreamData().ToBytes()), content);
 }
 
 TEST(CommandList, FormsWriteBackTheirOwnBytesUntilTheirCommandsChange) {
@@ -125,7 +125,7 @@ TEST(CommandList, FormsWriteBackTheirOwnBytesUntilTheirCommandsChange) {
     form->Write(helper, *dictionary);
     EXPECT_TRUE(dictionary->Contains("Group"));
     EXPECT_TRUE(dictionary->Contains("BBox"));
-    return Inflate(dictionary->StreamData());
+    return Inflate(dictionary->StreamData().ToBytes());
   };
   EXPECT_EQ(write(), content);
   commands->Add(MakeRef<TdxPDFSetLineWidthCommand>(3.0f));

@@ -138,7 +138,8 @@ TEST(CommandInterpreter, TextAdvancesByWidthsPositioningAndSpacing) {
   RefPtr<TdxPDFResources> resources = ResourcesOf(
       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 32 /Widths [" +
       widths +
-      "] >> /F2 << /Subtype /Type0 /BaseFont /Wide /DescendantFonts [<< /DW 500 >>] >> >> >>");
+      "] >> /F2 << /Subtype /Type0 /BaseFont /Wide /DescendantFonts [<< /Subtype /CIDFontType2 /DW "
+      "500 >>] >> >> >>");
   // [(A) -500 (B)] at size 10: B moves 5 units beyond the width of A (6).
   EXPECT_EQ(RunContent("BT /F1 10 Tf 100 200 Td [(A) -500 (B)] TJ ET", resources.get()),
             "text AB at 100,200 advances 11 7");
@@ -185,18 +186,18 @@ TEST(CommandInterpreter, PageSizeFollowsTheRotation) {
   parameters.Bounds = TdxRectF(0, 792, 612, 0);
   parameters.ScaleFactor = 1;
   TRecordingInterpreter upright;
-  upright.Export(nullptr, &parameters);
+  upright.Export(static_cast<TdxPDFCommandList*>(nullptr), &parameters);
   EXPECT_EQ(upright.ActualSize(), (TdxSize{612, 792}));
   EXPECT_EQ(upright.BoundsOffset().Y, 792);
   parameters.Angle = raPlus90;
   TRecordingInterpreter turned;
-  turned.Export(nullptr, &parameters);
+  turned.Export(static_cast<TdxPDFCommandList*>(nullptr), &parameters);
   EXPECT_EQ(turned.ActualSize(), (TdxSize{792, 612}));
   EXPECT_EQ(turned.BoundsOffset().Y, 0);
   // A page box far outside the integers gives the largest size, not an overflow.
   parameters.Bounds = TdxRectF(0, 3e38f, 3e38f, 0);
   TRecordingInterpreter huge;
-  huge.Export(nullptr, &parameters);
+  huge.Export(static_cast<TdxPDFCommandList*>(nullptr), &parameters);
   EXPECT_EQ(huge.ActualSize().Width, INT32_MAX);
 }
 

@@ -208,6 +208,47 @@ TEST(ReaderObjectStream, AWrongIndexFallsBackToTheObjectNumber) {
   EXPECT_THROW(file.Element(12, 5), std::out_of_range);
 }
 
+TEST(ReaderObjectStream, HostileHeadersStayLinear) {
+  // Many pairs at one offset, whose object is a long array: it is read once and
+  // held by the first number; the others are gaps.
+  std::string header, array = "[";
+  for (int i = 0; i < 20000; ++i) {
+    header += std::to_string(10 + i) + " 0 ";
+    array += "1 ";
+  }
+  array += "]";
+  TObjectStreamFile file(header, array, "/N 20000 /First " + std::to_string(header.size()));
+  auto* first = dynamic_cast<TdxPDFArray*>(file.Element(10, 0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Count(), 20000);
+  EXPECT_EQ(file.Element(11, 1), nullptr);
+  EXPECT_EQ(file.Element(20009, 19999), nullptr);
+}
+
+TEST(ReaderObjectStream, OffsetsNearTheLimits) {
+  struct {
+    const char* Header;
+    const char* Entries;
+    const char* Ten;
+    const char* Eleven;
+  } cases[] = {
+      {"10 0 11 5 ", "/N 2 /First 9223372036854775807", "none", "none"},
+      {"10 0 11 9223372036854775807 ", "/N 2 /First 28", "(ten)", "none"},
+      {"10 0 11 9223372036854775000 ", "/N 2 /First 9223372036854775000", "none", "none"},
+      {"10 -9223372036854775807 11 5 ", "/N 2 /First 29", "none", "(eleven)"},
+      // A wrong offset that cuts the object before it: that one is read again whole.
+      {"10 0 11 3 ", "/N 2 /First 10", "(ten)", "none"},
+      // A number that the header repeats keeps its first object.
+      {"10 0 10 5 ", "/N 2 /First 10", "(ten)", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Header);
+    TObjectStreamFile file(c.Header, "(ten)(eleven)", c.Entries);
+    EXPECT_EQ(Describe(file.Element(10, 0)), c.Ten);
+    EXPECT_EQ(Describe(file.Element(11, 1)), c.Eleven);
+  }
+}
+
 TEST(ReaderObjectStream, ObjectsOfAMissingObjectStreamStandingOnTheirOwn) {
   TPdfFileBuilder builder("1.5");
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Name /One >>");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/catalog.h"
@@ -92,7 +93,8 @@ std::string WithoutDates(std::string text) {
 // The integer written after the label in qpdf's report, or 0.
 int64_t NumberAfter(const std::string& output, const std::string& label) {
   size_t at = output.find(label);
-  return at == std::string::npos ? 0 : std::strtoll(output.c_str() + at + label.size(), nullptr, 10);
+  return at == std::string::npos ? 0
+                                 : std::strtoll(output.c_str() + at + label.size(), nullptr, 10);
 }
 
 // Two pages sharing resources, an outline item and a link that go to the
@@ -136,7 +138,9 @@ TEST(DocumentWriter, LayoutAndNumberingInTheOrderOfFirstReference) {
   // References of parsed objects to pages go to the pages written in the tree.
   EXPECT_EQ(file.Object(8), "<</Title (One) /Parent 4 0 R /Dest [7 0 R /Fit]>> ");
   EXPECT_EQ(file.Object(9), "<</Font <</F1 13 0 R>> >> ");
-  EXPECT_NE(file.Object(10).find("/Filter /FlateDecode"), std::string::npos);
+  // The content stream as it was read: no filter added, the bytes kept.
+  EXPECT_EQ(file.Object(10).find("/Filter"), std::string::npos);
+  EXPECT_NE(file.Object(10).find("BT /F1 12 Tf (Hello) Tj ET"), std::string::npos);
   EXPECT_EQ(file.Object(12),
             "<</Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [6 0 R /Fit]>> ");
   EXPECT_EQ(file.Object(13), "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> ");
@@ -165,6 +169,37 @@ TEST(DocumentWriter, LayoutAndNumberingInTheOrderOfFirstReference) {
   EXPECT_EQ(BytesToString(reloaded->Catalog()->Pages()->GetPage(0)->GetPageData()->CommandsData()),
             "BT /F1 12 Tf (Hello) Tj ET ");
   EXPECT_EQ(reloaded->Catalog()->Pages()->GetPage(1)->GetMediaBox(), TdxRectF(0, 100, 200, 0));
+}
+
+TEST(DocumentWriter, StreamsAreSavedAsTheyWereRead) {
+  // The page's content decodes past the decode limit, the form's is a
+  // filter no one reads: both keep their filters and encoded bytes, so the
+  // save neither decodes them nor writes an empty page.
+  const std::string content = TPdfFileBuilder::Deflate(std::string(300000, ' ') + "0 0 m");
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 10] >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
+                    "/Resources << /XObject << /F 5 0 R >> >> >>");
+  builder.AddStream(4, "/Filter /FlateDecode", content);
+  builder.AddStream(5, "/Subtype /Form /BBox [0 0 1 1] /Filter /ASCIIHexDecode", "3020302067>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const int64_t saved = TdxPDFLimits::MaxDecodedSize;
+  TdxPDFLimits::MaxDecodedSize = 65536;
+  auto document = LoadDocument(builder.Text());
+  std::string text;
+  try {
+    text = SaveToText(*document);
+  } catch (...) {
+    TdxPDFLimits::MaxDecodedSize = saved;
+    throw;
+  }
+  TdxPDFLimits::MaxDecodedSize = saved;
+  EXPECT_NE(text.find("/Filter /FlateDecode"), std::string::npos);
+  EXPECT_NE(text.find("stream\r\n" + content + "\r\nendstream"), std::string::npos);
+  EXPECT_NE(text.find("/Filter /ASCIIHexDecode"), std::string::npos);
+  EXPECT_NE(text.find("stream\r\n3020302067>\r\nendstream"), std::string::npos);
 }
 
 TEST(DocumentWriter, ReferencesToWhatIsNotWrittenBecomeNull) {

@@ -41,12 +41,14 @@ std::string Written(TdxPDFObject* object, IdxPDFWriterContext* context = nullptr
 TEST(PageTree, AttributesAreInheritedThroughTheTree) {
   auto document = LoadDocument(MakeFile({
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-      {2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /MediaBox [0 0 612 792] /CropBox [0 0 100 100] "
-          "/Resources 9 0 R /UserUnit 3 /TrimBox [1 1 2 2] >>"},
+      {2,
+       "<< /Type /Pages /Kids [3 0 R 6 0 R] /MediaBox [0 0 612 792] /CropBox [0 0 100 100] "
+       "/Resources 9 0 R /UserUnit 3 /TrimBox [1 1 2 2] >>"},
       {3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Rotate 90 /MediaBox [0 0 300 300] /UserUnit 0 >>"},
       {4, "<< /Type /Page >>"},
-      {5, "<< /Type /Page /Rotate -90 /MediaBox [0 0 200 100] /UserUnit 0 /ArtBox [5 5 6 6] "
-          "/Resources << /Own true >> >>"},
+      {5,
+       "<< /Type /Page /Rotate -90 /MediaBox [0 0 200 100] /UserUnit 0 /ArtBox [5 5 6 6] "
+       "/Resources << /Own true >> >>"},
       {6, "<< /Type /Page /MediaBox [10 20 110 220] /CropBox [-50 -50 500 500] /UserUnit 2 >>"},
       {9, "<< /Font << >> >>"},
   }));
@@ -96,13 +98,13 @@ TEST(PageTree, BoxesAndRotationEdgeCases) {
       {"box elements by reference", "/MediaBox [0 0 8 0 R 9 0 R]", Box(0, 0, 30, 40), 30, 40, 0},
       {"no media box anywhere: US Letter", "", Box(0, 0, 612, 792), 612, 792, 0},
       {"a box that is no array", "/MediaBox 5 /CropBox (x)", Box(0, 0, 612, 792), 612, 792, 0},
-      {"huge coordinates", "/MediaBox [0 0 1000000000000 -1000000000000]", Box(0, -1.08e9f, 1.08e9f, 0), 1.08e9f,
-       1.08e9f, 0},
+      {"huge coordinates", "/MediaBox [0 0 1000000000000 -1000000000000]",
+       Box(0, -1.08e9f, 1.08e9f, 0), 1.08e9f, 1.08e9f, 0},
       {"rotation 450", "/MediaBox [0 0 10 20] /Rotate 450", Box(0, 0, 10, 20), 20, 10, 450},
       {"rotation 45 is no quarter turn", "/MediaBox [0 0 10 20] /Rotate 45", Box(0, 0, 10, 20), 10,
        20, 45},
-      {"rotation that is no number", "/MediaBox [0 0 10 20] /Rotate /Ninety", Box(0, 0, 10, 20),
-       10, 20, 0},
+      {"rotation that is no number", "/MediaBox [0 0 10 20] /Rotate /Ninety", Box(0, 0, 10, 20), 10,
+       20, 0},
       {"real rotation", "/MediaBox [0 0 10 20] /Rotate 90.0", Box(0, 0, 10, 20), 20, 10, 90},
   };
   for (const TCase& c : cases) {
@@ -151,18 +153,21 @@ TEST(PageTree, ShapesOfTheTree) {
   const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
   const TCase cases[] = {
       {"a root that is a page", {{1, catalog}, {2, "<< /Type /Page /Name /Root >>"}}, {"Root"}},
-      {"a root without /Type", {{1, catalog}, {2, "<< /Kids [3 0 R] >>"}, {3, "<< /Type /Page /Name /A >>"}},
+      {"a root without /Type",
+       {{1, catalog}, {2, "<< /Kids [3 0 R] >>"}, {3, "<< /Type /Page /Name /A >>"}},
        {"A"}},
       {"a root /Pages without /Kids", {{1, catalog}, {2, "<< /Type /Pages >>"}}, {}},
       {"a leaf without /Type is a page",
-       {{1, catalog}, {2, "<< /Zype /Pages /Kids [3 0 R] >>"}, {3, "<< /Name /A /MediaBox [0 0 9 9] >>"}},
+       {{1, catalog},
+        {2, "<< /Zype /Pages /Kids [3 0 R] >>"},
+        {3, "<< /Name /A /MediaBox [0 0 9 9] >>"}},
        {"A"}},
       {"kids that are no references or no dictionaries",
        {{1, catalog},
         {2, "<< /Type /Pages /Kids [<< /Type /Page /Name /Direct >> 7 3 0 R 4 0 R 99 0 R] >>"},
         {3, "<< /Type /Page /Name /A >>"},
         {4, "(text)"}},
-       {"A"}},
+       {"Direct", "A"}},
       {"depth first through nodes",
        {{1, catalog},
         {2, "<< /Type /Pages /Kids [3 0 R 6 0 R] >>"},
@@ -193,13 +198,15 @@ TEST(PageTree, ShapesOfTheTree) {
 }
 
 TEST(PageTree, DeepTreesEnd) {
-  // A chain of 2000 nodes, and 30 levels each naming the next level twice
-  // (2^30 paths): both read in bounded time and depth.
-  std::map<int, std::string> chain = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
-  for (int i = 2; i < 2002; ++i)
-    chain[i] = "<< /Type /Pages /Kids [" + std::to_string(i + 1) + " 0 R] >>";
-  chain[2002] = "<< /Type /Page >>";
-  EXPECT_EQ(LoadDocument(MakeFile(chain))->PageCount(), 0);
+  // Chains of single-kid nodes above one page, and 30 levels each naming the
+  // next level twice (2^30 paths): all read in bounded time and native depth.
+  for (int length : {100, 1000, 3000}) {
+    std::map<int, std::string> chain = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+    for (int i = 2; i < length + 2; ++i)
+      chain[i] = "<< /Type /Pages /Kids [" + std::to_string(i + 1) + " 0 R] >>";
+    chain[length + 2] = "<< /Type /Page >>";
+    EXPECT_EQ(LoadDocument(MakeFile(chain))->PageCount(), length < 1024 ? 1 : 0) << length;
+  }
 
   std::map<int, std::string> doubling = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
   for (int i = 2; i < 32; ++i) {
@@ -249,8 +256,9 @@ TEST(PageTree, AnnotationsAreKeptRaw) {
   auto document = LoadDocument(MakeFile({
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-      {3, "<< /Type /Page /Annots [4 0 R << /Subtype /Text /Border [0 0 (bad)] >> 7 5 0 R 99 0 R] "
-          "/Group << /S /Transparency >> >>"},
+      {3,
+       "<< /Type /Page /Annots [4 0 R << /Subtype /Text /Border [0 0 (bad)] >> 7 5 0 R 99 0 R] "
+       "/Group << /S /Transparency >> >>"},
       {4, "<< /Type /Annot /Subtype /Link /Border /Bad >>"},
       {5, "<< /Subtype /Square /Border [0 0 1 [ >>"},
   }));
@@ -305,8 +313,9 @@ TEST(PageEdits, DeleteMoveAndInsert) {
   // Pages of another document, and of this one.
   auto source = LoadDocument(MakeFile({
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /MediaBox [0 0 300 400] /Rotate 90 "
-          "/Resources << /Font << /F1 5 0 R >> >> >>"},
+      {2,
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /MediaBox [0 0 300 400] /Rotate 90 "
+       "/Resources << /Font << /F1 5 0 R >> >> >>"},
       {3, "<< /Type /Page /Name /S0 /Contents 6 0 R /Annots [7 0 R] >>"},
       {4, "<< /Type /Page /Name /S1 /Contents 8 0 R >>"},
       {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Self 5 0 R >>"},

@@ -15,6 +15,7 @@
 #include "pdf/document/device_color_spaces.h"
 #include "pdf/document/document_repository.h"
 #include "pdf/document/font_base.h"
+#include "pdf/fonts/simple_font.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/object_factory.h"
 #include "pdf/document/repository_objects.h"
@@ -83,7 +84,7 @@ TEST_F(ResourcesTest, MissingCategoriesAndNamesGiveNothing) {
 
 TEST_F(ResourcesTest, AddedResourcesGetNamesOfTheirCategory) {
   RefPtr<TdxPDFResources> resources = Resources("<< /Font << /FNT0 5 0 R >> >>");
-  auto font = TdxPDFObject::Create<TdxPDFCustomFont>(nullptr);
+  auto font = TdxPDFObject::Create<TdxPDFType1Font>(nullptr);
   // FNT0 is taken by the file: the first name given is FNT1, the next FNT3.
   EXPECT_EQ(resources->AddFont(font.get()), "FNT1");
   EXPECT_EQ(resources->AddFont(font.get()), "FNT3");

@@ -4,7 +4,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "pdf/base/parser/document_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "structure_test_support.h"
 
@@ -109,6 +111,28 @@ TEST(StructureFixtures, EveryLayoutReadsEveryObject) {
     builder.EndSection(c.Section);
     ExpectFixture(builder.Text(), WithFreeHead(kExpected), false);
   }
+}
+
+TEST(StructureFixtures, ACrossReferenceStreamWithoutATypeFieldNeedsNoRepair) {
+  // /W [0 2 1]: every row is an object at an offset; the file reads as written.
+  std::string text = "%PDF-1.5\n";
+  std::vector<size_t> offsets;
+  for (const char* body :
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Name /Pages >>"}) {
+    offsets.push_back(text.size());
+    text += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  std::string rows;
+  for (size_t offset : offsets) rows += {char(offset >> 8), char(offset & 0xFF), '\0'};
+  const size_t xref = text.size();
+  text += "3 0 obj\n<< /Type /XRef /W [0 2 1] /Index [1 2] /Size 3 /Root 1 0 R /Length " +
+          std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n" +
+          "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  TLoadedFile file(text);
+  EXPECT_FALSE(file.Structure.Repaired);
+  EXPECT_EQ(file.Repository->Parser()->ScanCount(), 0);
+  EXPECT_EQ(file.Structure.RootObjectNumber, 1);
+  EXPECT_EQ(Describe(file.Repository->GetObject(2)), "/Pages");
 }
 
 TEST(StructureFixtures, ThreeIncrementalUpdates) {

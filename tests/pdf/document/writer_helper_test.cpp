@@ -94,7 +94,7 @@ TEST_F(WriterHelper, StreamDataIsCompressedUnlessFiltered) {
   TBytes data = ToBytes(std::string(200, 'a') + "BT /F1 12 Tf (x) Tj ET");
   RefPtr<TdxPDFWriterDictionary> dictionary = FHelper.CreateDictionary();
   dictionary->SetStreamData(data);
-  const TBytes& kept = dictionary->StreamData();
+  const TBytes kept = dictionary->StreamData().ToBytes();
   ASSERT_GE(kept.size(), 2u);
   EXPECT_EQ(kept[0], 0x78);  // zlib header at the default level
   EXPECT_EQ(kept[1], 0x9C);
@@ -107,14 +107,14 @@ TEST_F(WriterHelper, StreamDataIsCompressedUnlessFiltered) {
   RefPtr<TdxPDFWriterDictionary> image = FHelper.CreateDictionary();
   image->Add("Filter", MakeRef<TdxPDFName>("DCTDecode"));
   image->SetStreamData(data);
-  EXPECT_EQ(image->StreamData(), data);
+  EXPECT_EQ(image->StreamData().ToBytes(), data);
   EXPECT_EQ(Written(*image), "<</Filter /DCTDecode /Length " + std::to_string(data.size()) +
                                  ">> \r\nstream\r\n" + BytesToString(data) + "\r\nendstream");
 
   RefPtr<TdxPDFWriterDictionary> plain = FHelper.CreateDictionary();
   plain->SetStreamData(data, false, false);
   EXPECT_FALSE(plain->Contains("Filter"));
-  EXPECT_EQ(plain->StreamData(), data);
+  EXPECT_EQ(plain->StreamData().ToBytes(), data);
 }
 
 TEST_F(WriterHelper, StreamDataIsEncryptedForTheObjectWritten) {
@@ -192,7 +192,7 @@ TEST_F(WriterHelper, ReferencesNumberObjectsInOrderOfFirstUse) {
   RefPtr<TdxPDFBase> stream = FContext.FObjects[1]->CreateWriterObject(FHelper);
   auto* streamDictionary = PDFCast<TdxPDFWriterDictionary>(stream.get());
   ASSERT_NE(streamDictionary, nullptr);
-  EXPECT_EQ(Inflate(streamDictionary->StreamData(), 64), ToBytes("0 0 m"));
+  EXPECT_EQ(Inflate(streamDictionary->StreamData().ToBytes(), 64), ToBytes("0 0 m"));
 
   RefPtr<TdxPDFWriterArray> array = FHelper.CreateArray();
   array->AddReference(pages.get());

@@ -197,21 +197,22 @@ TEST(CCITTFaxDecoder, Group4EdgeCases) {
   parameters.Columns = 1728;
   // An all-white row is the single mode code 1 (vertical 0 against the white row above).
   parameters.Rows = 1;
-  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, {0x80}), TBytes(216, 0xFF));
+  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, TBytes{0x80}), TBytes(216, 0xFF));
   // Rows 10, data for eight rows that simply ends: the last row repeats.
   parameters.Rows = 10;
-  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, {0xFF}), TBytes(2160, 0xFF));
+  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, TBytes{0xFF}), TBytes(2160, 0xFF));
   // Zero bits up to the end read as an end of line: one row.
   parameters.Rows = 2;
-  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, {0x80}), TBytes(216, 0xFF));
+  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, TBytes{0x80}), TBytes(216, 0xFF));
   // An end of block after the row: one row.
-  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, {0x80, 0x01, 0x00, 0x10}), TBytes(216, 0xFF));
+  EXPECT_EQ(TdxPDFCCITTFaxDecoder::Decode(parameters, TBytes{0x80, 0x01, 0x00, 0x10}),
+            TBytes(216, 0xFF));
   // Columns of 0 or less end cleanly with nothing.
   auto filter =
       TdxPDFStreamFilterFactory::Create("CCF", FaxParameters(-1, 0, 1, false, false).get());
-  EXPECT_TRUE(filter->Decode({0x80}).empty());
+  EXPECT_TRUE(filter->Decode(TBytes{0x80}).empty());
   filter = TdxPDFStreamFilterFactory::Create("CCF", FaxParameters(-1, -8, 1, false, false).get());
-  EXPECT_TRUE(filter->Decode({0x80}).empty());
+  EXPECT_TRUE(filter->Decode(TBytes{0x80}).empty());
 }
 
 TEST(CCITTFaxDecoder, OneDimensionalEndOfBlock) {
@@ -229,7 +230,7 @@ TEST(CCITTFaxDecoder, RowsAfterTheDataAreBounded) {
   parameters.EncodingScheme = fesTwoDimensional;
   parameters.Columns = 1728;
   parameters.Rows = 2000000000;
-  TBytes decoded = TdxPDFCCITTFaxDecoder::Decode(parameters, {0xFF});  // eight rows
+  TBytes decoded = TdxPDFCCITTFaxDecoder::Decode(parameters, TBytes{0xFF});  // eight rows
   EXPECT_GE(decoded.size(), 216u * 9);
   EXPECT_LE(decoded.size(), 216u * (8 + TdxPDFCCITTFaxDecoder::kMaxRowsAfterDataEnd + 1));
 
@@ -238,7 +239,7 @@ TEST(CCITTFaxDecoder, RowsAfterTheDataAreBounded) {
   TFilterBudget budget(64 << 20);
   auto filter = TdxPDFStreamFilterFactory::Create(
       "CCF", FaxParameters(-1, 2000000000, 2000000000, false, false).get());
-  EXPECT_TRUE(filter->Decode({0xFF}).empty());
+  EXPECT_TRUE(filter->Decode(TBytes{0xFF}).empty());
 }
 
 }  // namespace

@@ -230,6 +230,19 @@ TEST(Predictors, PNGRows) {
   // An LZW stream's predictor is undone the same way.
   EXPECT_EQ(Decode("LZW", EncodeLZW(rows, true), parameters.get()), expected);
 
+  // Paeth's ties: the left byte wins a tie with the upper-left, the upper a tie
+  // with the upper-left. Columns 2, one byte each: the second byte of each
+  // Paeth row is predicted with left a, upper b, upper-left c.
+  auto single = Parameters({{"Predictor", 15}, {"Colors", 1}, {"Columns", 2}});
+  TBytes ties = {
+      0, 10,  11,  // c = 10, b = 11
+      4, 254, 0,   // a = 8 (10 - 2): |p - a| = |p - c| = 1 < |p - b| = 2, so a
+      0, 10,  8,   // c = 10, b = 8
+      4, 1,   0,   // a = 11: |p - b| = |p - c| = 1 < |p - a| = 2, so b
+  };
+  EXPECT_EQ(Decode("Fl", TdxPDFFlateDecodeFilter::Encode(ties), single.get()),
+            (TBytes{10, 11, 8, 8, 10, 8, 11, 8}));
+
   rows[7] = 5;  // an unknown row tag
   EXPECT_TRUE(Decode("Fl", TdxPDFFlateDecodeFilter::Encode(rows), parameters.get()).empty());
 }
@@ -252,7 +265,7 @@ TEST(Predictors, TIFF) {
 
 // Row sizes come from file numbers: no 32-bit wrap and no huge allocation for a few bytes.
 TEST(Predictors, HostileGeometry) {
-  TBytes rows = TdxPDFFlateDecodeFilter::Encode({2, 1, 2, 3});
+  TBytes rows = TdxPDFFlateDecodeFilter::Encode(TBytes{2, 1, 2, 3});
   struct {
     int Columns, Colors, BitsPerComponent;
   } cases[] = {

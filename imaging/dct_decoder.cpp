@@ -1,0 +1,179 @@
+#include "imaging/dct_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "platform/invalid_graphic.h"
+
+namespace {
+
+struct TJPEGErrorManager {
+  jpeg_error_mgr Base;
+  std::jmp_buf Jump;
+};
+
+void ExitOnError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<TJPEGErrorManager*>(info->err)->Jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr) {}
+
+// Decodes into result; false on any libjpeg error or an unusable frame. Only
+// trivially destructible objects are made between setjmp and a longjmp.
+bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents,
+                TdxPDFDCTDecodeResult& result, TBytes& row) {
+  jpeg_decompress_struct info;
+  TJPEGErrorManager error;
+  info.err = jpeg_std_error(&error.Base);
+  error.Base.error_exit = ExitOnError;
+  error.Base.output_message = IgnoreMessage;
+  if (setjmp(error.Jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&info, TRUE);
+  // The imaging service locks (0, 0, /Width, /Height): a smaller frame fails.
+  bool usable = int64_t(info.image_width) >= width && int64_t(info.image_height) >= height &&
+                width > 0 && height > 0;
+  if (usable) {
+    if (info.num_components == 4) {
+      info.out_color_space = JCS_CMYK;
+    } else if (info.num_components == 3 || info.num_components == 1) {
+      int wanted =
+          wantedComponents == 1 || wantedComponents == 3 ? wantedComponents : info.num_components;
+      info.out_color_space = wanted == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    } else {
+      usable = false;
+    }
+  }
+  int64_t bytes = 0;
+  if (usable) {
+    jpeg_start_decompress(&info);
+    const int components = info.output_components;
+    bytes = int64_t(width) * height * components;
+    usable = bytes <= TdxPDFLimits::MaxJPEGDecodedBytes;
+    if (usable) {
+      result.ComponentCount = components;
+      result.Stride = int64_t(width) * components;
+      result.Data.assign(size_t(bytes), 0);
+      row.assign(size_t(info.output_width) * size_t(components), 0);
+      for (int y = 0; y < height && info.output_scanline < info.output_height; ++y) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        std::memcpy(&result.Data[size_t(y) * size_t(result.Stride)], row.data(),
+                    size_t(result.Stride));
+      }
+    }
+    jpeg_abort_decompress(&info);
+  }
+  jpeg_destroy_decompress(&info);
+  return usable;
+}
+
+bool IsStartOfFrame(uint8_t marker) {
+  return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7) ||
+         (marker >= 0xC9 && marker <= 0xCB);
+}
+
+}  // namespace
+
+TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::Decode(const TBytes& data, int width, int height,
+                                                     int wantedComponents) {
+  TdxPDFDCTDecodeResult result;
+  TBytes row;
+  if (data.empty() || !DecodeJPEG(data, width, height, wantedComponents, result, row))
+    throw EdxInvalidGraphic();
+  return result;
+}
+
+TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::DecodeWithRepair(const TBytes& data, int width,
+                                                               int height, int wantedComponents) {
+  try {
+    return Decode(data, width, height, wantedComponents);
+  } catch (const EdxInvalidGraphic&) {
+    return Decode(RepairHeight(data, height), width, height, wantedComponents);
+  }
+}
+
+TBytes TdxPDFDCTDecodeService::RepairHeight(const TBytes& data, int height) {
+  size_t position = 0;
+  while (position + 1 < data.size()) {
+    if (data[position] != 0xFF) TdxPDFUtils::RaiseException();
+    uint8_t marker = data[position + 1];
+    if (marker == 0xFF) {  // fill bytes before a marker
+      ++position;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0xD9) {
+      position += 2;
+      continue;
+    }
+    if (position + 4 > data.size()) break;
+    size_t length = (size_t(data[position + 2]) << 8) | data[position + 3];
+    if (IsStartOfFrame(marker)) {
+      // The height field follows the length and the sample precision; it must lie inside.
+      if (position + 7 > data.size() || length < 5) break;
+      TBytes repaired = data;
+      repaired[position + 5] = static_cast<uint8_t>((height >> 8) & 0xFF);
+      repaired[position + 6] = static_cast<uint8_t>(height & 0xFF);
+      return repaired;
+    }
+    if (length < 2) break;
+    position += 2 + length;
+  }
+  return {};
+}
+
+TdxPDFDCTImageScanlineSource::TdxPDFDCTImageScanlineSource(TdxPDFDCTDecodeResult result, int width,
+                                                           std::vector<TdxDoubleRange> colorKeyMask)
+    : FSourceData(std::move(result)), FWidth(width), FColorKeyMask(std::move(colorKeyMask)) {}
+
+int TdxPDFDCTImageScanlineSource::GetComponentCount() const {
+  return FSourceData.ComponentCount + (HasAlpha() ? 1 : 0);
+}
+
+void TdxPDFDCTImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
+  const size_t components = size_t(FSourceData.ComponentCount);
+  const size_t out = components + (HasAlpha() ? 1 : 0);
+  const size_t size = FSourceData.Data.size();
+  // Rows past the decoded ones (a chain asking for more) stay as they were.
+  if (FOffset < 0 || size_t(FOffset) + size_t(FSourceData.Stride) > size) return;
+  const uint8_t* row = &FSourceData.Data[size_t(FOffset)];
+  for (size_t x = 0, o = 0; x < size_t(FWidth) && o + out <= buffer.size(); ++x, o += out) {
+    const uint8_t* pixel = row + x * components;
+    // libjpeg gives red, green, blue already; Adobe CMYK is stored inverted.
+    for (size_t c = 0; c < components; ++c)
+      buffer[o + c] = components == 4 ? static_cast<uint8_t>(255 - pixel[c]) : pixel[c];
+    if (HasAlpha()) {
+      bool masked = true;
+      for (size_t c = 0; c < components && masked; ++c) {
+        const TdxDoubleRange range =
+            c < FColorKeyMask.size() ? FColorKeyMask[c] : TdxDoubleRange{1, 0};
+        masked = buffer[o + c] >= range.Min && buffer[o + c] <= range.Max;
+      }
+      buffer[o + components] = masked ? 0 : 255;
+    }
+  }
+  FOffset += FSourceData.Stride;
+}
+
+// The entry point the DCT filter calls.
+TdxPDFImageScanlineSourcePtr TdxPDFDCTDecoder::CreateScanlineSource(const TBytes& data,
+                                                                    IdxPDFDocumentImage* image,
+                                                                    int) {
+  if (!image) return nullptr;
+  const int width = image->GetWidth(), height = image->GetHeight();
+  if (width <= 0 || height <= 0 || int64_t(width) * height > TdxPDFLimits::MaxImagePixels)
+    return nullptr;
+  TdxPDFDCTDecodeResult result =
+      TdxPDFDCTDecodeService::DecodeWithRepair(data, width, height, image->GetComponentCount());
+  return std::make_shared<TdxPDFDCTImageScanlineSource>(std::move(result), width,
+                                                        image->GetColorKeyMask());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pdf/base/filters/image_decoder_services.h"
+
+// JPEG pixels decoded at once: rows of the image's /Width pixels, /Height of them.
+struct TdxPDFDCTDecodeResult {
+  TBytes Data;
+  int64_t Stride = 0;
+  int ComponentCount = 0;
+};
+
+// JPEG (DCTDecode) data through libjpeg-turbo, in place of the platform's
+// imaging services. A failed decode raises EdxInvalidGraphic.
+class TdxPDFDCTDecodeService {
+ public:
+  // Decodes the data, cropped to width × height; wantedComponents (1 or 3)
+  // asks libjpeg for gray or RGB output when the frame has the other count.
+  static TdxPDFDCTDecodeResult Decode(const TBytes& data, int width, int height,
+                                      int wantedComponents);
+  // Decode, and when it fails, once more on a copy whose frame height is the
+  // image's /Height (a frame of height 0 or one that disagrees with the dictionary).
+  static TdxPDFDCTDecodeResult DecodeWithRepair(const TBytes& data, int width, int height,
+                                                int wantedComponents);
+  // A copy with the first frame's height set; empty when there is no frame.
+  // Raises EdxPDFException when a marker does not start with 0xFF.
+  static TBytes RepairHeight(const TBytes& data, int height);
+};
+
+// Rows of a decoded JPEG in the chain's order: red, green, blue; gray; CMYK
+// inverted (as stored by Adobe applications); a colour-key byte when the image has a key.
+class TdxPDFDCTImageScanlineSource : public IdxPDFImageScanlineSource {
+ public:
+  TdxPDFDCTImageScanlineSource(TdxPDFDCTDecodeResult result, int width,
+                               std::vector<TdxDoubleRange> colorKeyMask);
+  int GetComponentCount() const override;
+  bool HasAlpha() const override { return !FColorKeyMask.empty(); }
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+
+ private:
+  TdxPDFDCTDecodeResult FSourceData;
+  int FWidth;
+  std::vector<TdxDoubleRange> FColorKeyMask;
+  int64_t FOffset = 0;
+};

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pdf/base/filters/image_decoder_services.h"
+#include "pdf/document/color_space.h"
+
+// Base of the conversion links: each reads one row of the link below and
+// changes it. An alpha (or mask) byte is the last of a pixel and passes through.
+class TdxPDFImageScanlineSourceDecorator : public IdxPDFImageScanlineSource {
+ public:
+  TdxPDFImageScanlineSourceDecorator(TdxPDFImageScanlineSourcePtr source, int sourceWidth);
+  int GetComponentCount() const override { return FSource->GetComponentCount(); }
+  bool HasAlpha() const override { return FSource->HasAlpha(); }
+
+ protected:
+  // Reads the next row of the link below into FSourceScanline.
+  void ReadSourceScanline();
+
+  TdxPDFImageScanlineSourcePtr FSource;
+  int FSourceWidth;
+  TBytes FSourceScanline;
+};
+
+// Maps each component through a /Decode range, clamped to a byte.
+class TdxPDFDecodeImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
+ public:
+  TdxPDFDecodeImageScanlineSource(const std::vector<TdxDoubleRange>& decode, int width,
+                                  TdxPDFImageScanlineSourcePtr source);
+  // With the result of every byte given per component (index remapping).
+  TdxPDFDecodeImageScanlineSource(std::vector<std::array<uint8_t, 256>> tables, int width,
+                                  TdxPDFImageScanlineSourcePtr source);
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+  // 255 × (min + s / 255 × (max − min)), rounded half to even and clamped to 0..255.
+  static uint8_t DecodeSample(const TdxDoubleRange& range, uint8_t sample);
+
+ private:
+  // One table of 256 results per decoded component.
+  std::vector<std::array<uint8_t, 256>> FTables;
+};
+
+// Every byte b becomes 255 − b (stencil-mask rows).
+class TdxPDFInvertedImageScanlineSource : public IdxPDFImageScanlineSource {
+ public:
+  explicit TdxPDFInvertedImageScanlineSource(TdxPDFImageScanlineSourcePtr source)
+      : FSource(std::move(source)) {}
+  int GetComponentCount() const override { return FSource->GetComponentCount(); }
+  bool HasAlpha() const override { return FSource->HasAlpha(); }
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+
+ private:
+  TdxPDFImageScanlineSourcePtr FSource;
+};
+
+// Four ink bytes to three RGB bytes by multilinear interpolation over the corners of the CMYK cube.
+class TdxPDFCMYKToRGBImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
+ public:
+  TdxPDFCMYKToRGBImageScanlineSource(TdxPDFImageScanlineSourcePtr source, int width);
+  int GetComponentCount() const override { return FSource->GetComponentCount() - 1; }
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+  static void ConvertCMYKToRGB(uint8_t c, uint8_t m, uint8_t y, uint8_t k, uint8_t* destination);
+};
+
+class TdxPDFGrayToRGBImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
+ public:
+  TdxPDFGrayToRGBImageScanlineSource(TdxPDFImageScanlineSourcePtr source, int width);
+  int GetComponentCount() const override { return FSource->GetComponentCount() + 2; }
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+};
+
+// Converts each row through a colour space's row conversion into RGB.
+class TdxPDFCIEBasedImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
+ public:
+  TdxPDFCIEBasedImageScanlineSource(TdxPDFImageScanlineSourcePtr source,
+                                    TdxPDFCustomColorSpace* colorSpace, int width,
+                                    int sourceComponentCount);
+  int GetComponentCount() const override { return HasAlpha() ? 4 : 3; }
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+
+ protected:
+  // The pixel's component bytes as colour components (byte / 255 here).
+  virtual void ReadComponents(const uint8_t* pixel, float* components) const;
+
+  TdxPDFCustomColorSpacePtr FColorSpace;
+  int FSourceComponentCount;
+
+ private:
+  std::vector<float> FComponents;
+  TBytes FRGB;
+};
+
+// Lab: each byte through its Decode range before the conversion.
+class TdxPDFLabColorSpaceImageScanlineSource : public TdxPDFCIEBasedImageScanlineSource {
+ public:
+  TdxPDFLabColorSpaceImageScanlineSource(TdxPDFImageScanlineSourcePtr source,
+                                         TdxPDFCustomColorSpace* colorSpace,
+                                         const std::vector<TdxDoubleRange>& decode, int width);
+
+ protected:
+  void ReadComponents(const uint8_t* pixel, float* components) const override;
+
+ private:
+  std::vector<TdxDoubleRange> FDecode;
+};
+
+// Index bytes to the base colour space's components through the lookup table.
+class TdxPDFIndexedColorSpaceImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
+ public:
+  TdxPDFIndexedColorSpaceImageScanlineSource(TdxPDFImageScanlineSourcePtr source, int width,
+                                             int bitsPerComponent, TBytes lookupTable,
+                                             int baseComponentCount);
+  int GetComponentCount() const override {
+    return FSource->GetComponentCount() + FBaseColorSpaceComponentCount - 1;
+  }
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+
+ private:
+  TBytes FLookupTable;
+  int FBaseColorSpaceComponentCount;
+  int FShift;
+};

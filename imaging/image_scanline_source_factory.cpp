@@ -1,0 +1,44 @@
+#include "imaging/image_scanline_source_factory.h"
+
+#include "imaging/image_resampling.h"
+#include "imaging/imaging_services.h"
+
+TdxPDFImageScanlineSourcePtr TdxPDFDefaultScanlineSourceFactory::CreateInterpolator(
+    TdxPDFImageScanlineSourcePtr source, int targetWidth, int targetHeight, int sourceWidth,
+    int sourceHeight, bool) {
+  if (!source || targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+    return source;
+  if (targetWidth > sourceWidth)
+    source = std::make_shared<TdxPDFBilinearUpsamplingHorizontalInterpolator>(
+        std::move(source), targetWidth, sourceWidth);
+  else if (targetWidth < sourceWidth)
+    source = std::make_shared<TdxPDFSuperSamplingHorizontalInterpolator>(std::move(source),
+                                                                         targetWidth, sourceWidth);
+  if (targetHeight > sourceHeight)
+    source = std::make_shared<TdxPDFBilinearUpsamplingVerticalInterpolator>(
+        std::move(source), targetWidth, targetHeight, sourceHeight);
+  else if (targetHeight < sourceHeight)
+    source = std::make_shared<TdxPDFSuperSamplingVerticalInterpolator>(
+        std::move(source), targetWidth, targetHeight, sourceHeight);
+  return source;
+}
+
+TdxPDFImageScanlineSourcePtr TdxPDFDefaultScanlineSourceFactory::CreateIndexedScanlineSource(
+    TdxPDFImageScanlineSourcePtr source, int width, int, int bitsPerComponent,
+    const TBytes& lookupTable, int baseComponentCount) {
+  return std::make_shared<TdxPDFIndexedColorSpaceImageScanlineSource>(
+      std::move(source), width, bitsPerComponent, lookupTable, baseComponentCount);
+}
+
+TdxPDFImageScanlineSourceFactory::TdxPDFImageScanlineSourceFactory() {
+  // The imaging services' factory would be tried first, but they are off on
+  // this platform: the built-in factory serves for the process's life.
+  static_assert(!TdxPDFImagingServices::UseWIC);
+  FFactory = std::make_unique<TdxPDFDefaultScanlineSourceFactory>();
+}
+
+TdxPDFImageScanlineSourceFactory& TdxPDFImageScanlineSourceFactory::Instance() {
+  // A function-local static is built once even when two threads ask at once.
+  static TdxPDFImageScanlineSourceFactory instance;
+  return instance;
+}

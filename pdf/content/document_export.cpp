@@ -1,0 +1,126 @@
+#include "pdf/content/document_export.h"
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/catalog.h"
+#include "pdf/document/document.h"
+#include "pdf/document/document_state.h"
+#include "pdf/document/page_tree.h"
+
+namespace {
+
+TdxPDFPage* GetPage(TdxPDFDocument* document, int pageIndex) {
+  if (!document || !document->Catalog() || !document->Catalog()->Pages()) return nullptr;
+  return document->Catalog()->Pages()->GetPage(pageIndex);
+}
+
+}  // namespace
+
+std::unique_ptr<TdxPDFRenderParameters> TdxPDFDocumentExport::CreateRenderParameters(
+    TdxPDFDocument* document, TdxPDFPage* page, int fixedWidth, double zoomFactor,
+    TcxRotationAngle angle, TdxTaskCancelCallback cancelCallback) {
+  auto parameters =
+      std::make_unique<TdxPDFRenderParameters>(document ? document->State() : nullptr);
+  TdxPointF size = page->Size();
+  double pageWidth = size.X, pageHeight = size.Y;
+  double width, height, scale;
+  if (fixedWidth > 0) {
+    scale = pageWidth > 0 ? fixedWidth / pageWidth : 0;
+    width = fixedWidth;
+    height = pageWidth > 0 ? std::nearbyint(fixedWidth * pageHeight / pageWidth) : 0;
+  } else {
+    scale = page->UserUnit() * zoomFactor * 96 / 72;
+    width = std::trunc(pageWidth * scale);
+    height = std::trunc(pageHeight * scale);
+  }
+  if (angle == raPlus90 || angle == raMinus90) std::swap(width, height);
+  // 64-bit and NaN-safe: a size the limits refuse never reaches an allocation.
+  if (!(width >= 1)) width = 1;
+  if (!(height >= 1)) height = 1;
+  if (!(scale > 0) || !std::isfinite(scale) || width > TdxPDFLimits::MaxBitmapSide ||
+      height > TdxPDFLimits::MaxBitmapSide || width * height > TdxPDFLimits::MaxBitmapPixels)
+    throw EdxPDFException("The page is too large to be drawn at this size.");
+  parameters->ScaleFactor = static_cast<float>(scale);
+  parameters->Rect = TdxRect{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  parameters->Angle = angle;
+  parameters->CancelCallback = std::move(cancelCallback);
+  return parameters;
+}
+
+std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportPage(TdxPDFPage* page,
+                                                              TdxPDFRenderParameters& parameters) {
+  if (!page || parameters.IsCanceled()) return nullptr;
+  auto bitmap = std::make_unique<TdxGPBitmap>(parameters.Rect.Right - parameters.Rect.Left,
+                                              parameters.Rect.Bottom - parameters.Rect.Top);
+  parameters.Bitmap = bitmap.get();
+  TdxPDFGraphicsDevice device;
+  device.ExportPage(page, &parameters);
+  parameters.Bitmap = nullptr;
+  return bitmap;
+}
+
+std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportToBitmapBySize(
+    TdxPDFDocument* document, int pageIndex, int width, TdxTaskCancelCallback cancelCallback,
+    TcxRotationAngle angle) {
+  TdxPDFPage* page = GetPage(document, pageIndex);
+  if (!page) return nullptr;
+  auto parameters = CreateRenderParameters(document, page, std::max(width, 1), 0, angle,
+                                           std::move(cancelCallback));
+  return ExportPage(page, *parameters);
+}
+
+std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportToBitmapByZoomFactor(
+    TdxPDFDocument* document, int pageIndex, TcxRotationAngle angle,
+    TdxTaskCancelCallback cancelCallback, double zoomFactor) {
+  TdxPDFPage* page = GetPage(document, pageIndex);
+  if (!page) return nullptr;
+  auto parameters =
+      CreateRenderParameters(document, page, 0, zoomFactor, angle, std::move(cancelCallback));
+  return ExportPage(page, *parameters);
+}
+
+bool TdxPDFDocumentExport::ExportToBitmaps(TdxPDFDocument* document, const std::string& folder,
+                                           const std::string& prefix, TcxRotationAngle angle,
+                                           double zoomFactor) {
+  std::filesystem::create_directories(folder);
+  int count = document && document->Catalog() && document->Catalog()->Pages()
+                  ? document->Catalog()->Pages()->Count()
+                  : 0;
+  bool result = false;
+  for (int i = 0; i < count; ++i) {
+    std::unique_ptr<TdxGPBitmap> bitmap =
+        ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
+    result = bitmap &&
+             bitmap->SaveToPNG(
+                 (std::filesystem::path(folder) / (prefix + std::to_string(i) + ".png")).string());
+  }
+  return result;
+}
+
+bool TdxPDFDocumentExport::ExportToTIFF(TdxPDFDocument* document, const std::string& fileName,
+                                        TcxRotationAngle angle, double zoomFactor) {
+  std::vector<std::unique_ptr<TdxGPBitmap>> pages;
+  try {
+    int count = document && document->Catalog() && document->Catalog()->Pages()
+                    ? document->Catalog()->Pages()->Count()
+                    : 0;
+    for (int i = 0; i < count; ++i) {
+      auto bitmap = ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
+      if (bitmap) pages.push_back(std::move(bitmap));
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
+  // Nothing drawn is a failure, not an empty success.
+  if (pages.empty()) return false;
+  std::vector<const TdxGPBitmap*> frames;
+  for (const auto& page : pages) frames.push_back(page.get());
+  return TdxGPBitmap::SaveToTIFF(fileName, frames);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pdf/document/export_parameters.h"
+#include "platform/geometry.h"
+#include "platform/gp_bitmap.h"
+
+class TdxPDFDocument;
+class TdxPDFPage;
+class TdxPDFRenderParameters;
+
+// Pages of a document as raster images: one page at a width or a zoom
+// factor, every page into PNG files of a folder, all pages into one
+// multi-page TIFF. Zoom factor 1 is 96 pixels per inch (times the page's
+// UserUnit). A page too large for the pixel limit raises EdxPDFException.
+class TdxPDFDocumentExport {
+ public:
+  static std::unique_ptr<TdxGPBitmap> ExportToBitmapBySize(TdxPDFDocument* document, int pageIndex,
+                                                           int width,
+                                                           TdxTaskCancelCallback cancelCallback,
+                                                           TcxRotationAngle angle);
+  static std::unique_ptr<TdxGPBitmap> ExportToBitmapByZoomFactor(
+      TdxPDFDocument* document, int pageIndex, TcxRotationAngle angle,
+      TdxTaskCancelCallback cancelCallback, double zoomFactor);
+  // <folder>/<prefix><index>.png for each page from 0; the folder is made
+  // when missing. The success of the last page; false without pages.
+  static bool ExportToBitmaps(TdxPDFDocument* document, const std::string& folder,
+                              const std::string& prefix, TcxRotationAngle angle, double zoomFactor);
+  // False when no page could be drawn or the file not written.
+  static bool ExportToTIFF(TdxPDFDocument* document, const std::string& fileName,
+                           TcxRotationAngle angle, double zoomFactor);
+
+  // The render parameters and bitmap size of a page at a fixed width (when
+  // width > 0) or at the zoom factor; EdxPDFException beyond the pixel limit.
+  static std::unique_ptr<TdxPDFRenderParameters> CreateRenderParameters(
+      TdxPDFDocument* document, TdxPDFPage* page, int fixedWidth, double zoomFactor,
+      TcxRotationAngle angle, TdxTaskCancelCallback cancelCallback);
+  // The page drawn on white into a new bitmap of the parameters' rectangle,
+  // under the page's lock.
+  static std::unique_ptr<TdxGPBitmap> ExportPage(TdxPDFPage* page,
+                                                 TdxPDFRenderParameters& parameters);
+};

@@ -1,0 +1,135 @@
+#include "pdf/content/recognized_content.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/bidi_text.h"
+#include "pdf/content/graphics_state.h"
+#include "pdf/document/font_base.h"
+#include "pdf/document/page_tree.h"
+#include "pdf/document/xobject.h"
+#include "pdf/fonts/font_data.h"
+
+// Content
+
+std::u16string TdxPDFRecognizedContent::Text() const {
+  TdxPDFPageTextRange range = TdxPDFPageTextRange::Create(0);
+  return TdxPDFRecognizedTextUtils::ConvertToString(range.StartPosition, range.EndPosition,
+                                                    TextLines);
+}
+
+RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Create(
+    TdxPDFPage* page, const TdxPDFRecognitionObjects& objects) {
+  auto content = MakeRef<TdxPDFRecognizedContent>();
+  if (!page) return content;
+  TdxPDFExportParameters parameters;
+  parameters.ScaleFactor = 1;
+  TdxPDFDocumentContentRecognizer recognizer(*content, objects);
+  // Waits for the page lock: trying it would leave the content of a page
+  // being rendered empty, and searching would miss its text.
+  page->Export(recognizer, &parameters);
+  return content;
+}
+
+RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::ForPage(TdxPDFPage* page) {
+  if (!page) return MakeRef<TdxPDFRecognizedContent>();
+  RefPtr<TdxPDFReferencedObject> content = page->GetRecognizedContent([page] {
+    return RefPtr<TdxPDFReferencedObject>(Create(page, {rmAnnotations, rmImages, rmText}));
+  });
+  return RefPtr<TdxPDFRecognizedContent>(static_cast<TdxPDFRecognizedContent*>(content.get()));
+}
+
+// Text parser
+
+TdxPDFTextParser::TdxPDFTextParser(const TdxRectF& pageCropBox, TdxPDFRecognizedContent& content)
+    : FContent(content),
+      FPageCropBox(std::min(pageCropBox.Left, pageCropBox.Right),
+                   std::min(pageCropBox.Top, pageCropBox.Bottom),
+                   std::max(pageCropBox.Left, pageCropBox.Right),
+                   std::max(pageCropBox.Top, pageCropBox.Bottom)) {}
+
+TdxPDFTextParser::~TdxPDFTextParser() = default;
+
+void TdxPDFTextParser::AddBlock(const TdxPDFStringData& data, TdxPDFGraphicsState& state) {
+  TdxPDFCustomFont* font = state.TextState().Font();
+  if (!font || data.GetCharCodes().empty() || data.FAdvances.empty()) return;
+  if (FCharacterCount >= TdxPDFLimits::RecognizedCharactersPerPage) return;
+  std::unique_ptr<TdxPDFFontData>& fontData = FFontDataStorage[font];
+  if (!fontData) {
+    fontData = TdxPDFFontData::CreateFontData(font);
+    if (!fontData) return;
+  }
+  auto block = std::make_unique<TdxPDFTextBlock>(data, state, *fontData, &FCodeTexts[font]);
+  if (block->Characters().empty()) return;
+  FCharacterCount += static_cast<int64_t>(block->Characters().size());
+  FPageBlocks.push_back(std::move(block));
+}
+
+void TdxPDFTextParser::Parse() {
+  if (FPageBlocks.empty()) return;
+  TdxPDFTextParserState state(FPageBlocks,
+                              TdxRectF(0, 0, FPageCropBox.Width(), FPageCropBox.Height()));
+  TdxPDFPageTextLineBuilder builder(state);
+  builder.Populate(FContent.TextLines);
+}
+
+// Recognizer
+
+void TdxPDFDocumentContentRecognizer::ExecuteContent(TdxPDFCommandList* commands) {
+  FTextParser = std::make_unique<TdxPDFTextParser>(Bounds(), FContent);
+  try {
+    TdxPDFCustomCommandInterpreter::ExecuteContent(commands);
+    FTextParser->Parse();
+  } catch (...) {
+    FTextParser.reset();
+    throw;
+  }
+  FTextParser.reset();
+}
+
+void TdxPDFDocumentContentRecognizer::DrawString(const TdxPDFStringData& data) {
+  if (!FTextParser || !Has(rmText)) return;
+  if (Has(rmExcludeField) && FIsAnnotationDrawing) return;
+  FTextParser->AddBlock(data, *GraphicsState());
+}
+
+void TdxPDFDocumentContentRecognizer::DrawImage(TdxPDFDocumentImage* image) {
+  if (!image || FIsAnnotationDrawing || !Has(rmImages)) return;
+  const TdxPDFTransformationMatrix& m = GraphicsState()->TransformMatrix();
+  TdxPointF corners[4] = {m.Transform(TdxPointF(0, 0)), m.Transform(TdxPointF(1, 0)),
+                          m.Transform(TdxPointF(0, 1)), m.Transform(TdxPointF(1, 1))};
+  TdxRectF bounds(corners[0].X, corners[0].Y, corners[0].X, corners[0].Y);
+  for (const TdxPointF& p : corners) {
+    bounds.Left = std::min(bounds.Left, p.X);
+    bounds.Top = std::min(bounds.Top, p.Y);
+    bounds.Right = std::max(bounds.Right, p.X);
+    bounds.Bottom = std::max(bounds.Bottom, p.Y);
+  }
+  FContent.Images.insert(FContent.Images.begin(), MakeRef<TdxPDFImage>(image, bounds));
+}
+
+void TdxPDFDocumentContentRecognizer::CalculateDeviceTransformMatrix() {
+  TdxRectF b = Bounds();
+  GraphicsState()->SetTransformMatrix(TdxPDFTransformationMatrix::Create(
+      1, 0, 0, 1, -std::min(b.Left, b.Right), -std::min(b.Top, b.Bottom)));
+}
+
+// Ranges to text
+
+std::u16string TdxPDFTextUtils::ConvertToString(const TdxPDFPageTextRanges& ranges,
+                                                TdxPDFPageList* pages) {
+  TdxBiDiStringBuilder builder;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const TdxPDFPageTextRange& range = ranges[i];
+    if (!pages || range.PageIndex < 0 || range.PageIndex >= pages->Count()) continue;
+    RefPtr<TdxPDFRecognizedContent> content =
+        TdxPDFRecognizedContent::ForPage(pages->GetPage(range.PageIndex));
+    TdxPDFRecognizedTextUtils::AppendLines(builder, range.StartPosition, content->TextLines,
+                                           range.EndPosition);
+    if (i + 1 < ranges.size() && ranges[i + 1].PageIndex == range.PageIndex && !builder.Empty() &&
+        !builder.EndsWithNewLine())
+      builder.AppendLine();
+  }
+  return builder.EndCurrentLineAndGetString();
+}

@@ -1,0 +1,331 @@
+#include "pdf/content/rendering_interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/base/geometry/pdf_color.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/graphics_path_builder.h"
+#include "pdf/document/color_space.h"
+#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/soft_mask.h"
+#include "platform/gdip_exception.h"
+
+namespace {
+
+// Saturating, NaN-safe float to int.
+int ToInt(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+TdxPDFRenderingInterpreter::TdxPDFRenderingInterpreter() = default;
+TdxPDFRenderingInterpreter::~TdxPDFRenderingInterpreter() = default;
+
+TdxPointF TdxPDFRenderingInterpreter::GetBoundsOffset() const {
+  TdxPDFRenderParameters* parameters = GetRenderParameters();
+  return parameters ? parameters->Position : TdxPointF();
+}
+
+void TdxPDFRenderingInterpreter::InitializeCanvas() {
+  if (!FGraphics) return;
+  FGraphics->SetSmoothingMode(true);
+  FGraphics->SetInterpolationMode(giHighQualityBicubic);
+}
+
+void TdxPDFRenderingInterpreter::SetGraphics(TdxGPCanvas* canvas) {
+  if (canvas == FGraphics) return;
+  FGraphics = canvas;
+  InitializeCanvas();
+  FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
+  UpdateClip();
+  UpdateBrushes();
+}
+
+void TdxPDFRenderingInterpreter::BeginExport() {
+  TdxPDFRenderParameters* parameters = GetRenderParameters();
+  FOwnCanvas.reset();
+  FGraphics = nullptr;
+  if (parameters && parameters->Bitmap) {
+    FOwnCanvas = std::make_unique<TdxGPCanvas>(*parameters->Bitmap);
+    FOwnCanvas->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
+    FGraphics = FOwnCanvas.get();
+  }
+  InitializeCanvas();
+  FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
+  TdxPDFCustomCommandInterpreter::BeginExport();
+  UpdateClip();
+  UpdateBrushes();
+}
+
+void TdxPDFRenderingInterpreter::EndExport() {
+  RestoreTextDeviceContext();
+  FGraphics = nullptr;
+  FOwnCanvas.reset();
+}
+
+void TdxPDFRenderingInterpreter::SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) {
+  TdxPDFCustomCommandInterpreter::SetPageClippingRect(corner1, corner2);
+  const TdxPDFTransformationMatrix& m = GraphicsState()->TransformMatrix();
+  TdxRectF b = Bounds();
+  FBoundingBoxClipper.SetBounds(
+      TdxPDFRectangle::Create(m.Transform({b.Left, b.Bottom}), m.Transform({b.Right, b.Top})));
+}
+
+// Clip
+
+TdxRect TdxPDFRenderingInterpreter::RegionLimits() const {
+  const TdxRectF& r = FPageClippingRect;
+  double left = std::floor(std::min(r.Left, r.Right)) - 1,
+         right = std::ceil(std::max(r.Left, r.Right)) + 1;
+  double top = std::floor(std::min(r.Top, r.Bottom)) - 1,
+         bottom = std::ceil(std::max(r.Top, r.Bottom)) + 1;
+  TdxRect limits{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
+  if (FGraphics) {
+    // Nothing outside the bitmap is drawn anyway.
+    limits.Left = std::max(limits.Left, 0);
+    limits.Top = std::max(limits.Top, 0);
+    limits.Right = std::min(limits.Right, FGraphics->Bitmap().Width());
+    limits.Bottom = std::min(limits.Bottom, FGraphics->Bitmap().Height());
+  }
+  return limits;
+}
+
+void TdxPDFRenderingInterpreter::UpdateClip() {
+  if (!FGraphics) return;
+  TdxGPRegion region = FInitialClipRegion ? *FInitialClipRegion : TdxGPRegion();
+  region.Intersect(*TdxGPRegion::CreateFromRect(FPageClippingRect));
+  if (FCurrentClipRegion) region.Intersect(*FCurrentClipRegion);
+  FGraphics->SetClip(region);
+}
+
+std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
+  const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
+  TdxPDFGraphicsPaths transformed = TdxPDFGraphicsPath::Transform(FPaths, ctm);
+  // Cut to the page first: a clip far outside cannot reach the rasteriser.
+  for (auto& path : transformed)
+    if (auto clipped = FBoundingBoxClipper.Clip(*path)) path = std::move(clipped);
+  TdxPDFGraphicsPathBuilder builder(*this);
+  if (!transformed.empty()) {
+    TdxRectF rect = builder.CreateRectangle(*transformed[0]);
+    if (rect.Width() > 0 && rect.Height() > 0) return TdxGPRegion::CreateFromRect(rect);
+  }
+  if (std::fabs(static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C()) ==
+      0)
+    return TdxGPRegion::CreateEmpty();
+  std::unique_ptr<TdxPDFFillPathInfo> info = builder.CreateFillPath(transformed);
+  if (info->GraphicsPath.IsEmpty()) return TdxGPRegion::CreateEmpty();
+  info->GraphicsPath.SetFillMode(FClipUseNonZeroWindingRule.value_or(true) ? gfmWinding
+                                                                           : gfmAlternate);
+  // The mask covers the path's own pixels only, not the whole page.
+  TdxRect limits = RegionLimits();
+  if (std::optional<TdxRectF> bounds = info->GraphicsPath.GetBounds(TdxGPMatrix())) {
+    limits.Left = std::max(limits.Left, ToInt(std::floor(bounds->Left)) - 1);
+    limits.Top = std::max(limits.Top, ToInt(std::floor(bounds->Top)) - 1);
+    limits.Right = std::min(limits.Right, ToInt(std::ceil(bounds->Right)) + 2);
+    limits.Bottom = std::min(limits.Bottom, ToInt(std::ceil(bounds->Bottom)) + 2);
+  }
+  auto region = TdxGPRegion::CreateFromPath(info->GraphicsPath, TdxGPMatrix(), limits);
+  if (info->StrokePath) {
+    try {
+      TdxGPPen pen(TdxGPSolidBrush(0xFF000000), 1);
+      region->Union(*TdxGPRegion::CreateFromWidenedPath(*info->StrokePath, pen, limits));
+    } catch (const EdxGdipException&) {
+      // A degenerate piece that cannot be widened adds nothing.
+    }
+  }
+  return region;
+}
+
+void TdxPDFRenderingInterpreter::IntersectClip() {
+  std::unique_ptr<TdxGPRegion> region = CreateClipRegion();
+  if (!region) return;
+  if (FCurrentClipRegion) region->Intersect(*FCurrentClipRegion);
+  FCurrentClipRegion = std::move(region);
+  UpdateClip();
+}
+
+// State
+
+void TdxPDFRenderingInterpreter::SaveGraphicsState() {
+  TdxPDFCustomCommandInterpreter::SaveGraphicsState();
+  FSavedStates.push_back({FCurrentClipRegion, FStrokingBrush, FNonStrokingBrush});
+}
+
+void TdxPDFRenderingInterpreter::RestoreGraphicsState() {
+  int before = GraphicsStateStackCount();
+  TdxPDFCustomCommandInterpreter::RestoreGraphicsState();
+  // A "Q" the base ignored (nothing saved, or below a form's depth) restores nothing here either.
+  if (GraphicsStateStackCount() == before || FSavedStates.empty()) return;
+  TSavedState saved = std::move(FSavedStates.back());
+  FSavedStates.pop_back();
+  FStrokingBrush = std::move(saved.Stroking);
+  FNonStrokingBrush = std::move(saved.NonStroking);
+  bool clipChanged = saved.Clip != FCurrentClipRegion;
+  FCurrentClipRegion = std::move(saved.Clip);
+  if (clipChanged) UpdateClip();
+}
+
+std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateBrush(const TdxPDFColor& color,
+                                                                          double alpha) {
+  if (color.IsNull() || color.FPattern) return nullptr;
+  TdxPDFARGBColor argb = TdxPDFARGBColor::Create(color);
+  if (argb.IsNull()) return nullptr;
+  double a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+  TdxAlphaColor key =
+      dxMakeAlphaColor(dxPDFColorChannelToByte(a), dxPDFColorChannelToByte(argb.FRed),
+                       dxPDFColorChannelToByte(argb.FGreen), dxPDFColorChannelToByte(argb.FBlue));
+  auto& brush = FSolidBrushCache[key];
+  if (!brush) brush = std::make_shared<TdxGPSolidBrush>(key);
+  return brush;
+}
+
+void TdxPDFRenderingInterpreter::UpdateBrushes() {
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
+  FStrokingBrush = CreateBrush(GraphicsState()->StrokingColor(), parameters->StrokingColorAlpha());
+  FNonStrokingBrush =
+      CreateBrush(GraphicsState()->NonStrokingColor(), parameters->NonStrokingColorAlpha());
+}
+
+void TdxPDFRenderingInterpreter::SetNonStrokingColor(const TdxPDFColor& color) {
+  TdxPDFCustomCommandInterpreter::SetNonStrokingColor(color);
+  FNonStrokingBrush = CreateBrush(GraphicsState()->NonStrokingColor(),
+                                  GraphicsState()->Parameters()->NonStrokingColorAlpha());
+}
+
+void TdxPDFRenderingInterpreter::SetStrokingColor(const TdxPDFColor& color) {
+  TdxPDFCustomCommandInterpreter::SetStrokingColor(color);
+  FStrokingBrush = CreateBrush(GraphicsState()->StrokingColor(),
+                               GraphicsState()->Parameters()->StrokingColorAlpha());
+}
+
+void TdxPDFRenderingInterpreter::SetGraphicsStateParameters(
+    TdxPDFGraphicsStateParameters* parameters) {
+  TdxPDFCustomCommandInterpreter::SetGraphicsStateParameters(parameters);
+  UpdateBrushes();
+}
+
+// Layers
+
+void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
+                                                  const std::function<void()>& procedure) {
+  if (IsCanceled() || !FGraphics) return;
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
+  TdxPDFCustomSoftMask* mask = parameters->SoftMask();
+  bool masked = mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask);
+  TdxPDFBlendMode blendMode = parameters->BlendMode();
+  bool blended = blendMode == bmMultiply || blendMode == bmDarken;
+  if (!masked && !blended) {
+    procedure();
+    return;
+  }
+  // Outward to whole pixels, so that anti-aliased edges stay on the layer;
+  // only what lies on the bitmap and in the clip can show.
+  TdxRect area{ToInt(std::floor(deviceRect.Left)), ToInt(std::floor(deviceRect.Top)),
+               ToInt(std::ceil(deviceRect.Right)), ToInt(std::ceil(deviceRect.Bottom))};
+  TdxRect clip = FGraphics->GetClip()->GetBounds();
+  area.Left = std::max({area.Left, clip.Left, 0});
+  area.Top = std::max({area.Top, clip.Top, 0});
+  area.Right = std::min({area.Right, clip.Right, FGraphics->Bitmap().Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Bitmap().Height()});
+  int64_t width = int64_t(area.Right) - area.Left, height = int64_t(area.Bottom) - area.Top;
+  if (width < 1 || height < 1) return;
+  if (width * height > TdxPDFLimits::MaxBitmapPixels) throw EdxGdipException("Layer too large");
+  TdxGPBitmap layer(static_cast<int>(width), static_cast<int>(height));
+  TdxGPCanvas layerCanvas(layer);
+  layerCanvas.SetWorldTransform(FGraphics->WorldTransform());
+  TdxGPMatrix shift;
+  shift.Dx = -area.Left;
+  shift.Dy = -area.Top;
+  layerCanvas.SetWorldTransform(shift.Multiply(FGraphics->WorldTransform()));
+  std::unique_ptr<TdxGPRegion> layerClip = FGraphics->GetClip();
+  layerClip->Translate(-area.Left, -area.Top);
+  layerCanvas.SetClip(*layerClip);
+  layerCanvas.SetSmoothingMode(FGraphics->SmoothingMode());
+  layerCanvas.SetInterpolationMode(FGraphics->InterpolationMode());
+  TdxGPCanvas* canvas = FGraphics;
+  FGraphics = &layerCanvas;
+  try {
+    procedure();
+  } catch (...) {
+    FGraphics = canvas;
+    throw;
+  }
+  FGraphics = canvas;
+  if (IsCanceled()) return;
+  if (masked) ApplySoftMask(layer, TdxPoint{area.Left, area.Top});
+  TdxGPMatrix world = FGraphics->WorldTransform();
+  FGraphics->SetWorldTransform(TdxGPMatrix());
+  FGraphics->DrawLayer(layer, area.Left, area.Top,
+                       !blended                  ? gbmNormal
+                       : blendMode == bmMultiply ? gbmMultiply
+                                                 : gbmDarken);
+  FGraphics->SetWorldTransform(world);
+}
+
+// Filling
+
+void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
+  if (!FGraphics || !FNonStrokingBrush || FPaths.empty()) return;
+  // A Separation or DeviceN space of the colorant None marks nothing.
+  if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
+      space && space->MarksNothing())
+    return;
+  const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
+  // A matrix that flattens everything leaves nothing to fill.
+  if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;
+  TdxPDFGraphicsPaths transformed = TdxPDFGraphicsPath::Transform(FPaths, ctm);
+  TdxPDFGraphicsPathBuilder builder(*this);
+  std::unique_ptr<TdxPDFFillPathInfo> info = builder.CreateFillPath(transformed);
+  info->GraphicsPath.SetFillMode(useNonzeroWindingRule ? gfmWinding : gfmAlternate);
+  TdxGPPen pen(*FNonStrokingBrush, 1);
+  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(info->GraphicsPath, &pen);
+  if (!bounds) return;
+  std::shared_ptr<const TdxGPBrush> brush = FNonStrokingBrush;
+  PerformRendering(*bounds, [&] {
+    bool smoothing = FGraphics->SmoothingMode();
+    UpdateSmoothingMode(true);
+    try {
+      FGraphics->FillPath(*brush, info->GraphicsPath);
+      if (info->StrokePath) FGraphics->DrawPath(pen, *info->StrokePath);
+    } catch (...) {
+      FGraphics->SetSmoothingMode(smoothing);
+      throw;
+    }
+    FGraphics->SetSmoothingMode(smoothing);
+  });
+}
+
+void TdxPDFRenderingInterpreter::UpdateSmoothingMode(bool filling) {
+  if (!CanUseRectangularGraphicsPath()) return;
+  if (GraphicsState()->Parameters()->SmoothnessTolerance() != 0) return;
+  for (const auto& path : FPaths)
+    if (!path->IsFlat(filling)) return;
+  // An axis-aligned matrix keeps rectilinear edges rectilinear: sharp rules.
+  const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
+  if (ctm.B() != 0 || ctm.C() != 0) {
+    if (ctm.A() != 0 || ctm.D() != 0) return;
+  }
+  FGraphics->SetSmoothingMode(false);
+}
+
+// TdxPDFGraphicsDevice
+
+void TdxPDFGraphicsDevice::ExecuteContent(TdxPDFCommandList* commands) {
+  FillBackground();
+  TdxPDFRenderingInterpreter::ExecuteContent(commands);
+}
+
+void TdxPDFGraphicsDevice::FillBackground() {
+  TdxPDFRenderParameters* parameters = GetRenderParameters();
+  if (!Graphics() || !parameters) return;
+  const TdxRect& r = parameters->Rect;
+  TdxGPMatrix world = Graphics()->WorldTransform();
+  Graphics()->SetWorldTransform(TdxGPMatrix());
+  Graphics()->FillRectangle(TdxGPSolidBrush(0xFFFFFFFF),
+                            TdxRectF(static_cast<float>(r.Left), static_cast<float>(r.Top),
+                                     static_cast<float>(r.Right), static_cast<float>(r.Bottom)));
+  Graphics()->SetWorldTransform(world);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "pdf/content/command_interpreter_base.h"
+#include "pdf/content/polygon_clipper.h"
+#include "platform/gp_canvas.h"
+
+// The export parameters of drawing: where on which bitmap the page goes.
+class TdxPDFRenderParameters : public TdxPDFExportParameters {
+ public:
+  explicit TdxPDFRenderParameters(TdxPDFDocumentState* state = nullptr) { SetDocumentState(state); }
+  // The bitmap drawn on; none for devices that are given a canvas later.
+  TdxGPBitmap* Bitmap = nullptr;
+  // The target rectangle on the bitmap; drawing stays inside it.
+  TdxRect Rect;
+  // The device position of the page's top-left corner.
+  TdxPointF Position;
+};
+
+// The interpreter that draws: paths filled and stroked with brushes and
+// pens on a canvas, clipped by W/W* as pixel regions, with the brush and
+// clip stacks following q/Q. Text, images, shadings, patterns and soft
+// masks plug in through the virtual operations of the base and of this
+// class. One thread uses an interpreter.
+class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
+ public:
+  TdxPDFRenderingInterpreter();
+  ~TdxPDFRenderingInterpreter() override;
+
+  TdxPDFRenderParameters* GetRenderParameters() const {
+    return static_cast<TdxPDFRenderParameters*>(FParameters);
+  }
+  TdxGPCanvas* Graphics() const { return FGraphics; }
+  // Draws on another canvas from here on (an off-screen device).
+  void SetGraphics(TdxGPCanvas* canvas);
+  // Runs the drawing on the canvas, or, under a soft mask or a blend mode
+  // the canvas blends itself, on a layer over the device rectangle that is
+  // then combined with the canvas.
+  void PerformRendering(const TdxRectF& deviceRect, const std::function<void()>& procedure);
+
+  // IdxPDFCommandInterpreter
+  void FillPaths(bool useNonzeroWindingRule) override;
+  void StrokePaths() override;
+  void SaveGraphicsState() override;
+  void RestoreGraphicsState() override;
+  void SetNonStrokingColor(const TdxPDFColor& color) override;
+  void SetStrokingColor(const TdxPDFColor& color) override;
+  void SetGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters) override;
+
+ protected:
+  void BeginExport() override;
+  void EndExport() override;
+  void SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) override;
+  TdxPointF GetBoundsOffset() const override;
+  int GetLockedStackDepth() const override { return FGraphicsStateStackLock; }
+  void IntersectClip() override;
+
+  virtual void InitializeCanvas();
+  // The brush of a colour with an alpha (0..1); null draws nothing (a
+  // pattern colour until pattern brushes exist).
+  virtual std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, double alpha);
+  // Applies the current soft mask to a layer whose top-left device pixel is
+  // the offset; nothing yet (soft masks come with images and forms).
+  virtual void ApplySoftMask(TdxGPBitmap&, TdxPoint) {}
+  // Pixel regions of the clip are built inside these device limits.
+  TdxRect RegionLimits() const;
+  void UpdateClip();
+  void UpdateBrushes();
+
+  const TdxGPBrush* StrokingBrush() const { return FStrokingBrush.get(); }
+  const TdxGPBrush* NonStrokingBrush() const { return FNonStrokingBrush.get(); }
+
+ private:
+  struct TSavedState {
+    std::shared_ptr<const TdxGPRegion> Clip;
+    std::shared_ptr<const TdxGPBrush> Stroking;
+    std::shared_ptr<const TdxGPBrush> NonStroking;
+  };
+  std::unique_ptr<TdxGPRegion> CreateClipRegion();
+  TdxGPPen CreatePen() const;
+  // Width, transform and dashes of the pen for the current state.
+  bool UpdatePen(TdxGPPen& pen) const;
+  // Anti-aliasing off for one current path of horizontal and vertical lines
+  // under an axis-aligned matrix with smoothness 0.
+  void UpdateSmoothingMode(bool filling);
+
+  std::unique_ptr<TdxGPCanvas> FOwnCanvas;
+  TdxGPCanvas* FGraphics = nullptr;
+  TdxPDFPolygonClipper FBoundingBoxClipper{TdxPDFRectangle()};
+  std::unique_ptr<TdxGPRegion> FInitialClipRegion;
+  std::shared_ptr<const TdxGPRegion> FCurrentClipRegion;
+  std::shared_ptr<const TdxGPBrush> FStrokingBrush;
+  std::shared_ptr<const TdxGPBrush> FNonStrokingBrush;
+  std::vector<TSavedState> FSavedStates;
+  std::map<TdxAlphaColor, std::shared_ptr<const TdxGPBrush>> FSolidBrushCache;
+};
+
+// The renderer that paints the page on white first: what page export, the
+// viewer and printing use.
+class TdxPDFGraphicsDevice : public TdxPDFRenderingInterpreter {
+ public:
+  void ExecuteContent(TdxPDFCommandList* commands) override;
+
+ protected:
+  virtual void FillBackground();
+};

@@ -1,0 +1,347 @@
+#include "pdf/content/text_recognition.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/bidi_text.h"
+#include "pdf/content/graphics_state.h"
+#include "pdf/document/font_base.h"
+#include "pdf/fonts/font_data.h"
+#include "pdf/fonts/type3_font.h"
+
+namespace {
+
+using TMatrix = TdxPDFTransformationMatrix;
+
+TdxPointF Unrotate(TdxPointF point, double angle) {
+  return TdxPDFBaseTextUtils::RotatePoint(point, -angle);
+}
+
+bool IsFinite(TdxPointF p) {
+  return std::isfinite(p.X) && std::isfinite(p.Y);
+}
+
+float Distance(TdxPointF a, TdxPointF b) {
+  return static_cast<float>(
+      std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y));
+}
+
+bool SameAngle(double a, double b) {
+  double tolerance = std::max(1E-4 * std::min(std::fabs(a), std::fabs(b)), 1E-4);
+  return std::fabs(a - b) <= tolerance;
+}
+
+bool Intersects(const TdxRectF& a, const TdxRectF& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Latin ligatures read as their letters, so that searching for "find"
+// finds a word drawn with the fi ligature.
+std::u16string ExpandLigatures(std::u16string text) {
+  static const char16_t* const kLetters[] = {u"ff",  u"fi",      u"fl", u"ffi",
+                                             u"ffl", u"\u017Ft", u"st"};
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c < 0xFB00 || c > 0xFB06) continue;
+    std::u16string letters = kLetters[c - 0xFB00];
+    text.replace(i, 1, letters);
+    i += letters.size() - 1;
+  }
+  return text;
+}
+
+}  // namespace
+
+// Blocks
+
+TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsState& state,
+                                 const TdxPDFFontData& fontData, TdxPDFCodeTextCache* cache) {
+  TdxPDFTextState& text = state.TextState();
+  TMatrix t = TMatrix::Multiply(text.FTextMatrix, state.TransformMatrix());
+  FFontSize = std::hypot(t.C(), t.D()) * text.AbsoluteFontSize();
+  double h = std::hypot(t.A(), t.B()) * text.FHorizontalScaling / 100;
+  FCharacterSpacing = static_cast<float>(text.FCharacterSpacing * h);
+  FMinSpaceWidth = std::fabs(text.FFontSize * h) / 6;
+  FMaxSpaceWidth = std::fabs(text.FFontSize * h) / 5.5;
+  TdxPDFCustomFont* font = text.Font();
+  auto* type3 = dynamic_cast<TdxPDFType3Font*>(font);
+  TMatrix fontMatrix = type3 ? type3->Matrix() : TMatrix::Create(0.001, 0, 0, 0.001, 0, 0);
+  TMatrix g = TMatrix::Multiply(fontMatrix, text.TextSpaceMatrix());
+  TMatrix f = TMatrix::Multiply(g, t);
+  FAngle = static_cast<float>(std::atan2(f.B(), f.A()));
+  if (!std::isfinite(FAngle)) FAngle = 0;
+  int corner = (f.A() < 0) == (f.D() < 0) ? 0 : (f.D() < 0 ? 2 : 1);
+  bool vertical = font && font->IsVertical();
+  double ascent = fontData.Metrics().FAscent < 0 ? 1 : fontData.Metrics().FAscent;
+  double descent = fontData.Metrics().FDescent;
+  const TdxPDFBytesDynArray& codes = data.GetCharCodes();
+  const std::vector<uint16_t>& values = data.GetStr();
+  double penX = 0, penY = 0;
+  for (size_t i = 0; i < codes.size() && i < values.size() && i < data.FAdvances.size(); ++i) {
+    double w = fontData.GetWidth(values[i]);
+    if (!type3 && font && font->GetSubTypeName() == "Type0") {
+      w = font->GetCharacterWidth(values[i]);
+      if (w <= 0) w = fontData.MissingWidth();
+    }
+    TMatrix glyph =
+        TMatrix::Multiply(TMatrix::Multiply(g, TMatrix::Create(1, 0, 0, 1, penX, penY)), t);
+    if (vertical)
+      penY -= data.FAdvances[i];
+    else
+      penX += data.FAdvances[i];
+    TdxPointF points[3] = {
+        glyph.Transform(TdxPointF(0, static_cast<float>(ascent))),
+        glyph.Transform(TdxPointF(static_cast<float>(w), static_cast<float>(ascent))),
+        glyph.Transform(TdxPointF(0, static_cast<float>(descent)))};
+    TdxPointF origin = glyph.Transform(TdxPointF(0, 0));
+    // Hostile matrices give NaN or infinite boxes: such glyphs are left out.
+    if (!IsFinite(points[0]) || !IsFinite(points[1]) || !IsFinite(points[2]) || !IsFinite(origin))
+      continue;
+    TdxPDFTextCharacter character;
+    character.Bounds = TdxPDFOrientedRect::Create(points[corner], Distance(points[0], points[1]),
+                                                  Distance(points[0], points[2]), FAngle);
+    character.BaseLineLocation = origin;
+    character.FontSizeF = static_cast<float>(FFontSize);
+    if (cache && codes[i].size() == 1) {
+      uint8_t code = codes[i][0];
+      if (!cache->Known[code]) {
+        cache->Texts[code] = ExpandLigatures(fontData.GetText(codes[i], values[i]));
+        cache->Known[code] = true;
+      }
+      character.Text = cache->Texts[code];
+    } else {
+      character.Text = ExpandLigatures(fontData.GetText(codes[i], values[i]));
+    }
+    FCharacters.push_back(std::move(character));
+  }
+}
+
+// Parser state
+
+TdxPDFTextParserState::TdxPDFTextParserState(const TdxPDFTextBlocks& blocks,
+                                             const TdxRectF& pageCropBox)
+    : FBlocks(blocks),
+      FPageCropBox(pageCropBox),
+      FPreviousCharacterBlock(blocks.front().get()),
+      FPreviousCharacter(&blocks.front()->Characters().front()),
+      FCurrentCharacter(FPreviousCharacter) {}
+
+bool TdxPDFTextParserState::MoveToNextCharacter() {
+  FPreviousCharacter = FCurrentCharacter;
+  if (++FCharacterIndex >= CurrentBlock().Characters().size()) return false;
+  FPreviousCharacterBlock = &CurrentBlock();
+  FCurrentCharacter = &CurrentBlock().Characters()[FCharacterIndex];
+  return true;
+}
+
+bool TdxPDFTextParserState::MoveToNextBlock() {
+  if (FBlockIndex + 1 >= FBlocks.size()) return false;
+  FPreviousCharacterBlock = &CurrentBlock();
+  ++FBlockIndex;
+  FCharacterIndex = 0;
+  FCurrentCharacter = &CurrentBlock().Characters().front();
+  return true;
+}
+
+void TdxPDFTextParserState::MoveNext() {
+  if (!MoveToNextCharacter() && !MoveToNextBlock()) {
+    FIsFinished = true;
+    return;
+  }
+  const std::u16string& current = FCurrentCharacter->Text;
+  const std::u16string& previous = FPreviousCharacter->Text;
+  FIsRTL =
+      TdxPDFBaseTextUtils::HasRTLMarker(current) || TdxPDFBaseTextUtils::HasRTLMarker(previous);
+  FIsCJKWord = TdxPDFBaseTextUtils::HasCJKMarker(current);
+  FIsLineStart =
+      !SameAngle(FPreviousCharacterBlock->Angle(), CurrentBlock().Angle()) || IsNewLine();
+  FIsSpace = FIsLineStart || TdxPDFBaseTextUtils::IsWhiteSpace(current) || IsWordBreak();
+  FIsSeparator = TdxPDFBaseTextUtils::IsSeparator(previous);
+  FIsWrap = FIsLineStart &&
+            TdxPDFBaseTextUtils::IsWrapSymbol(FPreviousCharacterBlock->Characters().back().Text) &&
+            CurrentBlock().Characters().front().BaseLineLocation.Y <=
+                FPreviousCharacterBlock->Characters().front().BaseLineLocation.Y;
+}
+
+bool TdxPDFTextParserState::IsNewLine() const {
+  if (FPreviousCharacterBlock == &CurrentBlock()) return false;
+  const TdxPDFTextCharacter& previous = FPreviousCharacterBlock->Characters().front();
+  const TdxPDFTextCharacter& current = CurrentBlock().Characters().front();
+  double dy = Unrotate(previous.BaseLineLocation, FPreviousCharacterBlock->Angle()).Y -
+              Unrotate(current.BaseLineLocation, CurrentBlock().Angle()).Y;
+  return std::fabs(dy) > 0.3 * std::min(previous.Bounds.Height, current.Bounds.Height) &&
+         !IsSubscriptOrSuperscript(previous, current);
+}
+
+bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& previous,
+                                                     const TdxPDFTextCharacter& current) const {
+  float h1 = previous.Bounds.Height, h2 = current.Bounds.Height;
+  if (!(h1 < h2 / 1.3f) && !(h2 < h1 / 1.3f)) return false;
+  float top1 = Unrotate(previous.Bounds.TopLeft(), previous.Bounds.Angle).Y;
+  float top2 = Unrotate(current.Bounds.TopLeft(), current.Bounds.Angle).Y;
+  float overlap = std::min(top1, top2) - std::max(top1 - h1, top2 - h2);
+  return overlap >= 0.35f * std::min(h1, h2);
+}
+
+bool TdxPDFTextParserState::IsWordBreak() {
+  const TdxPDFTextCharacter& current = *FCurrentCharacter;
+  const TdxPDFTextCharacter& previous = *FPreviousCharacter;
+  double m = 0.3 * (current.Bounds.Width + previous.Bounds.Width) / 2;
+  if (FIsRTL) {
+    double angle = current.Bounds.Angle;
+    double d1 = TdxPDFBaseTextUtils::GetOrientedDistance(current.Bounds.TopRight(),
+                                                         FCurrentWordLeftBoundary, angle);
+    double d2 = TdxPDFBaseTextUtils::GetOrientedDistance(FCurrentWordRightBoundary,
+                                                         current.Bounds.TopLeft(), angle);
+    return d1 > m || d2 > m;
+  }
+  double gap =
+      TdxPDFBaseTextUtils::GetOrientedDistance(previous.BaseLineLocation, current.BaseLineLocation,
+                                               FPreviousCharacterBlock->Angle()) -
+      previous.Bounds.Width;
+  if (!std::isfinite(gap)) return true;
+  bool sameBlock = FPreviousCharacterBlock == &CurrentBlock();
+  double s = sameBlock
+                 ? CurrentBlock().MaxSpaceWidth()
+                 : (FPreviousCharacterBlock->MinSpaceWidth() + CurrentBlock().MinSpaceWidth()) / 2;
+  double t = (m + s) / 2;
+  double spacing = FPreviousCharacterBlock->CharacterSpacing();
+  if (std::fabs(spacing) > 1E-4 && std::fabs(gap) > 1E-12 && std::fabs(1 - spacing / gap) < 0.3)
+    return false;
+  bool wide = gap < -0.1 ? t + previous.Bounds.Width < std::fabs(gap) : t <= 1.1 * gap;
+  if (wide)
+    return !(FCurrentDistancesCount > 0 &&
+             FCurrentDistancesSum / FCurrentDistancesCount + t > std::fabs(gap));
+  if (gap > 0.1 * m) {
+    FCurrentDistancesSum += gap;
+    ++FCurrentDistancesCount;
+  }
+  return false;
+}
+
+// Words
+
+void TdxPDFPageWordBuilder::Reset() {
+  FCharacters.clear();
+  FWordMinX = FWordMaxX = FWordMinY = FWordMaxY = FWordAngle = 0;
+}
+
+void TdxPDFPageWordBuilder::AddCurrentCharacter() {
+  const TdxPDFTextCharacter& c = FParserState.CurrentCharacter();
+  if (c.Text == u"\u00A0" || c.Text == u" " || c.Text == u"\t") return;
+  float angle = FParserState.CurrentBlock().Angle();
+  TdxPointF origin = Unrotate(c.BaseLineLocation, angle);
+  float y0 = Unrotate(c.Bounds.GetBottomLeft(), angle).Y;
+  float y1 = y0 + c.Bounds.Height;
+  bool empty = FCharacters.empty();
+  if (empty) {
+    FWordMinX = origin.X;
+    FWordMinY = y0;
+    FWordMaxY = y1;
+    FWordAngle = angle;
+  } else {
+    FWordMinY = std::min(FWordMinY, y0);
+    FWordMaxY = std::max(FWordMaxY, y1);
+  }
+  TdxRectF box = c.Bounds.GetBoundingRectF();
+  // The glyph's own width along its baseline: the axis-aligned box would
+  // give the height for text turned a quarter.
+  float width = c.Bounds.Width;
+  if (box.Width() > 0 && box.Height() >= 0 && width > 0 &&
+      Intersects(box, FParserState.PageCropBox())) {
+    FWordMaxX = empty ? origin.X + width : std::max(FWordMaxX, origin.X + width);
+    FWordMinX = std::min(FWordMinX, origin.X);
+    FCharacters.push_back(c);
+  }
+  FParserState.SetWordBoundaries(
+      TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
+      TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMaxX, FWordMaxY), FWordAngle));
+}
+
+TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
+  Reset();
+  FParserState.ClearDistancesCounter();
+  int wrapOffset = 0;
+  TdxPDFTextWordPartList parts;
+  while (true) {
+    do {
+      AddCurrentCharacter();
+      FParserState.MoveNext();
+    } while (!FParserState.FIsSpace && !FParserState.FIsSeparator && !FParserState.FIsCJKWord &&
+             !FParserState.FIsFinished);
+    FParserState.ClearDistancesCounter();
+    TdxPDFOrientedRect bounds = TdxPDFOrientedRect::Create(
+        TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
+        FWordMaxX - FWordMinX, FWordMaxY - FWordMinY, FWordAngle);
+    bool wrap = FParserState.FIsWrap && bounds.Left >= lineXOffset;
+    bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
+    auto part = MakeRef<TdxPDFTextWordPart>(bounds, std::move(FCharacters), ended, wrapOffset);
+    FCharacters.clear();
+    if (part->IsEmpty()) return nullptr;
+    parts.push_back(part);
+    if (wrap && part->Text().size() > 1 && !FParserState.FIsFinished) {
+      wrapOffset += static_cast<int>(part->Text().size());
+      // The continuation starts its line: nothing on it lies further left.
+      lineXOffset = 1.1754944E-38f;
+      Reset();
+      continue;
+    }
+    return MakeRef<TdxPDFTextWord>(std::move(parts));
+  }
+}
+
+// Lines
+
+void TdxPDFPageTextLineBuilder::AddLine(TdxPDFTextLineList& lines) {
+  auto x = [](const TdxPDFTextWordPtr& word) {
+    const TdxPDFOrientedRect& b = word->Parts().front()->Bounds();
+    return Unrotate(b.TopLeft(), b.Angle).X;
+  };
+  std::stable_sort(
+      FWordList.begin(), FWordList.end(),
+      [&](const TdxPDFTextWordPtr& a, const TdxPDFTextWordPtr& b) { return x(a) < x(b); });
+  for (const TdxPDFTextWordPtr& word : FWordList) {
+    word->SetIndex(FWordIndex++);
+    FWordPartList.push_back(word->Parts().front());
+  }
+  lines.Lines.push_back(MakeRef<TdxPDFTextLine>(FWordList, FWordPartList));
+}
+
+void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
+  constexpr float minOffset = 1.1754944E-38f;
+  while (true) {
+    TdxPDFTextWordPtr word = FWordBuilder.BuildNextWord(FLineXOffset);
+    if (word) {
+      bool duplicate = std::any_of(FWordList.begin(), FWordList.end(),
+                                   [&](const TdxPDFTextWordPtr& w) { return w->Overlap(*word); });
+      if (!duplicate &&
+          static_cast<int64_t>(FWordList.size()) < TdxPDFLimits::RecognizedWordsPerLine) {
+        FWordList.push_back(word);
+        FLineXOffset = std::max(FLineXOffset, word->Parts().front()->Bounds().GetRight());
+        const TdxPDFTextWordPartList& parts = word->Parts();
+        if (parts.size() > 1) {
+          AddLine(lines);
+          for (size_t i = 1; i + 1 < parts.size(); ++i)
+            lines.Lines.push_back(
+                MakeRef<TdxPDFTextLine>(TdxPDFTextWordList(), TdxPDFTextWordPartList{parts[i]}));
+          FWordList.clear();
+          FWordPartList.clear();
+          FWordPartList.push_back(parts.back());
+          FLineXOffset = minOffset;
+        }
+      }
+    }
+    if (!FParserState.FIsLineStart && !FParserState.FIsFinished) continue;
+    if (!FWordList.empty() || !FWordPartList.empty()) {
+      AddLine(lines);
+      if (FParserState.FIsFinished) return;
+      FWordList.clear();
+      FWordPartList.clear();
+    } else if (FParserState.FIsFinished) {
+      return;
+    }
+    // Each line measures its own right end for the hyphen-wrap test.
+    FLineXOffset = minOffset;
+  }
+}

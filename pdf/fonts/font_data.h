@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/base/geometry/pdf_font_metrics_metadata.h"
+#include "platform/bytes.h"
+
+class TdxPDFBase;
+class TdxPDFCharacterMapping;
+class TdxPDFCustomFont;
+
+// What the recognition of page text needs of a font: its first code, widths,
+// missing width (at least 1), metrics and character mapping. Does not keep
+// the font alive: the repository does.
+class TdxPDFFontData {
+ public:
+  // For a simple or a Type 0 font; the silent abort for anything else.
+  static std::unique_ptr<TdxPDFFontData> CreateFontData(TdxPDFBase* font);
+  TdxPDFFontData(TdxPDFCustomFont* font, int64_t firstChar, std::vector<double> widths,
+                 float missingWidth);
+
+  TdxPDFCustomFont* Font() const { return FFont; }
+  int64_t FirstChar() const { return FFirstChar; }
+  const std::vector<double>& Widths() const { return FWidths; }
+  float MissingWidth() const { return FMissingWidth; }
+  const TdxPDFFontMetricsMetadata& Metrics() const { return FMetrics; }
+  // The font's ToUnicode mapping; null without one.
+  const TdxPDFCharacterMapping* CMap() const;
+
+  // Widths[code - FirstChar] inside the array, else MissingWidth.
+  double GetWidth(int32_t code) const;
+  // The text of a shown code (its bytes, and its value from the string
+  // data): the ToUnicode mapping, else for simple fonts the glyph name of
+  // the encoding, else a predefined Unicode CMap's own code, else the
+  // bytes as big-endian UTF-16. Empty when nothing gives text.
+  std::u16string GetText(const TBytes& code, uint16_t value) const;
+
+ private:
+  TdxPDFFontMetricsMetadata FMetrics;
+  int64_t FFirstChar;
+  TdxPDFCustomFont* FFont;
+  float FMissingWidth;
+  std::vector<double> FWidths;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pdf/document/font_base.h"
+
+class TdxPDFSimpleFontEncoding;
+
+// A font of single-byte codes: widths from FirstChar on (or the standard
+// widths), an encoding of 256 codes, a descriptor.
+class TdxPDFSimpleFont : public TdxPDFCustomFont {
+ public:
+  using TdxPDFCustomFont::TdxPDFCustomFont;
+
+  // As read (0 and 255 by default); written back unchanged.
+  int64_t FirstChar() const { return FFirstChar; }
+  int64_t LastChar() const { return FLastChar; }
+  // The code of the first entry of Widths (FirstChar, or 0 for widths made
+  // for a FirstChar below 0).
+  int64_t WidthsFirstChar() const { return FWidthsFirstChar; }
+  bool UseDefaultWidths() const { return FUseDefaultWidths; }
+  // The encoding as a simple-font encoding (null for any other kind).
+  TdxPDFSimpleFontEncoding* SimpleEncoding() const;
+  double GetCharacterWidth(int32_t code) const override;
+  // Whole BaseFont texts of the Courier family, case-sensitive.
+  virtual bool IsCourierFont() const { return false; }
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+  void ReadWidths(TdxPDFDictionary* dictionary) override;
+  void ReadEncoding(TdxPDFBase* value) override;
+  double MissingWidth() const;
+
+ private:
+  int64_t FFirstChar = 0;
+  int64_t FLastChar = 255;
+  int64_t FWidthsFirstChar = 0;
+  bool FUseDefaultWidths = false;
+  // Entries of Widths that were no number, given the missing width once the descriptor is read.
+  std::vector<size_t> FMissingEntries;
+};
+
+class TdxPDFTrueTypeFont : public TdxPDFSimpleFont {
+ public:
+  using TdxPDFSimpleFont::TdxPDFSimpleFont;
+  std::string GetSubTypeName() const override { return "TrueType"; }
+  bool IsCourierFont() const override;
+
+ protected:
+  RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
+};
+
+class TdxPDFType1Font : public TdxPDFSimpleFont {
+ public:
+  using TdxPDFSimpleFont::TdxPDFSimpleFont;
+  std::string GetSubTypeName() const override { return "Type1"; }
+  bool IsCourierFont() const override;
+  // False for the built-in descriptor of a standard font: it is not written.
+  bool HasFontDescriptorData() const override;
+  bool UseDefaultFontDescriptor() const { return FUseDefaultFontDescriptor; }
+
+ protected:
+  RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
+  void ReadFontDescriptor(TdxPDFDictionary* dictionary) override;
+  double GetVerticalOffset() const override;
+
+ private:
+  bool FUseDefaultFontDescriptor = false;
+};
+
+class TdxPDFMMType1Font : public TdxPDFType1Font {
+ public:
+  using TdxPDFType1Font::TdxPDFType1Font;
+  std::string GetSubTypeName() const override { return "MMType1"; }
+};
+
+// Any subtype no class is registered for: read and written as Type 1.
+class TdxPDFUnknownFont : public TdxPDFType1Font {
+ public:
+  using TdxPDFType1Font::TdxPDFType1Font;
+};

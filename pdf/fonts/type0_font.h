@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pdf/document/font_base.h"
+
+class TdxPDFCompositeFontEncoding;
+
+// A Type 0 font with its one descendant CID font, modelled as one object:
+// the encoding (a CMap) and ToUnicode of the Type 0 dictionary, the widths
+// (/DW, /W), CIDSystemInfo, descriptor and CIDToGIDMap of the descendant.
+class TdxPDFType0Font : public TdxPDFCustomFont {
+ public:
+  using TdxPDFCustomFont::TdxPDFCustomFont;
+
+  // The descendant font dictionary: the first element of /DescendantFonts;
+  // an error when there is none.
+  static TdxPDFDictionary* GetDictionary(TdxPDFDictionary* dictionary);
+
+  std::string GetSubTypeName() const override { return "Type0"; }
+  // /DW, or AvgWidth when /DW is 0 and there is a descriptor, for CIDs /W does not name.
+  double GetCharacterWidth(int32_t cid) const override;
+  // Rebuilds the dense widths from CID to width pairs; CIDs above 65,535 are ignored.
+  void SetWidths(const std::unordered_map<int32_t, double>& widths);
+
+  // Entry c is the glyph index of CID c; empty means identity.
+  const std::vector<uint16_t>& CIDToGIDMap() const { return FCIDToGIDMap; }
+  int32_t DefaultWidth() const { return FDefaultWidth; }
+  TdxPDFCIDSystemInfo* SystemInfo() const { return FSystemInfo.get(); }
+  const std::string& CIDBaseFont() const { return FCIDBaseFont; }
+  TdxPDFCompositeFontEncoding* CompositeEncoding() const;
+  // The Unicode text a predefined Unicode CMap gives the code; empty otherwise.
+  std::u16string GetEncodingUnicode(const TBytes& code) const;
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void CreateSubObjects() override;
+  void DoRead(TdxPDFDictionary* dictionary) override;
+  RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
+  TdxPDFDictionary* GetFontDescriptorDictionary(TdxPDFDictionary* dictionary) override;
+  TdxPDFDictionary* GetDescendantFontDictionary(TdxPDFDictionary* dictionary) override;
+  void ReadWidths(TdxPDFDictionary* dictionary) override;
+  void ReadEncoding(TdxPDFBase* value) override;
+  virtual void WriteCIDToGIDMap(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary);
+  void SetCIDBaseFont(std::string value) { FCIDBaseFont = std::move(value); }
+
+ private:
+  std::vector<uint16_t> FCIDToGIDMap;
+  int32_t FDefaultWidth = 1000;
+  RefPtr<TdxPDFCIDSystemInfo> FSystemInfo;
+  std::string FCIDBaseFont;
+};
+
+class TdxPDFCIDType0Font : public TdxPDFType0Font {
+ public:
+  using TdxPDFType0Font::TdxPDFType0Font;
+  std::string GetSubTypeName() const override { return "CIDFontType0"; }
+
+ protected:
+  RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
+};
+
+class TdxPDFCIDType2Font : public TdxPDFType0Font {
+ public:
+  using TdxPDFType0Font::TdxPDFType0Font;
+  std::string GetSubTypeName() const override { return "CIDFontType2"; }
+
+ protected:
+  RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
+  // /Identity for the identity map.
+  void WriteCIDToGIDMap(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+};
+
+class TdxPDFCIDType2FontDescriptor;
+
+// A CID TrueType font the system builds for the appearances it generates:
+// no repository, Identity-H, the default CIDSystemInfo; its program and
+// widths come later from the embedding code.
+class TdxPDFDeferredCIDType2Font : public TdxPDFCIDType2Font {
+ public:
+  using TdxPDFCIDType2Font::TdxPDFCIDType2Font;
+  static RefPtr<TdxPDFDeferredCIDType2Font> Create(const std::string& baseFont,
+                                                   TdxPDFCIDType2FontDescriptor* descriptor);
+};

@@ -1,0 +1,267 @@
+#include "platform/gp_bitmap.h"
+
+#include <cairo.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gdip_exception.h"
+
+namespace {
+
+uint32_t Premultiply(TdxAlphaColor color) {
+  uint32_t a = dxGetAlpha(color);
+  auto channel = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return a << 24 | channel(dxGetRed(color)) << 16 | channel(dxGetGreen(color)) << 8 |
+         channel(dxGetBlue(color));
+}
+
+TdxAlphaColor Unpremultiply(uint32_t pixel) {
+  uint32_t a = pixel >> 24;
+  if (a == 0) return 0;
+  auto channel = [a](uint32_t c) {
+    uint32_t v = (c * 255 + a / 2) / a;
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
+  };
+  return dxMakeAlphaColor(static_cast<uint8_t>(a), channel(pixel >> 16 & 0xFF),
+                          channel(pixel >> 8 & 0xFF), channel(pixel & 0xFF));
+}
+
+// One pixel over white, as red, green, blue.
+void OverWhite(uint32_t pixel, uint8_t* rgb) {
+  uint32_t a = pixel >> 24;
+  rgb[0] = static_cast<uint8_t>((pixel >> 16 & 0xFF) + 255 - a);
+  rgb[1] = static_cast<uint8_t>((pixel >> 8 & 0xFF) + 255 - a);
+  rgb[2] = static_cast<uint8_t>((pixel & 0xFF) + 255 - a);
+}
+
+}  // namespace
+
+TdxGPBitmap::TdxGPBitmap(int width, int height) : FWidth(width), FHeight(height) {
+  if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+    throw EdxGdipException("Invalid bitmap size");
+  FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(FSurface);
+    throw EdxGdipException("Out of memory");
+  }
+}
+
+TdxGPBitmap::~TdxGPBitmap() {
+  cairo_surface_destroy(FSurface);
+}
+
+void TdxGPBitmap::Flush() const {
+  cairo_surface_flush(FSurface);
+}
+
+void TdxGPBitmap::MarkDirty() const {
+  cairo_surface_mark_dirty(FSurface);
+}
+
+std::unique_ptr<TdxGPBitmap> TdxGPBitmap::CreateFromData(
+    int width, int height, TdxGPPixelFormat format, const uint8_t* data, int stride,
+    const std::vector<TdxAlphaColor>& palette) {
+  auto bitmap = std::make_unique<TdxGPBitmap>(width, height);
+  if (!data) return bitmap;
+  auto paletteColor = [&](size_t index) -> TdxAlphaColor {
+    return index < palette.size() ? palette[index] : 0xFF000000u;
+  };
+  unsigned char* target = cairo_image_surface_get_data(bitmap->FSurface);
+  int targetStride = cairo_image_surface_get_stride(bitmap->FSurface);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = data + static_cast<int64_t>(y) * stride;
+    auto* out = reinterpret_cast<uint32_t*>(target + static_cast<int64_t>(y) * targetStride);
+    for (int x = 0; x < width; ++x) {
+      TdxAlphaColor color = 0;
+      switch (format) {
+        case gpf1bppIndexed:
+          color = paletteColor(row[x / 8] >> (7 - x % 8) & 1);
+          break;
+        case gpf8bppIndexed:
+          color = paletteColor(row[x]);
+          break;
+        case gpf24bppRGB:
+          color = dxMakeAlphaColor(255, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+          break;
+        case gpf32bppARGB:
+          color = dxMakeAlphaColor(row[x * 4 + 3], row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+          break;
+      }
+      out[x] = Premultiply(color);
+    }
+  }
+  bitmap->MarkDirty();
+  return bitmap;
+}
+
+std::unique_ptr<TdxGPBitmap> TdxGPBitmap::Clone() const {
+  auto copy = std::make_unique<TdxGPBitmap>(FWidth, FHeight);
+  Flush();
+  std::memcpy(cairo_image_surface_get_data(copy->FSurface), cairo_image_surface_get_data(FSurface),
+              static_cast<size_t>(cairo_image_surface_get_stride(FSurface)) * FHeight);
+  copy->MarkDirty();
+  return copy;
+}
+
+TdxAlphaColor TdxGPBitmap::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return 0;
+  Flush();
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  return Unpremultiply(
+      reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride)[x]);
+}
+
+void TdxGPBitmap::SetPixel(int x, int y, TdxAlphaColor color) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  Flush();
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride)[x] = Premultiply(color);
+  MarkDirty();
+}
+
+TBytes TdxGPBitmap::GetBits() const {
+  Flush();
+  TBytes bits(static_cast<size_t>(FWidth) * FHeight * 4);
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  uint8_t* out = bits.data();
+  for (int y = 0; y < FHeight; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x, out += 4) {
+      TdxAlphaColor c = Unpremultiply(row[x]);
+      out[0] = dxGetBlue(c);
+      out[1] = dxGetGreen(c);
+      out[2] = dxGetRed(c);
+      out[3] = dxGetAlpha(c);
+    }
+  }
+  return bits;
+}
+
+void TdxGPBitmap::SetBits(const TBytes& bits) {
+  if (bits.size() < static_cast<size_t>(FWidth) * FHeight * 4) return;
+  Flush();
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  const uint8_t* in = bits.data();
+  for (int y = 0; y < FHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x, in += 4)
+      row[x] = Premultiply(dxMakeAlphaColor(in[3], in[2], in[1], in[0]));
+  }
+  MarkDirty();
+}
+
+TBytes TdxGPBitmap::ToGray() const {
+  Flush();
+  TBytes gray(static_cast<size_t>(FWidth) * FHeight);
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  size_t i = 0;
+  for (int y = 0; y < FHeight; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x) {
+      uint8_t rgb[3];
+      OverWhite(row[x], rgb);
+      gray[i++] = static_cast<uint8_t>((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000);
+    }
+  }
+  return gray;
+}
+
+bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
+  FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (!file) return false;
+  Flush();
+  std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
+  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 3);
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  bool ok = true;
+  for (int y = 0; y < FHeight && ok; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
+    ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
+  FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  TBytes bits = GetBits();
+  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 4);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(FWidth), static_cast<png_uint_32>(FHeight), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* in = bits.data() + static_cast<size_t>(y) * FWidth * 4;
+    for (int x = 0; x < FWidth; ++x) {
+      line[x * 4] = in[x * 4 + 2];
+      line[x * 4 + 1] = in[x * 4 + 1];
+      line[x * 4 + 2] = in[x * 4];
+      line[x * 4 + 3] = in[x * 4 + 3];
+    }
+    png_write_row(png, line.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+bool TdxGPBitmap::SaveToTIFF(const std::string& fileName,
+                             const std::vector<const TdxGPBitmap*>& pages) {
+  if (pages.empty()) return false;
+  TIFF* tiff = TIFFOpen(fileName.c_str(), "w");
+  if (!tiff) return false;
+  bool ok = true;
+  for (size_t page = 0; page < pages.size() && ok; ++page) {
+    const TdxGPBitmap* bitmap = pages[page];
+    if (!bitmap) {
+      ok = false;
+      break;
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(bitmap->FWidth));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(bitmap->FHeight));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(tiff, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(page),
+                 static_cast<uint16_t>(pages.size()));
+    bitmap->Flush();
+    const unsigned char* data = cairo_image_surface_get_data(bitmap->FSurface);
+    int stride = cairo_image_surface_get_stride(bitmap->FSurface);
+    std::vector<uint8_t> line(static_cast<size_t>(bitmap->FWidth) * 3);
+    for (int y = 0; y < bitmap->FHeight && ok; ++y) {
+      auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+      for (int x = 0; x < bitmap->FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
+      ok = TIFFWriteScanline(tiff, line.data(), static_cast<uint32_t>(y), 0) >= 0;
+    }
+    ok = ok && TIFFWriteDirectory(tiff) != 0;
+  }
+  TIFFClose(tiff);
+  return ok;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "platform/color.h"
+#include "platform/geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+// The pixel layouts a bitmap is made from.
+enum TdxGPPixelFormat {
+  gpf1bppIndexed,  // 1 bit per pixel, most significant bit first, palette of 2
+  gpf8bppIndexed,  // 1 byte per pixel, palette of up to 256
+  gpf24bppRGB,     // bytes blue, green, red
+  gpf32bppARGB,    // bytes blue, green, red, alpha; not premultiplied
+};
+
+// A 32-bit ARGB bitmap over a Cairo image surface. Whatever format it is
+// made from, it holds premultiplied ARGB; pixel access gives and takes the
+// non-premultiplied values. Sides are at most MaxSide pixels (Cairo's
+// limit); anything beyond raises EdxGdipException.
+class TdxGPBitmap {
+ public:
+  static constexpr int MaxSide = 32767;
+
+  // Transparent black pixels.
+  TdxGPBitmap(int width, int height);
+  ~TdxGPBitmap();
+  TdxGPBitmap(const TdxGPBitmap&) = delete;
+  TdxGPBitmap& operator=(const TdxGPBitmap&) = delete;
+
+  // Rows of the format with the stride given; indexed formats take a palette
+  // of ARGB colours (a missing entry is opaque black).
+  static std::unique_ptr<TdxGPBitmap> CreateFromData(
+      int width, int height, TdxGPPixelFormat format, const uint8_t* data, int stride,
+      const std::vector<TdxAlphaColor>& palette = {});
+  std::unique_ptr<TdxGPBitmap> Clone() const;
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  TdxAlphaColor GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, TdxAlphaColor color);
+  // All pixels as non-premultiplied bytes blue, green, red, alpha, row by
+  // row without padding; SetBits takes the same layout back.
+  TBytes GetBits() const;
+  void SetBits(const TBytes& bits);
+  // The average of red, green and blue weighted 0.299, 0.587, 0.114 over
+  // white, one byte per pixel.
+  TBytes ToGray() const;
+
+  // Writers; false when the file cannot be written.
+  bool SaveToPNG(const std::string& fileName) const;
+  // Binary PPM (P6) over white.
+  bool SaveToPPM(const std::string& fileName) const;
+  // A multi-page TIFF of the bitmaps in order (RGB over white, deflate).
+  static bool SaveToTIFF(const std::string& fileName, const std::vector<const TdxGPBitmap*>& pages);
+
+  cairo_surface_t* Surface() const { return FSurface; }
+  // After drawing into the surface with Cairo, before reading its data.
+  void Flush() const;
+  void MarkDirty() const;
+
+ private:
+  int FWidth;
+  int FHeight;
+  cairo_surface_t* FSurface;
+};

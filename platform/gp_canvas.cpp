@@ -1,0 +1,186 @@
+#include "platform/gp_canvas.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "platform/gdip_exception.h"
+
+TdxGPCanvas::TdxGPCanvas(TdxGPBitmap& bitmap) : FBitmap(bitmap) {
+  FCairo = cairo_create(bitmap.Surface());
+  if (cairo_status(FCairo) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(FCairo);
+    throw EdxGdipException("Out of memory");
+  }
+}
+
+TdxGPCanvas::~TdxGPCanvas() {
+  cairo_destroy(FCairo);
+}
+
+void TdxGPCanvas::TranslateWorldTransform(double dx, double dy) {
+  TdxGPMatrix t;
+  t.Dx = dx;
+  t.Dy = dy;
+  FState.Transform = FState.Transform.Multiply(t);
+}
+
+std::unique_ptr<TdxGPRegion> TdxGPCanvas::GetClip() const {
+  if (FState.Clip) return std::make_unique<TdxGPRegion>(*FState.Clip);
+  return TdxGPRegion::CreateFromRect(TdxRect{0, 0, FBitmap.Width(), FBitmap.Height()});
+}
+
+void TdxGPCanvas::SetClip(const TdxGPRegion& region) {
+  FState.Clip = region.IsInfinite() ? nullptr : std::make_shared<TdxGPRegion>(region);
+}
+
+void TdxGPCanvas::ResetClip() {
+  FState.Clip = nullptr;
+}
+
+void TdxGPCanvas::Save() {
+  FStack.push_back(FState);
+}
+
+void TdxGPCanvas::Restore() {
+  if (FStack.empty()) return;
+  FState = std::move(FStack.back());
+  FStack.pop_back();
+}
+
+void TdxGPCanvas::ApplyClip() {
+  if (FClipApplied && FAppliedClip == FState.Clip.get()) return;
+  cairo_reset_clip(FCairo);
+  if (FState.Clip) {
+    cairo_new_path(FCairo);
+    for (const TdxRect& r : FState.Clip->GetRects())
+      cairo_rectangle(FCairo, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    cairo_clip(FCairo);
+  }
+  FAppliedClip = FState.Clip.get();
+  FClipApplied = true;
+}
+
+cairo_t* TdxGPCanvas::Begin(bool antialias) {
+  cairo_identity_matrix(FCairo);
+  ApplyClip();
+  cairo_set_antialias(FCairo, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_operator(FCairo, CAIRO_OPERATOR_OVER);
+  return FCairo;
+}
+
+void TdxGPCanvas::End() {
+  cairo_status_t status = cairo_status(FCairo);
+  cairo_new_path(FCairo);
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  // Cairo's errors stick to its context: the next operation gets a new one.
+  cairo_destroy(FCairo);
+  FCairo = cairo_create(FBitmap.Surface());
+  FClipApplied = false;
+  throw EdxGdipException(cairo_status_to_string(status));
+}
+
+void TdxGPCanvas::Clear(TdxAlphaColor color) {
+  cairo_t* cairo = Begin(false);
+  cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+  TdxGPSolidBrush(color).Apply(cairo, FState.Transform);
+  cairo_paint(cairo);
+  End();
+}
+
+void TdxGPCanvas::FillPath(const TdxGPBrush& brush, const TdxGPPath& path) {
+  FillPath(brush, path, FState.Antialias);
+}
+
+void TdxGPCanvas::FillPath(const TdxGPBrush& brush, const TdxGPPath& path, bool antialias) {
+  if (path.IsEmpty()) return;
+  cairo_t* cairo = Begin(antialias);
+  path.Replay(cairo, FState.Transform, true);
+  cairo_set_fill_rule(
+      cairo, path.FillMode() == gfmWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  brush.Apply(cairo, FState.Transform);
+  cairo_fill(cairo);
+  End();
+}
+
+void TdxGPCanvas::FillRectangle(const TdxGPBrush& brush, const TdxRectF& rect) {
+  TdxGPPath path;
+  path.AddRectangle(rect);
+  FillPath(brush, path);
+}
+
+void TdxGPCanvas::DrawPath(const TdxGPPen& pen, const TdxGPPath& path) {
+  DrawPath(pen, path, FState.Antialias);
+}
+
+void TdxGPCanvas::DrawPath(const TdxGPPen& pen, const TdxGPPath& path, bool antialias) {
+  if (path.IsEmpty()) return;
+  cairo_t* cairo = Begin(antialias);
+  path.Replay(cairo, FState.Transform, false);
+  // The path is in device points already; Cairo's matrix now shapes the pen.
+  if (pen.Apply(cairo, FState.Transform)) cairo_stroke(cairo);
+  cairo_identity_matrix(cairo);
+  End();
+}
+
+void TdxGPCanvas::DrawLine(const TdxGPPen& pen, TdxPointF p1, TdxPointF p2) {
+  TdxGPPath path;
+  path.AddLine(p1, p2);
+  DrawPath(pen, path);
+}
+
+void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
+                            TdxGPInterpolation interpolation, float alpha) {
+  // Image pixels to canvas space, then to the device.
+  TdxGPMatrix place;
+  place.M11 = (static_cast<double>(points[1].X) - points[0].X) / image.Width();
+  place.M12 = (static_cast<double>(points[1].Y) - points[0].Y) / image.Width();
+  place.M21 = (static_cast<double>(points[2].X) - points[0].X) / image.Height();
+  place.M22 = (static_cast<double>(points[2].Y) - points[0].Y) / image.Height();
+  place.Dx = points[0].X;
+  place.Dy = points[0].Y;
+  TdxGPMatrix device = FState.Transform.Multiply(place);
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, device.M11, device.M12, device.M21, device.M22, device.Dx, device.Dy);
+  if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;  // nothing to see
+  TdxGPPath outline;
+  outline.AddLine({0, 0}, {static_cast<float>(image.Width()), 0});
+  outline.AddLine({static_cast<float>(image.Width()), 0},
+                  {static_cast<float>(image.Width()), static_cast<float>(image.Height())});
+  outline.AddLine({static_cast<float>(image.Width()), static_cast<float>(image.Height())},
+                  {0, static_cast<float>(image.Height())});
+  outline.CloseFigure();
+  cairo_t* cairo = Begin(FState.Antialias);
+  image.Flush();
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.Surface());
+  cairo_pattern_set_matrix(pattern, &matrix);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, interpolation == giNearestNeighbor ? CAIRO_FILTER_NEAREST
+                                    : interpolation == giBilinear      ? CAIRO_FILTER_BILINEAR
+                                                                       : CAIRO_FILTER_GOOD);
+  cairo_set_source(cairo, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_save(cairo);
+  outline.Replay(cairo, device, true);
+  cairo_clip(cairo);
+  cairo_paint_with_alpha(cairo, std::isfinite(alpha) ? std::fmin(std::fmax(alpha, 0.0f), 1.0f) : 1);
+  cairo_restore(cairo);
+  End();
+}
+
+void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode) {
+  cairo_t* cairo = Begin(false);
+  layer.Flush();
+  cairo_set_source_surface(cairo, layer.Surface(), x, y);
+  cairo_set_operator(cairo, mode == gbmMultiply ? CAIRO_OPERATOR_MULTIPLY
+                            : mode == gbmDarken ? CAIRO_OPERATOR_DARKEN
+                                                : CAIRO_OPERATOR_OVER);
+  cairo_rectangle(cairo, x, y, layer.Width(), layer.Height());
+  cairo_fill(cairo);
+  End();
+}
+
+std::optional<TdxRectF> TdxGPCanvas::GetPathBounds(const TdxGPPath& path,
+                                                   const TdxGPPen* pen) const {
+  return path.GetBounds(FState.Transform, pen);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/geometry.h"
+#include "platform/gp_bitmap.h"
+#include "platform/gp_brush.h"
+#include "platform/gp_path.h"
+#include "platform/gp_pen.h"
+#include "platform/gp_region.h"
+
+typedef struct _cairo cairo_t;
+
+enum TdxGPInterpolation { giNearestNeighbor, giBilinear, giHighQualityBicubic };
+
+// How a layer combines with the pixels under it.
+enum TdxGPBlendMode { gbmNormal, gbmMultiply, gbmDarken };
+
+// Drawing on a bitmap with a world transform (canvas space to device
+// pixels), a clip region in device pixels, and anti-aliasing on or off.
+// Save and Restore keep all three. A failing operation raises
+// EdxGdipException and leaves the canvas as it was before the call.
+class TdxGPCanvas {
+ public:
+  explicit TdxGPCanvas(TdxGPBitmap& bitmap);
+  ~TdxGPCanvas();
+  TdxGPCanvas(const TdxGPCanvas&) = delete;
+  TdxGPCanvas& operator=(const TdxGPCanvas&) = delete;
+
+  TdxGPBitmap& Bitmap() const { return FBitmap; }
+
+  const TdxGPMatrix& WorldTransform() const { return FState.Transform; }
+  void SetWorldTransform(const TdxGPMatrix& matrix) { FState.Transform = matrix; }
+  // The translation applied before the current transform.
+  void TranslateWorldTransform(double dx, double dy);
+
+  bool SmoothingMode() const { return FState.Antialias; }
+  void SetSmoothingMode(bool antialias) { FState.Antialias = antialias; }
+  TdxGPInterpolation InterpolationMode() const { return FState.Interpolation; }
+  void SetInterpolationMode(TdxGPInterpolation mode) { FState.Interpolation = mode; }
+
+  // A copy of the clip: the whole bitmap when none was set.
+  std::unique_ptr<TdxGPRegion> GetClip() const;
+  void SetClip(const TdxGPRegion& region);
+  void ResetClip();
+
+  void Save();
+  // Nothing without a matching Save.
+  void Restore();
+
+  // Every pixel in the clip becomes the colour.
+  void Clear(TdxAlphaColor color);
+  void FillPath(const TdxGPBrush& brush, const TdxGPPath& path);
+  void FillPath(const TdxGPBrush& brush, const TdxGPPath& path, bool antialias);
+  void FillRectangle(const TdxGPBrush& brush, const TdxRectF& rect);
+  void DrawPath(const TdxGPPen& pen, const TdxGPPath& path);
+  void DrawPath(const TdxGPPen& pen, const TdxGPPath& path, bool antialias);
+  void DrawLine(const TdxGPPen& pen, TdxPointF p1, TdxPointF p2);
+  // The image's top-left, top-right and bottom-left corners go to the three
+  // points (canvas space); alpha 0..1 scales its opacity.
+  void DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
+                 TdxGPInterpolation interpolation, float alpha = 1);
+  // The layer pixel for pixel at the device position, ignoring the world
+  // transform, through the clip.
+  void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal);
+
+  // The device bounds of the path drawn with the pen (or filled without).
+  std::optional<TdxRectF> GetPathBounds(const TdxGPPath& path, const TdxGPPen* pen = nullptr) const;
+
+ private:
+  struct TState {
+    TdxGPMatrix Transform;
+    std::shared_ptr<const TdxGPRegion> Clip;  // null: no clip
+    bool Antialias = true;
+    TdxGPInterpolation Interpolation = giBilinear;
+  };
+  cairo_t* Begin(bool antialias);
+  void End();
+  void ApplyClip();
+
+  TdxGPBitmap& FBitmap;
+  cairo_t* FCairo = nullptr;
+  TState FState;
+  std::vector<TState> FStack;
+  // The clip Cairo holds, so that it is set again only when it changes.
+  const TdxGPRegion* FAppliedClip = nullptr;
+  bool FClipApplied = false;
+};

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "imaging/image_data_sources.h"
+#include "pdf/document/document_image_data_storage.h"
+#include "pdf/document/repository_objects.h"
+#include "tests/imaging/image_test_support.h"
+
+namespace {
+
+// Counts the rows the chain delivers.
+class TCountingRows : public IdxPDFImageScanlineSource {
+ public:
+  TCountingRows(int components, uint8_t value) : FComponents(components), FValue(value) {}
+  int GetComponentCount() const override { return FComponents; }
+  bool HasAlpha() const override { return false; }
+  void ReadNextScanline(std::span<uint8_t> buffer) override {
+    std::memset(buffer.data(), FValue + FRows, buffer.size());
+    ++FRows;
+  }
+  int FComponents;
+  uint8_t FValue;
+  int FRows = 0;
+};
+
+TEST(ImageDataStorage, DestroyedImagesLeaveTheCache) {
+  TImageRepository files;
+  files.AddImage(5, "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                 std::string(16, '\x11'));
+  TdxPDFDocumentImageDataStorage& storage = files.Repository()->ImageDataStorage();
+  {
+    RefPtr<TdxPDFDocumentImage> image = files.Image(5);
+    TdxPDFImageCacheItem item =
+        storage.GetImage(image.get(), TdxPDFImageParameters::Create({4, 4}, true, true));
+    ASSERT_FALSE(item.IsNull());
+    EXPECT_EQ(storage.TryGetReference(5), image.get());
+    EXPECT_EQ(storage.Cache().Count(), 1);
+    TdxPDFImageRaster raster = TdxPDFImageRasterizer::CreateRaster(item.FData.get());
+    EXPECT_EQ(RasterPixels(raster)[0], 0x11);
+    TdxPDFRepositoryObjects::ReleaseResolvedObjects(files.Repository());
+  }
+  EXPECT_EQ(storage.TryGetReference(5), nullptr);
+  EXPECT_EQ(storage.Cache().Count(), 0);
+}
+
+// Bands of a large transparent image are kept: drawn again, they are not decoded again,
+// and a band asked for before the ones above it still holds its own rows.
+TEST(ImageDataStorage, SectionsAreKeptAndHoldTheirOwnRows) {
+  auto color = std::make_shared<TCountingRows>(3, 10);
+  auto mask = std::make_shared<TCountingRows>(1, 200);
+  TdxPDFTransparentImageDataSource source(color, mask, 2);
+  std::vector<uint8_t> band(2 * 4 * 2);
+  source.ReadSection(band, 2, 1);
+  EXPECT_EQ(color->FRows, 4);
+  EXPECT_EQ(band[0], 12);  // rows 2 and 3: the first band was read before it
+  EXPECT_EQ(band[3], 202);
+  source.ReadSection(band, 2, 0);
+  source.ReadSection(band, 2, 1);
+  EXPECT_EQ(color->FRows, 4);
+  EXPECT_EQ(band[0], 12);
+  source.ReadSection(band, 2, 0);
+  EXPECT_EQ(band[0], 10);
+}
+
+}  // namespace

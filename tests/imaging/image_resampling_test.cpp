@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "imaging/image_resampling.h"
+#include "imaging/image_scanline_source_factory.h"
+
+namespace {
+
+// Rows of one component from a table; counts the rows read.
+class TTableSource : public IdxPDFImageScanlineSource {
+ public:
+  TTableSource(std::vector<std::vector<int>> rows) : FRows(std::move(rows)) {}
+  int GetComponentCount() const override { return 1; }
+  bool HasAlpha() const override { return false; }
+  void ReadNextScanline(std::span<uint8_t> buffer) override {
+    const std::vector<int>& row = FRows[std::min(FRead, FRows.size() - 1)];
+    for (size_t i = 0; i < buffer.size() && i < row.size(); ++i) buffer[i] = uint8_t(row[i]);
+    ++FRead;
+  }
+  std::vector<std::vector<int>> FRows;
+  size_t FRead = 0;
+};
+
+// Exact area average of the source cells under target cell t.
+double Area(const std::vector<double>& source, int t, int target) {
+  const double scale = double(source.size()) / target, start = t * scale, end = (t + 1) * scale;
+  double sum = 0;
+  for (size_t k = 0; k < source.size(); ++k) {
+    double overlap = std::fmin(end, double(k + 1)) - std::fmax(start, double(k));
+    if (overlap > 0) sum += overlap * source[k];
+  }
+  return sum / scale;
+}
+
+// Linear interpolation at t × S / T, the last sample repeated past the end.
+double Linear(const std::vector<double>& source, int t, int target) {
+  const double x = t * double(source.size()) / target;
+  const size_t b = size_t(std::floor(x));
+  if (b + 1 >= source.size()) return source.back();
+  return source[b] + (x - double(b)) * (source[b + 1] - source[b]);
+}
+
+double Exact(const std::vector<double>& source, int t, int target) {
+  if (target < int(source.size())) return Area(source, t, target);
+  if (target > int(source.size())) return Linear(source, t, target);
+  return source[size_t(t)];
+}
+
+std::vector<std::vector<int>> Grid(int width, int height) {
+  std::vector<std::vector<int>> rows(static_cast<size_t>(height),
+                                     std::vector<int>(static_cast<size_t>(width)));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rows[size_t(y)][size_t(x)] = (x * 37 + y * 91 + x * y * 13) % 256;
+  return rows;
+}
+
+// The factory's two passes against exact separable arithmetic (one rounding
+// per pass, so within one unit), for shrinking, enlarging and mixed sizes.
+TEST(ImageResampling, BothPassesMatchExactArithmetic) {
+  struct TCase {
+    int SourceWidth, SourceHeight, TargetWidth, TargetHeight;
+  };
+  const TCase cases[] = {{4, 4, 2, 2}, {3, 3, 2, 2},    {7, 5, 3, 2},   {3, 2, 8, 5}, {5, 5, 5, 2},
+                         {9, 1, 4, 3}, {13, 11, 5, 17}, {100, 3, 7, 1}, {1, 1, 3, 3}, {6, 6, 6, 6}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.SourceWidth << "x" << c.SourceHeight << " -> "
+                                    << c.TargetWidth << "x" << c.TargetHeight);
+    auto rows = Grid(c.SourceWidth, c.SourceHeight);
+    auto table = std::make_shared<TTableSource>(rows);
+    TdxPDFImageScanlineSourcePtr source =
+        TdxPDFImageScanlineSourceFactory::Instance().CreateInterpolator(
+            table, c.TargetWidth, c.TargetHeight, c.SourceWidth, c.SourceHeight, false);
+    // Exact: rows first horizontally, then columns vertically.
+    std::vector<std::vector<double>> horizontal;
+    for (const auto& row : rows) {
+      std::vector<double> in(row.begin(), row.end()), out;
+      for (int t = 0; t < c.TargetWidth; ++t) out.push_back(Exact(in, t, c.TargetWidth));
+      horizontal.push_back(out);
+    }
+    std::vector<uint8_t> row(size_t(c.TargetWidth));
+    for (int y = 0; y < c.TargetHeight; ++y) {
+      source->ReadNextScanline(row);
+      for (int x = 0; x < c.TargetWidth; ++x) {
+        std::vector<double> column;
+        for (const auto& r : horizontal) column.push_back(r[size_t(x)]);
+        double expected = Exact(column, y, c.TargetHeight);
+        EXPECT_NEAR(row[size_t(x)], expected, 1.0) << "at " << x << "," << y;
+      }
+    }
+    // Every source row is read once.
+    EXPECT_EQ(table->FRead, size_t(c.SourceHeight));
+  }
+}
+
+TEST(ImageResampling, WindowsOfSmallCases) {
+  auto source = std::make_shared<TTableSource>(Grid(3, 1));
+  TdxPDFSuperSamplingHorizontalInterpolator three(source, 2, 3);
+  const auto& windows = three.PixelInfo();
+  ASSERT_EQ(windows.size(), 2u);
+  ASSERT_EQ(windows[0].FPixelInfo.size(), 2u);
+  EXPECT_NEAR(windows[0].FPixelInfo[0].FWeight.FValue / 4194304.0, 2.0 / 3, 1e-6);
+  EXPECT_EQ(windows[1].FPixelInfo[0].FIndex, 1);
+  EXPECT_NEAR(windows[1].FPixelInfo[1].FWeight.FValue / 4194304.0, 2.0 / 3, 1e-6);
+
+  TdxPDFBilinearUpsamplingHorizontalInterpolator two(source, 4, 2);
+  const auto& linear = two.Windows();
+  ASSERT_EQ(linear.size(), 4u);
+  EXPECT_EQ(linear[2].FStartPosition, 1);
+  EXPECT_EQ(linear[2].FWeights.size(), 1u);  // the last positions take pixel 1 alone
+  EXPECT_EQ(linear[3].FWeights.size(), 1u);
+
+  // Enlarging one row vertically repeats it.
+  auto single = std::make_shared<TTableSource>(std::vector<std::vector<int>>{{9, 200}});
+  TdxPDFBilinearUpsamplingVerticalInterpolator rows(single, 2, 3, 1);
+  std::vector<uint8_t> row(2);
+  for (int y = 0; y < 3; ++y) {
+    rows.ReadNextScanline(row);
+    EXPECT_EQ(row, (std::vector<uint8_t>{9, 200}));
+  }
+}
+
+}  // namespace

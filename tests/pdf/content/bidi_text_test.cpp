@@ -1,0 +1,87 @@
+#include "pdf/content/bidi_text.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(BiDiCharacterClasses, TellingEntriesFollowUnicodeDataLines) {
+  struct TCase {
+    char16_t Character;
+    TdxBiDiCharacterClass Class;
+  };
+  const TCase cases[] = {
+      {0x0041, bccLTR},     {0x05D0, bccRTL},     {0x0030, bccNumeric}, {0x0020, bccOther},
+      {0x4E00, bccLTR},     {0x4E01, bccUnknown}, {0x9FD5, bccLTR},     {0xFFFD, bccOther},
+      {0x0627, bccRTL},     {0x0660, bccNumeric}, {0xAC00, bccLTR},     {0xAC01, bccUnknown},
+      {0x0378, bccUnknown}, {0x002C, bccNumeric}, {0x0300, bccOther},
+  };
+  const TdxBiDiCharacterClasses& classes = TdxBiDiCharacterClasses::Instance();
+  for (const TCase& c : cases)
+    EXPECT_EQ(classes.GetCharacterClass(c.Character), c.Class) << std::hex << int(c.Character);
+}
+
+TEST(BiDiCharacterClasses, FirstUseFromManyThreadsBuildsOneTable) {
+  std::vector<const void*> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] {
+      seen[i] = &TdxBiDiCharacterClasses::Instance();
+      EXPECT_EQ(TdxBiDiBrackets::Instance().TryGetMirroredBracket(u'('), u')');
+    });
+  for (std::thread& t : threads) t.join();
+  for (const void* p : seen) EXPECT_EQ(p, seen[0]);
+}
+
+TEST(BiDiBrackets, PairsBothWays) {
+  const TdxBiDiBrackets& brackets = TdxBiDiBrackets::Instance();
+  EXPECT_EQ(brackets.TryGetMirroredBracket(u'('), u')');
+  EXPECT_EQ(brackets.TryGetMirroredBracket(u']'), u'[');
+  EXPECT_EQ(brackets.TryGetMirroredBracket(0x298D), 0x2990);
+  EXPECT_EQ(brackets.TryGetMirroredBracket(0x298F), 0x298E);
+  EXPECT_EQ(brackets.TryGetMirroredBracket(0xFF63), 0xFF62);
+  EXPECT_EQ(brackets.TryGetMirroredBracket(u'a'), u'a');
+}
+
+std::u16string Build(const std::vector<std::u16string>& characters) {
+  TdxBiDiStringBuilder builder;
+  for (const std::u16string& c : characters) builder.Append(c);
+  return builder.EndCurrentLineAndGetString();
+}
+
+TEST(BiDiStringBuilder, RightToLeftRunsReadInTheirOrder) {
+  EXPECT_EQ(Build({u"\u05D0", u"\u05D1"}), u"\u05D1\u05D0");
+  EXPECT_EQ(Build({u"a", u" ", u"\u05D0", u"\u05D1", u" ", u"1", u"2"}), u"a 12 \u05D1\u05D0");
+  EXPECT_EQ(Build({u"\u05D0", u"(", u"\u05D1"}), u"\u05D1)\u05D0");
+  EXPECT_EQ(Build({u"a", std::u16string(1, u'\0'), u"b"}), u"a b");
+  EXPECT_EQ(Build({u"abc"}), u"abc");
+}
+
+TEST(BiDiStringBuilder, LinesEndWithCrLfAndEmptyTextChangesNothing) {
+  TdxBiDiStringBuilder builder;
+  builder.Append(u"");
+  EXPECT_TRUE(builder.Empty());
+  builder.Append(u"x");
+  builder.AppendLine();
+  EXPECT_TRUE(builder.EndsWithNewLine());
+  builder.Append(u"y");
+  EXPECT_EQ(builder.EndCurrentLineAndGetString(), u"x\r\ny");
+}
+
+TEST(BaseTextUtils, CharacterTests) {
+  EXPECT_TRUE(TdxPDFBaseTextUtils::IsCJK(0x3042));
+  EXPECT_TRUE(TdxPDFBaseTextUtils::IsCJK(0xAC00));
+  EXPECT_FALSE(TdxPDFBaseTextUtils::IsCJK(0x3100));
+  EXPECT_FALSE(TdxPDFBaseTextUtils::IsCJK(0xD7A4));
+  EXPECT_FALSE(TdxPDFBaseTextUtils::IsSeparator(u"a-"));
+  EXPECT_TRUE(TdxPDFBaseTextUtils::IsSeparator(u"-a"));
+  EXPECT_FALSE(TdxPDFBaseTextUtils::IsSeparator(u""));
+  EXPECT_TRUE(TdxPDFBaseTextUtils::IsWrapSymbol(u"word\u00AD"));
+  EXPECT_TRUE(TdxPDFBaseTextUtils::IsWhiteSpace(u"\u3000"));
+  EXPECT_FALSE(TdxPDFBaseTextUtils::IsWhiteSpace(u"x "));
+  EXPECT_TRUE(TdxPDFBaseTextUtils::HasRTLMarker(u"a\u05D0"));
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "pdf/content/recognized_text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "pdf/content/document_text_search.h"
+#include "pdf/content/recognized_content.h"
+#include "pdf/document/catalog.h"
+#include "pdf/document/document.h"
+#include "pdf/document/page_tree.h"
+#include "platform/text_encoding.h"
+#include "tests/support/pdf_file_builder.h"
+
+namespace {
+
+// A document whose pages draw the contents with Helvetica as /F1 (and /F2
+// with a ToUnicode map from A and B to the Hebrew alef and bet, C to the fi
+// ligature).
+class TTextDocument {
+ public:
+  explicit TTextDocument(const std::vector<std::string>& contents,
+                         const std::string& pageEntries = "") {
+    TPdfFileBuilder builder("1.4");
+    std::string kids;
+    int first = 10;
+    for (size_t i = 0; i < contents.size(); ++i) kids += std::to_string(first + 2 * i) + " 0 R ";
+    builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                             std::to_string(contents.size()) + " /MediaBox [0 0 200 200] >>");
+    builder.AddObject(
+        3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    builder.AddObject(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 5 0 R >>");
+    builder.AddStream(5, "",
+                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                      "3 beginbfchar <41> <05D0> <42> <05D1> <43> <FB01> endbfchar\n"
+                      "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    for (size_t i = 0; i < contents.size(); ++i) {
+      int number = first + 2 * static_cast<int>(i);
+      builder.AddObject(number, "<< /Type /Page /Parent 2 0 R /Contents " +
+                                    std::to_string(number + 1) +
+                                    " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> " +
+                                    pageEntries + " >>");
+      builder.AddStream(number + 1, "", contents[i]);
+    }
+    builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+    Document.LoadFromBytes(builder.Bytes());
+  }
+  TdxPDFPage* Page(int index = 0) { return Document.Catalog()->Pages()->GetPage(index); }
+  RefPtr<TdxPDFRecognizedContent> Content(int index = 0) {
+    return TdxPDFRecognizedContent::Create(Page(index), {rmText, rmImages});
+  }
+  std::string Text(int index = 0) { return TextEncoding::Utf16ToUtf8(Content(index)->Text()); }
+  TdxPDFDocument Document;
+};
+
+std::string Show(const std::string& body) {
+  return "BT /F1 10 Tf " + body + " ET";
+}
+
+TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    std::string PageEntries;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"one string", Show("10 100 Td (Hello World) Tj"), "", "Hello World \r\n"},
+      {"two strings a space apart", Show("10 100 Td (Hello) Tj 26 0 Td (World) Tj"), "",
+       "Hello World \r\n"},
+      {"adjacent strings", Show("10 100 Td (Hel) Tj 15.01 0 Td (lo) Tj"), "", "Hello \r\n"},
+      {"two lines", Show("10 100 Td (Hello) Tj 0 -20 Td (World) Tj"), "", "Hello \r\nWorld \r\n"},
+      {"superscript", Show("10 100 Td (mc) Tj /F1 6 Tf 13.4 4 Td (2) Tj"), "", "mc2 \r\n"},
+      {"fake bold", Show("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "", "Bold text \r\n"},
+      {"invisible text", Show("3 Tr 10 100 Td (Hidden) Tj"), "", "Hidden \r\n"},
+      {"rotated text", Show("0 1 -1 0 100 20 Tm (Up text) Tj"), "", "Up text \r\n"},
+      {"crop box", Show("10 100 Td (In) Tj 140 0 Td (Out) Tj"), "/CropBox [0 0 100 200]",
+       "In \r\n"},
+      {"right to left", "BT /F2 10 Tf 10 100 Td (BA) Tj ET", "", " \u05D0\u05D1\r\n"},
+      {"ligature", "BT /F2 10 Tf 10 100 Td (C) Tj ET", "", "fi \r\n"},
+      {"hostile matrix", Show("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
+       "ok \r\n"},
+      {"no text", "0 0 10 10 re f", "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextDocument document({c.Content}, c.PageEntries);
+    EXPECT_EQ(document.Text(), c.Text);
+  }
+}
+
+TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
+  TTextDocument two({Show("10 100 Td (The exam-) Tj 0 -12 Td (ple is) Tj")});
+  RefPtr<TdxPDFRecognizedContent> content = two.Content();
+  EXPECT_EQ(TextEncoding::Utf16ToUtf8(content->Text()), "The exam-\r\nple is \r\n");
+  TdxPDFTextWordList words = content->TextLines.GetWordList();
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[1]->Text(), u"example");
+  ASSERT_EQ(words[1]->Parts().size(), 2u);
+  EXPECT_EQ(words[1]->Parts()[1]->WrapOffset(), 5);
+  EXPECT_EQ(words[2]->Index(), 3);
+
+  TTextDocument three({Show("10 100 Td (A super-) Tj 0 -12 Td (cali-) Tj 0 -12 Td (fragile) Tj")});
+  content = three.Content();
+  ASSERT_EQ(content->TextLines.Lines.size(), 3u);
+  EXPECT_TRUE(content->TextLines.Lines[1]->Words().empty());
+  words = content->TextLines.GetWordList();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1]->Text(), u"supercalifragile");
+  EXPECT_EQ(words[1]->Parts()[2]->WrapOffset(), 11);
+}
+
+TEST(TextPositions, HitTestsAndRangeText) {
+  // "Hello" from x 10 to 32.78, "World" from 70; baseline 100, size 10.
+  TTextDocument document(
+      {Show("10 100 Td (Hello) Tj 60 0 Td (World) Tj -60 -20 Td (Next line) Tj")});
+  RefPtr<TdxPDFRecognizedContent> content = document.Content();
+  const TdxPDFTextLine& line = *content->TextLines.Lines[0];
+  struct TCase {
+    TdxPointF Point;
+    int Word, Offset;
+  };
+  const TCase points[] = {{{2, 103}, 1, 0},  {{15, 103}, 1, 1}, {{34, 103}, 1, 5},
+                          {{39, 103}, 1, 5}, {{69, 103}, 2, 0}, {{190, 103}, 2, 5}};
+  for (const TCase& p : points) {
+    TdxPDFTextPosition position = line.FindTextPosition(0, p.Point);
+    EXPECT_EQ(position.Position.WordIndex, p.Word) << p.Point.X;
+    EXPECT_EQ(position.Position.Offset, p.Offset) << p.Point.X;
+  }
+  TdxPDFPageTextRange range = line.FindTextRange(0, TdxRectF(23, 95, 75, 105));
+  EXPECT_EQ(range.StartPosition.WordIndex, 1);
+  EXPECT_EQ(range.StartPosition.Offset, 2);
+  EXPECT_EQ(range.EndPosition.WordIndex, 2);
+  EXPECT_EQ(range.EndPosition.Offset, 1);
+  auto text = [&](int w1, int o1, int w2, int o2) {
+    return TextEncoding::Utf16ToUtf8(
+        TdxPDFRecognizedTextUtils::ConvertToString({w1, o1}, {w2, o2}, content->TextLines));
+  };
+  EXPECT_EQ(text(1, 1, 1, 4), "ell");
+  EXPECT_EQ(text(1, 2, 3, 2), "llo World \r\nNe");
+  EXPECT_EQ(text(0, 0, 0, 0), "Hello World \r\nNext line \r\n");
+  EXPECT_EQ(line.GetRangeBoundsToEnd(0, 0, true).size(), 2u);
+  EXPECT_EQ(line.GetRangeBoundsToEnd(0, 0, false).size(), 1u);
+  TdxPDFTextLine* found = nullptr;
+  EXPECT_TRUE(content->TextLines.Find({30, 83}, 0, {1, 1}, found));
+  EXPECT_EQ(found, content->TextLines.Lines[1].get());
+  EXPECT_FALSE(content->TextLines.Find({50, 150}, 0, {1, 1}, found));
+}
+
+TEST(RecognizedContent, BusyPageIsRecognisedOnceItsLockIsFree) {
+  TTextDocument document({Show("10 100 Td (Busy page) Tj")});
+  TdxPDFPage* page = document.Page();
+  std::thread renderer([&] {
+    page->ExecuteLocked([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  });
+  while (!page->Locked()) std::this_thread::yield();
+  RefPtr<TdxPDFRecognizedContent> content = TdxPDFRecognizedContent::ForPage(page);
+  renderer.join();
+  EXPECT_EQ(TextEncoding::Utf16ToUtf8(content->Text()), "Busy page \r\n");
+  EXPECT_EQ(TdxPDFRecognizedContent::ForPage(page).get(), content.get());
+}
+
+TEST(DocumentTextSearch, SplitsPhrasesIntoWords) {
+  using S = TdxPDFDocumentSequentialTextSearch;
+  EXPECT_EQ(S::SplitIntoWords(u"a,b"), (std::vector<std::u16string>{u"a,", u"b"}));
+  EXPECT_EQ(S::SplitIntoWords(u"foo bar\tbaz"),
+            (std::vector<std::u16string>{u"foo", u"bar", u"baz"}));
+  EXPECT_EQ(S::SplitIntoWords(u"\u4E00\u4E8C"),
+            (std::vector<std::u16string>{u"\u4E00", u"\u4E8C"}));
+  EXPECT_TRUE(S::SplitIntoWords(u" ").empty());
+}
+
+TEST(DocumentTextSearch, FindsForwardBackwardAndWraps) {
+  TTextDocument document({Show("10 100 Td (xfoo barbaz) Tj"), Show("10 100 Td (Hello there) Tj"),
+                          Show("10 100 Td (no match) Tj")});
+  TdxPDFDocumentSequentialTextSearch search;
+  TdxPDFDocumentTextSearchOptions options;
+  TdxPDFDocumentTextSearchResult result = search.Find(&document.Document, u"hello", 0, options);
+  EXPECT_EQ(result.Status, tssFound);
+  EXPECT_EQ(result.Range.PageIndex, 1);
+  EXPECT_EQ(search.Find(&document.Document, u"hello", 0, options).Status, tssFinished);
+  EXPECT_EQ(search.Find(&document.Document, u"hello", 0, options).Status, tssFound);
+
+  options.CaseSensitive = true;
+  EXPECT_EQ(search.Find(&document.Document, u"hello", 0, options).Status, tssNotFound);
+  EXPECT_EQ(search.Find(&document.Document, u"Hello", 2, options).Range.PageIndex, 1);
+
+  struct TCase {
+    const char16_t* Phrase;
+    bool Whole;
+    size_t Matches;
+  };
+  const TCase cases[] = {{u"foo bar", false, 1},
+                         {u"foo bar", true, 0},
+                         {u"xfoo barbaz", true, 1},
+                         {u"e", false, 2},
+                         {u"absent", false, 0}};
+  for (const TCase& c : cases) {
+    TdxPDFDocumentTextSearchOptions o;
+    o.WholeWords = c.Whole;
+    EXPECT_EQ(search.FindAll(&document.Document, c.Phrase, 0, o).size(), c.Matches)
+        << TextEncoding::Utf16ToUtf8(c.Phrase);
+  }
+  TdxPDFDocumentTextSearchOptions backward;
+  backward.Direction = tsdBackward;
+  std::vector<TdxPDFPageTextRange> ranges = search.FindAll(&document.Document, u"e", 0, backward);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0].PageIndex, 1);
+  EXPECT_EQ(ranges[0].StartPosition.WordIndex, 2);
+  EXPECT_EQ(ranges[1].PageIndex, 1);
+  EXPECT_EQ(ranges[1].StartPosition.WordIndex, 1);
+}
+
+}  // namespace

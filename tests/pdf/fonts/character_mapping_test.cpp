@@ -1,0 +1,170 @@
+#include "pdf/fonts/character_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/fonts/cmap_stream_parser.h"
+
+namespace {
+
+TBytes B(std::string_view text) {
+  return TBytes(text.begin(), text.end());
+}
+
+std::unique_ptr<TdxPDFCharacterMapping> Parse(std::string_view program) {
+  return TdxPDFCMapStreamParser::TryRead(nullptr, B(program));
+}
+
+struct TMapCase {
+  const char* Name;
+  const char* Program;
+  TBytes Code;
+  std::u16string Expected;
+};
+
+class CharacterMappingMapCodeTest : public testing::TestWithParam<TMapCase> {};
+
+TEST_P(CharacterMappingMapCodeTest, MapsCode) {
+  const TMapCase& c = GetParam();
+  auto mapping = Parse(c.Program);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->MapCode(c.Code), c.Expected);
+}
+
+const TMapCase kMapCases[] = {
+    {"BfChar", "2 beginbfchar <01> <0041> <02> <0042> endbfchar endcmap", {0x02}, u"B"},
+    {"BfCharMissing", "2 beginbfchar <01> <0041> <02> <0042> endbfchar", {0x03}, u""},
+    {"BfRangeCounts", "1 beginbfrange <0000> <0002> <0041> endbfrange", {0x00, 0x02}, u"C"},
+    {"BfRangeEnds", "1 beginbfrange <0000> <0002> <0041> endbfrange", {0x00, 0x03}, u""},
+    {"BfRangeArray",
+     "1 beginbfrange <0000> <0001> [<0041> <0066 0069>] endbfrange",
+     {0x00, 0x01},
+     u"fi"},
+    // The last unit counts up and the units before it stay.
+    {"BfRangeLigature", "1 beginbfrange <0000> <0001> <00660069> endbfrange", {0x00, 0x01}, u"fj"},
+    {"BfRangeSurrogates",
+     "1 beginbfrange <10> <11> <D835DC00> endbfrange",
+     {0x11},
+     u"\xD835\xDC01"},
+    {"BfCharSurrogates",
+     "1 beginbfchar <0003> <D83DDE00> endbfchar",
+     {0x00, 0x03},
+     u"\xD83D\xDE00"},
+    {"SpaceReplaced", "2 beginbfchar <20> <0020> <20> <0041> endbfchar", {0x20}, u"A"},
+    {"FirstWins", "2 beginbfchar <20> <0041> <20> <0042> endbfchar", {0x20}, u"A"},
+    {"CountTooLarge", "3 beginbfchar <01> <0041> <02> <0042> endbfchar", {0x01}, u"A"},
+    {"CountTooSmall", "1 beginbfchar <01> <0041> <02> <0042> endbfchar", {0x02}, u""},
+    {"UnmappedZeroFirst", "1 beginbfchar <01> <0041> endbfchar", {0x00, 0x41}, u""},
+    {"UnmappedAsUtf16", "1 beginbfchar <01> <0041> endbfchar", {0x4E, 0x2D}, u"\x4E2D"},
+    {"UnmappedFourBytes",
+     "1 beginbfchar <01> <0041> endbfchar",
+     {0x4E, 0x2D, 0x65, 0x87},
+     u"\x4E2D\x6587"},
+    {"BackwardRangeIsEmpty", "1 beginbfrange <0005> <0001> <0041> endbfrange", {0x00, 0x03}, u""},
+    // A huge count at the end of the data ends the block there.
+    {"HugeCountAtEnd", "1 beginbfchar <01> <0041> endbfchar 2147483647 beginbfchar", {0x01}, u"A"},
+    // Five-byte codes are no codes; the entries around them stay.
+    {"FiveByteCodeRefused",
+     "2 beginbfchar <0102030405> <0041> <07> <0042> endbfchar",
+     {0x07},
+     u"B"},
+    {"WriteModeIgnored", "/WMode 1 def 1 begincidchar <20> 1 endcidchar", {0x20}, u"1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, CharacterMappingMapCodeTest, testing::ValuesIn(kMapCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CharacterMappingTest, StringDataOfCidRangesAndChars) {
+  auto ranges = Parse("1 begincidrange <8140> <817E> 633 endcidrange");
+  ASSERT_NE(ranges, nullptr);
+  TdxPDFStringCommandData data = ranges->GetStringData({0x81, 0x41}, {});
+  ASSERT_EQ(data.FCharCodes.size(), 1u);
+  EXPECT_EQ(data.FCharCodes[0], (TBytes{0x81, 0x41}));
+  EXPECT_EQ(data.FStr, std::vector<uint16_t>{634});
+  EXPECT_EQ(data.FOffsets, (std::vector<double>{0, 0}));
+
+  auto chars = Parse("1 begincidchar <20> 1 endcidchar");
+  ASSERT_NE(chars, nullptr);
+  EXPECT_EQ(chars->GetStringData({0x20}, {}).FStr, std::vector<uint16_t>{1});
+
+  // A byte that starts no code is one code of value 32; the trailing
+  // adjustment of a TJ array stays after the last code.
+  auto twoByte = Parse("1 beginbfrange <0100> <01FF> <0041> endbfrange");
+  ASSERT_NE(twoByte, nullptr);
+  data = twoByte->GetStringData({0x05, 0x01, 0x02}, {10, 0, 0, -20});
+  ASSERT_EQ(data.FCharCodes.size(), 2u);
+  EXPECT_EQ(data.FCharCodes[0], TBytes{0x05});
+  EXPECT_EQ(data.FStr, (std::vector<uint16_t>{32, 0x43}));
+  EXPECT_EQ(data.FOffsets, (std::vector<double>{10, 0, -20}));
+}
+
+TEST(CharacterMappingTest, FailuresRejectTheWholeCMap) {
+  for (const char* program : {
+           "1 beginbfchar <0G> <0041> endbfchar",                  // no digit in a code
+           "1 beginbfchar <01",                                    // data ends inside a code
+           "1 beginbfrange <00> <02> [<0041> <0042>] endbfrange",  // array too short
+           "1 beginbfrange <00> <01> [<0041> /B] endbfrange",      // not a string
+           "2 beginbfchar <0102> <0041> <01> <0042> endbfchar",    // code ends at a branch
+       })
+    EXPECT_EQ(Parse(program), nullptr) << program;
+}
+
+// The writer gives codes mapped to no text an empty range destination; the
+// reader skips that range instead of losing the whole CMap.
+TEST(CharacterMappingTest, EmptyRangeDestinationIsSkipped) {
+  auto mapping = Parse("2 beginbfrange <00> <01> <> <02> <02> <0041> endbfrange");
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->FindCode(TBytes{0x00}, 0).CodeLength, 0);
+  EXPECT_EQ(mapping->MapCode({0x02}), u"A");
+}
+
+TEST(CharacterMappingTest, VastRangesAreCapped) {
+  auto mapping = Parse("1 beginbfrange <00000000> <FFFFFFFF> <0041> endbfrange");
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->MapCode({0, 0, 0, 1}), u"B");
+  EXPECT_EQ(mapping->FindCode(TBytes{0, 0, 0xFF, 0xFF}, 0).CodeLength, 4);
+  EXPECT_EQ(mapping->FindCode(TBytes{0, 1, 0, 0}, 0).CodeLength, 1);  // beyond the cap
+}
+
+TEST(CharacterMappingTest, WriteModeIsRead) {
+  auto vertical = Parse("/CMapName /X def /WMode 1 def 1 begincidchar <20> 1 endcidchar");
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_EQ(vertical->WMode, 1);
+  EXPECT_EQ(Parse("/WMode 0 def")->WMode, 0);
+}
+
+TEST(CharacterMappingTest, WrittenToUnicodeIsAscendingInBlocksAndReadsBack) {
+  std::map<int64_t, std::u16string> map;
+  for (int code = 250; code >= 0; --code) map[code] = std::u16string(1, char16_t(0x100 + code));
+  map[17] = u"fi";
+  map[300] = u"";
+  map[301] = u"\xD83D\xDE00";
+  TBytes data = TdxPDFCharacterMapping::CreateCharacterMappingData(map, "VEDIZA");
+  std::string text(data.begin(), data.end());
+  EXPECT_NE(text.find("/Ordering (VEDIZA)\r\n"), std::string::npos);
+  EXPECT_NE(text.find("100 beginbfchar\r\n<0000> <0100>\r\n"), std::string::npos);
+  EXPECT_NE(text.find("50 beginbfchar\r\n"), std::string::npos);
+  EXPECT_NE(text.find("3 beginbfrange\r\n<0011><0011><00660069>\r\n<012C><012C><>\r\n"),
+            std::string::npos);
+  EXPECT_LT(text.find("<0010> <0110>"), text.find("<0012> <0112>"));
+  EXPECT_EQ(text.find("101 begin"), std::string::npos);
+
+  auto mapping = Parse(text);
+  ASSERT_NE(mapping, nullptr);
+  for (const auto& [code, value] : map) {
+    if (value.empty()) continue;
+    TBytes bytes{static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+    EXPECT_EQ(mapping->MapCode(bytes), value) << code;
+  }
+}
+
+TEST(CharacterMappingTest, EmptyMapWritesTheFrameOnly) {
+  TBytes data = TdxPDFCharacterMapping::CreateCharacterMappingData({}, "F");
+  std::string text(data.begin(), data.end());
+  EXPECT_EQ(text.find("begin bf"), std::string::npos);
+  EXPECT_NE(text.find("endcodespacerange\r\nendcmap\r\n"), std::string::npos);
+}
+
+}  // namespace

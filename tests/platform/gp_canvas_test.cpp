@@ -1,0 +1,295 @@
+#include "platform/gp_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdip_exception.h"
+
+namespace {
+
+constexpr TdxAlphaColor kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+struct TProbe {
+  int X, Y;
+  TdxAlphaColor Color;
+};
+
+struct TCase {
+  const char* Name;
+  int Width, Height;
+  std::function<void(TdxGPCanvas&)> Draw;
+  std::vector<TProbe> Probes;
+};
+
+TdxGPPath Square(float left, float top, float right, float bottom) {
+  TdxGPPath path;
+  path.AddRectangle(TdxRectF(left, top, right, bottom));
+  return path;
+}
+
+TdxGPMatrix Scale(double sx, double sy) {
+  TdxGPMatrix m;
+  m.M11 = sx;
+  m.M22 = sy;
+  return m;
+}
+
+// Each case draws red or blue on white; probes lie well inside and outside
+// shapes, or on the exact pixels an aliased rule decides.
+const std::vector<TCase>& Cases() {
+  static const std::vector<TCase> cases = {
+      {"AliasedFillTakesPixelsWhoseCentresAreInside",
+       8,
+       8,
+       [](TdxGPCanvas& c) {
+         c.FillPath(TdxGPSolidBrush(kRed), Square(1.4f, 1.4f, 3.6f, 3.6f), false);
+       },
+       {{1, 1, kRed}, {3, 3, kRed}, {0, 0, kWhite}, {4, 4, kWhite}, {1, 4, kWhite}}},
+      {"AliasedFillOfLessThanHalfAPixelMissesTheCentre",
+       8,
+       8,
+       [](TdxGPCanvas& c) {
+         c.FillPath(TdxGPSolidBrush(kRed), Square(1.6f, 1.6f, 2.4f, 2.4f), false);
+       },
+       {{1, 1, kWhite}, {2, 2, kWhite}}},
+      {"WindingFillsTheInnerSquareOfTwoAlike",
+       12,
+       12,
+       [](TdxGPCanvas& c) {
+         TdxGPPath path(gfmWinding);
+         path.AddRectangle(TdxRectF(1, 1, 11, 11));
+         path.AddRectangle(TdxRectF(4, 4, 8, 8));
+         c.FillPath(TdxGPSolidBrush(kRed), path, false);
+       },
+       {{2, 2, kRed}, {6, 6, kRed}}},
+      {"EvenOddLeavesTheInnerSquare",
+       12,
+       12,
+       [](TdxGPCanvas& c) {
+         TdxGPPath path(gfmAlternate);
+         path.AddRectangle(TdxRectF(1, 1, 11, 11));
+         path.AddRectangle(TdxRectF(4, 4, 8, 8));
+         c.FillPath(TdxGPSolidBrush(kRed), path, false);
+       },
+       {{2, 2, kRed}, {6, 6, kWhite}}},
+      {"ClipRegionFromARectangleByPixelCentres",
+       8,
+       8,
+       [](TdxGPCanvas& c) {
+         c.SetClip(*TdxGPRegion::CreateFromRect(TdxRectF(2.4f, 2.4f, 4.6f, 4.6f)));
+         c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 8, 8));
+       },
+       {{2, 2, kRed}, {4, 4, kRed}, {1, 1, kWhite}, {5, 5, kWhite}}},
+      {"SaveAndRestoreBringBackTheClip",
+       8,
+       8,
+       [](TdxGPCanvas& c) {
+         c.Save();
+         c.SetClip(*TdxGPRegion::CreateEmpty());
+         c.FillPath(TdxGPSolidBrush(kBlue), Square(0, 0, 8, 8));
+         c.Restore();
+         c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 4, 8));
+       },
+       {{1, 1, kRed}, {6, 6, kWhite}}},
+      {"AnisotropicPenIsWideAcrossVerticalLinesOnly",
+       40,
+       40,
+       [](TdxGPCanvas& c) {
+         TdxGPPen pen(TdxGPSolidBrush(kRed), 2);
+         pen.SetTransform(Scale(4, 1));
+         c.DrawLine(pen, {20, 2}, {20, 18});  // vertical: 8 pixels wide
+         c.DrawLine(pen, {2, 30}, {38, 30});  // horizontal: 2 pixels
+       },
+       {{17, 10, kRed},
+        {22, 10, kRed},
+        {14, 10, kWhite},
+        {25, 10, kWhite},
+        {10, 29, kRed},
+        {10, 30, kRed},
+        {10, 27, kWhite},
+        {10, 32, kWhite}}},
+      {"DashesAreMultiplesOfTheWidthTimesTheDashScale",
+       40,
+       8,
+       [](TdxGPCanvas& c) {
+         TdxGPPen pen(TdxGPSolidBrush(kRed), 2);
+         pen.SetDashPattern({2, 2});  // 4 pixels on, 4 off
+         c.DrawPath(
+             pen,
+             [] {
+               TdxGPPath p;
+               p.AddLine({0, 4}, {40, 4});
+               return p;
+             }(),
+             false);
+       },
+       {{1, 4, kRed}, {2, 4, kRed}, {5, 4, kWhite}, {6, 4, kWhite}, {9, 4, kRed}}},
+      {"DashesScaleWithThePenTransform",
+       40,
+       8,
+       [](TdxGPCanvas& c) {
+         TdxGPPen pen(TdxGPSolidBrush(kRed), 1);
+         pen.SetDashPattern({4, 4});
+         pen.SetDashScale(0.5);          // 2 units on, 2 off ...
+         pen.SetTransform(Scale(2, 2));  // ... of 2 pixels each
+         TdxGPPath p;
+         p.AddLine({0, 4}, {40, 4});
+         c.DrawPath(pen, p, false);
+       },
+       {{1, 4, kRed}, {3, 4, kRed}, {5, 4, kWhite}, {7, 4, kWhite}, {9, 4, kRed}}},
+      {"LinesFarBeyondTheFixedPointRangeAreCutNotLost",
+       20,
+       10,
+       [](TdxGPCanvas& c) {
+         TdxGPPen pen(TdxGPSolidBrush(kRed), 2);
+         TdxGPPath p;
+         p.AddLine({-1e9f, 5}, {1e9f, 5});
+         c.DrawPath(pen, p, false);
+         c.FillPath(TdxGPSolidBrush(kBlue), Square(-1e12f, 8, 1e12f, 10), false);
+       },
+       {{10, 4, kRed}, {10, 5, kRed}, {10, 9, kBlue}, {10, 1, kWhite}}},
+      {"FlipTileMirrorsEveryOtherTile",
+       8,
+       2,
+       [](TdxGPCanvas& c) {
+         std::vector<TdxAlphaColor> palette{kRed, kBlue};
+         uint8_t pixels[] = {0, 1};
+         std::shared_ptr<const TdxGPBitmap> tile =
+             TdxGPBitmap::CreateFromData(2, 1, gpf8bppIndexed, pixels, 2, palette);
+         c.FillPath(TdxGPTextureBrush(tile, gwmTileFlipXY), Square(0, 0, 8, 2), false);
+       },
+       {{0, 0, kRed}, {1, 0, kBlue}, {2, 0, kBlue}, {3, 0, kRed}, {4, 0, kRed}, {5, 0, kBlue}}},
+      {"ImageThroughThreePointsTurnsAQuarter",
+       4,
+       4,
+       [](TdxGPCanvas& c) {
+         uint8_t pixels[] = {0, 0, 255, 255, 0, 0};  // blue, red (BGR)
+         auto image = TdxGPBitmap::CreateFromData(2, 1, gpf24bppRGB, pixels, 6);
+         // Top-left to (0, 0), top-right to (0, 4): the row runs down.
+         c.DrawImage(*image, {TdxPointF(0, 0), TdxPointF(0, 4), TdxPointF(4, 0)},
+                     giNearestNeighbor);
+       },
+       {{1, 0, kRed}, {1, 1, kRed}, {1, 2, kBlue}, {1, 3, kBlue}}},
+      {"LayerDrawnUnscaledAtItsPositionMultiplies",
+       8,
+       8,
+       [](TdxGPCanvas& c) {
+         c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 8, 8), false);
+         TdxGPBitmap layer(2, 2);
+         TdxGPCanvas(layer).Clear(0xFF00FF00);
+         c.SetWorldTransform(Scale(3, 3));  // ignored by layers
+         c.DrawLayer(layer, 4, 4, gbmMultiply);
+       },
+       {{4, 4, 0xFF000000}, {5, 5, 0xFF000000}, {6, 6, kRed}, {3, 3, kRed}}},
+  };
+  return cases;
+}
+
+class CanvasCases : public testing::TestWithParam<size_t> {};
+
+TEST_P(CanvasCases, ProbesHaveTheirColours) {
+  const TCase& c = Cases()[GetParam()];
+  TdxGPBitmap bitmap(c.Width, c.Height);
+  TdxGPCanvas canvas(bitmap);
+  canvas.Clear(kWhite);
+  c.Draw(canvas);
+  for (const TProbe& probe : c.Probes) {
+    TdxAlphaColor pixel = bitmap.GetPixel(probe.X, probe.Y);
+    EXPECT_EQ(pixel, probe.Color) << c.Name << " at " << probe.X << "," << probe.Y << ": "
+                                  << std::hex << pixel;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvas, CanvasCases, testing::Range<size_t>(0, Cases().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           return std::string(Cases()[info.param].Name);
+                         });
+
+TEST(GPBitmap, PaletteAlphaAndOneBitRowsComeBackUnpremultiplied) {
+  std::vector<TdxAlphaColor> palette{0x80FF0000, 0xFF00FF00};
+  uint8_t bits[] = {0b01000000};
+  auto oneBit = TdxGPBitmap::CreateFromData(3, 1, gpf1bppIndexed, bits, 1, palette);
+  EXPECT_EQ(oneBit->GetPixel(0, 0), 0x80FF0000u);
+  EXPECT_EQ(oneBit->GetPixel(1, 0), 0xFF00FF00u);
+  EXPECT_EQ(oneBit->GetPixel(2, 0), 0x80FF0000u);
+  uint8_t argb[] = {0x10, 0x20, 0x30, 0x40};
+  auto full = TdxGPBitmap::CreateFromData(1, 1, gpf32bppARGB, argb, 4);
+  TBytes back = full->GetBits();
+  // Premultiplied inside: a channel may move by the rounding of alpha 0x40.
+  EXPECT_NEAR(back[0], 0x10, 2);
+  EXPECT_NEAR(back[2], 0x30, 2);
+  EXPECT_EQ(back[3], 0x40);
+}
+
+TEST(GPBitmap, SizesBeyondTheLibraryRaiseTheGraphicsException) {
+  EXPECT_THROW(TdxGPBitmap(TdxGPBitmap::MaxSide + 1, 1), EdxGdipException);
+  EXPECT_THROW(TdxGPBitmap(0, 5), EdxGdipException);
+}
+
+TEST(GPRegion, UnionIntersectionAndEmptiness) {
+  auto a = TdxGPRegion::CreateFromRect(TdxRect{0, 0, 4, 4});
+  auto b = TdxGPRegion::CreateFromRect(TdxRect{2, 2, 6, 6});
+  TdxGPRegion both = *a;
+  both.Intersect(*b);
+  EXPECT_EQ(both.GetBounds(), (TdxRect{2, 2, 4, 4}));
+  TdxGPRegion either = *a;
+  either.Union(*b);
+  EXPECT_TRUE(either.Contains(5, 5));
+  EXPECT_FALSE(either.Contains(5, 1));
+  auto apart = TdxGPRegion::CreateFromRect(TdxRect{10, 10, 12, 12});
+  apart->Intersect(*a);
+  EXPECT_TRUE(apart->IsEmpty());
+  EXPECT_FALSE(TdxGPRegion().IsEmpty());
+}
+
+TEST(GPRegion, FromAPathByItsFillModeAndFromAWidenedLine) {
+  TdxGPPath ring(gfmAlternate);
+  ring.AddRectangle(TdxRectF(0, 0, 10, 10));
+  ring.AddRectangle(TdxRectF(3, 3, 7, 7));
+  auto region = TdxGPRegion::CreateFromPath(ring, TdxGPMatrix(), TdxRect{0, 0, 20, 20});
+  EXPECT_TRUE(region->Contains(1, 1));
+  EXPECT_FALSE(region->Contains(5, 5));
+  TdxGPPath line;
+  line.AddLine({0, 5.5f}, {10, 5.5f});
+  auto widened = TdxGPRegion::CreateFromWidenedPath(line, TdxGPPen(TdxGPSolidBrush(kRed), 1),
+                                                    TdxRect{0, 0, 20, 20});
+  EXPECT_TRUE(widened->Contains(4, 5));
+  EXPECT_FALSE(widened->Contains(4, 7));
+}
+
+TEST(GPCanvas, WritesPngAndMultiPageTiffReadableByTheirLibraries) {
+  TdxGPBitmap bitmap(3, 2);
+  TdxGPCanvas(bitmap).Clear(kRed);
+  std::string dir = testing::TempDir();
+  EXPECT_TRUE(bitmap.SaveToPNG(dir + "/canvas.png"));
+  EXPECT_TRUE(TdxGPBitmap::SaveToTIFF(dir + "/canvas.tiff", {&bitmap, &bitmap}));
+  EXPECT_FALSE(TdxGPBitmap::SaveToTIFF(dir + "/none.tiff", {}));
+  EXPECT_FALSE(bitmap.SaveToPNG(dir + "/missing-folder/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GPPath, ArcsAreBeziersOnTheEllipseAndBoundsGrowWithThePen) {
+  TdxGPPath arc;
+  arc.AddArc(TdxRectF(0, 0, 20, 10), 0, 90);
+  auto bounds = arc.GetBounds(TdxGPMatrix());
+  ASSERT_TRUE(bounds);
+  EXPECT_NEAR(bounds->Left, 10, 0.01);  // from (20, 5) to (10, 10), y down
+  EXPECT_NEAR(bounds->Right, 20, 0.01);
+  EXPECT_NEAR(bounds->Bottom, 10, 0.01);
+  TdxGPPen pen(TdxGPSolidBrush(0xFF000000), 4);
+  EXPECT_LT(arc.GetBounds(TdxGPMatrix(), &pen)->Left, bounds->Left - 2);
+  TdxGPPath none;
+  none.AddArc(TdxRectF(0, 0, 1, 1), 0, std::nanf(""));
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_FALSE(none.GetBounds(TdxGPMatrix()));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdf/content/document_export.h"
+#include "pdf/document/catalog.h"
+#include "pdf/document/document.h"
+#include "pdf/document/page_tree.h"
+#include "tools/qvpdf-tool/page_content_kinds.h"
+#include "tools/qvpdf-tool/tool_commands.h"
+
+namespace {
+
+bool ParseNumber(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == 0;
+}
+
+}  // namespace
+
+// qvpdf-tool render FILE [--password PW] [--page N] [--dpi D]
+//   [--format png|ppm|tiff] [--threads T] --out PREFIX
+// Draws pages through the page export into PREFIX<N>.<ext>, N from 1.
+// With --classify first prints each page's number and what its content
+// draws ("vector" for paths only; see ClassifyPageContent); without --out
+// it draws nothing.
+int Render(int argc, char** argv) {
+  std::string fileName, password, prefix, format = "png";
+  bool hasPassword = false, classify = false;
+  double dpi = 72, page = 0;
+  double threads = std::max(1u, std::thread::hardware_concurrency());
+  for (int i = 2; i < argc; ++i) {
+    std::string argument = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (argument == "--password" && hasValue) {
+      password = argv[++i];
+      hasPassword = true;
+    } else if (argument == "--page" && hasValue) {
+      if (!ParseNumber(argv[++i], page) || page < 1 || page > 1e9) return Usage();
+    } else if (argument == "--dpi" && hasValue) {
+      if (!ParseNumber(argv[++i], dpi) || !(dpi > 0) || dpi > 10000) return Usage();
+    } else if (argument == "--threads" && hasValue) {
+      if (!ParseNumber(argv[++i], threads) || threads < 1 || threads > 1024) return Usage();
+    } else if (argument == "--format" && hasValue) {
+      format = argv[++i];
+      if (format != "png" && format != "ppm" && format != "tiff") return Usage();
+    } else if (argument == "--classify") {
+      classify = true;
+    } else if (argument == "--out" && hasValue) {
+      prefix = argv[++i];
+    } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
+      return Usage();
+    } else {
+      fileName = argument;
+    }
+  }
+  if (fileName.empty() || (prefix.empty() && !classify)) return Usage();
+  TdxPDFDocument document;
+  if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  int count = document.Catalog()->Pages()->Count();
+  std::vector<int> indexes;
+  if (page > 0) {
+    if (page > count) {
+      std::fprintf(stderr, "Page %d does not exist: the document has %d pages.\n",
+                   static_cast<int>(page), count);
+      return 1;
+    }
+    indexes.push_back(static_cast<int>(page) - 1);
+  } else {
+    for (int i = 0; i < count; ++i) indexes.push_back(i);
+  }
+  if (classify) {
+    for (int index : indexes) {
+      std::string kinds;
+      try {
+        kinds = ClassifyPageContent(document.Catalog()->Pages()->GetPage(index));
+      } catch (const std::exception& e) {
+        kinds = "error";
+      }
+      std::printf("%d %s\n", index + 1, kinds.c_str());
+    }
+    std::fflush(stdout);
+    if (prefix.empty()) return 0;
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex errorLock;
+  auto work = [&] {
+    for (size_t k; (k = next++) < indexes.size();) {
+      int index = indexes[k];
+      std::string name = prefix + std::to_string(index + 1) + "." + format;
+      std::string error;
+      try {
+        std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(
+            &document, index, ra0, nullptr, dpi / 96);
+        bool written =
+            bitmap && (format == "png"   ? bitmap->SaveToPNG(name)
+                       : format == "ppm" ? bitmap->SaveToPPM(name)
+                                         : TdxGPBitmap::SaveToTIFF(name, {bitmap.get()}));
+        if (!written) error = "cannot write " + name;
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      if (!error.empty()) {
+        failed = true;
+        std::lock_guard<std::mutex> lock(errorLock);
+        std::fprintf(stderr, "page %d: %s\n", index + 1, error.c_str());
+      }
+    }
+  };
+  size_t threadCount = std::min(indexes.size(), static_cast<size_t>(threads));
+  std::vector<std::thread> pool;
+  for (size_t i = 1; i < threadCount; ++i) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+  return failed ? 1 : 0;
+}
