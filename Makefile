@@ -5,9 +5,11 @@ RELEASE := build/release
 TESTDIR := build/test
 BENCHDIR := build/bench
 FUZZDIR := build/fuzz
+TSANDIR := build/tsan
+CORPUS := $(abspath ../shared/corpus)
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup run build test bench fuzz format clean
+.PHONY: setup run build test bench fuzz tsan format clean
 
 setup:
 	@scripts/setup
@@ -28,11 +30,23 @@ bench: setup
 	cmake -S . -B $(BENCHDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	scripts/bench $(BENCHDIR)
+	# The whole corpus sweep of the writer, which `make test` only samples.
+	cmake -S . -B $(TESTDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=ON
+	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document
+	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_document --gtest_filter='Shards/WriterCorpus.*'
 
 fuzz: setup
 	CXX=clang++ cmake -S . -B $(FUZZDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_FUZZ=ON
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	scripts/fuzz $(FUZZDIR) $(FUZZ_SECONDS)
+
+# Every corpus file's pages interpreted on 4 threads while another thread loads
+# and closes the files, under ThreadSanitizer; any report fails the target.
+tsan: setup
+	cmake -S . -B $(TSANDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_TSAN=ON
+	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool
+	TSAN_OPTIONS="second_deadlock_stack=1" \
+	  $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn $(wildcard $(CORPUS)/*/*.pdf)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page->GetArtBox();
     page->GetBleedBox();
     page->GetTrimBox();
-    TdxPDFPageData* pageData = page->GetPageData();
+    RefPtr<TdxPDFPageData> pageData = page->GetPageData();
     pageData->CommandsData();
     pageData->Annotations();
     page->CreateWriterObject(helper);

@@ -27,5 +27,5 @@ inline void AddInteger(TdxPDFDictionary* dictionary, const char* key, int64_t va
 
 // A budget small enough that the fuzzer's memory limit is never the finding.
 inline void LimitDecodedSize() {
-  TdxPDFFilterLimits::MaxDecodedSize = 64 << 20;
+  TdxPDFLimits::MaxDecodedSize = 64 << 20;
 }

@@ -39,6 +39,7 @@ TdxPDFCustomCommandInterpreter::~TdxPDFCustomCommandInterpreter() = default;
 void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
                                             TdxPDFExportParameters* parameters) {
   FParameters = parameters;
+  ResetBudgets();
   if (parameters) {
     int degrees = TdxPDFUtils::ConvertToIntEx(parameters->Angle) % 360;
     FAngle = degrees < 0 ? degrees + 360 : degrees;
@@ -64,10 +65,11 @@ void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
   parameters->Bounds = page->Bounds();
   FAngle = page->CalculateRotationAngle(parameters->Angle);
   if (parameters->IsCanceled()) return;
-  TdxPDFPageData* data = page->GetPageData();
+  RefPtr<TdxPDFPageData> data = page->GetPageData();
   if (!data || parameters->IsCanceled()) return;
   FParameters = parameters;
-  TdxPDFCommandList* commands = GetPageCommands(page, data);
+  ResetBudgets();
+  TdxPDFCommandList* commands = GetPageCommands(page, data.get());
   BeginExport();
   try {
     ExecuteContent(commands);
@@ -103,7 +105,6 @@ TdxRectF TdxPDFCustomCommandInterpreter::Bounds() const {
 }
 
 void TdxPDFCustomCommandInterpreter::BeginExport() {
-  FCommandBudget = TdxPDFLimits::ContentCommandBudget;
   FBoundsOffset = GetBoundsOffset();
   double s = ScaleFactor();
   TdxRectF bounds = Bounds();
@@ -213,47 +214,73 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
     ~TDepth() { --Depth; }
   } depth{FExecutionDepth};
   for (const auto& command : *commands) {
-    if (IsCanceled() || !SpendCommands(1)) return;
+    if (!CanContinue()) break;
+    ++FExecutedCommands;
     try {
       command->Execute(interpreter);
     } catch (const std::exception&) {
-      // One command that fails is skipped; the rest of the content still runs.
+      // One command that fails is skipped; the rest of the content still
+      // runs, unless the page keeps failing.
+      TdxPDFUtils::RethrowIfFatal();
+      if (++FCommandErrors >= TdxPDFLimits::MaxCommandErrors) FStopped = true;
     }
   }
   FlushSemitransparentText();
 }
 
-bool TdxPDFCustomCommandInterpreter::SpendCommands(int64_t count) {
-  if (FCommandBudget < 0) return false;
-  FCommandBudget -= count;
-  return FCommandBudget >= 0;
+void TdxPDFCustomCommandInterpreter::ResetBudgets() {
+  FExecutedCommands = 0;
+  FFormDraws = 0;
+  FCommandErrors = 0;
+  FStopped = false;
+}
+
+bool TdxPDFCustomCommandInterpreter::CanContinue() {
+  if (FStopped) return false;
+  // A fan-out of forms (each drawing the next ten times) ends here.
+  if (FExecutedCommands >= TdxPDFLimits::MaxExecutedCommands) FStopped = true;
+  return !FStopped && !IsCanceled();
 }
 
 // Paths
 
+// Segments beyond the limit are dropped: the paths keep what they have.
+bool TdxPDFCustomCommandInterpreter::TakePathSegment() {
+  if (FPathSegments >= TdxPDFLimits::MaxPathSegments) return false;
+  ++FPathSegments;
+  return true;
+}
+
 void TdxPDFCustomCommandInterpreter::BeginPath(TdxPointF point) {
-  FPaths.push_back(std::make_unique<TdxPDFGraphicsPath>(point));
+  if (TakePathSegment()) FPaths.push_back(std::make_unique<TdxPDFGraphicsPath>(point));
 }
 
 void TdxPDFCustomCommandInterpreter::AppendLineSegment(TdxPointF point) {
-  if (!FPaths.empty()) FPaths.back()->AppendLineSegment(point);
+  if (!FPaths.empty() && TakePathSegment()) FPaths.back()->AppendLineSegment(point);
 }
 
 void TdxPDFCustomCommandInterpreter::AppendBezierCurve(TdxPointF p1, TdxPointF p2, TdxPointF p3) {
-  if (!FPaths.empty()) FPaths.back()->AppendBezierSegment(p1, p2, p3);
+  if (!FPaths.empty() && TakePathSegment()) FPaths.back()->AppendBezierSegment(p1, p2, p3);
 }
 
 void TdxPDFCustomCommandInterpreter::AppendBezierCurveFromCurrentPoint(TdxPointF p2, TdxPointF p3) {
-  if (!FPaths.empty()) FPaths.back()->AppendBezierSegment(FPaths.back()->EndPoint(), p2, p3);
+  if (!FPaths.empty() && TakePathSegment())
+    FPaths.back()->AppendBezierSegment(FPaths.back()->EndPoint(), p2, p3);
 }
 
 void TdxPDFCustomCommandInterpreter::AppendRectangle(double x, double y, double width,
                                                      double height) {
-  FPaths.push_back(std::make_unique<TdxPDFRectangularGraphicsPath>(x, y, width, height));
+  if (TakePathSegment())
+    FPaths.push_back(std::make_unique<TdxPDFRectangularGraphicsPath>(x, y, width, height));
+}
+
+void TdxPDFCustomCommandInterpreter::ClearPaths() {
+  FPaths.clear();
+  FPathSegments = 0;
 }
 
 void TdxPDFCustomCommandInterpreter::ClosePath() {
-  if (FPaths.empty()) return;
+  if (FPaths.empty() || !TakePathSegment()) return;
   TdxPDFGraphicsPath& path = *FPaths.back();
   if (!(path.EndPoint() == path.StartPoint())) path.AppendLineSegment(path.StartPoint());
   path.SetClosed(true);
@@ -268,11 +295,12 @@ void TdxPDFCustomCommandInterpreter::ApplyPendingClip() {
     if (!FPaths.empty()) IntersectClip();
     FClipUseNonZeroWindingRule.reset();
   }
-  FPaths.clear();
+  ClearPaths();
 }
 
 void TdxPDFCustomCommandInterpreter::ClipToRectangle(const TdxPDFRectangle& rect) {
-  FPaths.clear();
+  ClearPaths();
+  FPathSegments = 1;
   FPaths.push_back(std::make_unique<TdxPDFRectangularGraphicsPath>(
       rect.FLeft, rect.FBottom, static_cast<double>(rect.FRight) - rect.FLeft,
       static_cast<double>(rect.FTop) - rect.FBottom));
@@ -283,10 +311,18 @@ void TdxPDFCustomCommandInterpreter::ClipToRectangle(const TdxPDFRectangle& rect
 // Graphics state
 
 void TdxPDFCustomCommandInterpreter::SaveGraphicsState() {
+  if (static_cast<int>(FGraphicsStateStack.size()) >= TdxPDFLimits::MaxGraphicsStateDepth) {
+    ++FSkippedSaves;
+    return;
+  }
   FGraphicsStateStack.push_back(FGraphicsState->Clone());
 }
 
 void TdxPDFCustomCommandInterpreter::RestoreGraphicsState() {
+  if (FSkippedSaves > 0) {
+    --FSkippedSaves;
+    return;
+  }
   if (GetLockedStackDepth() >= static_cast<int>(FGraphicsStateStack.size())) return;
   TdxPDFGraphicsStatePtr state = std::move(FGraphicsStateStack.back());
   FGraphicsStateStack.pop_back();
@@ -468,20 +504,28 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   if (TdxPDFUtils::IsIntegerValid(form->Number()) && form->Number() == FCurrentFormNumber) return;
   if (std::find(FFormStack.begin(), FFormStack.end(), form) != FFormStack.end()) return;
   if (static_cast<int>(FFormStack.size()) >= MaxFormNesting) return;
-  if (!SpendCommands(TdxPDFLimits::ContentFormCommandCost)) return;
+  if (++FFormDraws > TdxPDFLimits::MaxFormDraws) {
+    FStopped = true;
+    return;
+  }
+  // Its own state would not be saved: the form would change the page's.
+  if (static_cast<int>(FGraphicsStateStack.size()) >= TdxPDFLimits::MaxGraphicsStateDepth) return;
   RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
 
   SaveGraphicsState();
   TransformByCurrentMatrix(form->Matrix());
   FTilingTransformMatrixStack.push_back(FTilingTransformMatrix);
   int savedLock = FGraphicsStateStackLock;
+  int savedSkips = FSkippedSaves;
   int32_t savedFormNumber = FCurrentFormNumber;
   FCurrentFormNumber = form->Number();
   FGraphicsStateStackLock = static_cast<int>(FGraphicsStateStack.size());
   FFormStack.push_back(form);
-  auto restore = [this, savedLock, savedFormNumber] {
+  auto restore = [this, savedLock, savedSkips, savedFormNumber] {
     FFormStack.pop_back();
     FCurrentFormNumber = savedFormNumber;
+    // "q" the form left open beyond the stack limit go with it.
+    FSkippedSaves = savedSkips;
     // The states the form left open go; then the one saved for it.
     int open = static_cast<int>(FGraphicsStateStack.size()) - FGraphicsStateStackLock;
     for (int i = 0; i < open; ++i) RestoreGraphicsState();

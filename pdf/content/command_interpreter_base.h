@@ -25,8 +25,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
  public:
   // Forms drawn inside forms, and lists run inside lists (groups and forms
   // together), go no deeper than these.
-  static constexpr int MaxFormNesting = 32;
-  static constexpr int MaxExecutionDepth = 512;
+  static constexpr int MaxFormNesting = TdxPDFLimits::MaxFormNesting;
+  static constexpr int MaxExecutionDepth = TdxPDFLimits::MaxExecutionDepth;
 
   TdxPDFCustomCommandInterpreter();
   ~TdxPDFCustomCommandInterpreter() override;
@@ -34,7 +34,9 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   TdxPDFCustomCommandInterpreter& operator=(const TdxPDFCustomCommandInterpreter&) = delete;
 
   // Runs the commands with the parameters (bounds, scale, rotation, cancel
-  // callback); EndExport runs also when execution raises.
+  // callback); EndExport runs also when execution raises. An export ends
+  // early, silently, when it has executed TdxPDFLimits::MaxExecutedCommands
+  // commands or seen TdxPDFLimits::MaxCommandErrors of them fail.
   void Export(TdxPDFCommandList* commands, TdxPDFExportParameters* parameters);
   // The page's export under its lock (TdxPDFPage::Export).
   void ExportPage(TdxPDFPage* page, TdxPDFExportParameters* parameters);
@@ -62,10 +64,13 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   const TdxPDFTransformationMatrix& TilingTransformMatrix() const { return FTilingTransformMatrix; }
   const std::array<TdxPointF, 4>& TransformedBoundingBox() const { return FTransformedBoundingBox; }
   int Angle() const { return FAngle; }
+  // Commands executed and commands failed since the export began, and whether
+  // a limit stopped it.
+  int64_t ExecutedCommandCount() const { return FExecutedCommands; }
+  int CommandErrorCount() const { return FCommandErrors; }
+  bool IsStopped() const { return FStopped; }
   void SetPrinting(bool value) { FPrinting = value; }
   bool IsCanceled() const { return FParameters && FParameters->IsCanceled(); }
-  // The export ran out of its command budget: the rest of it draws nothing.
-  bool IsBudgetExhausted() const { return FCommandBudget < 0; }
 
   // IdxPDFCommandInterpreter
   TdxSize ActualSize() const override { return FActualSize; }
@@ -77,8 +82,9 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
                                const TdxRectF& rect) override;
   void ExecuteCommand(TdxPDFCommandList* commands) override;
   // Asks the cancel callback before each command; a command that fails is
-  // skipped, whatever it raised (the engine's errors and the platform's: a
-  // bad cast, an index out of range), and the next one runs.
+  // skipped and counted, whatever it raised (the engine's errors and the
+  // platform's: a bad cast, an index out of range), and the next one runs.
+  // Out of memory and cancellation pass on.
   void ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
                           TdxPDFCommandList* commands) override;
   void ExecuteUnknownCommand(const std::string&) override {}
@@ -148,6 +154,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
 
   virtual TdxPDFCommandList* GetPageCommands(TdxPDFPage* page, TdxPDFPageData* data);
   void ClipToRectangle(const TdxPDFRectangle& rect);
+  // Empties the paths under construction.
+  void ClearPaths();
 
   TdxSize FActualSize;
   int FAngle = 0;
@@ -167,11 +175,22 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   bool FPrinting = false;
 
  private:
-  // Spends the export's command budget; false once it is gone.
-  bool SpendCommands(int64_t count);
+  // A new export's budgets of commands, form draws and errors.
+  void ResetBudgets();
+  // Whether the export may go on; false once a limit stopped it.
+  bool CanContinue();
+  // Counts one more path segment; false beyond the limit.
+  bool TakePathSegment();
 
   int FExecutionDepth = 0;
-  int64_t FCommandBudget = TdxPDFLimits::ContentCommandBudget;
+  int64_t FExecutedCommands = 0;
+  int64_t FFormDraws = 0;
+  int FCommandErrors = 0;
+  bool FStopped = false;
+  // "q" beyond the stack limit, not saved; as many "Q" are then no-ops.
+  int FSkippedSaves = 0;
+  // Segments of the paths under construction.
+  int64_t FPathSegments = 0;
   // The page's commands, held while they run.
   RefPtr<TdxPDFCommandList> FPageCommands;
   std::vector<const TdxPDFXForm*> FFormStack;

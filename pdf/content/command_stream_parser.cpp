@@ -9,6 +9,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/command_factory.h"
 #include "pdf/content/content_commands.h"
@@ -56,12 +57,31 @@ void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandLi
   SetData(data);
   FResources = resources;
   FNestingLevel = 0;
+  FCommandCount = 0;
   try {
     ReadCommandList({}, commands);
-  } catch (...) {
-    // A stream that cannot be read further keeps what was read before.
+  } catch (const std::exception&) {
+    // A stream that cannot be read further keeps what was read before; out
+    // of memory and cancellation reach the caller.
     FOperands->Clear();
+    TdxPDFUtils::RethrowIfFatal();
   }
+}
+
+void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
+                                           TdxPDFCustomCommandPtr command) {
+  if (!command) return;
+  // The rest of a stream beyond the limit is dropped, as after a syntax error.
+  if (++FCommandCount > TdxPDFLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
+  list.Add(std::move(command));
+}
+
+void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
+  // No operator takes this many: the oldest ones can never be used.
+  // Half go at once, so that a long run of numbers is not shifted per number.
+  if (FOperands->Count() >= TdxPDFLimits::MaxOperandsPerOperator)
+    FOperands->KeepNewest(TdxPDFLimits::MaxOperandsPerOperator / 2);
+  FOperands->Push(std::move(operand));
 }
 
 TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view name) {
@@ -105,7 +125,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
   while (SkipSpacesAndComments()) {
     if (FCurrent == 'B')
       if (TdxPDFCustomCommandPtr command = ReadBCommand()) {
-        list.Add(std::move(command));
+        AddCommand(list, std::move(command));
         continue;
       }
     RefPtr<TdxPDFBase> object = ReadTopLevelObject();
@@ -115,10 +135,10 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
       const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
       // At the top level the terminator is empty: a lone delimiter there ends the stream.
       if (name == terminator) return;
-      if (TdxPDFCustomCommandPtr command = CreateCommand(name)) list.Add(std::move(command));
+      AddCommand(list, CreateCommand(name));
       continue;
     }
-    FOperands->Push(std::move(object));
+    PushOperand(std::move(object));
   }
 }
 
@@ -249,7 +269,7 @@ bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
   // What follows must be the end of the data or an operator the registry
   // knows, possibly after its operands: content written again puts the
   // operands of the next operator (taken from before the image) there.
-  constexpr int kMaxOperands = 32;
+  constexpr int kMaxOperands = TdxPDFLimits::MaxInlineImageEndOperands;
   int64_t saved = FCurrentPosition;
   bool result = false;
   try {
@@ -268,8 +288,9 @@ bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
         break;
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // What cannot even be read is no operator: the image data goes on.
+    TdxPDFUtils::RethrowIfFatal();
     result = false;
   }
   SetCurrentPosition(saved);

@@ -29,7 +29,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   // Appends the commands of the data; nothing for empty data.
   static void Parse(TdxPDFCustomRepository* repository, const TBytes& data,
                     TdxPDFResources* resources, TdxPDFCommandList& commands);
-  // Any error ends the reading silently: the commands read so far stay.
+  // Any error ends the reading silently (the commands read so far stay),
+  // except out of memory and cancellation, which pass.
   void ReadCommands(const TBytes& data, TdxPDFCommandList& commands, TdxPDFResources* resources);
   TdxPDFCustomCommandPtr CreateCommand(std::string_view name);
 
@@ -48,6 +49,9 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
 
  private:
   void ReadCommandList(std::string_view terminator, TdxPDFCommandList& list);
+  // Adds a command (none for null), counting it against the stream's limit.
+  void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
+  void PushOperand(RefPtr<TdxPDFBase> operand);
   // At "B": a group, an inline image or "BT"; null (back at "B") for other operators.
   TdxPDFCustomCommandPtr ReadBCommand();
   TdxPDFCustomCommandPtr ReadGroup(TdxPDFCustomCommandPtr group, std::string_view terminator);
@@ -72,6 +76,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   RefPtr<TdxPDFCommandOperandStack> FOperands;
   TdxPDFResources* FResources = nullptr;
   int FNestingLevel = 0;
+  // Commands made from the stream so far, nested ones included.
+  int64_t FCommandCount = 0;
   // Where the object being read at the top level (an operand or an operator,
   // not an element of an array or dictionary) begins.
   int64_t FTopLevelStart = -1;

@@ -6,6 +6,7 @@
 #include "pdf/content/command_stream_parser.h"
 #include "pdf/document/command_list.h"
 #include "pdf/document/document_repository.h"
+#include "pdf/document/resolved_object_table.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/repository_objects.h"
 #include "pdf/document/resources.h"
@@ -28,6 +29,28 @@ void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stre
   Read(list, stream->UncompressedData(), repository, resources);
 }
 
+namespace {
+
+// The commands of a form's or tiling pattern's content, kept parsed by the
+// owner: counted against the document's content budget, and refused (an empty
+// list, not kept) beyond it.
+template <class TOwner>
+RefPtr<TdxPDFCommandList> ReadOwnedCommands(TOwner* owner) {
+  if (owner->IsContentRefused()) return MakeRef<TdxPDFCommandList>();
+  TBytes data = owner->GetStreamData();
+  TdxPDFDocumentRepository* repository = owner->GetRepository();
+  if (repository &&
+      !repository->ResolvedObjects().ChargeContent(static_cast<int64_t>(data.size()))) {
+    owner->RefuseContent();
+    return MakeRef<TdxPDFCommandList>();
+  }
+  auto commands = MakeRef<TdxPDFCommandList>();
+  TdxPDFContentReader::Read(*commands, data, repository, owner->Resources());
+  return owner->SetCommands(std::move(commands));
+}
+
+}  // namespace
+
 RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form,
                                                                TdxPDFResources* fallbackResources) {
   if (!form) return nullptr;
@@ -40,18 +63,14 @@ RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form
     if (!resources) resources = TdxPDFObject::Create<TdxPDFResources>(form);
     form->SetResources(resources.get());
   }
-  auto commands = MakeRef<TdxPDFCommandList>();
-  Read(*commands, form->GetStreamData(), form->GetRepository(), form->Resources());
-  return form->SetCommands(std::move(commands));
+  return ReadOwnedCommands(form);
 }
 
 RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetPatternCommands(TdxPDFTilingPattern* pattern) {
   if (!pattern) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(pattern->Lock());
   if (TdxPDFCommandList* commands = pattern->Commands()) return commands;
-  auto commands = MakeRef<TdxPDFCommandList>();
-  Read(*commands, pattern->GetStreamData(), pattern->GetRepository(), pattern->Resources());
-  return pattern->SetCommands(std::move(commands));
+  return ReadOwnedCommands(pattern);
 }
 
 RefPtr<TdxPDFCommandList> TdxPDFContentReader::ExtractCommands(TdxPDFPage* page,

@@ -9,6 +9,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document_information.h"
 #include "pdf/document/document_repository.h"
@@ -21,7 +22,7 @@ namespace {
 // Walks the field tree of the form: fields nest through /Kids and inherit /FT.
 class TFieldTree {
  public:
-  static constexpr int MaxDepth = 32;
+  static constexpr int MaxDepth = TdxPDFLimits::MaxFieldDepth;
 
   explicit TFieldTree(TdxPDFDocumentRepository* repository) : FRepository(repository) {}
 

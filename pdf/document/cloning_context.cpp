@@ -14,6 +14,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/catalog.h"
@@ -39,7 +40,7 @@ class TCloneWriter : public TdxPDFWriter {
   }
 };
 
-constexpr int kMaxFieldDepth = 32;
+constexpr int kMaxFieldDepth = TdxPDFLimits::MaxFieldDepth;
 
 TdxPDFDictionary* ResolveDictionary(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
   if (!value) return nullptr;

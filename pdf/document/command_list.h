@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/base/objects/referenced_object.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/custom_command.h"
 #include "platform/bytes.h"
 
@@ -22,7 +23,7 @@ class TdxPDFWriterHelper;
 class TdxPDFCommandList : public TdxPDFReferencedObject {
  public:
   // Groups nest no deeper than this; the parser stops a stream that tries.
-  static constexpr int MaxNestingLevel = 256;
+  static constexpr int MaxNestingLevel = TdxPDFLimits::MaxContentGroupNesting;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   bool IsEmpty() const { return FItems.empty(); }

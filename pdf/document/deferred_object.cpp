@@ -89,13 +89,13 @@ RefPtr<TdxPDFObject> TdxPDFDeferredObject::Resolve() {
   } else if (key == "Font") {
     TdxPDFDictionary* font = TdxPDFRepositoryObjects::ResolveDictionary(repository, entry());
     if (!font) font = dictionary;
-    if (numbered) font->SetNumber(FInfo.Number);
+    if (numbered) font->EnsureNumber(FInfo.Number);
     result = TdxPDFRepositoryObjects::CreateFont(repository, font);
   } else if (key == "ExtGState") {
     result = TdxPDFRepositoryObjects::CreateGraphicsStateParameters(
         repository, TdxPDFRepositoryObjects::ResolveDictionary(repository, entry()));
   } else {
-    if (numbered) dictionary->SetNumber(FInfo.Number);
+    if (numbered) dictionary->EnsureNumber(FInfo.Number);
     std::string subtype = TdxPDFUtils::ConvertToStr(
         TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue(key)));
     if (subtype == "Form" || subtype == "Image") {

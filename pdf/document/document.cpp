@@ -235,7 +235,7 @@ void TdxPDFDocument::DeleteEmbeddedSignatures() {
   };
   TdxPDFPageList* pages = FCatalog->Pages();
   for (int i = 0; i < pages->Count(); ++i) {
-    TdxPDFPageData* data = pages->GetPage(i)->GetPageData();
+    RefPtr<TdxPDFPageData> data = pages->GetPage(i)->GetPageData();
     data->RunWithoutNotifications([&] { data->RemoveAnnotations(removed); });
   }
 }
@@ -305,7 +305,8 @@ bool TdxPDFDocument::ReadDocument() {
   } catch (const EdxPDFEncryptionException&) {
     throw;
   } catch (const std::exception&) {
-    // Anything else: one recovery pass.
+    // Anything else but out of memory: one recovery pass.
+    TdxPDFUtils::RethrowIfFatal();
   }
   try {
     RecreateCatalog();
@@ -458,6 +459,7 @@ void TdxPDFDocument::ReadModel(TdxPDFDictionary* root) {
     try {
       FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber));
     } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
     }
   }
 }

@@ -54,6 +54,7 @@ TdxPDFObjectSummary ReadEveryObject(
     try {
       object = repository.GetObject(number);
     } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
       ++summary.Errors;
       if (visit) visit(number, nullptr);
       continue;
@@ -73,6 +74,7 @@ TdxPDFObjectSummary ReadEveryObject(
       if (!data.empty() || stream->Data().empty()) ++summary.DecodedStreams;
       summary.DecodedBytes += static_cast<int64_t>(data.size());
     } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
     }
   }
   return summary;

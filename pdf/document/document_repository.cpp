@@ -198,7 +198,7 @@ TdxPDFBase* TdxPDFDocumentRepository::ReadStreamElement(int32_t number,
       }
     }
     if (!stream) return ReadMisplacedObject(number, 0);
-    stream->SetNumber(streamNumber);
+    stream->EnsureNumber(streamNumber);
     RefPtr<TdxPDFReaderObjectStream> created =
         MakeRef<TdxPDFReaderObjectStream>(this, streamNumber, stream);
     Add(streamNumber, created.get(), true);
@@ -240,8 +240,10 @@ void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
 }
 
 void TdxPDFDocumentRepository::Clear() {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
+  // The model objects go first, outside the repository's lock: releasing a
+  // form's content takes the form's lock, which comes before the repository's.
   FResolvedObjects->Release();
+  std::lock_guard<std::recursive_mutex> lock(FLock);
   BreakReferenceCycles();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
@@ -332,6 +334,9 @@ void TdxPDFDocumentRepository::ReplaceObject(int32_t number, TdxPDFBase* object)
   if (!object || !TdxPDFUtils::IsIntegerValid(number)) return;
   std::lock_guard<std::recursive_mutex> lock(FLock);
   object->SetNumber(number);
+  // A stream's dictionary carries the number too, before any reader shares it.
+  if (auto* stream = PDFCast<TdxPDFStream>(object); stream && stream->Dictionary())
+    stream->Dictionary()->SetNumber(number);
   Add(number, object, true);
 }
 

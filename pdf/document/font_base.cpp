@@ -9,6 +9,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document_repository.h"
 #include "pdf/document/repository_objects.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr size_t kMaxWidths = TdxPDFLimits::MaxFontWidths;
 constexpr std::string_view kStretchNames[] = {"UltraCondensed", "ExtraCondensed", "Condensed",
                                               "SemiCondensed",  "Normal",         "SemiExpanded",
                                               "Expanded",       "ExtraExpanded",  "UltraExpanded"};

@@ -36,13 +36,13 @@ float ClampCoordinate(double value) {
 // key holds no array. Elements may be references; fewer than four numbers give
 // the zero box.
 bool ReadBox(TdxPDFDictionary* dictionary, std::string_view key, TdxRectF& box) {
-  auto* array = PDFCast<TdxPDFArray>(dictionary->GetObject(key));
-  if (!array) return false;
-  if (array->Count() < 4) {
+  auto* read = PDFCast<TdxPDFArray>(dictionary->GetObject(key));
+  if (!read) return false;
+  if (read->Count() < 4) {
     box = TdxRectF();
     return true;
   }
-  dictionary->ResolveArrayReferences(array);
+  RefPtr<TdxPDFArray> array = dictionary->GetResolvedArray(read);
   double values[4];
   for (int i = 0; i < 4; ++i) {
     auto* number = PDFCast<TdxPDFNumericObject>(array->GetElement(i));
@@ -319,7 +319,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     }
     auto [number, kid] = frame.Kids[frame.Next++];
     TdxPDFPageTreeObjectList* list = frame.List;
-    if (TdxPDFUtils::IsIntegerValid(number)) kid->SetNumber(number);
+    if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
     if (TypeOf(kid) != "Pages") {
       if (list->FOnCreatePageNode) list->FOnCreatePageNode(list, kid);
       continue;
@@ -635,14 +635,14 @@ void TdxPDFPage::Rotate(int32_t delta) {
   NotifyLayoutChanged();
 }
 
-TdxPDFPageData* TdxPDFPage::GetPageData() {
+RefPtr<TdxPDFPageData> TdxPDFPage::GetPageData() {
   std::lock_guard<std::mutex> lock(FDataLock);
   if (!FData) {
     RefPtr<TdxPDFPageData> data = TdxPDFObject::Create<TdxPDFPageData>(this);
     data->Read(FDictionary.get());
     FData = data;
   }
-  return FData.get();
+  return FData;
 }
 
 void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters) {
@@ -772,7 +772,11 @@ void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
 TBytes TdxPDFPageData::CommandsData() const {
   TBytes result;
   for (const auto& stream : FContents) {
+    // A page's streams together decode no further than one stream may: the
+    // rest is dropped, as after a syntax error.
+    if (static_cast<int64_t>(result.size()) >= TdxPDFLimits::MaxDecodedSize) break;
     TBytes data = stream->UncompressedData();
+    if (static_cast<int64_t>(result.size() + data.size()) >= TdxPDFLimits::MaxDecodedSize) break;
     result.insert(result.end(), data.begin(), data.end());
     result.push_back(' ');
   }
@@ -806,11 +810,15 @@ void TdxPDFPageData::ReplaceCommands(const TBytes& data) {
 }
 
 const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
-  if (FAnnotationsLoaded) return FAnnotations;
-  FAnnotationsLoaded = true;
+  // Pages drawn on several threads read the list at once: it is loaded once.
+  std::call_once(FAnnotationsLoaded, [this] { LoadAnnotations(); });
+  return FAnnotations;
+}
+
+void TdxPDFPageData::LoadAnnotations() {
   TdxPDFArray* annots = nullptr;
   ReadOptional([&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
-  if (!annots) return FAnnotations;
+  if (!annots) return;
   TdxPDFDocumentRepository* repository = GetRepository();
   for (const auto& element : annots->ElementList()) {
     TdxPDFBase* item = element.get();
@@ -823,7 +831,6 @@ const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
     }
     if (annotation) FAnnotations.emplace_back(annotation);
   }
-  return FAnnotations;
 }
 
 void TdxPDFPageData::AddAnnotation(RefPtr<TdxPDFDictionary> annotation) {

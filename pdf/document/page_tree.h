@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/base/utils/pdf_date_time.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/pdf_object.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
@@ -110,7 +111,7 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
 // multiply). The read keeps its own stack, so depth costs no native recursion;
 // the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
 struct TdxPDFPageTreeReadState {
-  static constexpr int MaxDepth = 1024;
+  static constexpr int MaxDepth = TdxPDFLimits::MaxPageTreeDepth;
   std::unordered_set<int32_t> Nodes;
 };
 
@@ -254,9 +255,11 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
 
   // The raw page dictionary.
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
-  // The page data, read on first use.
-  TdxPDFPageData* GetPageData();
-  // Drops the page data (read again on the next use) under the page lock.
+  // The page data, read on first use. A counted reference: PackData on
+  // another thread may drop the page's own at any time.
+  RefPtr<TdxPDFPageData> GetPageData();
+  // Drops the page data (read again on the next use) under the page lock;
+  // holders of it keep theirs.
   void PackData();
   // Runs the procedure holding the page lock; with tryLock it is skipped when
   // the lock is taken. False when skipped.
@@ -353,11 +356,12 @@ class TdxPDFPageData : public TdxPDFObject {
 
  private:
   void ReadContents(TdxPDFDictionary* dictionary);
+  void LoadAnnotations();
 
   RefPtr<TdxPDFDictionary> FDictionary;
   std::vector<RefPtr<TdxPDFStream>> FContents;
   std::vector<RefPtr<TdxPDFDictionary>> FAnnotations;
-  bool FAnnotationsLoaded = false;
+  std::once_flag FAnnotationsLoaded;
   RefPtr<TdxPDFDictionary> FTransparencyGroup;
   std::mutex FCommandsLock;
   // One reference held once published.

@@ -48,8 +48,8 @@ bool TdxPDFReaderDictionary::TryGetDictionary(std::string_view key,
 bool TdxPDFReaderDictionary::TryGetStreamDictionary(std::string_view key,
                                                     TdxPDFDictionary*& dictionary) const {
   if (auto* stream = PDFCast<TdxPDFStream>(GetObject(key))) {
+    // The stream links its dictionary back to itself when it takes it.
     dictionary = stream->Dictionary();
-    if (dictionary) dictionary->SetStreamRef(stream);
     return dictionary != nullptr;
   }
   return TryGetDictionary(key, dictionary);

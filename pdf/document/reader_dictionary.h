@@ -29,7 +29,8 @@ class TdxPDFReaderDictionary : public TdxPDFDictionary {
   // The array under the key, also when the stored value is a numbered object
   // whose repository entry is the array.
   bool TryGetArray(std::string_view key, TdxPDFArray*& array) const override;
-  // Each reference element of the array is replaced in place by its object.
+  // Each reference element of the array is replaced in place by its object:
+  // for arrays the caller owns (GetResolvedArray copies a shared one).
   void ResolveArrayReferences(TdxPDFArray* array) const override;
 
   using TdxPDFDictionary::GetDictionary;
@@ -37,7 +38,7 @@ class TdxPDFReaderDictionary : public TdxPDFDictionary {
   TdxPDFDictionary* GetDictionary(std::string_view key, std::string_view alternateKey) const;
   // The resolved value when it is a dictionary.
   bool TryGetDictionary(std::string_view key, TdxPDFDictionary*& dictionary) const;
-  // A stream value gives its dictionary, which gets the stream as its stream; else
+  // A stream value gives its dictionary (whose StreamRef is the stream); else
   // TryGetDictionary.
   bool TryGetStreamDictionary(std::string_view key, TdxPDFDictionary*& dictionary) const;
   // The object number the stored value carries (a reference's number) when it

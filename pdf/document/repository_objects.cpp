@@ -8,6 +8,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/color_space.h"
@@ -47,9 +48,7 @@ TdxPDFObject* DefaultParent(TdxPDFDocumentRepository* repository, TdxPDFObject* 
   return repository ? repository->Parent() : nullptr;
 }
 
-// Colour spaces name other colour spaces (a pattern's base, a resource name);
-// a file can make that a circle.
-constexpr int kMaxColorSpaceNesting = 16;
+constexpr int kMaxColorSpaceNesting = TdxPDFLimits::MaxColorSpaceNesting;
 thread_local int gColorSpaceNesting = 0;
 
 class TColorSpaceNesting {
@@ -122,6 +121,15 @@ void TdxPDFResolvedObjectTable::Release() {
   // Outside the lock: releasing content can reach the table again.
   for (auto& entry : objects) BreakReferences(entry.second.get());
   for (auto& entry : resources) BreakReferences(entry.second.get());
+  FContentSize = 0;
+}
+
+bool TdxPDFResolvedObjectTable::ChargeContent(int64_t size) {
+  int64_t held = FContentSize.load();
+  do {
+    if (size < 0 || size > TdxPDFLimits::MaxDocumentContentSize - held) return false;
+  } while (!FContentSize.compare_exchange_weak(held, held + size));
+  return true;
 }
 
 RefPtr<TdxPDFResources> TdxPDFRepositoryObjects::CreateResources(
@@ -289,7 +297,7 @@ RefPtr<TdxPDFCustomPattern> TdxPDFRepositoryObjects::CreatePattern(
   RefPtr<TdxPDFCustomPattern> pattern;
   if (auto* stream = PDFCast<TdxPDFStream>(value)) {
     if (!stream->Dictionary()) return nullptr;
-    if (TdxPDFUtils::IsIntegerValid(number)) stream->Dictionary()->SetNumber(number);
+    if (TdxPDFUtils::IsIntegerValid(number)) stream->Dictionary()->EnsureNumber(number);
     pattern = TdxPDFObject::Create<TdxPDFTilingPattern>(parent);
     pattern->Read(stream->Dictionary());
   } else if (auto* dictionary = PDFCast<TdxPDFDictionary>(value)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -15,7 +16,13 @@ struct TdxPDFResolvedObjectTable {
   std::unordered_map<int32_t, RefPtr<TdxPDFObject>> FObjects;
   std::unordered_map<int32_t, RefPtr<TdxPDFResources>> FResources;
 
+  // Decoded bytes of the content that forms and tiling patterns keep parsed.
+  std::atomic<int64_t> FContentSize{0};
+
   // Empties the table; forms, patterns and resources that refer to each other
   // in a circle drop their content first so that they can go.
   void Release();
+  // Counts content about to be kept parsed against the document's budget
+  // (TdxPDFLimits::MaxDocumentContentSize); false, counting nothing, beyond it.
+  bool ChargeContent(int64_t size);
 };

@@ -174,14 +174,14 @@ void TdxPDFXObjects::DoRead(TdxPDFDictionary* dictionary) {
       AddEntry(entry.first, RefPtr<TdxPDFObject>(model));
       continue;
     }
-    value->SetNumber(number);
+    value->EnsureNumber(number);
     TdxPDFDeferredObjectInfo info;
     info.Key = GetSubtypeKey();
     info.Name = entry.first;
     info.Number = number;
     if (TdxPDFDictionary* streamDictionary =
             repository ? repository->GetDictionary(number) : nullptr) {
-      streamDictionary->SetNumber(number);
+      streamDictionary->EnsureNumber(number);
       info.RawObject = streamDictionary;
     } else if (auto* plain = PDFCast<TdxPDFDictionary>(value);
                plain && IsRegisteredPDFObjectType(plain, "Subtype")) {

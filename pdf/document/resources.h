@@ -13,6 +13,7 @@
 
 #include "pdf/base/containers/named_object_dictionary.h"
 #include "pdf/base/containers/referenced_object_dictionary.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/pdf_object.h"
 
 class TdxPDFCustomColorSpace;
@@ -203,7 +204,7 @@ class TdxPDFResources : public TdxPDFObject {
   void DoRead(TdxPDFDictionary* dictionary) override;
 
  private:
-  static constexpr int MaxParentLevels = 64;
+  static constexpr int MaxParentLevels = TdxPDFLimits::MaxResourceParentLevels;
 
   template <class T>
   T* GetList(TCategory category) {

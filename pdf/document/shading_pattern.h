@@ -80,6 +80,10 @@ class TdxPDFTilingPattern : public TdxPDFCustomPattern {
   TdxPDFCommandList* Commands() const { return FCommands.load(std::memory_order_acquire); }
   TdxPDFCommandList* SetCommands(RefPtr<TdxPDFCommandList> commands);
   void ReleaseContent();
+  // Whether the content was refused for the document's content budget (it
+  // then draws nothing and is not decoded again). Under the lock.
+  bool IsContentRefused() const { return FContentRefused; }
+  void RefuseContent() { FContentRefused = true; }
 
   // The dictionary as read, with the content bytes the commands give when
   // they were changed, else the stored ones.
@@ -98,4 +102,5 @@ class TdxPDFTilingPattern : public TdxPDFCustomPattern {
   RefPtr<TdxPDFStream> FStream;
   std::recursive_mutex FLock;
   std::atomic<TdxPDFCommandList*> FCommands{nullptr};
+  bool FContentRefused = false;
 };

@@ -7,6 +7,7 @@
 
 #include "pdf/base/containers/object_list.h"
 #include "pdf/base/objects/pdf_base.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
 
 class IdxPDFEncryptionInfo;
@@ -75,7 +76,7 @@ class TdxPDFWriterHelper {
   static bool IsWriterContainer(const TdxPDFBase* object);
   static bool IsParsedContainer(const TdxPDFBase* object);
   // Parsed values nest no deeper than this; deeper ones are written as null.
-  static constexpr int MaxPreparedDepth = 256;
+  static constexpr int MaxPreparedDepth = TdxPDFLimits::MaxWrittenNesting;
 
   // The object's writer object when it is a name (written inline), else a
   // reference to it written as an indirect object; null for null.

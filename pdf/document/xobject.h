@@ -83,6 +83,10 @@ class TdxPDFXForm : public TdxPDFXObject {
   // Drops the commands and the resources (a form whose commands name it
   // again would otherwise keep itself alive). Under the lock.
   void ReleaseContent();
+  // Whether the content was refused for the document's content budget (it
+  // then draws nothing and is not decoded again). Under the lock.
+  bool IsContentRefused() const { return FContentRefused; }
+  void RefuseContent() { FContentRefused = true; }
 
   // The matrix mapping the form's transformed bounding box onto the rectangle.
   TdxPDFTransformationMatrix GetTransformationMatrix(const TdxPDFRectangle& rect) const;
@@ -98,6 +102,7 @@ class TdxPDFXForm : public TdxPDFXObject {
   RefPtr<TdxPDFResources> FResources;
   // Holds one reference once published.
   std::atomic<TdxPDFCommandList*> FCommands{nullptr};
+  bool FContentRefused = false;
 };
 
 // An image XObject or an inline image: size, bits per component, colour

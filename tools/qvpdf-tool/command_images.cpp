@@ -100,7 +100,7 @@ int Images(int argc, char** argv) {
     TImageCollector collector;
     try {
       TdxPDFPage* page = pages->GetPage(p);
-      TdxPDFPageData* data = page ? page->GetPageData() : nullptr;
+      RefPtr<TdxPDFPageData> data = page ? page->GetPageData() : nullptr;
       if (!data) continue;
       auto commands = MakeRef<TdxPDFCommandList>();
       RefPtr<TdxPDFResources> resources =

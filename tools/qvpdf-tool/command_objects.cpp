@@ -78,7 +78,7 @@ int Objects(int argc, char** argv) {
   }
   if (files.empty()) return Usage();
   // One stream may not produce more than the whole budget either.
-  TdxPDFFilterLimits::MaxDecodedSize = std::max<int64_t>(maxDecoded, 1);
+  TdxPDFLimits::MaxDecodedSize = std::max<int64_t>(maxDecoded, 1);
   bool all = true;
   for (const std::string& file : files)
     all = ReadObjects(file, hasPassword ? &password : nullptr, maxDecoded, list) && all;

@@ -15,8 +15,8 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
-    {"images", Images}, {"info", Info},     {"objects", Objects}, {"save", Save},
-    {"render", Render}, {"search", Search}, {"text", Text},
+    {"images", Images}, {"info", Info},     {"interpret", Interpret}, {"objects", Objects},
+    {"save", Save},     {"render", Render}, {"search", Search},       {"text", Text},
 };
 
 }  // namespace

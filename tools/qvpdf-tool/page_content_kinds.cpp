@@ -48,9 +48,9 @@ struct TClassifier {
 
 std::string ClassifyPageContent(TdxPDFPage* page) {
   TClassifier classifier;
-  TdxPDFPageData* data = page->GetPageData();
+  RefPtr<TdxPDFPageData> data = page->GetPageData();
   if (data) {
-    classifier.Scan(TdxPDFContentReader::ExtractCommands(page, data).get(), 0);
+    classifier.Scan(TdxPDFContentReader::ExtractCommands(page, data.get()).get(), 0);
     // Peers draw annotations with appearances; links and the like draw nothing.
     for (const auto& annotation : data->Annotations())
       if (annotation->Contains("AP")) classifier.Kinds.insert("annotations");

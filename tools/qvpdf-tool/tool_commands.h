@@ -10,6 +10,7 @@ class TdxPDFDocument;
 int Info(int argc, char** argv);
 int Save(int argc, char** argv);
 int Objects(int argc, char** argv);
+int Interpret(int argc, char** argv);
 int Render(int argc, char** argv);
 int Images(int argc, char** argv);
 int Text(int argc, char** argv);

@@ -25,6 +25,10 @@ class TdxPDFCommandOperandStack : public TdxPDFReferencedObject {
   // A name or string is popped; any other operand stays.
   std::string TryPopLastName();
   void Clear() { FStack.clear(); }
+  // Takes the oldest operands (the bottom ones) away, keeping the newest count.
+  void KeepNewest(int count) {
+    if (count >= 0 && Count() > count) FStack.erase(FStack.begin(), FStack.end() - count);
+  }
   int Count() const { return static_cast<int>(FStack.size()); }
 
  private:

@@ -8,7 +8,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 
 void TdxPDFFilterLimits::CheckSize(int64_t size) {
-  if (size < 0 || size > MaxDecodedSize) TdxPDFUtils::Abort();
+  if (size < 0 || size > TdxPDFLimits::MaxDecodedSize) TdxPDFUtils::Abort();
 }
 
 int64_t TdxPDFFilterLimits::CheckedProduct(int64_t a, int64_t b) {
@@ -59,15 +59,6 @@ std::string FilterName(const TdxPDFBase* object) {
   return name ? name->Value() : std::string();
 }
 
-// A copy of the array with its references resolved by the dictionary that holds it,
-// so that the file's array stays as it was read.
-RefPtr<TdxPDFArray> ResolvedCopy(const TdxPDFDictionary* dictionary, const TdxPDFArray* array) {
-  auto copy = MakeRef<TdxPDFArray>();
-  for (const auto& element : array->ElementList()) copy->Add(element);
-  dictionary->ResolveArrayReferences(copy.get());
-  return copy;
-}
-
 }  // namespace
 
 TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary* dictionary) {
@@ -79,19 +70,19 @@ TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary* dictiona
   if (PDFCast<TdxPDFString>(filter)) {
     // A one-element parameter array beside a single filter name belongs to that filter.
     RefPtr<TdxPDFArray> parameterList;
-    if (const auto* parameterArray = PDFCast<TdxPDFArray>(parameters)) {
-      parameterList = ResolvedCopy(dictionary, parameterArray);
+    if (auto* parameterArray = PDFCast<TdxPDFArray>(parameters)) {
+      parameterList = dictionary->GetResolvedArray(parameterArray);
       parameters = parameterList->Count() > 0 ? parameterList->GetElement(0) : nullptr;
     }
     result.Add(TdxPDFStreamFilterFactory::Create(FilterName(filter), parameters));
     return result;
   }
-  const auto* filterArray = PDFCast<TdxPDFArray>(filter);
+  auto* filterArray = PDFCast<TdxPDFArray>(filter);
   if (!filterArray) return result;
-  RefPtr<TdxPDFArray> names = ResolvedCopy(dictionary, filterArray);
+  RefPtr<TdxPDFArray> names = dictionary->GetResolvedArray(filterArray);
   RefPtr<TdxPDFArray> parameterList;
-  if (const auto* parameterArray = PDFCast<TdxPDFArray>(parameters)) {
-    parameterList = ResolvedCopy(dictionary, parameterArray);
+  if (auto* parameterArray = PDFCast<TdxPDFArray>(parameters)) {
+    parameterList = dictionary->GetResolvedArray(parameterArray);
   } else if (parameters && PDFCast<TdxPDFDictionary>(parameters) && names->Count() == 1) {
     // A single dictionary beside a one-element filter array belongs to that filter.
     parameterList = MakeRef<TdxPDFArray>();

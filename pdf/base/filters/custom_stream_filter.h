@@ -8,17 +8,15 @@
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/objects/referenced_object.h"
 #include "pdf/base/objects/token_description.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
 
 class TdxPDFDictionary;
 
-// Limits that keep a hostile stream from asking for unbounded memory.
+// Checks that keep a hostile stream from asking for unbounded memory, against
+// TdxPDFLimits::MaxDecodedSize.
 class TdxPDFFilterLimits {
  public:
-  // The most bytes one filter may produce in one decode. A decode that would go
-  // beyond it is a silent abort, so the filter's output is empty.
-  static inline int64_t MaxDecodedSize = int64_t(1) << 30;
-
   // The silent abort when size is negative or above the budget.
   static void CheckSize(int64_t size);
   // a * b for non-negative a and b, or the silent abort on overflow or above the budget.

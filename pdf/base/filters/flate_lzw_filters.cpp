@@ -68,7 +68,7 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(TByteSpan data) {
   // just before zlib writes it, while it is still in cache. The first step is a
   // guess from the input; steps then double up to a size that still fits the cache.
   constexpr int64_t kFirstStep = 4 << 10, kLargestStep = 1 << 20;
-  const int64_t budget = TdxPDFFilterLimits::MaxDecodedSize;
+  const int64_t budget = TdxPDFLimits::MaxDecodedSize;
   TBytes output;
   output.reserve(
       static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(data.size()) * 4, 0, budget)));

@@ -6,6 +6,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 using namespace TdxPDFFilterParameters;
@@ -71,7 +72,7 @@ namespace {
 
 // Globals are a stream that may itself name globals; a loop of them must end.
 thread_local int GlobalsDepth = 0;
-constexpr int kMaxGlobalsDepth = 4;
+constexpr int kMaxGlobalsDepth = TdxPDFLimits::MaxGlobalsDepth;
 
 struct TGlobalsDepthGuard {
   TGlobalsDepthGuard() {

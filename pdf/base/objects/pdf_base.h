@@ -43,6 +43,12 @@ class TdxPDFBase : public TdxPDFReferencedObject {
   void SetGeneration(int32_t value) { FGeneration = value; }
   int32_t Number() const { return FNumber; }
   void SetNumber(int32_t value) { FNumber = value; }
+  // Sets the number unless the object carries it already. Parsed objects are
+  // shared by the threads reading a document and are numbered when parsed, so
+  // a reader that numbers one again writes nothing.
+  void EnsureNumber(int32_t value) {
+    if (FNumber != value) FNumber = value;
+  }
 
  protected:
   int32_t FGeneration = dxPDFUndefinedNumber;

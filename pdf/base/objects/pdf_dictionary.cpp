@@ -106,6 +106,18 @@ bool TdxPDFDictionary::TryGetReference(std::string_view key, int32_t& number) co
 
 void TdxPDFDictionary::ResolveArrayReferences(TdxPDFArray*) const {}
 
+RefPtr<TdxPDFArray> TdxPDFDictionary::GetResolvedArray(TdxPDFArray* array) const {
+  if (!array) return nullptr;
+  bool references = false;
+  for (const auto& element : array->ElementList())
+    references = references || (element && element->ObjectType() == otIndirectReference);
+  if (!references) return RefPtr<TdxPDFArray>(array);
+  auto copy = MakeRef<TdxPDFArray>();
+  for (const auto& element : array->ElementList()) copy->Add(element);
+  ResolveArrayReferences(copy.get());
+  return copy;
+}
+
 void TdxPDFDictionary::AddReference(std::string_view, const TBytes&) {
   TdxPDFUtils::RaiseException("AddReference(TBytes) is not supported");
 }

@@ -56,8 +56,14 @@ class TdxPDFDictionary : public TdxPDFBase {
   void SetStreamRef(TdxPDFStream* stream) { FStreamRef = stream; }
   IdxPDFEncryptionInfo* EncryptionInfo() const { return FEncryptionInfo; }
 
-  // Replaces indirect references inside the array by their objects; nothing here.
+  // Replaces indirect references inside the array by their objects; nothing
+  // here. Only for an array the caller owns: parsed arrays are shared by
+  // every thread reading the document (see GetResolvedArray).
   virtual void ResolveArrayReferences(TdxPDFArray* array) const;
+  // The array with its references resolved through this dictionary: the
+  // array itself when it holds none, else a resolved copy. The array read
+  // from the file stays as it was.
+  RefPtr<TdxPDFArray> GetResolvedArray(TdxPDFArray* array) const;
   // Writes the stream part that follows the dictionary.
   virtual void WriteStreamContent(TdxPDFWriter& writer) const;
   // Stores a reference to bytes; only writer dictionaries support it.

@@ -152,8 +152,7 @@ TdxPDFRectangle TdxPDFDictionary::GetRectangleEx(std::string_view key) const {
   if (!object) return TdxPDFRectangle::Null();
   auto* array = PDFCast<TdxPDFArray>(object);
   if (!array) throw EInvalidCast();
-  ResolveArrayReferences(array);
-  return TdxPDFRectangle::Create(array);
+  return TdxPDFRectangle::Create(GetResolvedArray(array).get());
 }
 
 TdxPDFTransformationMatrix TdxPDFDictionary::GetMatrix(std::string_view key) const {

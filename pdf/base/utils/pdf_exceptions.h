@@ -16,6 +16,13 @@ class EdxPDFAbortException : public std::exception {
   const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// The user stopped the work (a cancel callback said so). Like out of memory,
+// it passes through every per-command and per-object skip.
+class EdxPDFCanceledException : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Operation canceled"; }
+};
+
 // A wrong password or an encryption that cannot be handled.
 class EdxPDFEncryptionException : public EdxPDFException {
  public:

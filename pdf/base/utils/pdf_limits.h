@@ -8,6 +8,21 @@
 struct TdxPDFLimits {
   // --- Objects and file structure -------------------------------------------
 
+  // Arrays and dictionaries nested deeper than this abort the read: the
+  // parser recurses per level, and no real object nests past a few dozen.
+  static constexpr int MaxObjectNesting = 512;
+  // Objects whose parse needs another object's parse (a /Length that is a
+  // reference) nest no deeper: each level is native recursion.
+  static constexpr int MaxNestedParses = 32;
+  // Page-tree levels read, without native recursion: real trees are a handful
+  // deep, and other readers open chains of a few hundred single-kid nodes.
+  static constexpr int MaxPageTreeDepth = 1024;
+  // Resource dictionaries inherited through /Parent links.
+  static constexpr int MaxResourceParentLevels = 64;
+  // Interactive-form fields nested through /Kids.
+  static constexpr int MaxFieldDepth = 32;
+  // Parsed values nested deeper than this are written as null by a save.
+  static constexpr int MaxWrittenNesting = 256;
   // An object of an object stream is read up to the next object's offset; one
   // that a wrong offset cut is read again to the data's end, for at most this
   // many times the stream's decoded size in all, so hostile headers stay linear.
@@ -15,15 +30,59 @@ struct TdxPDFLimits {
 
   // --- Stream filters -------------------------------------------------------
 
+  // The most bytes one filter may produce in one decode (1 GiB): beyond it
+  // the decode is a silent abort. A variable so that tests and the objects
+  // command can lower it.
+  static inline int64_t MaxDecodedSize = int64_t(1) << 30;
+  // JBIG2 globals that name globals again: a loop of them must end.
+  static constexpr int MaxGlobalsDepth = 4;
+
   // --- Content streams and the interpreter ----------------------------------
-  // Commands one export may execute, forms' commands included: the densest
-  // real pages run a few million; forms that draw each other ten times over
-  // ten levels would run ten billion.
-  static constexpr int64_t ContentCommandBudget = 20'000'000;
-  // What drawing a form costs of that budget besides its commands: its state,
-  // matrix and clip are the work of hundreds of commands, and a form that
-  // draws nothing is no cheaper to enter; 40,000 form draws per page remain.
-  static constexpr int64_t ContentFormCommandCost = 500;
+
+  // Groups (BX/EX, marked content) nested in one content stream: the parser
+  // and the list recurse per level.
+  static constexpr int MaxContentGroupNesting = 256;
+  // Commands one content stream may make (2^22, some 4 million): real pages,
+  // dense maps included, stay well below; a stream of nothing but "q" would
+  // otherwise hold gigabytes of commands. Beyond it the rest of the stream is
+  // dropped, as after a syntax error. A variable so that tests can lower it.
+  static inline int64_t MaxCommandsPerStream = int64_t(1) << 22;
+  // Operands waiting for their operator: no operator takes more than a few
+  // dozen (a colour of 32 components and its pattern name), so older ones
+  // beyond this are dropped instead of piling up over a stream of numbers.
+  static constexpr int MaxOperandsPerOperator = 128;
+  // Saved graphics states ("q") open at once: each is a copy of the state, so
+  // a stream of "q" would copy it millions of times. Deeper "q" are counted
+  // and their "Q" matched, without saving.
+  static constexpr int MaxGraphicsStateDepth = 1024;
+  // Segments of the paths under construction before they are painted: a
+  // path of a million segments is already far beyond any drawing; more are
+  // dropped. A variable so that tests can lower it.
+  static inline int64_t MaxPathSegments = int64_t(1) << 20;
+  // Forms drawn inside forms, and command lists run inside lists (groups and
+  // forms together): each level is native recursion.
+  static constexpr int MaxFormNesting = 32;
+  static constexpr int MaxExecutionDepth = 512;
+  // Commands one export (one page drawn, forms and patterns included) may
+  // execute (2^24, some 16 million): fifty times the densest page of the test
+  // corpus, so only fan-outs reach it (a form that draws the next ten times,
+  // ten levels deep, asks for ten billion). Beyond it the export ends silently.
+  static constexpr int64_t MaxExecutedCommands = int64_t(1) << 24;
+  // Forms one export may draw (2^18): a map that places a symbol form per
+  // point stays below; a fan-out of forms reaches it long before the command
+  // budget, as each form draw saves and clips a graphics state. A variable so
+  // that tests can lower it.
+  static inline int64_t MaxFormDraws = int64_t(1) << 18;
+  // Commands of one export that may fail before the page is given up (as
+  // other readers give up after about a hundred syntax errors): a broken
+  // page must not spin through millions of failing commands.
+  static constexpr int MaxCommandErrors = 100;
+  // Decoded content one document may hold parsed at once (forms and tiling
+  // patterns keep their parsed content): 1 GiB, whatever the number of
+  // streams. A form beyond it is not drawn.
+  static inline int64_t MaxDocumentContentSize = int64_t(1) << 30;
+  // Operators after "EI" that confirm the end of inline image data.
+  static constexpr int MaxInlineImageEndOperands = 32;
 
   // --- Rendering ------------------------------------------------------------
   // Pixels of one page bitmap or off-screen layer: 2^27 ARGB pixels are
@@ -60,6 +119,9 @@ struct TdxPDFLimits {
 
   // --- Colour spaces --------------------------------------------------------
 
+  // Colour spaces that name other colour spaces (a pattern's base, a resource
+  // name) nest no deeper: a file can make that a circle.
+  static constexpr int MaxColorSpaceNesting = 16;
   // Components of an ICCBased, DeviceN or NChannel space: the format allows 32
   // colorants; more only makes every colour conversion allocate more.
   static constexpr int ColorSpaceMaxComponents = 32;
@@ -101,6 +163,9 @@ struct TdxPDFLimits {
   // more than this many times the table's own size means a file made them
   // repeat it, and the records past that are left out.
   static constexpr int64_t FontFileTableReadFactor = 8;
+
+  // More widths than codes exist only in hostile files.
+  static constexpr int64_t MaxFontWidths = 65536;
 
   // --- Images and image decoders --------------------------------------------
   // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel

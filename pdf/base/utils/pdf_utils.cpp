@@ -5,10 +5,12 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_texts.h"
 #include "platform/atomic_file.h"
 #include "platform/guid.h"
@@ -103,6 +105,17 @@ void CopyElements(const std::vector<T>& source, int64_t sourceIndex, std::vector
 }  // namespace
 
 void TdxPDFUtils::Abort() { throw EdxPDFAbortException(); }
+
+void TdxPDFUtils::RethrowIfFatal() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const EdxPDFCanceledException&) {
+    throw;
+  } catch (...) {
+  }
+}
 
 void TdxPDFUtils::RaiseNotImplementedException() { RaiseException("Not implemented"); }
 

@@ -26,6 +26,10 @@ class TdxPDFUtils {
  public:
   // Failing.
   [[noreturn]] static void Abort();
+  // Inside a catch handler that skips a failed command or object: raises the
+  // caught error again when it is out of memory or a cancellation, which no
+  // skip may swallow; returns for anything else.
+  static void RethrowIfFatal();
   // Raises T (EdxPDFException by default); an empty message gives the invalid-format text.
   template <class T = EdxPDFException>
   [[noreturn]] static void RaiseException(const std::string& message = {}) {
@@ -166,7 +170,9 @@ class TdxPDFUtils {
 
   // Numbers.
   static bool IsDoubleValid(double value) { return std::fabs(value - dxPDFUndefinedNumber) >= 1.0; }
-  static bool IsIntegerValid(int64_t value) { return value < dxPDFUndefinedNumber - 1 || value > dxPDFUndefinedNumber + 1; }
+  static bool IsIntegerValid(int64_t value) {
+    return value < dxPDFUndefinedNumber - 1 || value > dxPDFUndefinedNumber + 1;
+  }
   // "0.######" with "." and never an exponent.
   static std::string FormatPDFNumber(double value);
   static double RoundToSixDecimals(double value);

@@ -96,15 +96,15 @@ class ContentCorpus : public testing::TestWithParam<int> {};
 TEST_P(ContentCorpus, ContentReadWrittenAndReadBackIsTheSameCommands) {
   QV_REQUIRE_CORPUS();
   // Decoding bombs in the corpus must not take the test's memory.
-  int64_t savedLimit = TdxPDFFilterLimits::MaxDecodedSize;
-  TdxPDFFilterLimits::MaxDecodedSize = int64_t(64) << 20;
+  int64_t savedLimit = TdxPDFLimits::MaxDecodedSize;
+  TdxPDFLimits::MaxDecodedSize = int64_t(64) << 20;
   TTotals totals;
   std::vector<std::string> files = TestCorpus::PdfFiles();
   for (size_t i = static_cast<size_t>(GetParam()); i < files.size(); i += kShards) {
     SCOPED_TRACE(files[i]);
     CheckFile(files[i], totals);
   }
-  TdxPDFFilterLimits::MaxDecodedSize = savedLimit;
+  TdxPDFLimits::MaxDecodedSize = savedLimit;
   RecordProperty("files", totals.Files);
   RecordProperty("contents", totals.Contents);
   RecordProperty("commands", std::to_string(totals.Commands));

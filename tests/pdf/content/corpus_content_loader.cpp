@@ -57,7 +57,7 @@ std::vector<TCorpusContentLoader::TContent> TCorpusContentLoader::Contents() {
   TdxPDFPageList* pages = FDocument->Pages().GetPageList();
   for (int i = 0; pages && i < pages->Count(); ++i) {
     TdxPDFPage* page = pages->GetPage(i);
-    TdxPDFPageData* data = page ? page->GetPageData() : nullptr;
+    RefPtr<TdxPDFPageData> data = page ? page->GetPageData() : nullptr;
     if (!data) continue;
     TContent content;
     content.Kind = "page";

@@ -75,7 +75,7 @@ TEST(DocumentCorpus, PageCountsAndSizesAgreeWithPeerTools) {
         }
       }
       if (pages > 0) {
-        TdxPDFPageData* data = list->GetPage(0)->GetPageData();
+        RefPtr<TdxPDFPageData> data = list->GetPage(0)->GetPageData();
         data->Annotations();
       }
     } catch (const EdxPDFException& e) {

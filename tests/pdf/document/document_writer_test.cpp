@@ -185,17 +185,17 @@ TEST(DocumentWriter, StreamsAreSavedAsTheyWereRead) {
   builder.AddStream(4, "/Filter /FlateDecode", content);
   builder.AddStream(5, "/Subtype /Form /BBox [0 0 1 1] /Filter /ASCIIHexDecode", "3020302067>");
   builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
-  const int64_t saved = TdxPDFFilterLimits::MaxDecodedSize;
-  TdxPDFFilterLimits::MaxDecodedSize = 65536;
+  const int64_t saved = TdxPDFLimits::MaxDecodedSize;
+  TdxPDFLimits::MaxDecodedSize = 65536;
   auto document = LoadDocument(builder.Text());
   std::string text;
   try {
     text = SaveToText(*document);
   } catch (...) {
-    TdxPDFFilterLimits::MaxDecodedSize = saved;
+    TdxPDFLimits::MaxDecodedSize = saved;
     throw;
   }
-  TdxPDFFilterLimits::MaxDecodedSize = saved;
+  TdxPDFLimits::MaxDecodedSize = saved;
   EXPECT_NE(text.find("/Filter /FlateDecode"), std::string::npos);
   EXPECT_NE(text.find("stream\r\n" + content + "\r\nendstream"), std::string::npos);
   EXPECT_NE(text.find("/Filter /ASCIIHexDecode"), std::string::npos);

@@ -247,7 +247,7 @@ TEST(PageTree, ContentsAreReadOnDemand) {
         {14, "12 0 R"},
         {15, "[15 0 R 10 0 R]"},
     }));
-    TdxPDFPageData* data = PageOf(*document, 0)->GetPageData();
+    RefPtr<TdxPDFPageData> data = PageOf(*document, 0)->GetPageData();
     EXPECT_EQ(BytesToString(data->CommandsData()), c.Data);
   }
 }
@@ -262,7 +262,7 @@ TEST(PageTree, AnnotationsAreKeptRaw) {
       {4, "<< /Type /Annot /Subtype /Link /Border /Bad >>"},
       {5, "<< /Subtype /Square /Border [0 0 1 [ >>"},
   }));
-  TdxPDFPageData* data = PageOf(*document, 0)->GetPageData();
+  RefPtr<TdxPDFPageData> data = PageOf(*document, 0)->GetPageData();
   // Elements that are no dictionaries are skipped; a bad border is no concern yet.
   ASSERT_EQ(data->Annotations().size(), 3u);
   EXPECT_EQ(data->Annotations()[0]->GetString("Subtype"), "Link");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/parser/structure_parser.h"
@@ -113,6 +114,39 @@ TEST(ReaderDictionary, HighlightingModes) {
     }
     EXPECT_EQ(dictionary->GetAnnotationHighlightingMode(), c.Mode);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Parsed arrays are shared by every thread reading the document: getters that
+// resolve references work on a copy and leave the array as it was read.
+TEST(ReaderDictionary, ResolvingGettersLeaveTheSharedArrayAsRead) {
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog >>");
+  builder.AddObject(2, "<< /Box [0 0 3 0 R 4 0 R] /Plain [1 2 3 4] >>");
+  builder.AddObject(3, "30");
+  builder.AddObject(4, "40");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  TLoadedFile file(builder.Text());
+  TdxPDFReaderDictionary* dictionary = file.Repository->GetDictionary(2);
+  ASSERT_NE(dictionary, nullptr);
+  TdxPDFRectangle box = dictionary->GetRectangleEx("Box");
+  EXPECT_EQ(box.FRight, 30);
+  EXPECT_EQ(box.FTop, 40);
+  TdxPDFArray* read = dictionary->GetArray("Box");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetElement(2)->ObjectType(), otIndirectReference);
+  EXPECT_EQ(read->GetElement(3)->ObjectType(), otIndirectReference);
+  // An array without references is given as it is.
+  TdxPDFArray* plain = dictionary->GetArray("Plain");
+  EXPECT_EQ(dictionary->GetResolvedArray(plain).get(), plain);
+  RefPtr<TdxPDFArray> resolved = dictionary->GetResolvedArray(read);
+  EXPECT_NE(resolved.get(), read);
+  auto* right = PDFCast<TdxPDFInteger>(resolved->GetElement(2));
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->Value(), 30);
 }
 
 }  // namespace

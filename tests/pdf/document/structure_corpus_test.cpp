@@ -29,10 +29,10 @@ std::map<std::string, std::pair<std::string, std::string>> ReadFacts() {
 // Restores the filters' budget when the test ends.
 class TDecodeBudget {
  public:
-  explicit TDecodeBudget(int64_t bytes) : FSaved(TdxPDFFilterLimits::MaxDecodedSize) {
-    TdxPDFFilterLimits::MaxDecodedSize = bytes;
+  explicit TDecodeBudget(int64_t bytes) : FSaved(TdxPDFLimits::MaxDecodedSize) {
+    TdxPDFLimits::MaxDecodedSize = bytes;
   }
-  ~TDecodeBudget() { TdxPDFFilterLimits::MaxDecodedSize = FSaved; }
+  ~TDecodeBudget() { TdxPDFLimits::MaxDecodedSize = FSaved; }
 
  private:
   int64_t FSaved;

@@ -17,11 +17,11 @@ TEST(WidgetAnnotationRemover, RemovesOnlyTheGivenWidgets) {
       {6, "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /T (b) >>"},
   }));
   TdxPDFPage* page = document->Catalog()->Pages()->GetPage(0);
-  TdxPDFPageData* data = page->GetPageData();
+  RefPtr<TdxPDFPageData> data = page->GetPageData();
   const auto annotations = data->Annotations();
   ASSERT_EQ(annotations.size(), 3u);
 
-  TdxPDFWidgetAnnotationRemover remover(data);
+  TdxPDFWidgetAnnotationRemover remover(data.get());
   // A link is no widget: asked to remove it, nothing happens.
   EXPECT_FALSE(remover.Remove({annotations[1].get()}));
   EXPECT_TRUE(remover.Remove({annotations[0].get(), annotations[1].get(), annotations[2].get()}));

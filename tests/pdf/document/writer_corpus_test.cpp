@@ -1,12 +1,15 @@
-// Every file of the shared corpus that loads without a password, saved anew:
-// the saved file loads again with the same pages and boxes, qpdf --check
-// finds no error in it, and pdftotext gives the same text for the original
-// and the copy. The external tools run in a small pool of processes after our
-// engine has saved every file.
+// Files of the shared corpus that load without a password, saved anew: the
+// saved file loads again with the same pages and boxes, qpdf --check finds no
+// error in it, and pdftotext gives the same text for the original and the
+// copy. The external tools run in a small pool of processes after our engine
+// has saved the shard's files. `make test` takes a sample (every fourth file);
+// QV_CORPUS_FULL=1 in the environment (as `make bench` sets it) takes them all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -76,7 +79,19 @@ export -f check
 tr '\n' '\0' < "$1" | xargs -0 -P 4 -I{} bash -c 'check "$@"' _ {} "$2" > "$3"
 )script";
 
-TEST(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
+// The corpus in shards that run side by side, each well inside its time limit.
+constexpr int kShards = 8;
+// Every this many files of a shard in a sampled run.
+constexpr size_t kSampleStep = 4;
+
+bool FullSweep() {
+  const char* full = std::getenv("QV_CORPUS_FULL");
+  return full && std::string(full) == "1";
+}
+
+class WriterCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   QV_REQUIRE_CORPUS();
   if (!Available("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   const bool haveText = Available("pdftotext");
@@ -84,7 +99,10 @@ TEST(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   std::ofstream list(folder.Path() + "list.txt");
   int loaded = 0, refused = 0, skipped = 0;
   std::vector<std::string> refusals;
-  for (const std::string& path : TestCorpus::PdfFiles()) {
+  const std::vector<std::string> files = TestCorpus::PdfFiles();
+  const size_t step = kShards * (FullSweep() ? 1 : kSampleStep);
+  for (size_t index = static_cast<size_t>(GetParam()); index < files.size(); index += step) {
+    const std::string& path = files[index];
     const std::string name = fs::path(path).filename().string();
     SCOPED_TRACE(name);
     if (fs::file_size(path) > kMaxFileSize) {
@@ -174,10 +192,13 @@ TEST(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   EXPECT_EQ(checked, loaded - refused);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   if (haveText) {
+    // Nearly every text survives: one in fifty may differ, and one in any shard.
     const int compared = verdicts["same"] + verdicts["differs"] + verdicts["failed"];
     ASSERT_GT(compared, 0);
-    EXPECT_GE(verdicts["same"] * 100, compared * 98);
+    EXPECT_LE(compared - verdicts["same"], std::max(1, compared / 50));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, WriterCorpus, testing::Range(0, kShards));
 
 }  // namespace

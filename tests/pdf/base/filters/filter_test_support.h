@@ -5,10 +5,10 @@
 // Lowers the decode budget for one test and restores it after.
 class TFilterBudget {
  public:
-  explicit TFilterBudget(int64_t size) : FSaved(TdxPDFFilterLimits::MaxDecodedSize) {
-    TdxPDFFilterLimits::MaxDecodedSize = size;
+  explicit TFilterBudget(int64_t size) : FSaved(TdxPDFLimits::MaxDecodedSize) {
+    TdxPDFLimits::MaxDecodedSize = size;
   }
-  ~TFilterBudget() { TdxPDFFilterLimits::MaxDecodedSize = FSaved; }
+  ~TFilterBudget() { TdxPDFLimits::MaxDecodedSize = FSaved; }
 
  private:
   int64_t FSaved;
