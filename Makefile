@@ -45,8 +45,8 @@ fuzz: setup
 tsan: setup
 	cmake -S . -B $(TSANDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_TSAN=ON
 	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool
-	TSAN_OPTIONS="second_deadlock_stack=1" \
-	  $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn $(wildcard $(CORPUS)/*/*.pdf)
+	TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn --render $(wildcard $(CORPUS)/*/*.pdf)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
