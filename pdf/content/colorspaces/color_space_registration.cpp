@@ -3,7 +3,7 @@
 #include "pdf/content/colorspaces/cie_based_color_spaces.h"
 #include "pdf/content/colorspaces/icc_based_color_space.h"
 #include "pdf/content/colorspaces/indexed_color_space.h"
-#include "pdf/content/colorspaces/special_color_spaces.h"
+#include "pdf/content/colorspaces/colorant_color_spaces.h"
 #include "pdf/content/functions/pdf_function.h"
 #include "pdf/document/object_factory.h"
 

@@ -1,4 +1,4 @@
-#include "pdf/content/colorspaces/special_color_spaces.h"
+#include "pdf/content/colorspaces/colorant_color_spaces.h"
 
 #include <algorithm>
 #include <cstring>
