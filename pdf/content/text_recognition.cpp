@@ -37,12 +37,16 @@ bool Intersects(const TdxRectF& a, const TdxRectF& b) {
 }
 
 // Latin ligatures read as their letters, so that searching for "find"
-// finds a word drawn with the fi ligature.
-std::u16string ExpandLigatures(std::u16string text) {
+// finds a word drawn with the fi ligature. Line and page breaks read as a
+// space, other control characters (codes that map to nothing better) as the
+// replacement character: a form feed or line break kept in a word would
+// break the page's text where the page has no break.
+std::u16string ReadableText(std::u16string text) {
   static const char16_t* const kLetters[] = {u"ff",  u"fi",      u"fl", u"ffi",
                                              u"ffl", u"\u017Ft", u"st"};
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
+    if (c < 0x20 && c != u'\t') text[i] = c >= 10 && c <= 13 ? u' ' : char16_t(0xFFFD);
     if (c < 0xFB00 || c > 0xFB06) continue;
     std::u16string letters = kLetters[c - 0xFB00];
     text.replace(i, 1, letters);
@@ -106,12 +110,12 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
     if (cache && codes[i].size() == 1) {
       uint8_t code = codes[i][0];
       if (!cache->Known[code]) {
-        cache->Texts[code] = ExpandLigatures(fontData.GetText(codes[i], values[i]));
+        cache->Texts[code] = ReadableText(fontData.GetText(codes[i], values[i]));
         cache->Known[code] = true;
       }
       character.Text = cache->Texts[code];
     } else {
-      character.Text = ExpandLigatures(fontData.GetText(codes[i], values[i]));
+      character.Text = ReadableText(fontData.GetText(codes[i], values[i]));
     }
     FCharacters.push_back(std::move(character));
   }

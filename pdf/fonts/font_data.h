@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ class TdxPDFFontData {
   std::u16string GetText(const TBytes& code, uint16_t value) const;
 
  private:
+  // The glyph name a Type 1 or compact program embedded in a simple font
+  // gives a code through its own encoding, where the font draws the code so
+  // (no encoding, or StandardEncoding, and no Differences entry); empty
+  // otherwise. TeX fonts keep ligatures and letters there that
+  // StandardEncoding names otherwise or not at all.
+  const std::string& ProgramGlyphName(int32_t code) const;
+
+  mutable std::once_flag FProgramNamesOnce;
+  mutable std::vector<std::string> FProgramNames;
   TdxPDFFontMetricsMetadata FMetrics;
   int64_t FFirstChar;
   TdxPDFCustomFont* FFont;
