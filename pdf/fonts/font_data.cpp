@@ -51,12 +51,13 @@ double TdxPDFFontData::GetWidth(int32_t code) const {
 }
 
 const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
-  std::call_once(FProgramNamesOnce, [this] {
-    auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont);
-    if (!simple || dynamic_cast<TdxPDFTrueTypeFont*>(simple) ||
-        dynamic_cast<TdxPDFType3Font*>(simple))
-      return;
-    TdxPDFSimpleFontEncoding* encoding = simple->SimpleEncoding();
+  static const std::string none;
+  auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont);
+  TdxPDFSimpleFontEncoding* encoding = simple ? simple->SimpleEncoding() : nullptr;
+  // The program is read only for a code the Differences leave to it.
+  if (!simple || (encoding && encoding->Differences().count(code))) return none;
+  std::call_once(FProgramNamesOnce, [this, simple, encoding] {
+    if (dynamic_cast<TdxPDFTrueTypeFont*>(simple) || dynamic_cast<TdxPDFType3Font*>(simple)) return;
     if (encoding && !encoding->ShouldUseEmbeddedFontEncoding()) return;
     // Only an embedded program: a substitute's encoding says nothing of this font.
     TdxPDFCustomFontDescriptor* descriptor = simple->FontDescriptor();
@@ -72,7 +73,6 @@ const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
         FProgramNames[c] = face.GetGlyphName(glyph);
     }
   });
-  static const std::string none;
   return code >= 0 && code < static_cast<int32_t>(FProgramNames.size()) ? FProgramNames[code]
                                                                         : none;
 }
