@@ -98,7 +98,7 @@ std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const
     if (!text.empty()) return text;
   }
   std::u16string text;
-  if (code.size() >= 2 && code[0] != 0)
+  if (code.size() >= 2 && (code[0] != 0 || code[1] >= 0x20))
     for (size_t i = 0; i + 1 < code.size(); i += 2)
       text.push_back(static_cast<char16_t>(code[i] << 8 | code[i + 1]));
   return text;
