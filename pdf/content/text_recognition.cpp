@@ -81,15 +81,19 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
   double descent = fontData.Metrics().FDescent;
   const TdxPDFBytesDynArray& codes = data.GetCharCodes();
   const std::vector<uint16_t>& values = data.GetStr();
+  size_t count = std::min({codes.size(), values.size(), data.FAdvances.size()});
+  FCharacters.reserve(count);
+  bool composite = !type3 && font && font->GetSubTypeName() == "Type0";
   double penX = 0, penY = 0;
-  for (size_t i = 0; i < codes.size() && i < values.size() && i < data.FAdvances.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     double w = fontData.GetWidth(values[i]);
-    if (!type3 && font && font->GetSubTypeName() == "Type0") {
+    if (composite) {
       w = font->GetCharacterWidth(values[i]);
       if (w <= 0) w = fontData.MissingWidth();
     }
-    TMatrix glyph =
-        TMatrix::Multiply(TMatrix::Multiply(g, TMatrix::Create(1, 0, 0, 1, penX, penY)), t);
+    // G, then the move to the glyph origin, then T: the move only shifts G's offset.
+    TMatrix glyph = TMatrix::Multiply(
+        TMatrix::Create(g.A(), g.B(), g.C(), g.D(), g.E() + penX, g.F() + penY), t);
     if (vertical)
       penY -= data.FAdvances[i];
     else
@@ -280,7 +284,9 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
         FWordMaxX - FWordMinX, FWordMaxY - FWordMinY, FWordAngle);
     bool wrap = FParserState.FIsWrap && bounds.Left >= lineXOffset;
     bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
-    auto part = MakeRef<TdxPDFTextWordPart>(bounds, std::move(FCharacters), ended, wrapOffset);
+    // A copy of exactly the part's size; the builder's vector keeps its room for the next.
+    auto part = MakeRef<TdxPDFTextWordPart>(
+        bounds, TdxPDFTextCharacters(FCharacters.begin(), FCharacters.end()), ended, wrapOffset);
     FCharacters.clear();
     if (part->IsEmpty()) return nullptr;
     parts.push_back(part);

@@ -51,12 +51,13 @@ double TdxPDFFontData::GetWidth(int32_t code) const {
 }
 
 const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
-  std::call_once(FProgramNamesOnce, [this] {
-    auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont);
-    if (!simple || dynamic_cast<TdxPDFTrueTypeFont*>(simple) ||
-        dynamic_cast<TdxPDFType3Font*>(simple))
-      return;
-    TdxPDFSimpleFontEncoding* encoding = simple->SimpleEncoding();
+  static const std::string none;
+  auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont);
+  TdxPDFSimpleFontEncoding* encoding = simple ? simple->SimpleEncoding() : nullptr;
+  // The program is read only for a code the Differences leave to it.
+  if (!simple || (encoding && encoding->Differences().count(code))) return none;
+  std::call_once(FProgramNamesOnce, [this, simple, encoding] {
+    if (dynamic_cast<TdxPDFTrueTypeFont*>(simple) || dynamic_cast<TdxPDFType3Font*>(simple)) return;
     if (encoding && !encoding->ShouldUseEmbeddedFontEncoding()) return;
     // Only an embedded program: a substitute's encoding says nothing of this font.
     TdxPDFCustomFontDescriptor* descriptor = simple->FontDescriptor();
@@ -72,7 +73,6 @@ const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
         FProgramNames[c] = face.GetGlyphName(glyph);
     }
   });
-  static const std::string none;
   return code >= 0 && code < static_cast<int32_t>(FProgramNames.size()) ? FProgramNames[code]
                                                                         : none;
 }
@@ -98,7 +98,7 @@ std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const
     if (!text.empty()) return text;
   }
   std::u16string text;
-  if (code.size() >= 2 && code[0] != 0)
+  if (code.size() >= 2 && (code[0] != 0 || code[1] >= 0x20))
     for (size_t i = 0; i + 1 < code.size(); i += 2)
       text.push_back(static_cast<char16_t>(code[i] << 8 | code[i + 1]));
   return text;

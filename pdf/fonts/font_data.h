@@ -36,7 +36,8 @@ class TdxPDFFontData {
   // The text of a shown code (its bytes, and its value from the string
   // data): the ToUnicode mapping, else for simple fonts the glyph name of
   // the encoding, else a predefined Unicode CMap's own code, else the
-  // bytes as big-endian UTF-16. Empty when nothing gives text.
+  // bytes of a code of two or more as big-endian UTF-16 (a control
+  // character is no text). Empty when nothing gives text.
   std::u16string GetText(const TBytes& code, uint16_t value) const;
 
  private:

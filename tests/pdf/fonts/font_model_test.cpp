@@ -551,8 +551,9 @@ TEST_F(TFontTest, TextOfShownCodes) {
       {"<< /Subtype /Type3 /Encoding << /Differences [1 /a] >> >>", {0x01}, {u"a"}},
       {"<< /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /ToUnicode 51 0 R "
        "/DescendantFonts [<< /Subtype /CIDFontType2 >>] >>",
-       {0x00, 0x05, 0x4E, 0x2D, 0x00, 0x06},
-       {u"\xD835\xDC00", u"\x4E2D", u""}},
+       // Codes the map leaves read as UTF-16, but for control characters.
+       {0x00, 0x05, 0x4E, 0x2D, 0x00, 0x06, 0x00, 0x41},
+       {u"\xD835\xDC00", u"\x4E2D", u"", u"A"}},
       {"<< /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UTF16-H /DescendantFonts [<< /Subtype "
        "/CIDFontType0 >>] >>",
        {0x00, 0x41, 0xD8, 0x3D, 0xDE, 0x00},
