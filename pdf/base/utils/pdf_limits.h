@@ -185,6 +185,15 @@ struct TdxPDFLimits {
   static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
   // Images up to this many pixels are always decoded at their own size.
   static constexpr int64_t ScalableImagePixels = 90000;
+  // Bytes of all JBIG2 bitmaps of one decode held at once (page, regions,
+  // symbols): four pages of the largest image, far above any real document.
+  static constexpr int64_t MaxJBIG2BitmapBytes = MaxImagePixels / 8 * 4;
+  // Work (arithmetic decisions, bitmap bytes filled, copied or composed) per
+  // byte of JBIG2 data: the arithmetic coder codes at most 2^15 decisions per
+  // code bit, so a real stream needs less and a hostile one stays linear.
+  static constexpr int64_t JBIG2WorkPerDataByte = int64_t(1) << 18;
+  // Bytes of arithmetic fill allowed past each segment's end in that work.
+  static constexpr int64_t JBIG2SegmentSlackBytes = 64;
 
   // --- Text recognition -----------------------------------------------------
 
