@@ -357,5 +357,7 @@ TdxJPXCodestreamHeader TdxJPXCodestreamReader::Read(TByteSpan data) {
     JPXRaiseInvalidFormat();
   for (const auto& parameters : reader.FHeader.FQuantizationParameters)
     if (!parameters) JPXRaiseInvalidFormat();
+  // Gray, colour and colour with more: two components have no reading.
+  if (reader.FHeader.ComponentCount() == 2) JPXRaiseInvalidFormat();
   return std::move(reader.FHeader);
 }

@@ -38,6 +38,12 @@ TEST(JPXDecoder, AgreesWithOpenJpeg) {
       {"gray segmentation symbols", 60, 40, 1, "-M 32", 0},
       {"gray context reset", 60, 40, 1, "-M 2", 0},
       {"gray vertically causal", 60, 40, 1, "-M 8", 0},
+      // Signals shorter than five samples at some level.
+      {"gray 3x2 one level", 3, 2, 1, "-n 1", 0},
+      {"rgb 4x4 two levels", 4, 4, 3, "-n 2", 0},
+      {"gray 7x3 two levels", 7, 3, 1, "-n 2", 0},
+      {"gray 5x9 9-7 two levels", 5, 9, 1, "-I -n 2", 1},
+      {"image offset and tile offset", 60, 50, 1, "-d 3,5 -T 1,2 -t 16,16 -n 2", 0},
   };
   for (const TAgreementCase& c : cases) {
     SCOPED_TRACE(c.Name);
