@@ -3,11 +3,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/polygon_clipper.h"
 #include "platform/gp_canvas.h"
+
+class TdxPDFShadingPattern;
+class TdxPDFTilingPattern;
 
 // The export parameters of drawing: where on which bitmap the page goes.
 class TdxPDFRenderParameters : public TdxPDFExportParameters {
@@ -56,6 +60,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void BeginText() override;
   // Glyphs shown in a clipping mode since BeginText join the clip here.
   void EndText() override;
+  // "sh": the shading over the clip (and its bounding box), transparent
+  // where it does not reach.
+  void DrawShading(TdxPDFCustomShading* shading) override;
 
  protected:
   // Draws the glyphs through the font's facade in the text rendering mode.
@@ -68,9 +75,25 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void IntersectClip() override;
 
   virtual void InitializeCanvas();
-  // The brush of a colour with an alpha (0..1); null draws nothing (a
-  // pattern colour until pattern brushes exist).
+  // The brush of a colour with an alpha (0..1); null draws nothing, and
+  // for a pattern colour, whose brush is made when it paints (GetPaintBrush).
   virtual std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, double alpha);
+  // The brush that paints the fill (or stroke) colour over the device
+  // bounds: the solid brush, or the pattern's brush made for them (a
+  // shading rendered over the bounds cut to the clip, a tiling pattern's
+  // tile anchored to the pattern space). Null paints nothing.
+  std::shared_ptr<const TdxGPBrush> GetPaintBrush(bool stroking, const TdxRectF& bounds);
+  // The device bounds rounded outwards and cut to the clip, the page and the bitmap.
+  TdxRect GetPaintableArea(const TdxRectF& bounds) const;
+  // Pattern space to device pixels for a pattern of the content being drawn.
+  TdxPDFTransformationMatrix GetPatternToDeviceMatrix(const TdxPDFTransformationMatrix& matrix);
+  // The drawing stack of the export: the patterns whose cells are being
+  // rendered, by this device and the devices inside it. Entering refuses an
+  // object already on it and a stack TdxPDFLimits::MaxDrawingNesting deep.
+  bool EnterDrawing(const void* object);
+  void LeaveDrawing();
+  // Devices made for off-screen content share the export's stack.
+  void ShareDrawingStack(TdxPDFRenderingInterpreter& owner) { FDrawingStack = owner.FDrawingStack; }
   // Applies the current soft mask to a layer whose top-left device pixel is
   // the offset; nothing yet (soft masks come with images and forms).
   virtual void ApplySoftMask(TdxGPBitmap&, TdxPoint) {}
@@ -90,6 +113,11 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   };
   std::unique_ptr<TdxGPRegion> CreateClipRegion();
   TdxGPPen CreatePen() const;
+  TdxGPPen CreatePen(const TdxGPBrush& brush) const;
+  std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
+                                                       const TdxRectF& bounds);
+  std::shared_ptr<const TdxGPBrush> CreateTilingBrush(TdxPDFTilingPattern* pattern,
+                                                      const TdxPDFColor& color);
   // Width, transform and dashes of the pen for the current state.
   bool UpdatePen(TdxGPPen& pen) const;
   // Anti-aliasing off for one current path of horizontal and vertical lines
@@ -109,6 +137,11 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::map<TdxAlphaColor, std::shared_ptr<const TdxGPBrush>> FSolidBrushCache;
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
+  // Tiling brushes of this export by pattern, colour and pattern matrix:
+  // a cell is rendered once however many paths it fills.
+  std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
+  std::vector<const void*> FOwnDrawingStack;
+  std::vector<const void*>* FDrawingStack = &FOwnDrawingStack;
 };
 
 // The renderer that paints the page on white first: what page export, the
