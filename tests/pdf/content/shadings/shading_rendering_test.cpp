@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
 #include "tests/support/pdf_file_builder.h"
+#include "tests/support/render_agreement.h"
 
 namespace {
 
@@ -27,8 +30,8 @@ struct TObject {
   bool IsStream = false;
 };
 
-std::unique_ptr<TdxGPBitmap> Render(const std::string& content, const std::string& resources,
-                                    const std::vector<TObject>& objects = {}, double zoom = 0.75) {
+TBytes Build(const std::string& content, const std::string& resources,
+             const std::vector<TObject>& objects) {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -44,8 +47,13 @@ std::unique_ptr<TdxGPBitmap> Render(const std::string& content, const std::strin
   TPdfFileBuilder::TSectionOptions options;
   options.TrailerEntries = "/Root 1 0 R";
   builder.EndSection(options);
+  return builder.Bytes();
+}
+
+std::unique_ptr<TdxGPBitmap> Render(const std::string& content, const std::string& resources,
+                                    const std::vector<TObject>& objects = {}, double zoom = 0.75) {
   TdxPDFDocument document;
-  document.LoadFromBytes(builder.Bytes());
+  document.LoadFromBytes(Build(content, resources, objects));
   return TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, zoom);
 }
 
@@ -334,6 +342,67 @@ TEST(PatternRendering, HostilePatternsEnd) {
                          "<< /Pattern << /P 10 0 R >> /Shading << /Sh 10 0 R >> >>", c.Objects);
     ASSERT_TRUE(bitmap) << c.Name;
     EXPECT_EQ(At(*bitmap, 75, 50), kRed) << c.Name;
+  }
+}
+
+// The fixtures drawn as mutool and pdftoppm draw them (gray images, the
+// agreement measure's block tolerance).
+TEST(PatternRendering, AgreesWithThePeers) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "no mutool or pdftoppm";
+  std::string axial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 10 80 60] /Function " +
+                      kRedToBlue + " /Extend [true false] >>";
+  std::string radial =
+      "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [30 40 5 60 50 40] /Function " +
+      kRedToBlue + " /Extend [false true] >>";
+  std::string cell =
+      "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 30 10] /XStep 20 "
+      "/YStep 15 /Matrix [0.8 0.6 -0.6 0.8 5 5]";
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    std::string Resources;
+    std::vector<TObject> Objects;
+  } cases[] = {
+      {"axial sh", "/Sh sh", "<< /Shading << /Sh 10 0 R >> >>", {{10, axial}}},
+      {"radial sh in a clip",
+       "10 10 80 80 re W n /Sh sh",
+       "<< /Shading << /Sh 10 0 R >> >>",
+       {{10, radial}}},
+      {"shading pattern fill and stroke",
+       "/Pattern cs /P scn 10 10 40 80 re f /Pattern CS /P SCN 8 w 60 10 m 90 90 l S",
+       "<< /Pattern << /P 11 0 R >> >>",
+       {{10, radial}, {11, "<< /PatternType 2 /Shading 10 0 R /Matrix [1 0 0 1 5 0] >>"}}},
+      {"rotated overlapping tiling pattern",
+       "/Pattern cs /P scn 5 5 90 90 re f",
+       "<< /Pattern << /P 10 0 R >> >>",
+       {{10, cell, "1 0 0 rg 0 0 5 10 re f 0 0 1 rg 25 0 5 10 re f", true}}},
+      {"uncoloured tiling pattern stroke",
+       "/CS0 CS 0 0.5 0 /P SCN 6 w 10 20 m 90 80 l S",
+       "<< /Pattern << /P 10 0 R >> /ColorSpace << /CS0 [/Pattern /DeviceRGB] >> >>",
+       {{10, "/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4",
+         "0 0 2 2 re f", true}}},
+  };
+  std::string folder = testing::TempDir() + "/shading-peers";
+  std::filesystem::create_directories(folder);
+  for (const TCase& c : cases) {
+    TBytes bytes = Build(c.Content, c.Resources, c.Objects);
+    std::string file = folder + "/fixture.pdf";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    TdxPDFDocument document;
+    document.LoadFromBytes(bytes);
+    auto bitmap =
+        TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
+    ASSERT_TRUE(bitmap) << c.Name;
+    RenderAgreement::TGrayImage ours;
+    ours.Width = bitmap->Width();
+    ours.Height = bitmap->Height();
+    TBytes gray = bitmap->ToGray();
+    ours.Pixels.assign(gray.begin(), gray.end());
+    RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, file, 1, 72, folder);
+    EXPECT_TRUE(result.Agrees()) << c.Name << ": mutool " << result.Mutool << ", pdftoppm "
+                                 << result.Poppler;
   }
 }
 
