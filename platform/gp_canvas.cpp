@@ -182,8 +182,18 @@ void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMo
 
 // Glyphs
 
-bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
-                               const TdxGPMatrix& matrix) {
+namespace {
+
+// Glyphs up to this em size in pixels are drawn from Cairo's cache of glyph
+// masks; larger ones are filled as paths each time, which keeps the cache's
+// memory small whatever sizes a page asks for.
+constexpr double kMaxCachedGlyphPixels = 96;
+
+// Sets the run's face and font matrix and gives the glyphs' device positions
+// and the em size in pixels; false when the run cannot be drawn (no face, a
+// flat matrix, every glyph beyond the page).
+bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
+                   std::vector<cairo_glyph_t>& glyphs, double& emPixels) {
   if (!run.Face || run.Glyphs.empty()) return false;
   TdxGPMatrix linear = matrix;
   linear.Dx = linear.Dy = 0;
@@ -199,9 +209,14 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, cairo_get_antialias(cairo) == CAIRO_ANTIALIAS_NONE
+                                                ? CAIRO_ANTIALIAS_NONE
+                                                : CAIRO_ANTIALIAS_GRAY);
   cairo_set_font_options(cairo, options);
   cairo_font_options_destroy(options);
-  std::vector<cairo_glyph_t> glyphs;
+  emPixels = std::sqrt(font.M11 * font.M11 + font.M12 * font.M12 + font.M21 * font.M21 +
+                       font.M22 * font.M22);
+  glyphs.clear();
   glyphs.reserve(run.Glyphs.size());
   for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
     TdxPointF p = matrix.Transform(glyph.Origin);
@@ -210,7 +225,16 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
       continue;
     glyphs.push_back(cairo_glyph_t{glyph.Index, p.X, p.Y});
   }
-  if (glyphs.empty()) return false;
+  return !glyphs.empty();
+}
+
+}  // namespace
+
+bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
+                               const TdxGPMatrix& matrix) {
+  std::vector<cairo_glyph_t> glyphs;
+  double emPixels;
+  if (!PrepareGlyphs(cairo, run, matrix, glyphs, emPixels)) return false;
   cairo_new_path(cairo);
   cairo_glyph_path(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
   return true;
@@ -218,10 +242,19 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
 
 void TdxGPCanvas::FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
   cairo_t* cairo = Begin(FState.Antialias);
-  if (ReplayGlyphs(cairo, run, FState.Transform)) {
-    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+  std::vector<cairo_glyph_t> glyphs;
+  double emPixels;
+  if (PrepareGlyphs(cairo, run, FState.Transform, glyphs, emPixels)) {
     brush.Apply(cairo, FState.Transform);
-    cairo_fill(cairo);
+    if (emPixels <= kMaxCachedGlyphPixels) {
+      // Rasterised once per face, size and glyph, then composited.
+      cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+    } else {
+      cairo_new_path(cairo);
+      cairo_glyph_path(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+      cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cairo);
+    }
   }
   End();
 }

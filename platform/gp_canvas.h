@@ -101,7 +101,7 @@ class TdxGPCanvas {
   void End();
   void ApplyClip();
   // Sets the run's face, font matrix and glyph path under the matrix;
-  // false when the run cannot be drawn (no face, a flat matrix).
+  // false when the run cannot be drawn.
   bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);
 
   TdxGPBitmap& FBitmap;

@@ -18,11 +18,31 @@ TdxGPPen::TdxGPPen(const TdxGPPen& other)
       FDashScale(other.FDashScale),
       FTransform(other.FTransform) {}
 
+namespace {
+
+// The largest stretch of a linear map: its largest singular value.
+double Stretch(const TdxGPMatrix& m) {
+  double a = m.M11, b = m.M12, c = m.M21, d = m.M22;
+  double sum = a * a + b * b + c * c + d * d;
+  double det = a * d - b * c;
+  double root = std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det));
+  return std::sqrt((sum + root) / 2);
+}
+
+// Like GDI+, no line is drawn narrower than one device pixel: a pen that
+// the map makes thinner than that in its narrowest direction is widened to
+// it, so that sub-pixel box borders and rules stay visible.
+double DrawnWidth(double width, const TdxGPMatrix& shape) {
+  double narrowest = width * std::fabs(shape.Determinant()) / Stretch(shape);
+  return narrowest > 0 && narrowest < 1 ? width / narrowest : width;
+}
+
+}  // namespace
+
 double TdxGPPen::Reach(const TdxGPMatrix& worldTransform) const {
   TdxGPMatrix m = worldTransform.Multiply(FTransform);
-  // The largest stretch of the linear part bounds every direction's.
-  double stretch = std::sqrt(m.M11 * m.M11 + m.M12 * m.M12 + m.M21 * m.M21 + m.M22 * m.M22);
-  double reach = FWidth / 2.0 * stretch;
+  double stretch = Stretch(m);
+  double reach = DrawnWidth(FWidth, m) / 2.0 * stretch;
   if (FLineJoin == gljMiter || FLineJoin == gljMiterClipped) reach *= std::max(1.0f, FMiterLimit);
   reach = reach * 1.5 + 1;  // square caps reach √2 × half-width out
   return std::isfinite(reach) ? reach : 1e30;
@@ -40,6 +60,9 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   cairo_set_matrix(cairo, &matrix);
   double width = FWidth;
   if (!(width > 0) || !std::isfinite(width)) width = 1 / std::sqrt(std::fabs(det));
+  // Dashes keep their lengths in pen units when the pen is widened.
+  double dashWidth = width;
+  width = DrawnWidth(width, shape);
   cairo_set_line_width(cairo, width);
   // Dashes take the dash cap; solid lines the start cap.
   bool dashed = !FDashPattern.empty();
@@ -70,7 +93,7 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
     cairo_set_dash(cairo, nullptr, 0, 0);
     return true;
   }
-  double unit = width * FDashScale;
+  double unit = dashWidth * FDashScale;
   std::vector<double> dashes;
   double total = 0;
   for (float d : FDashPattern) {
