@@ -49,7 +49,7 @@ void TdxGPCanvas::Restore() {
 }
 
 void TdxGPCanvas::ApplyClip() {
-  if (FClipApplied && FAppliedClip == FState.Clip.get()) return;
+  if (FClipApplied && FAppliedClip == FState.Clip) return;
   cairo_reset_clip(FCairo);
   if (FState.Clip) {
     cairo_new_path(FCairo);
@@ -57,7 +57,7 @@ void TdxGPCanvas::ApplyClip() {
       cairo_rectangle(FCairo, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     cairo_clip(FCairo);
   }
-  FAppliedClip = FState.Clip.get();
+  FAppliedClip = FState.Clip;
   FClipApplied = true;
 }
 

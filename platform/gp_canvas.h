@@ -109,6 +109,8 @@ class TdxGPCanvas {
   TState FState;
   std::vector<TState> FStack;
   // The clip Cairo holds, so that it is set again only when it changes.
-  const TdxGPRegion* FAppliedClip = nullptr;
+  // Held, not only compared by address: a freed region's address may come
+  // back for the next one, which would then never be applied.
+  std::shared_ptr<const TdxGPRegion> FAppliedClip;
   bool FClipApplied = false;
 };
