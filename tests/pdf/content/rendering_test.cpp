@@ -202,6 +202,15 @@ TEST(Stroking, LinesNarrowerThanAPixelAreOneFullPixel) {
       {"0.5 w 0 0 0 RG 10 50.3 80 80 re S", 50, false},  // its top beyond the page
       {"0.1 0 0 0.1 0 0 cm 3 w 0 0 0 RG 0 503 m 1000 503 l S", 30, false},
       {"0.9 w 0 0 0 RG [10 0] 0 d 0 50.3 m 100 50.3 l S", 30, false},
+      // Only the thin direction widens: the line along the squeezed axis
+      // stays one pixel and the one across it keeps its own width.
+      {"0.01 0 0 1 0 0 cm 1 w 0 0 0 RG 3030 0 m 3030 100 l S", 50, true},
+      {"0.01 0 0 1 0 0 cm 1 w 0 0 0 RG 0 50.3 m 10000 50.3 l S", 30, false},
+      {"0.01 0 0 1 0 0 cm 0.5 w 0 0 0 RG 0 50.3 m 10000 50.3 l S", 30, false},
+      // Thin every way, nearly alike or far apart.
+      {"0.0386 0 0 0.0337 0 0 cm 16 w 0 0 0 RG 784 0 m 784 2967 l S", 50, true},
+      {"0.001 0 0 0.1 0 0 cm 5 w 0 0 0 RG 30300 0 m 30300 1000 l S", 50, true},
+      {"0.001 0 0 0.1 0 0 cm 5 w 0 0 0 RG 0 503 m 100000 503 l S", 30, false},
   };
   for (const TCase& c : cases) {
     auto bitmap = Render(c.Content);
