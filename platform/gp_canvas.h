@@ -97,9 +97,11 @@ class TdxGPCanvas {
     bool Antialias = true;
     TdxGPInterpolation Interpolation = giBilinear;
   };
-  cairo_t* Begin(bool antialias);
+  // Sets the clip (within the bounds, when the drawing gives them), the
+  // anti-aliasing and the operator for one drawing.
+  cairo_t* Begin(bool antialias, const TdxRectF* bounds = nullptr);
   void End();
-  void ApplyClip();
+  void ApplyClip(const TdxRectF* bounds);
   // Sets the run's face, font matrix and glyph path under the matrix;
   // false when the run cannot be drawn.
   bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);

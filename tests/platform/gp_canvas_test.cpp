@@ -115,6 +115,20 @@ const std::vector<TCase>& Cases() {
          }
        },
        {{6, 6, kRed}, {1, 1, kBlue}, {3, 3, kWhite}}},
+      // A clip of many rectangles (a circle: some per row) is applied only
+      // around each drawing; the next drawing elsewhere gets its own part.
+      {"ACurvedClipHoldsForEachDrawingWhereverItIs",
+       64,
+       64,
+       [](TdxGPCanvas& c) {
+         TdxGPPath circle;
+         circle.AddArc(TdxRectF(0, 0, 64, 64), 0, 360);
+         c.SetClip(*TdxGPRegion::CreateFromPath(circle, TdxGPMatrix(), TdxRect{0, 0, 64, 64}));
+         c.FillPath(TdxGPSolidBrush(kRed), Square(28, 4, 36, 12));
+         c.FillPath(TdxGPSolidBrush(kBlue), Square(28, 52, 36, 60));
+         c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 64, 6));
+       },
+       {{32, 8, kRed}, {32, 56, kBlue}, {2, 2, kWhite}, {61, 61, kWhite}, {32, 1, kRed}}},
       {"AnisotropicPenIsWideAcrossVerticalLinesOnly",
        40,
        40,
