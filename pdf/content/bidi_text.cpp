@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <utility>
 
 #include "pdf/base/utils/pdf_utils.h"
 
@@ -79,8 +80,31 @@ void TdxBiDiStringBuilder::Append(const std::u16string& unicodeChar) {
   const std::u16string& text = isNull ? space : unicodeChar;
   FEmpty = false;
   FEndsWithNewLine = false;
-  TdxBiDiCharacterClass characterClass =
-      TdxBiDiCharacterClasses::Instance().GetCharacterClass(text[0]);
+  const TdxBiDiCharacterClasses& classes = TdxBiDiCharacterClasses::Instance();
+  TdxBiDiCharacterClass characterClass = classes.GetCharacterClass(text[0]);
+  if (FPlain) {
+    if (characterClass != bccRTL) {
+      FPlainLine += text;
+      FPlainEnds.push_back(FPlainLine.size());
+      FPlainHasLTR = FPlainHasLTR || characterClass == bccLTR;
+      return;
+    }
+    // Build the runs of the line so far, as if they had been built all along.
+    FPlain = false;
+    size_t start = 0;
+    for (size_t end : FPlainEnds) {
+      std::u16string piece = FPlainLine.substr(start, end - start);
+      AppendDirected(piece, classes.GetCharacterClass(piece[0]));
+      start = end;
+    }
+    FPlainLine.clear();
+    FPlainEnds.clear();
+  }
+  AppendDirected(text, characterClass);
+}
+
+void TdxBiDiStringBuilder::AppendDirected(const std::u16string& text,
+                                          TdxBiDiCharacterClass characterClass) {
   if (characterClass != FCurrentBiDiSequence.CharacterClass()) FinishSequence(characterClass);
   FCurrentBiDiSequence.AppendChar(text);
 }
@@ -103,6 +127,13 @@ void TdxBiDiStringBuilder::FinishSequence(TdxBiDiCharacterClass newClass) {
 }
 
 std::u16string TdxBiDiStringBuilder::FinishLine() {
+  if (FPlain) {
+    // What the runs would leave: a left-to-right run sets the direction.
+    if (FPlainHasLTR) FCurrentDirectedSequence.FDirection = btdLeftToRight;
+    FPlainHasLTR = false;
+    FPlainEnds.clear();
+    return std::exchange(FPlainLine, std::u16string());
+  }
   FinishSequence(bccLTR);
   std::u16string line;
   for (const auto& collection : FCurrentLine) line += collection.GetDirectedString();
@@ -110,6 +141,8 @@ std::u16string TdxBiDiStringBuilder::FinishLine() {
     line += FCurrentDirectedSequence.GetDirectedString();
   FCurrentLine.clear();
   FCurrentDirectedSequence.FSequences.clear();
+  // A line after right-to-left text may start inside its run.
+  FPlain = FCurrentDirectedSequence.FDirection != btdRightToLeft;
   return line;
 }
 

@@ -75,9 +75,17 @@ class TdxBiDiStringBuilder {
   bool EndsWithNewLine() const { return FEndsWithNewLine; }
 
  private:
+  void AppendDirected(const std::u16string& text, TdxBiDiCharacterClass characterClass);
   void FinishSequence(TdxBiDiCharacterClass newClass);
   std::u16string FinishLine();
 
+  // Until a line meets a right-to-left character its text is kept as is:
+  // the runs would give it back unchanged. The pieces' ends let the runs be
+  // built after all when one comes.
+  bool FPlain = true;
+  bool FPlainHasLTR = false;
+  std::u16string FPlainLine;
+  std::vector<size_t> FPlainEnds;
   std::u16string FResultBuilder;
   std::vector<TdxBiDiDirectedSequenceCollection> FCurrentLine;
   TdxBiDiDirectedSequenceCollection FCurrentDirectedSequence{btdUnknown};

@@ -13,13 +13,13 @@ TdxPointF Unrotate(TdxPointF point, double angle) {
   return TdxPDFBaseTextUtils::RotatePoint(point, -angle);
 }
 
-// The box of axis-aligned bounding rectangles around oriented boxes, as an
-// oriented box of angle 0 (top-left at the largest y).
-TdxPDFOrientedRect BoundingBox(const std::vector<TdxPDFOrientedRect>& boxes) {
-  if (boxes.empty()) return TdxPDFOrientedRect::Empty();
-  TdxRectF r = boxes[0].GetBoundingRectF();
-  for (const TdxPDFOrientedRect& box : boxes) {
-    TdxRectF b = box.GetBoundingRectF();
+// The box of axis-aligned bounding rectangles around the parts' boxes, as
+// an oriented box of angle 0 (top-left at the largest y).
+TdxPDFOrientedRect BoundingBox(const TdxPDFTextWordPartList& parts) {
+  if (parts.empty()) return TdxPDFOrientedRect::Empty();
+  TdxRectF r = parts[0]->Bounds().GetBoundingRectF();
+  for (const TdxPDFTextWordPartPtr& part : parts) {
+    TdxRectF b = part->Bounds().GetBoundingRectF();
     r.Left = std::min(r.Left, b.Left);
     r.Top = std::min(r.Top, b.Top);
     r.Right = std::max(r.Right, b.Right);
@@ -54,7 +54,6 @@ bool TdxPDFTextWordPart::IsEmpty() const {
 }
 
 TdxPDFTextWord::TdxPDFTextWord(TdxPDFTextWordPartList parts) : FWordPartList(std::move(parts)) {
-  std::vector<TdxPDFOrientedRect> boxes;
   for (size_t i = 0; i < FWordPartList.size(); ++i) {
     const std::u16string& text = FWordPartList[i]->Text();
     // The hyphen at a line end is not part of the word.
@@ -62,9 +61,8 @@ TdxPDFTextWord::TdxPDFTextWord(TdxPDFTextWordPartList parts) : FWordPartList(std
       FText.append(text, 0, text.empty() ? 0 : text.size() - 1);
     else
       FText += text;
-    boxes.push_back(FWordPartList[i]->Bounds());
   }
-  FBounds = BoundingBox(boxes);
+  FBounds = BoundingBox(FWordPartList);
 }
 
 void TdxPDFTextWord::SetIndex(int value) {

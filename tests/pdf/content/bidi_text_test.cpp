@@ -59,6 +59,40 @@ TEST(BiDiStringBuilder, RightToLeftRunsReadInTheirOrder) {
   EXPECT_EQ(Build({u"abc"}), u"abc");
 }
 
+// Lines of pieces, each line ended with CR LF but the last.
+std::u16string BuildLines(const std::vector<std::vector<std::u16string>>& lines) {
+  TdxBiDiStringBuilder builder;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) builder.AppendLine();
+    for (const std::u16string& piece : lines[i]) builder.Append(piece);
+  }
+  return builder.EndCurrentLineAndGetString();
+}
+
+// Text before a line's first right-to-left character joins its runs; a line
+// after right-to-left text may continue its run.
+TEST(BiDiStringBuilder, RunsOfTextBeforeTheFirstRightToLeftCharacter) {
+  struct TCase {
+    std::vector<std::vector<std::u16string>> Lines;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {{{u"1", u"\u05D0"}},
+       u"\u05D0"
+       u"1"},
+      {{{u"1a", u"\u05D0"}},
+       u"\u05D0"
+       u"1a"},
+      {{{u"(", u"2", u"\u05D0", u"b"}},
+       u"\u05D0"
+       u"2)b"},
+      {{{u"\u05D0"}, {u"1", u"("}}, u"\u05D0\r\n)1"},
+      {{{u"\u05D0"}, {u"x", u"("}, {u"1", u"("}}, u"\u05D0\r\nx(\r\n1("},
+      {{{u"a"}, {u"1", u"\u05D0"}}, u"a\r\n1\u05D0"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(BuildLines(c.Lines), c.Text);
+}
+
 TEST(BiDiStringBuilder, LinesEndWithCrLfAndEmptyTextChangesNothing) {
   TdxBiDiStringBuilder builder;
   builder.Append(u"");
