@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LimitDecodedSize();
   // Decoding stays linear in the input; a lower factor keeps each run short.
-  TdxPDFLimits::JBIG2WorkPerDataByte = int64_t(1) << 12;
+  TdxPDFLimits::JBIG2WorkPerDataByte = int64_t(1) << 9;
   return 0;
 }
 
