@@ -72,17 +72,13 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
       w2 = (w2 << 1) | uint32_t(RowPixel(row2, k + TLayout::Lead2, width));
     }
     int at[4] = {0, 0, 0, 0};
-    uint8_t byte = 0;
     for (int x = 0; x < width; ++x) {
       for (int i = 0; i < TLayout::AdaptiveCount; ++i)
         at[i] = bitmap.GetPixel(int64_t(x) + parameters.Adaptive[i].X,
                                 int64_t(y) + parameters.Adaptive[i].Y);
       int pixel = decoder.DecodeGB(TLayout::Context(w0, w1, w2, at));
-      byte = uint8_t(byte | (pixel << (7 - (x & 7))));
-      if ((x & 7) == 7 || x == width - 1) {
-        row[x >> 3] = byte;
-        byte = 0;
-      }
+      // Stored at once: an adaptive pixel may look left in this row.
+      if (pixel) row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
       w0 = (w0 << 1) | uint32_t(pixel);
       w1 = (w1 << 1) | uint32_t(RowPixel(row1, x + 1 + TLayout::Lead1, width));
       w2 = (w2 << 1) | uint32_t(RowPixel(row2, x + 1 + TLayout::Lead2, width));

@@ -110,6 +110,7 @@ TEST(JBIG2Corpus, PagesEqualJbig2decOrAreRefused) {
       TBytes mine = TdxJBIG2Image::Decode(page, globals.empty() ? nullptr : &globals,
                                           TdxSize{image.Width, image.Height});
       if (mine.empty()) {
+        EXPECT_TRUE(UsesLeftOutFeature(page, globals)) << "refused without a reason";
         ++refused;
         refusedNames.push_back(std::filesystem::path(path).filename().string());
         continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "imaging/jbig2_segments.h"
 #include "tests/support/process.h"
 
 TJBIG2Page ReadPBM(const std::string& path) {
@@ -50,4 +51,29 @@ int CountDifferingPixels(const TBytes& ours, int width, int height, const TJBIG2
       differing += mine != theirs;
     }
   return differing;
+}
+
+bool UsesLeftOutFeature(const TBytes& page, const TBytes& globals) {
+  for (const TBytes* data : {&globals, &page}) {
+    TdxJBIG2SegmentReader reader(*data);
+    while (!reader.IsEOF()) {
+      std::optional<TdxJBIG2SegmentHeader> segment;
+      try {
+        segment = reader.ReadSegment();
+      } catch (...) {
+        break;
+      }
+      if (!segment) break;
+      int type = segment->GetType();
+      TByteSpan body = segment->FData;
+      if (type == 16 || type == 20 || type == 22 || type == 23 || type == 40 || type == 42 ||
+          type == 43)
+        return true;
+      if (type == 0 && !body.empty() && body.size() >= 2 && (body[1] & 1)) return true;
+      if ((type == 4 || type == 6 || type == 7) && body.size() >= 19 && (body[18] & 1)) return true;
+      if ((type == 36 || type == 38 || type == 39) && body.size() >= 18 && (body[17] & 1))
+        return true;
+    }
+  }
+  return false;
 }

@@ -16,3 +16,7 @@ TJBIG2Page ReadPBM(const std::string& path);
 // Pixels of our decoded rows (0 black, width × height) that differ from the
 // page's, over the area both cover; the uncovered part of ours must be white.
 int CountDifferingPixels(const TBytes& ours, int width, int height, const TJBIG2Page& page);
+
+// Whether a segment of the streams uses a coding method the decoder leaves
+// out: MMR, Huffman tables, halftones or stand-alone refinement regions.
+bool UsesLeftOutFeature(const TBytes& page, const TBytes& globals);

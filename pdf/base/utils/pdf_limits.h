@@ -214,8 +214,9 @@ struct TdxPDFLimits {
   static constexpr int64_t MaxJBIG2BitmapBytes = MaxImagePixels / 8 * 4;
   // Work (arithmetic decisions, bitmap bytes filled, copied or composed) per
   // byte of JBIG2 data: the arithmetic coder codes at most 2^15 decisions per
-  // code bit, so a real stream needs less and a hostile one stays linear.
-  static constexpr int64_t JBIG2WorkPerDataByte = int64_t(1) << 18;
+  // code bit, so a real stream needs less and a hostile one stays linear. A
+  // variable so that the fuzz target can lower it.
+  static inline int64_t JBIG2WorkPerDataByte = int64_t(1) << 18;
   // Bytes of arithmetic fill allowed past each segment's end in that work.
   static constexpr int64_t JBIG2SegmentSlackBytes = 64;
 
