@@ -79,8 +79,9 @@ class TdxGPCanvas {
   void DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
                  TdxGPInterpolation interpolation, float alpha = 1);
   // The layer pixel for pixel at the device position, ignoring the world
-  // transform, through the clip.
-  void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal);
+  // transform, through the clip, its opacity scaled by alpha (0..1).
+  void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal,
+                 float alpha = 1);
 
   void FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
   void StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run);
@@ -97,11 +98,13 @@ class TdxGPCanvas {
     bool Antialias = true;
     TdxGPInterpolation Interpolation = giBilinear;
   };
-  cairo_t* Begin(bool antialias);
+  // Sets the clip (within the bounds, when the drawing gives them), the
+  // anti-aliasing and the operator for one drawing.
+  cairo_t* Begin(bool antialias, const TdxRectF* bounds = nullptr);
   void End();
-  void ApplyClip();
+  void ApplyClip(const TdxRectF* bounds);
   // Sets the run's face, font matrix and glyph path under the matrix;
-  // false when the run cannot be drawn (no face, a flat matrix).
+  // false when the run cannot be drawn.
   bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);
 
   TdxGPBitmap& FBitmap;
@@ -109,6 +112,8 @@ class TdxGPCanvas {
   TState FState;
   std::vector<TState> FStack;
   // The clip Cairo holds, so that it is set again only when it changes.
-  const TdxGPRegion* FAppliedClip = nullptr;
+  // Held, not only compared by address: a freed region's address may come
+  // back for the next one, which would then never be applied.
+  std::shared_ptr<const TdxGPRegion> FAppliedClip;
   bool FClipApplied = false;
 };

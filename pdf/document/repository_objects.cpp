@@ -8,8 +8,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/device_color_spaces.h"
@@ -21,6 +21,7 @@
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/document/transparency_group.h"
 #include "pdf/document/xobject.h"
 #include "pdf/fonts/font_factory.h"
 
@@ -321,8 +322,21 @@ RefPtr<TdxPDFCustomShading> TdxPDFRepositoryObjects::CreateShading(
   if (!dictionary) return nullptr;
   auto* type = PDFCast<TdxPDFInteger>(Resolve(repository, dictionary->GetValue("ShadingType")));
   if (!type || type->Value() < 1 || type->Value() > 3) return nullptr;
-  auto shading = TdxPDFObject::Create<TdxPDFCustomShading>(DefaultParent(repository, nullptr));
-  shading->Read(dictionary);
+  // The kinds live with their painters; the content library registers them.
+  const TdxPDFObjectClass* cls = GetPDFObjectClass(std::string(TdxPDFCustomShading::ClassTypeName) +
+                                                   std::to_string(type->Value()));
+  if (!cls) return nullptr;
+  RefPtr<TdxPDFObject> object = cls->Create(DefaultParent(repository, nullptr));
+  RefPtr<TdxPDFCustomShading> shading(dynamic_cast<TdxPDFCustomShading*>(object.get()));
+  if (!shading) return nullptr;
+  try {
+    shading->Read(dictionary);
+  } catch (const EdxPDFAbortException&) {
+    // A malformed shading (no function, a bad Domain) is no shading.
+    return nullptr;
+  }
+  // Without a colour space there is nothing to convert its colours through.
+  if (!shading->IsValid()) return nullptr;
   return Share(repository, number, shading);
 }
 
@@ -336,7 +350,12 @@ RefPtr<TdxPDFXObject> TdxPDFRepositoryObjects::CreateXObject(TdxPDFDocumentRepos
   if (kind.empty()) kind = subtype;
   TdxPDFObject* parent = DefaultParent(repository, nullptr);
   RefPtr<TdxPDFXObject> xobject;
-  if (kind == "Form")
+  // A form with a Group dictionary is a transparency group (a soft mask asks
+  // for "Group" when its stream names no subtype).
+  bool group = dictionary->GetValue("Group") != nullptr;
+  if ((kind == "Form" || kind == "Group") && group)
+    xobject = TdxPDFObject::Create<TdxPDFXFormGroup>(parent);
+  else if (kind == "Form")
     xobject = TdxPDFObject::Create<TdxPDFXForm>(parent);
   else if (kind == "Image")
     xobject = TdxPDFObject::Create<TdxPDFDocumentImage>(parent);

@@ -22,10 +22,11 @@ int Usage() {
       "         resolution) on N threads; --churn loads and closes the files on another thread\n"
       "         meanwhile\n"
       "       qvpdf-tool render FILE [--password PW] [--page N] [--dpi D] [--format png|ppm|tiff]\n"
-      "                         [--threads T] [--classify] [--out PREFIX]\n"
+      "                         [--threads T] [--classify] [--details] [--out PREFIX]\n"
       "         draws each page (or page N, from 1) at D dots per inch (72) into PREFIX<N>.<ext>,\n"
       "         T pages at a time (the number of cores); --classify first prints each page's\n"
-      "         number and what its content draws (vector, text, image, shading, pattern, ...)\n"
+      "         number and what its content draws (vector, text, image, shading, pattern, ...);\n"
+      "         --details adds fonts, image filters, shading types, clipping and thin strokes\n"
       "       qvpdf-tool images FILE [--password PW] [--page N] [--no-masks] --out PREFIX\n"
       "         decodes every image each page draws to PREFIX-PAGE-INDEX.pgm/.ppm/.png\n"
       "       qvpdf-tool text FILE [--password PW] [--page N]\n"
@@ -33,7 +34,9 @@ int Usage() {
       "         by a form feed\n"
       "       qvpdf-tool search FILE PHRASE [--password PW] [--case] [--whole] [--backward]\n"
       "         prints each match as its page number, a tab and the matched text; exit 2 when\n"
-      "         nothing is found\n",
+      "         nothing is found\n"
+      "       qvpdf-tool jbig2 PAGE [GLOBALS] --size W H [--out FILE.pbm] [--repeat N]\n"
+      "         decodes an embedded JBIG2 stream and its globals at the image's size (N times)\n",
       stderr);
   return 2;
 }

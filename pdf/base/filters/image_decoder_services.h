@@ -11,7 +11,7 @@
 
 // What the stream filters and the document model need of the image decoders.
 // The row sources, the JPEG decoder and the common source are defined by the
-// imaging library (JPEG 2000 too); JBIG2 is a stand-in that answers "no image".
+// imaging library, the JPEG 2000 and JBIG2 decoders too.
 
 class IdxPDFImageScanlineSource;
 using TdxPDFImageScanlineSourcePtr = std::shared_ptr<IdxPDFImageScanlineSource>;
@@ -185,8 +185,11 @@ class TdxJPXImage {
                                                            bool alpha, int componentCount);
 };
 
-// The JBIG2 page decoder: the page bitmap's bytes, empty on any failure (never raises).
+// The JBIG2 page decoder (defined by the imaging library): the page bitmap's
+// bytes, 0 black, empty on any failure (never raises but for out of memory and
+// cancellation). With the PDF image's size the page is cropped to it and the
+// rows have the image's width and height.
 class TdxJBIG2Image {
  public:
-  static TBytes Decode(const TBytes& data, const TBytes* globalSegments);
+  static TBytes Decode(const TBytes& data, const TBytes* globalSegments, TdxSize imageSize = {});
 };

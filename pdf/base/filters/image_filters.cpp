@@ -122,6 +122,17 @@ TBytes TdxPDFJBIG2DecodeFilter::DoDecode(TByteSpan data) {
                                FGlobalSegments ? &FGlobalSegments->FData : nullptr);
 }
 
+TdxPDFScanlineTransformationResult TdxPDFJBIG2DecodeFilter::CreateScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  if (!image) return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
+  TBytes decoded = TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr,
+                                         TdxSize{image->GetWidth(), image->GetHeight()});
+  auto source =
+      TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(decoded, image, componentCount);
+  if (!source) return TdxPDFScanlineTransformationResult::Null();
+  return TdxPDFScanlineTransformationResult::Create(std::move(source));
+}
+
 void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {
   if (FGlobalSegments) parameters->AddReference("JBIG2Globals", FGlobalSegments->FData);
 }

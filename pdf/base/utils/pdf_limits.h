@@ -63,6 +63,10 @@ struct TdxPDFLimits {
   // forms together): each level is native recursion.
   static constexpr int MaxFormNesting = 32;
   static constexpr int MaxExecutionDepth = 512;
+  // Objects drawn inside each other in one export, across the off-screen
+  // devices it makes (forms, soft-mask groups, pattern cells): each level is
+  // native recursion and may hold a page-sized bitmap.
+  static constexpr int MaxDrawingDepth = 32;
   // Commands one export (one page drawn, forms and patterns included) may
   // execute (2^24, some 16 million): fifty times the densest page of the test
   // corpus, so only fan-outs reach it (a form that draws the next ten times,
@@ -91,6 +95,26 @@ struct TdxPDFLimits {
   static constexpr int64_t MaxBitmapPixels = int64_t(1) << 27;
   // Pixels per side of a bitmap: the graphics library holds no more.
   static constexpr int64_t MaxBitmapSide = 32767;
+  // Off-screen bitmaps (forms drawn as groups, soft masks, pattern cells)
+  // one export may make, and their pixels in all: a page of a few hundred
+  // masked or grouped objects stays far below, while a fan-out of forms
+  // would make millions. Beyond either, forms are drawn as vectors and
+  // nothing else is drawn off screen.
+  static constexpr int64_t MaxOffscreenBitmaps = int64_t(1) << 14;
+  static constexpr int64_t MaxOffscreenPixels = int64_t(1) << 28;
+  // Pixels of one shading's bitmap (64 MiB): the area is already cut to the
+  // page and the clip; beyond this (a huge zoom) it is painted at a lower
+  // resolution and scaled up.
+  static constexpr int64_t MaxShadingPixels = int64_t(1) << 24;
+  // Entries of a shading's colour table: the functions run once per entry,
+  // not once per pixel; more are not told apart on screen.
+  static constexpr int MaxShadingColorSamples = 1024;
+  // Pixels of one tiling pattern's tile (16 MiB): a cell larger than this on
+  // the device (a huge step or zoom) is rendered smaller and scaled up.
+  static constexpr int64_t MaxPatternCellPixels = int64_t(1) << 22;
+  // Copies of a cell drawn into one tile where neighbouring cells overlap
+  // (a step far smaller than the cell): farther copies are not drawn.
+  static constexpr int MaxPatternCellCopies = 256;
 
   // --- PostScript and functions ---------------------------------------------
 
@@ -185,6 +209,15 @@ struct TdxPDFLimits {
   static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
   // Images up to this many pixels are always decoded at their own size.
   static constexpr int64_t ScalableImagePixels = 90000;
+  // Bytes of all JBIG2 bitmaps of one decode held at once (page, regions,
+  // symbols): four pages of the largest image, far above any real document.
+  static constexpr int64_t MaxJBIG2BitmapBytes = MaxImagePixels / 8 * 4;
+  // Work (arithmetic decisions, bitmap bytes filled, copied or composed) per
+  // byte of JBIG2 data: the arithmetic coder codes at most 2^15 decisions per
+  // code bit, so a real stream needs less and a hostile one stays linear.
+  static constexpr int64_t JBIG2WorkPerDataByte = int64_t(1) << 18;
+  // Bytes of arithmetic fill allowed past each segment's end in that work.
+  static constexpr int64_t JBIG2SegmentSlackBytes = 64;
 
   // --- JPEG 2000 ------------------------------------------------------------
   // Boxes inside boxes: each level is native recursion; a JP2 file nests two.
