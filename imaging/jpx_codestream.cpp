@@ -91,7 +91,8 @@ class TReader {
  private:
   void ReadSize(TCursor& segment);
   void ReadCodingStyle(TCursor& segment);
-  void ReadTilePart(TCursor& stream, int64_t sotStart, TCursor& segment);
+  // False when the data ends before the tile-part's data starts.
+  bool ReadTilePart(TCursor& stream, int64_t sotStart, TCursor& segment);
   // A marker segment's body after its length field; false at the data's end.
   static bool ReadSegment(TCursor& stream, TByteSpan& body);
 };
@@ -246,7 +247,7 @@ void TReader::ReadCodingStyle(TCursor& segment) {
   FCodingStyleRead = true;
 }
 
-void TReader::ReadTilePart(TCursor& stream, int64_t sotStart, TCursor& segment) {
+bool TReader::ReadTilePart(TCursor& stream, int64_t sotStart, TCursor& segment) {
   if (segment.Left() < 8) JPXRaiseInvalidFormat();
   int64_t tileIndex = segment.Read(2);
   int64_t psot = segment.Read(4);
@@ -254,11 +255,12 @@ void TReader::ReadTilePart(TCursor& stream, int64_t sotStart, TCursor& segment) 
   std::vector<TdxJPXTilePart>& tile = FHeader.FTiles[size_t(tileIndex)];
   // The tile-part header, up to SOD.
   while (true) {
-    if (stream.Left() < 2 || stream.Read(1) != 0xFF) JPXRaiseInvalidFormat();
+    if (stream.Left() < 2) return false;  // the data ends in the tile-part header
+    if (stream.Read(1) != 0xFF) JPXRaiseInvalidFormat();
     int code = int(stream.Read(1));
     if (code == kSOD) break;
     TByteSpan body;
-    if (!ReadSegment(stream, body)) JPXRaiseInvalidFormat();
+    if (!ReadSegment(stream, body)) return false;
     TCursor marker(body);
     if (code == kCOD) {
       ReadCodingStyle(marker);
@@ -286,6 +288,7 @@ void TReader::ReadTilePart(TCursor& stream, int64_t sotStart, TCursor& segment) 
   TdxJPXTilePart part;
   part.FStream.assign(body.begin(), body.end());
   tile.push_back(std::move(part));
+  return true;
 }
 
 void TReader::ReadCodestream(TByteSpan data) {
@@ -326,7 +329,7 @@ void TReader::ReadCodestream(TByteSpan data) {
         break;
       }
       case kSOT:
-        ReadTilePart(stream, start, segment);
+        if (!ReadTilePart(stream, start, segment)) return;
         break;
       default:
         break;  // COC, POC, RGN, comments and pointer markers are not used

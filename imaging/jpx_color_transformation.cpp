@@ -10,6 +10,11 @@
 
 namespace {
 
+// Below these sizes a tile's components, or a component's code-blocks, are
+// decoded on the calling thread: starting threads would cost more.
+constexpr int64_t kParallelTileSamples = 128 * 128;
+constexpr int64_t kParallelCodedBytes = 16 * 1024;
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
@@ -80,13 +85,20 @@ TdxJPXTileComponentData TdxJPXTileComponentDataConstructor::CreateData(
         if (block.FCodingPassCount > 0) jobs.push_back({&band, &block, &target});
     }
   }
-  TdxPDFTask::ForEach(0, int(jobs.size()), [&](int i) {
+  int64_t codedBytes = 0;
+  for (const TJob& job : jobs) codedBytes += int64_t(job.Block->FEncodedData.size());
+  auto decode = [&](int i) {
     const TJob& job = jobs[size_t(i)];
     TdxJPXCodeBlockCoefficients decoded;
     TdxJPXCoefficientBitModel::Decode(*job.Block, job.Band->FKind, style, decoded);
     StoreCodeBlock(component, *job.Band, *job.Block, decoded, *job.Target);
     TBytes().swap(job.Block->FEncodedData);
-  });
+  };
+  // Threads only pay off for more than a few small code-blocks.
+  if (codedBytes < kParallelCodedBytes)
+    for (int i = 0; i < int(jobs.size()); ++i) decode(i);
+  else
+    TdxPDFTask::ForEach(0, int(jobs.size()), decode);
   // The inverse transform, level by level.
   std::unique_ptr<TdxJPXDiscreteWaveletTransformation> wavelet;
   if (component.FCodingStyle.FUseWaveletTransformation)
@@ -119,8 +131,11 @@ std::vector<TdxJPXTileComponentData> TdxJPXTileComponentDataConstructor::BuildDa
     TdxJPXTile& tile) {
   std::vector<TdxJPXTileComponent>& components = tile.Components();
   std::vector<TdxJPXTileComponentData> data(components.size());
-  TdxPDFTask::ForEach(0, int(components.size()),
-                      [&](int c) { data[size_t(c)] = CreateData(components[size_t(c)]); });
+  auto create = [&](int c) { data[size_t(c)] = CreateData(components[size_t(c)]); };
+  if (tile.Width() * tile.Height() < kParallelTileSamples)
+    for (int c = 0; c < int(components.size()); ++c) create(c);
+  else
+    TdxPDFTask::ForEach(0, int(components.size()), create);
   return data;
 }
 

@@ -39,11 +39,18 @@ TdxPDFJPXImageScanlineSource::~TdxPDFJPXImageScanlineSource() = default;
 void TdxPDFJPXImageScanlineSource::DecodeTileRow(int64_t startTileIndex) {
   const int columns = int(FImage->Header().FNumXTiles);
   std::vector<std::unique_ptr<TdxJPXTile>> tiles(static_cast<size_t>(columns));
-  TdxPDFTask::ForEach(0, columns, [&](int i) {
+  auto build = [&](int i) {
     auto tile = FImage->CreateTile(startTileIndex + i);
     tile->ColorTransformation();
     tiles[size_t(i)] = std::move(tile);
-  });
+  };
+  // Narrow tiles are built on this thread: threads would cost more than they save.
+  const TdxJPXSize& size = FImage->Header().FSize;
+  if (std::min(size.FTileWidth, size.FGridWidth) * std::min(size.FTileHeight, size.FGridHeight) <
+      128 * 128)
+    for (int i = 0; i < columns; ++i) build(i);
+  else
+    TdxPDFTask::ForEach(0, columns, build);
   // Only a complete row replaces the previous one.
   FTiles = std::move(tiles);
   FStartTileIndex = startTileIndex;

@@ -15,6 +15,7 @@ TdxJPXSubBandCoefficients TdxJPXSubBandCoefficients::Interleave(const TdxJPXSubB
   result.Width = width;
   result.Height = height;
   result.Data.assign(size_t(width) * height, 0.0f);
+  if (width <= 0) return result;
   for (int y = 0; y < height; ++y) {
     const bool lowRow = ((y0 + y) & 1) == 0;
     const TdxJPXSubBandCoefficients& even = lowRow ? ll : lh;

@@ -33,10 +33,14 @@ int Run(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string CorpusRoot() {
+  const char* env = std::getenv("QV_CORPUS_DIR");
+  return env && *env ? env : QV_CORPUS_DIR;
+}
+
 std::vector<std::string> FindLargestFiles(size_t count,
                                           const std::function<bool(const std::string&)>& accept) {
-  const char* env = std::getenv("QV_CORPUS_DIR");
-  const std::string root = env && *env ? env : QV_CORPUS_DIR;
+  const std::string root = CorpusRoot();
   std::vector<std::pair<uintmax_t, std::string>> all;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec);

@@ -17,6 +17,9 @@ namespace BenchSupport {
 // status, -1 when it did not start or did not exit.
 int Run(const std::vector<std::string>& arguments);
 
+// The corpus folder: QV_CORPUS_DIR in the environment, else the one beside the project.
+std::string CorpusRoot();
+
 // The corpus's largest .pdf files, largest first, for which accept holds; at
 // most count of them. QV_CORPUS_DIR in the environment points elsewhere.
 std::vector<std::string> FindLargestFiles(size_t count,

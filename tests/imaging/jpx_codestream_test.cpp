@@ -255,3 +255,31 @@ TEST(JPXRowSource, WritesStayInsideShortBuffersAndTileIndexesAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file cut anywhere after its main header still reads: the tile-parts
+// before the cut decode and a cut in a packet's data gives what is there; a
+// cut inside a packet header is that tile's error, the row source's silent
+// abort. Nothing reads outside the data.
+TEST(JPXCodestream, TruncatedDataDecodesWhatIsThere) {
+  if (!JPXTestSupport::OpenJpegAvailable()) GTEST_SKIP() << "opj_compress not installed";
+  const TBytes data =
+      JPXTestSupport::Encode(JPXTestSupport::MakePicture(48, 40, 3), "-t 16,16 -n 2 -r 10,1");
+  ASSERT_FALSE(data.empty());
+  size_t sot = 0;
+  while (sot + 1 < data.size() && !(data[sot] == 0xFF && data[sot + 1] == 0x90)) ++sot;
+  ASSERT_LT(sot + 1, data.size());
+  int cuts = 0, decoded = 0;
+  for (size_t cut = sot; cut < data.size(); cut += 7, ++cuts) {
+    SCOPED_TRACE(cut);
+    const TBytes part(data.begin(), data.begin() + ptrdiff_t(cut));
+    try {
+      decoded += JPXTestSupport::Decode(part).Width == 48;
+    } catch (const EdxPDFAbortException&) {
+    }
+  }
+  EXPECT_GT(decoded, cuts / 2);
+}
+
+}  // namespace

@@ -226,8 +226,9 @@ struct TdxPDFLimits {
   // Tiles of one image: a tile-part names its tile in 16 bits, so more
   // cannot be addressed.
   static constexpr int64_t JPXMaxTiles = 65535;
-  // Samples of all components of the image: the pixel bound at four components.
-  static constexpr int64_t JPXMaxSamples = MaxImagePixels * 4;
+  // Samples of all components of the image, each a float while its tile is
+  // reconstructed: the pixel bound, so that one tile stays near a gigabyte.
+  static constexpr int64_t JPXMaxSamples = MaxImagePixels;
   // Components of one image (the codestream allows 16384): a PDF image uses
   // at most a handful, and each costs per-tile structures.
   static constexpr int JPXMaxComponents = 256;
