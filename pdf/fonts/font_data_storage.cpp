@@ -62,6 +62,7 @@ TdxPDFFontDataStorage::TLease TdxPDFFontDataStorage::Add(const TdxPDFCustomFont&
 }
 
 void TdxPDFFontDataStorage::EvictIdle() {
+  if (FQueue.size() <= TdxPDFLimits::MaxIdleFontRegistrations) return;
   // Counted from the oldest: registrations held by a run (a lease besides
   // the queue's reference) stay whatever their age.
   size_t idle = 0;

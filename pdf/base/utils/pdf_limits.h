@@ -3,6 +3,7 @@
 // its bounds from here; a limit is named after what it bounds and says why it
 // has its value. Beyond a limit the work stops with the silent abort (or a
 // clear error where the user must be told), never with gigabytes or hours.
+#include <cstddef>
 #include <cstdint>
 
 struct TdxPDFLimits {
