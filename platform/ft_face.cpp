@@ -23,8 +23,8 @@ namespace {
 cairo_user_data_key_t kLoadedKey;
 
 // Each face has a library of its own: libraries are not shared between threads.
-std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* fileName,
-                                         int index) {
+std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* fileName, int index,
+                                         const std::string& attachFileName = "") {
   auto loaded = std::make_unique<TdxFTFace::TLoaded>();
   if (FT_Init_FreeType(&loaded->Library) != 0) return nullptr;
   FT_Error error;
@@ -37,6 +37,8 @@ std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* 
   }
   if (error != 0 || !loaded->Face || loaded->Face->num_glyphs < 1) return nullptr;
   if (!FT_IS_SCALABLE(loaded->Face)) return nullptr;
+  // Metrics are an addition: a face without them still draws.
+  if (!attachFileName.empty()) FT_Attach_File(loaded->Face, attachFileName.c_str());
   return loaded;
 }
 
@@ -51,10 +53,11 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromMemory(TBytes data) {
   return Create(std::move(drawing), std::move(lookup));
 }
 
-std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fileName, int index) {
-  std::unique_ptr<TLoaded> drawing = Load(nullptr, &fileName, index);
+std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fileName, int index,
+                                                           const std::string& attachFileName) {
+  std::unique_ptr<TLoaded> drawing = Load(nullptr, &fileName, index, attachFileName);
   if (!drawing) return nullptr;
-  std::unique_ptr<TLoaded> lookup = Load(nullptr, &fileName, index);
+  std::unique_ptr<TLoaded> lookup = Load(nullptr, &fileName, index, attachFileName);
   if (!lookup) return nullptr;
   return Create(std::move(drawing), std::move(lookup));
 }
@@ -200,6 +203,47 @@ std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::st
   FcPatternDestroy(pattern);
   FSubstitutes[key] = face;
   return face;
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::Register(
+    const std::string& name, std::shared_ptr<const TdxFTFace> face) {
+  if (!face || name.empty()) return nullptr;
+  std::lock_guard lock(FLock);
+  if (!FRegistered.emplace(name, face).second) return nullptr;
+  return face;
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::RegisterFromMemory(const std::string& name,
+                                                                       TBytes data) {
+  return Register(name, TdxFTFace::CreateFromMemory(std::move(data)));
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::RegisterFromFiles(
+    const std::string& name, const std::string& programFileName,
+    const std::string& metricsFileName) {
+  return Register(name, TdxFTFace::CreateFromFile(programFileName, 0, metricsFileName));
+}
+
+bool TdxFTFaceRegistry::Unregister(const std::string& name) {
+  std::shared_ptr<const TdxFTFace> face;
+  std::lock_guard lock(FLock);
+  auto it = FRegistered.find(name);
+  if (it == FRegistered.end()) return false;
+  // The face is released outside the map, by the caller's last copy or here.
+  face = std::move(it->second);
+  FRegistered.erase(it);
+  return true;
+}
+
+std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindRegistered(const std::string& name) {
+  std::lock_guard lock(FLock);
+  auto it = FRegistered.find(name);
+  return it == FRegistered.end() ? nullptr : it->second;
+}
+
+size_t TdxFTFaceRegistry::RegisteredCount() {
+  std::lock_guard lock(FLock);
+  return FRegistered.size();
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -24,7 +24,9 @@ class TdxFTFace {
  public:
   // Null when FreeType cannot read the bytes.
   static std::shared_ptr<const TdxFTFace> CreateFromMemory(TBytes data);
-  static std::shared_ptr<const TdxFTFace> CreateFromFile(const std::string& fileName, int index);
+  // attachFileName, when given, adds metrics (a PFM or AFM file) to a Type 1 face.
+  static std::shared_ptr<const TdxFTFace> CreateFromFile(const std::string& fileName, int index,
+                                                         const std::string& attachFileName = "");
   ~TdxFTFace();
   TdxFTFace(const TdxFTFace&) = delete;
   TdxFTFace& operator=(const TdxFTFace&) = delete;
@@ -64,7 +66,10 @@ class TdxFTFace {
 };
 
 // The installed faces that stand in for fonts without a program, found
-// through fontconfig by family, weight, slant and pitch, each opened once.
+// through fontconfig by family, weight, slant and pitch, each opened once;
+// and the private registrations of embedded programs: faces made from
+// memory or from the files of a Type 1 pair, under names that are unique in
+// the process, visible to nothing outside it. Nothing is installed.
 class TdxFTFaceRegistry {
  public:
   static TdxFTFaceRegistry& Instance();
@@ -74,8 +79,23 @@ class TdxFTFaceRegistry {
                                                   bool fixedPitch, bool serif,
                                                   const std::string& language = "");
 
+  // The face registered under the name, made now; null when FreeType cannot
+  // read the program or the name is taken.
+  std::shared_ptr<const TdxFTFace> RegisterFromMemory(const std::string& name, TBytes data);
+  std::shared_ptr<const TdxFTFace> RegisterFromFiles(const std::string& name,
+                                                     const std::string& programFileName,
+                                                     const std::string& metricsFileName);
+  // False when nothing is registered under the name. A face in use stays
+  // valid for its users; only the name goes.
+  bool Unregister(const std::string& name);
+  std::shared_ptr<const TdxFTFace> FindRegistered(const std::string& name);
+  size_t RegisteredCount();
+
  private:
   TdxFTFaceRegistry() = default;
+  std::shared_ptr<const TdxFTFace> Register(const std::string& name,
+                                            std::shared_ptr<const TdxFTFace> face);
   std::mutex FLock;
   std::map<std::string, std::shared_ptr<const TdxFTFace>> FSubstitutes;
+  std::map<std::string, std::shared_ptr<const TdxFTFace>> FRegistered;
 };

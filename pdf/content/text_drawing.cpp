@@ -3,6 +3,8 @@
 
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/color_space.h"
+#include "pdf/document/document_repository.h"
+#include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/type3_font.h"
 #include "platform/gdip_exception.h"
@@ -31,6 +33,14 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   if (dynamic_cast<TdxPDFType3Font*>(font)) return;
   std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(font);
   if (!facade) return;
+  // The registration stays in use while this run draws with its face.
+  TdxPDFFontDataStorage::TLease registration;
+  if (TdxPDFDocumentRepository* repository = font->GetRepository())
+    registration = repository->FontDataStorage().Add(*font);
+  // Glyphs looked up in a substitute mean nothing to the program.
+  std::shared_ptr<const TdxFTFace> registeredFace =
+      facade->IsSubstitute() ? nullptr : registration.Face();
+  bool wrappedCID = registeredFace && registration.WrappedCIDProgram();
 
   // Glyph space (one em) to text space, then text, user and page space to
   // the device: the run's matrix from the images of the unit vectors.
@@ -44,7 +54,7 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   TdxPointF origin = toDevice(0, rise), ex = toDevice(size * scaling, rise),
             ey = toDevice(0, size + rise);
   TdxGPGlyphRun run;
-  run.Face = facade->Face();
+  run.Face = registeredFace ? registeredFace : facade->Face();
   run.FontMatrix.M11 = static_cast<double>(ex.X) - origin.X;
   run.FontMatrix.M12 = static_cast<double>(ex.Y) - origin.Y;
   run.FontMatrix.M21 = static_cast<double>(ey.X) - origin.X;
@@ -55,8 +65,8 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
   for (size_t i = 0; i < values.size(); ++i) {
     TdxPointF p = toDevice(x, rise);
-    run.Glyphs.push_back(
-        {facade->GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]), p});
+    uint32_t glyph = facade->GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
+    run.Glyphs.push_back({wrappedCID ? facade->ToRegisteredGlyph(glyph) : glyph, p});
     bounds.Left = std::min(bounds.Left, p.X);
     bounds.Top = std::min(bounds.Top, p.Y);
     bounds.Right = std::max(bounds.Right, p.X);

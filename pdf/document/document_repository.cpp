@@ -18,6 +18,7 @@
 #include "pdf/document/reader_dictionary.h"
 #include "pdf/document/reader_object_stream.h"
 #include "pdf/document/resolved_object_table.h"
+#include "pdf/fonts/font_data_storage.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 
@@ -46,9 +47,11 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FStream(stream ? std::move(stream) : std::make_unique<TMemoryStream>()),
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
-      FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)) {}
+      FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
+      FFontDataStorage(std::make_unique<TdxPDFFontDataStorage>([this] { return FolderName(); })) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
+  FFontDataStorage->Clear();
   // Images that outlive the repository must not tell a gone store about it.
   FImageDataStorage->Clear();
   // A model object that outlives the repository must not reach it through its root.

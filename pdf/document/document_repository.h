@@ -19,6 +19,7 @@
 class TStream;
 class TTemporaryFolder;
 class TdxPDFDocumentImageDataStorage;
+class TdxPDFFontDataStorage;
 class TdxPDFDocumentParser;
 class TdxPDFDocumentRepositoryParent;
 class TdxPDFEncryptionInfo;
@@ -148,6 +149,8 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   TdxPDFResolvedObjectTable& ResolvedObjects() { return *FResolvedObjects; }
   // The document's images and the cache of their decoded rasters (300 MiB).
   TdxPDFDocumentImageDataStorage& ImageDataStorage() { return *FImageDataStorage; }
+  // The document's fonts registered with the glyph layer.
+  TdxPDFFontDataStorage& FontDataStorage() { return *FFontDataStorage; }
 
  protected:
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
@@ -178,4 +181,6 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   int FExpandedScan = 0;
   std::unique_ptr<TdxPDFResolvedObjectTable> FResolvedObjects;
   std::unique_ptr<TdxPDFDocumentImageDataStorage> FImageDataStorage;
+  // Last: its registrations (and their files in the folder) go first.
+  std::unique_ptr<TdxPDFFontDataStorage> FFontDataStorage;
 };

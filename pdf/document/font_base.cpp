@@ -25,8 +25,6 @@ constexpr std::string_view kStretchNames[] = {"UltraCondensed", "ExtraCondensed"
                                               "SemiCondensed",  "Normal",         "SemiExpanded",
                                               "Expanded",       "ExtraExpanded",  "UltraExpanded"};
 
-constexpr std::string_view kFontFileKeys[] = {"FontFile", "FontFile2", "FontFile3"};
-
 double NumberOf(const TdxPDFDictionary* dictionary, std::string_view key) {
   auto* number = PDFCast<TdxPDFNumericObject>(dictionary->GetObject(key));
   return number ? number->AsDouble() : 0.0;
@@ -108,9 +106,6 @@ void TdxPDFCustomFontDescriptor::DoRead(TdxPDFDictionary* dictionary) {
   }
   if (TdxPDFStream* set = GetFontFileStream("CIDSet", dictionary))
     FCIDSetData = set->UncompressedData();
-  for (std::string_view key : kFontFileKeys)
-    if (TdxPDFStream* stream = GetFontFileStream(key, dictionary))
-      FFontFiles.emplace_back(std::string(key), RefPtr<TdxPDFBase>(stream));
 }
 
 void TdxPDFCustomFontDescriptor::Write(TdxPDFWriterHelper& helper,
@@ -142,10 +137,7 @@ void TdxPDFCustomFontDescriptor::Write(TdxPDFWriterHelper& helper,
   WriteFontFile(helper, dictionary);
 }
 
-void TdxPDFCustomFontDescriptor::WriteFontFile(TdxPDFWriterHelper&,
-                                               TdxPDFWriterDictionary& dictionary) {
-  for (const auto& [key, stream] : FFontFiles) dictionary.AddReference(key, stream.get());
-}
+void TdxPDFCustomFontDescriptor::WriteFontFile(TdxPDFWriterHelper&, TdxPDFWriterDictionary&) {}
 
 // CIDSystemInfo
 

@@ -55,8 +55,8 @@ enum TdxPDFFontStretch {
 };
 
 // A font's metrics and flags from its /FontDescriptor. The parent is the font.
-// The embedded program is kept as read and written back unchanged; the
-// descriptor classes of the fonts read and check it.
+// The descriptor classes of the font kinds read, check and write the
+// embedded program.
 class TdxPDFCustomFontDescriptor : public TdxPDFObject {
  public:
   static constexpr std::string_view ClassTypeName = "FontDescriptor";
@@ -91,16 +91,12 @@ class TdxPDFCustomFontDescriptor : public TdxPDFObject {
   double StemH() const { return FStemH; }
   double StemV() const { return FStemV; }
   int32_t XHeight() const { return FXHeight; }
-  // The program streams as read: key (FontFile, FontFile2, FontFile3) and stream.
-  const std::vector<std::pair<std::string, RefPtr<TdxPDFBase>>>& FontFiles() const {
-    return FFontFiles;
-  }
   // The stream under the key (FontFile, FontFile2, FontFile3), references resolved.
   TdxPDFStream* GetFontFileStream(std::string_view key, TdxPDFDictionary* dictionary) const;
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
-  // Writes the embedded program; the base writes the streams as read.
+  // Writes the embedded program; the descriptor kinds of the fonts know it.
   virtual void WriteFontFile(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary);
 
  private:
@@ -124,8 +120,6 @@ class TdxPDFCustomFontDescriptor : public TdxPDFObject {
   double FStemH = 0;
   double FStemV = 0;
   int32_t FXHeight = 0;
-  // The program streams as read (key and stream), written back as they were.
-  std::vector<std::pair<std::string, RefPtr<TdxPDFBase>>> FFontFiles;
 };
 
 // /CIDSystemInfo of a CID font or an embedded CMap.

@@ -60,8 +60,7 @@ const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
     if (dynamic_cast<TdxPDFTrueTypeFont*>(simple) || dynamic_cast<TdxPDFType3Font*>(simple)) return;
     if (encoding && !encoding->ShouldUseEmbeddedFontEncoding()) return;
     // Only an embedded program: a substitute's encoding says nothing of this font.
-    TdxPDFCustomFontDescriptor* descriptor = simple->FontDescriptor();
-    if (!descriptor || descriptor->FontFiles().empty()) return;
+    if (!simple->FontDescriptor()) return;
     std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(simple);
     if (!facade || facade->IsSubstitute() || !facade->Face()) return;
     const TdxFTFace& face = *facade->Face();

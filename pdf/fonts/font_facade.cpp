@@ -3,9 +3,13 @@
 #include <cctype>
 
 #include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/fonts/font_data.h"
+#include "pdf/fonts/font_descriptors.h"
+#include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
+#include "pdf/fonts/system_font_names.h"
 #include "pdf/fonts/type0_font.h"
 
 namespace {
@@ -19,14 +23,22 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The program as the document embeds it, whole (an OpenType file rather
+// than its "CFF " table): glyphs are looked up in it.
 TBytes ReadProgram(const TdxPDFCustomFont* font) {
   TdxPDFCustomFontDescriptor* descriptor = font->FontDescriptor();
-  if (!descriptor) return {};
-  for (const auto& [key, object] : descriptor->FontFiles())
-    if (auto* stream = PDFCast<TdxPDFStream>(object.get())) {
-      TBytes data = stream->UncompressedData();
-      if (!data.empty()) return data;
-    }
+  std::vector<const TBytes*> candidates;
+  if (auto* trueType = dynamic_cast<TdxPDFTrueTypeFontDescriptor*>(descriptor))
+    candidates = {&trueType->FontFileData(), &trueType->OpenTypeFontFileData(),
+                  &trueType->CompactFontFileData(), &trueType->Type1FontFileData().Data()};
+  else if (auto* cidType2 = dynamic_cast<TdxPDFCIDType2FontDescriptor*>(descriptor))
+    candidates = {&cidType2->FontFileData(), &cidType2->OpenTypeFontFileData(),
+                  &cidType2->CompactFontFileData()};
+  else if (auto* type0 = dynamic_cast<TdxPDFCIDType0FontDescriptor*>(descriptor))
+    candidates = {&type0->FontFileData().Data(), &type0->OpenTypeFontFileData(),
+                  &type0->CompactFontFileData()};
+  for (const TBytes* data : candidates)
+    if (!data->empty()) return *data;
   return {};
 }
 
@@ -101,6 +113,14 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
   const auto* composite = dynamic_cast<const TdxPDFType0Font*>(font);
   facade->FComposite = composite != nullptr;
   try {
+    facade->FProgram = TdxPDFFontProgramFacade::Create(*font);
+  } catch (...) {
+    // A program the facade cannot prepare is not registered; FreeType may
+    // still read it as embedded.
+    TdxPDFUtils::RethrowIfFatal();
+    facade->FProgram = nullptr;
+  }
+  try {
     facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
   } catch (...) {
     // A program that cannot be read is drawn with the substitute.
@@ -109,6 +129,9 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
   if (!facade->FFace) {
     facade->FSubstitute = true;
     TNameStyle style = ParseFontName(font->BaseFont());
+    // A PostScript name or a face name without its spaces of an installed family.
+    std::string actual = TdxPdfSystemFontNamesHolder::GetActualFontName(font->Name());
+    if (actual != font->Name()) style.Families.insert(style.Families.begin(), actual);
     int32_t flags = font->FontDescriptor() ? font->FontDescriptor()->Flags() : 0;
     bool bold = style.Bold || font->Weight() >= 600;
     bool italic = style.Italic || font->Italic();
@@ -119,6 +142,14 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
     }
     if (!facade->FFace) return nullptr;
   }
+  if (auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(facade->FProgram.get());
+      cff && cff->IsCIDKeyed() && facade->FFace && facade->FFace->IsCIDKeyed())
+    for (const auto& [cid, glyph] : cff->Charset()) {
+      auto index = static_cast<uint16_t>(cid);
+      if (index >= facade->FRegisteredCIDToGID.size())
+        facade->FRegisteredCIDToGID.resize(index + 1, 0);
+      facade->FRegisteredCIDToGID[index] = static_cast<uint16_t>(glyph);
+    }
   if (composite && facade->FSubstitute)
     facade->FTextData = TdxPDFFontData::CreateFontData(const_cast<TdxPDFType0Font*>(composite));
   else if (composite && !composite->CIDToGIDMap().empty())
@@ -172,6 +203,11 @@ void TdxPDFFontFacade::MapSimpleFont(const TdxPDFCustomFont* font) {
     }
     FCodeGlyphs[code] = glyph;
   }
+}
+
+uint32_t TdxPDFFontFacade::ToRegisteredGlyph(uint32_t glyph) const {
+  if (FRegisteredCIDToGID.empty()) return glyph;
+  return glyph < FRegisteredCIDToGID.size() ? FRegisteredCIDToGID[glyph] : 0;
 }
 
 uint32_t TdxPDFFontFacade::GetGlyphIndex(const TBytes& code, uint32_t value) const {

@@ -9,6 +9,7 @@
 
 class TdxPDFCustomFont;
 class TdxPDFFontData;
+class TdxPDFFontProgramFacade;
 
 // What the glyph layer draws a font with: the face of its embedded program,
 // or of the installed family that stands in for it, and the glyph index of
@@ -33,6 +34,14 @@ class TdxPDFFontFacade {
   // drawn by the Unicode text of its codes: its CIDs mean nothing to the
   // substitute.
   uint32_t GetGlyphIndex(const TBytes& code, uint32_t value) const;
+  // The program in the form it is registered in; null for fonts without
+  // one of their own (Type 3, composite fonts themselves) and for programs
+  // that failed to read.
+  const TdxPDFFontProgramFacade* Program() const { return FProgram.get(); }
+  // A glyph of GetGlyphIndex as the registered OpenType wrapping of the
+  // program numbers it: a bare CID-keyed CFF program is looked up by CID,
+  // its wrapping by glyph index.
+  uint32_t ToRegisteredGlyph(uint32_t glyph) const;
 
   // The family, bold and italic a PostScript font name says, e.g.
   // "ABCDEF+Arial,BoldItalic" or "TimesNewRomanPS-BoldMT".
@@ -52,4 +61,6 @@ class TdxPDFFontFacade {
   std::vector<uint32_t> FCodeGlyphs;          // simple fonts: 256 entries
   std::vector<uint16_t> FCIDToGID;            // composite fonts: empty is identity
   std::unique_ptr<TdxPDFFontData> FTextData;  // composite substitutes: the text of codes
+  std::unique_ptr<TdxPDFFontProgramFacade> FProgram;
+  std::vector<uint16_t> FRegisteredCIDToGID;  // bare CID-keyed CFF: the charset's map
 };

@@ -3,6 +3,7 @@
 // its bounds from here; a limit is named after what it bounds and says why it
 // has its value. Beyond a limit the work stops with the silent abort (or a
 // clear error where the user must be told), never with gigabytes or hours.
+#include <cstddef>
 #include <cstdint>
 
 struct TdxPDFLimits {
@@ -190,6 +191,10 @@ struct TdxPDFLimits {
 
   // More widths than codes exist only in hostile files.
   static constexpr int64_t MaxFontWidths = 65536;
+  // Registrations a document keeps while no run draws with them: beyond
+  // this the least recently used unused one goes (a page rarely uses more;
+  // each holds its program and faces in memory).
+  static constexpr size_t MaxIdleFontRegistrations = 32;
 
   // --- Images and image decoders --------------------------------------------
   // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel

@@ -1,7 +1,8 @@
 // Every font dictionary of every corpus file that loads: the font is made
 // through the repository, every code is measured and mapped to a glyph name
 // and to text, its strings are cut into codes, its text-extraction data is
-// made, and it is written back; none of it may fault (the sanitizers watch).
+// made, its facade is built and its program registered, and it is written
+// back; none of it may fault (the sanitizers watch).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,9 @@
 #include "pdf/document/writer_helper.h"
 #include "pdf/fonts/character_mapping.h"
 #include "pdf/fonts/font_data.h"
+#include "pdf/fonts/font_data_storage.h"
+#include "pdf/fonts/font_facade.h"
+#include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type0_font.h"
@@ -32,6 +36,8 @@ struct TTotals {
   int Fonts = 0;
   int Composite = 0;
   int WithToUnicode = 0;
+  int Embedded = 0;
+  int Registered = 0;
 };
 
 std::unique_ptr<TdxPDFDocument> Load(const std::string& path) {
@@ -74,6 +80,14 @@ void Exercise(TdxPDFCustomFont* font, TTotals& totals) {
   } else {
     ++totals.Composite;
     EXPECT_LE(font->Widths().size(), 65536u);
+  }
+  std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(font);
+  const TdxPDFFontProgramFacade* program = facade ? facade->Program() : nullptr;
+  if (program && !dynamic_cast<const TdxPDFNonEmbeddedFontProgramFacade*>(program)) {
+    ++totals.Embedded;
+    TdxPDFFontDataStorage::TLease lease = font->GetRepository()->FontDataStorage().Add(*font);
+    EXPECT_TRUE(lease);
+    if (lease.Face()) ++totals.Registered;
   }
   TNumberingContext context;
   TdxPDFWriterHelper helper(&context, nullptr);
@@ -131,7 +145,12 @@ TEST_P(FontCorpus, EveryFontIsMadeMappedAndWritten) {
   RecordProperty("fonts", totals.Fonts);
   RecordProperty("composite", totals.Composite);
   RecordProperty("tounicode", totals.WithToUnicode);
+  RecordProperty("embedded", totals.Embedded);
+  RecordProperty("registered", totals.Registered);
   EXPECT_GT(totals.Fonts, 0);
+  // Programs FreeType cannot read even as embedded are rare.
+  EXPECT_GE(totals.Registered * 100, totals.Embedded * 95)
+      << totals.Registered << " of " << totals.Embedded << " embedded programs registered";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FontCorpus, testing::Range(0, kShards));

@@ -1,0 +1,160 @@
+#include "pdf/fonts/font_program_facade.h"
+
+#include <cmath>
+
+#include "fontfile/cff_font_program.h"
+#include "fontfile/cff_writer.h"
+#include "fontfile/sfnt/font_file.h"
+#include "fontfile/type1_font_program.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/fonts/font_descriptors.h"
+#include "pdf/fonts/font_file_helper.h"
+#include "pdf/fonts/simple_font.h"
+#include "pdf/fonts/type0_font.h"
+#include "pdf/fonts/type3_font.h"
+
+namespace {
+
+bool IsDefaultBox(const TdxRectF& box) {
+  TdxRectF d = TdxType1CustomFontProgram::DefaultFontBBox();
+  return std::fabs(box.Left - d.Left) <= 0.001 && std::fabs(box.Top - d.Top) <= 0.001 &&
+         std::fabs(box.Right - d.Right) <= 0.001 && std::fabs(box.Bottom - d.Bottom) <= 0.001;
+}
+
+std::unique_ptr<TdxPDFFontProgramFacade> NonEmbedded() {
+  return std::make_unique<TdxPDFNonEmbeddedFontProgramFacade>();
+}
+
+std::unique_ptr<TdxPDFFontProgramFacade> Type1OrNone(const TdxPDFCustomFont& font,
+                                                     const TdxPDFType1FontFileData& data) {
+  if (data.IsNull()) return NonEmbedded();
+  return std::make_unique<TdxPDFType1FontProgramFacade>(font, data);
+}
+
+}  // namespace
+
+std::unique_ptr<TdxPDFFontProgramFacade> TdxPDFFontProgramFacade::Create(
+    const TdxPDFCustomFont& font) {
+  TdxPDFCustomFontDescriptor* descriptor = font.FontDescriptor();
+  if (dynamic_cast<const TdxPDFType3Font*>(&font)) return nullptr;
+  if (auto* trueType = dynamic_cast<TdxPDFTrueTypeFontDescriptor*>(descriptor)) {
+    if (!trueType->CompactFontFileData().empty())
+      return TdxPDFCFFFontProgramFacade::Create(trueType->CompactFontFileData());
+    const TdxPDFType1FontFileData& type1 = trueType->Type1FontFileData();
+    if (type1.IsNull()) {
+      if (trueType->FontFileData().empty()) return NonEmbedded();
+      return std::make_unique<TdxPDFTrueTypeFontProgramFacade>(font, trueType->FontFileData());
+    }
+    if (TdxFontFileHelper::IsTrueType(type1.Data())) {
+      try {
+        return std::make_unique<TdxPDFTrueTypeFontProgramFacade>(font, type1.Data());
+      } catch (...) {
+        TdxPDFUtils::RethrowIfFatal();
+      }
+    }
+    return Type1OrNone(font, type1);
+  }
+  if (auto* cidType2 = dynamic_cast<TdxPDFCIDType2FontDescriptor*>(descriptor)) {
+    if (!cidType2->CompactFontFileData().empty())
+      return TdxPDFCFFFontProgramFacade::Create(cidType2->CompactFontFileData());
+    const TBytes& data = !cidType2->FontFileData().empty() ? cidType2->FontFileData()
+                                                           : cidType2->OpenTypeFontFileData();
+    if (data.empty()) return NonEmbedded();
+    return std::make_unique<TdxPDFTrueTypeFontProgramFacade>(font, data);
+  }
+  // Type 1 kinds and CID Type 0 fonts.
+  if (auto* type0 = dynamic_cast<TdxPDFCIDType0FontDescriptor*>(descriptor)) {
+    if (!type0->CompactFontFileData().empty())
+      return TdxPDFCFFFontProgramFacade::Create(type0->CompactFontFileData());
+    return Type1OrNone(font, type0->FontFileData());
+  }
+  if (dynamic_cast<const TdxPDFType0Font*>(&font) &&
+      !dynamic_cast<const TdxPDFCIDType0Font*>(&font) &&
+      !dynamic_cast<const TdxPDFCIDType2Font*>(&font))
+    return nullptr;
+  return NonEmbedded();
+}
+
+// CFF
+
+std::unique_ptr<TdxPDFCFFFontProgramFacade> TdxPDFCFFFontProgramFacade::Create(const TBytes& data) {
+  if (data.empty()) return nullptr;
+  RefPtr<TdxType1FontCompactFontProgram> program = TdxType1FontCompactFontProgram::Parse(data);
+  if (!program) return nullptr;
+  auto facade = std::make_unique<TdxPDFCFFFontProgramFacade>();
+  facade->FOriginalFontData = data;
+  facade->FFontFileData =
+      program->Validate() ? TdxCompactFontFormatTopDictIndexWriter::Write(*program) : data;
+  if (!IsDefaultBox(program->FFontBBox)) {
+    const TdxRectF& box = program->FFontBBox;
+    facade->FFontBBox = TdxPDFRectangle::Create(box.Left, box.Bottom, box.Right, box.Top);
+  }
+  if (TdxType1FontCustomCharset* charset = program->Charset())
+    facade->FCharset = charset->SIDToGIDMapping();
+  facade->FCIDKeyed = dynamic_cast<TdxType1FontCompactCIDFontProgram*>(program.get()) != nullptr;
+  return facade;
+}
+
+// TrueType
+
+TdxPDFTrueTypeFontProgramFacade::TdxPDFTrueTypeFontProgramFacade(const TdxPDFCustomFont& font,
+                                                                 const TBytes& data)
+    : FOriginalData(data) {
+  TdxFontFile file(data, false);
+  bool symbolic = font.Symbolic();
+  file.RemoveTable(TdxFontFileCMapTable::Tag());
+  auto cmap = std::make_unique<TdxFontFileCMapTable>(
+      TdxFontFileCMapSegmentMappingRecord::CreateDefault(symbolic ? 0 : 1));
+  if (TdxFontFileNameTable* name = file.NameTable())
+    name->AddName(*cmap, font.UniqueName());
+  else
+    file.AddTable(std::make_unique<TdxFontFileNameTable>(*cmap, font.UniqueName()));
+  file.AddTable(std::move(cmap));
+  if (TdxFontFileHheaTable* hhea = file.HheaTable()) hhea->Validate();
+  if (file.OS2Table()) TdxFontFileHelper::ValidateOS2Table(file, font.FontDescriptor());
+  TdxFontFileHeadTable* head = file.HeadTable();
+  if (head && file.GlyphTable()) head->Validate(file.GlyphTable()->Glyphs());
+  if (TdxFontFileHmtxTable* hmtx = file.HmtxTable()) hmtx->Validate(file);
+  if (head && head->FUnitsPerEm != 0) {
+    double f = 1000.0 / head->FUnitsPerEm;
+    FFontBBox = TdxPDFRectangle::Create(
+        static_cast<float>(head->FXMin * f), static_cast<float>(head->FYMin * f),
+        static_cast<float>(head->FXMax * f), static_cast<float>(head->FYMax * f));
+    TdxFontFileOS2Table* os2 = file.OS2Table();
+    if (os2 && static_cast<double>(head->FYMax - head->FYMin) / head->FUnitsPerEm > 2) {
+      FTop = (os2->TypoAscender() + os2->TypoLineGap()) * f;
+      FBottom = os2->TypoDescender() * f;
+    }
+  }
+  FFontFileData = file.GetData();
+}
+
+// Type 1
+
+TdxPDFType1FontProgramFacade::TdxPDFType1FontProgramFacade(const TdxPDFCustomFont& font,
+                                                           const TdxPDFType1FontFileData& data)
+    : FFontFile(data), FOriginal(data) {
+  RefPtr<TdxPDFType1FontClassicFontProgram> program = TdxPDFType1FontClassicFontProgram::Parse(
+      font.BaseFont(), data.Data(), data.FPlainTextLength, data.FCipherTextLength);
+  if (!program) return;
+  program->Validate(font.FontBBox(), font.UniqueName());
+  std::string text = program->ToPostScript();
+  const TBytes& old = data.Data();
+  int64_t tail = static_cast<int64_t>(data.FCipherTextLength) + data.FNullSegmentLength;
+  TBytes rebuilt(text.begin(), text.end());
+  int64_t start = data.FPlainTextLength;
+  int64_t available = std::max<int64_t>(0, static_cast<int64_t>(old.size()) - start);
+  rebuilt.insert(rebuilt.end(), old.begin() + start,
+                 old.begin() + start + std::min(tail, available));
+  rebuilt.resize(text.size() + static_cast<size_t>(tail), 0);
+  TdxPDFType1FontFileData result;
+  result.FIsNull = false;
+  result.FPlainTextLength = static_cast<int32_t>(text.size());
+  result.FCipherTextLength = data.FCipherTextLength;
+  result.FNullSegmentLength = data.FNullSegmentLength;
+  result.FData = std::make_shared<const TBytes>(std::move(rebuilt));
+  FFontFile = std::move(result);
+  const TdxRectF& box = program->FFontBBox;
+  FFontBBox = TdxPDFRectangle::Create(box.Left, box.Bottom, box.Right, box.Top);
+  FRebuilt = true;
+}

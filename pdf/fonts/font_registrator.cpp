@@ -1,0 +1,203 @@
+#include "pdf/fonts/font_registrator.h"
+
+#include <filesystem>
+
+#include "fontfile/sfnt/font_file.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/font_base.h"
+#include "pdf/fonts/font_facade.h"
+#include "pdf/fonts/font_file_helper.h"
+#include "pdf/fonts/font_program_facade.h"
+#include "pdf/fonts/simple_font.h"
+#include "pdf/fonts/type0_font.h"
+#include "pdf/fonts/type1_font_file_creator.h"
+#include "pdf/fonts/type3_font.h"
+#include "platform/guid.h"
+
+namespace {
+
+const TdxPDFFontProgramFacade* ProgramOf(const TdxPDFCustomFont& font) {
+  std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(&font);
+  return facade ? facade->Program() : nullptr;
+}
+
+// 8-4-4-4-12 hexadecimal digits.
+std::string NewGuidText() {
+  std::string hex = GuidToHex(CreateGuid());
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+         hex.substr(16, 4) + "-" + hex.substr(20, 12);
+}
+
+}  // namespace
+
+// Base
+
+TdxPDFFontCustomRegistrator::TdxPDFFontCustomRegistrator(const TdxPDFCustomFont& font)
+    : FUniqueName(font.UniqueName()),
+      FName(font.Name()),
+      FWeight(font.Weight()),
+      FItalic(font.Italic()),
+      FPitchAndFamily(font.PitchAndFamily()),
+      FIsType3Font(dynamic_cast<const TdxPDFType3Font*>(&font) != nullptr) {}
+
+std::unique_ptr<TdxPDFFontCustomRegistrator> TdxPDFFontCustomRegistrator::CreateRegistrator(
+    const TdxPDFCustomFont& font, const TFolderName& folderName) {
+  const TdxPDFFontProgramFacade* program = ProgramOf(font);
+  if (auto* trueType = dynamic_cast<const TdxPDFTrueTypeFontProgramFacade*>(program))
+    return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font, trueType->FontFileData(),
+                                                           trueType->GetOriginalData());
+  if (dynamic_cast<const TdxPDFType1FontProgramFacade*>(program)) {
+    std::string folder = folderName ? folderName() : std::string();
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+      TdxPDFUtils::RaiseException("Cannot create temp directory");
+    return std::make_unique<TdxPDFType1FontRegistrator>(font, folder);
+  }
+  if (dynamic_cast<const TdxPDFCFFFontProgramFacade*>(program) ||
+      (!dynamic_cast<const TdxPDFTrueTypeFont*>(&font) &&
+       !dynamic_cast<const TdxPDFCIDType2Font*>(&font)))
+    return std::make_unique<TdxPDFOpenTypeFontRegistrator>(font);
+  return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font, TBytes());
+}
+
+TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::Register() {
+  std::string name = DoRegister();
+  if (name.empty()) return CreateSubstituteFontData();
+  TdxPDFFontRegistrationData result;
+  result.Name = name;
+  result.Weight = FWeight;
+  result.UseEmbeddedEncoding = true;
+  result.Registrator = this;
+  result.Face = FFace;
+  result.WrappedCIDProgram = FWrappedCIDProgram;
+  return result;
+}
+
+TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::CreateSubstituteFontData() const {
+  TdxPDFFontRegistrationData result;
+  result.Name = FName;
+  result.Weight = FWeight;
+  result.Italic = FItalic;
+  result.PitchAndFamily = FPitchAndFamily;
+  result.IsType3Font = FIsType3Font;
+  return result;
+}
+
+// In memory
+
+TdxPDFFontInMemoryRegistrator::TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font,
+                                                             TBytes fontFileData,
+                                                             TBytes fallbackData)
+    : TdxPDFFontCustomRegistrator(font),
+      FFontFileData(std::move(fontFileData)),
+      FFallbackData(std::move(fallbackData)) {}
+
+TdxPDFFontInMemoryRegistrator::~TdxPDFFontInMemoryRegistrator() {
+  TdxPDFFontInMemoryRegistrator::Unregister();
+}
+
+std::string TdxPDFFontInMemoryRegistrator::DoRegister() {
+  if (FRegistered) return FUniqueName;
+  if (FFontFileData.empty()) return {};
+  auto& registry = TdxFTFaceRegistry::Instance();
+  FFace = registry.RegisterFromMemory(FUniqueName, FFontFileData);
+  if (!FFace && !FFallbackData.empty()) {
+    FFace = registry.RegisterFromMemory(FUniqueName, FFallbackData);
+    FWrappedCIDProgram = false;
+  }
+  FRegistered = FFace != nullptr;
+  return FRegistered ? FUniqueName : std::string();
+}
+
+void TdxPDFFontInMemoryRegistrator::Unregister() {
+  if (!FRegistered) return;
+  TdxFTFaceRegistry::Instance().Unregister(FUniqueName);
+  FRegistered = false;
+  FFace.reset();
+}
+
+// TrueType
+
+TdxPDFTrueTypeFontRegistrator::TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomFont& font,
+                                                             TBytes fontFileData,
+                                                             TBytes fallbackData)
+    : TdxPDFFontInMemoryRegistrator(font, std::move(fontFileData), std::move(fallbackData)),
+      FSubstitute(TdxPDFGDIFontSubstitutionHelper::Instance().GetSubstituteFontParameters(
+          font, [](const std::string& family) { return family != "symbol"; })) {}
+
+TdxPDFFontRegistrationData TdxPDFTrueTypeFontRegistrator::CreateSubstituteFontData() const {
+  TdxPDFFontRegistrationData result = TdxPDFFontInMemoryRegistrator::CreateSubstituteFontData();
+  result.Name = FSubstitute.FName;
+  result.Weight = FSubstitute.FWeight;
+  result.Italic = FSubstitute.FIsItalic;
+  if (result.Name == "LucidaConsole" || result.Name == "Lucida Console")
+    result.PitchAndFamily = (result.PitchAndFamily & ~2) | 1;
+  return result;
+}
+
+// OpenType
+
+TdxPDFOpenTypeFontRegistrator::TdxPDFOpenTypeFontRegistrator(const TdxPDFCustomFont& font)
+    : TdxPDFFontInMemoryRegistrator(font, TdxPDFOpenTypeFontCreator::GetFontFileData(font)),
+      FSubstitute(TdxPDFGDIFontSubstitutionHelper::Instance().GetSubstituteFontParameters(font)) {
+  if (auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(ProgramOf(font))) {
+    FFallbackData = cff->FontFileData();
+    FWrappedCIDProgram = cff->IsCIDKeyed();
+  }
+}
+
+TdxPDFFontRegistrationData TdxPDFOpenTypeFontRegistrator::CreateSubstituteFontData() const {
+  TdxPDFFontRegistrationData result = TdxPDFFontInMemoryRegistrator::CreateSubstituteFontData();
+  result.Name = FSubstitute.FName;
+  result.Weight = FSubstitute.FWeight;
+  result.Italic = FSubstitute.FIsItalic;
+  return result;
+}
+
+TBytes TdxPDFOpenTypeFontCreator::GetFontFileData(const TdxPDFCustomFont& font) {
+  auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(ProgramOf(font));
+  if (!cff) return {};
+  std::unique_ptr<TdxFontFile> file = TdxFontFileHelper::CreateOpenTypeFile(*cff, font);
+  return file->GetData();
+}
+
+// Type 1
+
+TdxPDFType1FontRegistrator::TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font,
+                                                       const std::string& folderName)
+    : TdxPDFFontCustomRegistrator(font) {
+  const std::string base = folderName + NewGuidText();
+  FPfmFileName = base + ".pfm";
+  FPfbFileName = base + ".pfb";
+  auto* program = dynamic_cast<const TdxPDFType1FontProgramFacade*>(ProgramOf(font));
+  if (!program) return;
+  FFallbackData = program->GetOriginalData();
+  FFontName = TdxPDFType1FontFileCreator::CreateType1FontFiles(font, program->FontFile(),
+                                                               FPfmFileName, FPfbFileName);
+}
+
+TdxPDFType1FontRegistrator::~TdxPDFType1FontRegistrator() {
+  TdxPDFType1FontRegistrator::Unregister();
+  std::error_code error;
+  std::filesystem::remove(FPfmFileName, error);
+  std::filesystem::remove(FPfbFileName, error);
+}
+
+std::string TdxPDFType1FontRegistrator::DoRegister() {
+  if (FRegistered) return FFontName;
+  if (FFontName.empty()) return {};
+  auto& registry = TdxFTFaceRegistry::Instance();
+  FFace = registry.RegisterFromFiles(FFontName, FPfbFileName, FPfmFileName);
+  if (!FFace && !FFallbackData.empty())
+    FFace = registry.RegisterFromMemory(FFontName, FFallbackData);
+  FRegistered = FFace != nullptr;
+  return FRegistered ? FFontName : std::string();
+}
+
+void TdxPDFType1FontRegistrator::Unregister() {
+  if (!FRegistered) return;
+  TdxFTFaceRegistry::Instance().Unregister(FFontName);
+  FRegistered = false;
+  FFace.reset();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pdf/fonts/font_substitution_helper.h"
+#include "platform/bytes.h"
+#include "platform/ft_face.h"
+
+class TdxPDFCustomFont;
+class TdxPDFFontCustomRegistrator;
+
+// What a font is drawn with: its registered program under its unique name,
+// or the installed font described by name, weight, italic and pitch.
+struct TdxPDFFontRegistrationData {
+  std::string Name;
+  int32_t Weight = 400;
+  bool Italic = false;
+  int32_t PitchAndFamily = 0;
+  bool UseEmbeddedEncoding = false;
+  // Non-null exactly when the program was registered.
+  TdxPDFFontCustomRegistrator* Registrator = nullptr;
+  bool IsType3Font = false;
+  // The registered face; null for substitute data.
+  std::shared_ptr<const TdxFTFace> Face;
+  // The registered face is the OpenType wrapping of a bare CID-keyed CFF
+  // program: its glyphs are asked for by glyph index, not by CID.
+  bool WrappedCIDProgram = false;
+};
+
+// Registers one font's embedded program privately with the glyph layer
+// (from memory, or as a Type 1 file pair in the document's folder), and
+// removes the registration (and the files) when it goes.
+class TdxPDFFontCustomRegistrator {
+ public:
+  // The folder for Type 1 files (ending with "/"), asked for only when one is needed.
+  using TFolderName = std::function<std::string()>;
+
+  // The registrator for the font's program facade; never null. A folder
+  // that cannot be made raises "Cannot create temp directory".
+  static std::unique_ptr<TdxPDFFontCustomRegistrator> CreateRegistrator(
+      const TdxPDFCustomFont& font, const TFolderName& folderName);
+
+  virtual ~TdxPDFFontCustomRegistrator() = default;
+  TdxPDFFontCustomRegistrator(const TdxPDFFontCustomRegistrator&) = delete;
+  TdxPDFFontCustomRegistrator& operator=(const TdxPDFFontCustomRegistrator&) = delete;
+
+  // The registered data, or the substitute's when nothing was registered.
+  TdxPDFFontRegistrationData Register();
+  virtual TdxPDFFontRegistrationData CreateSubstituteFontData() const;
+  virtual void Unregister() = 0;
+
+ protected:
+  explicit TdxPDFFontCustomRegistrator(const TdxPDFCustomFont& font);
+  // The name the font is now registered under; empty when nothing was.
+  virtual std::string DoRegister() = 0;
+
+  std::string FUniqueName;
+  std::string FName;
+  int32_t FWeight = 400;
+  bool FItalic = false;
+  int32_t FPitchAndFamily = 0;
+  bool FIsType3Font = false;
+  std::shared_ptr<const TdxFTFace> FFace;
+  bool FWrappedCIDProgram = false;
+};
+
+// A program held in memory: TrueType files and wrapped CFF programs.
+class TdxPDFFontInMemoryRegistrator : public TdxPDFFontCustomRegistrator {
+ public:
+  // fallbackData: the program as embedded, registered when the prepared
+  // form is refused (a repair that made things worse must not lose text).
+  TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font, TBytes fontFileData,
+                                TBytes fallbackData = {});
+  ~TdxPDFFontInMemoryRegistrator() override;
+  void Unregister() override;
+  bool IsRegistered() const { return FRegistered; }
+
+ protected:
+  std::string DoRegister() override;
+
+  TBytes FFontFileData;
+  TBytes FFallbackData;
+  bool FRegistered = false;
+};
+
+class TdxPDFTrueTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
+ public:
+  TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomFont& font, TBytes fontFileData,
+                                TBytes fallbackData = {});
+  // The substitution helper's family (not its Symbol entry), fixed pitch for Lucida Console.
+  TdxPDFFontRegistrationData CreateSubstituteFontData() const override;
+
+ private:
+  TdxPDFFontRegistratorParameters FSubstitute;
+};
+
+class TdxPDFOpenTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
+ public:
+  // The font's CFF program wrapped as OpenType; no data for another facade.
+  explicit TdxPDFOpenTypeFontRegistrator(const TdxPDFCustomFont& font);
+  // The substitution helper's family, weight and italic.
+  TdxPDFFontRegistrationData CreateSubstituteFontData() const override;
+
+ private:
+  TdxPDFFontRegistratorParameters FSubstitute;
+};
+
+class TdxPDFOpenTypeFontCreator {
+ public:
+  // The OpenType file around the font's CFF program; empty for other programs.
+  static TBytes GetFontFileData(const TdxPDFCustomFont& font);
+};
+
+class TdxPDFType1FontRegistrator : public TdxPDFFontCustomRegistrator {
+ public:
+  // Writes the PFM and PFB files into the folder (ending with "/").
+  TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font, const std::string& folderName);
+  // Unregisters and deletes both files.
+  ~TdxPDFType1FontRegistrator() override;
+  void Unregister() override;
+  const std::string& PfmFileName() const { return FPfmFileName; }
+  const std::string& PfbFileName() const { return FPfbFileName; }
+
+ protected:
+  std::string DoRegister() override;
+
+ private:
+  std::string FFontName;
+  std::string FPfbFileName;
+  std::string FPfmFileName;
+  TBytes FFallbackData;
+  bool FRegistered = false;
+};
