@@ -9,6 +9,8 @@
 #include "pdf/content/polygon_clipper.h"
 #include "platform/gp_canvas.h"
 
+class TdxPDFType3Font;
+
 // The export parameters of drawing: where on which bitmap the page goes.
 class TdxPDFRenderParameters : public TdxPDFExportParameters {
  public:
@@ -53,6 +55,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // The image's unit square through the current matrix, from the decoded
   // raster the document keeps; an image mask paints the fill colour.
   void DrawImage(TdxPDFDocumentImage* image) override;
+  void SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) override;
+  void SetStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) override;
   void BeginText() override;
   // Glyphs shown in a clipping mode since BeginText join the clip here.
   void EndText() override;
@@ -60,6 +64,15 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
  protected:
   // Draws the glyphs through the font's facade in the text rendering mode.
   void DrawString(const TdxPDFStringData& data) override;
+  // Runs each glyph's procedure under the font matrix, the text space and
+  // the pen; a font already being drawn is not drawn again.
+  virtual void DrawType3String(const TdxPDFStringData& data);
+  // Starts (or goes on with) the layer of glyphs shown with the current
+  // fill alpha; false when they are drawn directly.
+  bool BeginSemitransparentText();
+  // Composites the pending glyph layer with its alpha; every other drawing
+  // does this first, so that only glyphs share the layer.
+  void FlushSemitransparentText() override;
   void BeginExport() override;
   void EndExport() override;
   void SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) override;
@@ -109,6 +122,16 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::map<TdxAlphaColor, std::shared_ptr<const TdxGPBrush>> FSolidBrushCache;
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
+  // The pending semi-transparent text: its layer, the canvas it goes to and
+  // its alpha.
+  std::unique_ptr<TdxGPBitmap> FTextLayer;
+  std::unique_ptr<TdxGPCanvas> FTextLayerCanvas;
+  TdxGPCanvas* FTextLayerTarget = nullptr;
+  uint8_t FTextLayerAlpha = 255;
+  // The Type 3 fonts whose glyphs are being drawn, outermost first.
+  std::vector<const TdxPDFType3Font*> FType3Fonts;
+  // A glyph that declared its box (d1) is drawing: it sets no colours.
+  bool FUncoloredGlyph = false;
 };
 
 // The renderer that paints the page on white first: what page export, the

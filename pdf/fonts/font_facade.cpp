@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
@@ -93,17 +94,30 @@ TdxPDFFontFacade::TNameStyle TdxPDFFontFacade::ParseFontName(const std::string& 
 
 std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Get(const TdxPDFCustomFont* font) {
   if (!font) return nullptr;
-  return font->GetFacade([font] { return Create(font); });
+  // A facade that fails to build is remembered as the substitute's, not
+  // tried again for every text command.
+  return font->GetFacade([font]() -> std::shared_ptr<const TdxPDFFontFacade> {
+    for (bool useProgram : {true, false}) {
+      try {
+        return Create(font, useProgram);
+      } catch (...) {
+        TdxPDFUtils::RethrowIfFatal();
+      }
+    }
+    return nullptr;
+  });
 }
 
-std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCustomFont* font) {
+std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCustomFont* font,
+                                                                 bool useProgram) {
   auto facade = std::make_shared<TdxPDFFontFacade>();
   const auto* composite = dynamic_cast<const TdxPDFType0Font*>(font);
   facade->FComposite = composite != nullptr;
   try {
-    facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
+    if (useProgram) facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
   } catch (...) {
     // A program that cannot be read is drawn with the substitute.
+    TdxPDFUtils::RethrowIfFatal();
     facade->FFace = nullptr;
   }
   if (!facade->FFace) {
