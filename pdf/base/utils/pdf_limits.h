@@ -63,6 +63,10 @@ struct TdxPDFLimits {
   // forms together): each level is native recursion.
   static constexpr int MaxFormNesting = 32;
   static constexpr int MaxExecutionDepth = 512;
+  // Objects drawn inside each other in one export, across the off-screen
+  // devices it makes (forms, soft-mask groups, pattern cells): each level is
+  // native recursion and may hold a page-sized bitmap.
+  static constexpr int MaxDrawingDepth = 32;
   // Commands one export (one page drawn, forms and patterns included) may
   // execute (2^24, some 16 million): fifty times the densest page of the test
   // corpus, so only fan-outs reach it (a form that draws the next ten times,
@@ -91,6 +95,13 @@ struct TdxPDFLimits {
   static constexpr int64_t MaxBitmapPixels = int64_t(1) << 27;
   // Pixels per side of a bitmap: the graphics library holds no more.
   static constexpr int64_t MaxBitmapSide = 32767;
+  // Off-screen bitmaps (forms drawn as groups, soft masks, pattern cells)
+  // one export may make, and their pixels in all: a page of a few hundred
+  // masked or grouped objects stays far below, while a fan-out of forms
+  // would make millions. Beyond either, forms are drawn as vectors and
+  // nothing else is drawn off screen.
+  static constexpr int64_t MaxOffscreenBitmaps = int64_t(1) << 14;
+  static constexpr int64_t MaxOffscreenPixels = int64_t(1) << 28;
 
   // --- PostScript and functions ---------------------------------------------
 
@@ -194,6 +205,40 @@ struct TdxPDFLimits {
   static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
   // Images up to this many pixels are always decoded at their own size.
   static constexpr int64_t ScalableImagePixels = 90000;
+  // Bytes of all JBIG2 bitmaps of one decode held at once (page, regions,
+  // symbols): four pages of the largest image, far above any real document.
+  static constexpr int64_t MaxJBIG2BitmapBytes = MaxImagePixels / 8 * 4;
+  // Work (arithmetic decisions, bitmap bytes filled, copied or composed) per
+  // byte of JBIG2 data: the arithmetic coder codes at most 2^15 decisions per
+  // code bit, so a real stream needs less and a hostile one stays linear.
+  static constexpr int64_t JBIG2WorkPerDataByte = int64_t(1) << 18;
+  // Bytes of arithmetic fill allowed past each segment's end in that work.
+  static constexpr int64_t JBIG2SegmentSlackBytes = 64;
+
+  // --- JPEG 2000 ------------------------------------------------------------
+  // Boxes inside boxes: each level is native recursion; a JP2 file nests two.
+  static constexpr int JPXMaxBoxNesting = 8;
+  // Tiles of one image: a tile-part names its tile in 16 bits, so more
+  // cannot be addressed.
+  static constexpr int64_t JPXMaxTiles = 65535;
+  // Samples of all components of the image: the pixel bound at four components.
+  static constexpr int64_t JPXMaxSamples = MaxImagePixels * 4;
+  // Components of one image (the codestream allows 16384): a PDF image uses
+  // at most a handful, and each costs per-tile structures.
+  static constexpr int JPXMaxComponents = 256;
+  // Decomposition levels, as the codestream bounds them.
+  static constexpr int JPXMaxDecompositionLevels = 32;
+  // Packets of one tile (layers x resolutions x components x precincts):
+  // each is a list entry, so hostile layer and precinct counts stay in memory.
+  static constexpr int64_t JPXMaxPacketsPerTile = int64_t(1) << 22;
+  // Code-blocks of one tile: real tiles hold thousands; each carries its
+  // bookkeeping, so a tile of 4 × 4 blocks over gigapixels stays bounded.
+  static constexpr int64_t JPXMaxCodeBlocksPerTile = int64_t(1) << 21;
+  // Length-indicator bits of a code-block: a longer contribution than 2^32
+  // bytes cannot be in a PDF stream.
+  static constexpr int JPXMaxLBlock = 32;
+  // Bit-planes of a coefficient: magnitudes are kept in 32 bits.
+  static constexpr int JPXMaxBitPlanes = 31;
 
   // --- Text recognition -----------------------------------------------------
 
