@@ -244,7 +244,7 @@ bool TdxPDFCustomCommandInterpreter::CanContinue() {
 }
 
 bool TdxPDFCustomCommandInterpreter::TakeCommandBudget() {
-  ++FExecutedCommands;
+  ++FDrawingStack->ExecutedCommands;
   return CanContinue();
 }
 

@@ -10,8 +10,6 @@
 #include "pdf/document/soft_mask.h"
 #include "platform/gp_canvas.h"
 
-class TdxPDFType3Font;
-
 // The export parameters of drawing: where on which bitmap the page goes.
 class TdxPDFRenderParameters : public TdxPDFExportParameters {
  public:
@@ -184,8 +182,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::unique_ptr<TdxGPCanvas> FTextLayerCanvas;
   TdxGPCanvas* FTextLayerTarget = nullptr;
   uint8_t FTextLayerAlpha = 255;
-  // The Type 3 fonts whose glyphs are being drawn, outermost first.
-  std::vector<const TdxPDFType3Font*> FType3Fonts;
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
 };

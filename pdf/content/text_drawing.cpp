@@ -3,6 +3,7 @@
 
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/content_commands.h"
+#include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/graphics_state_parameters.h"
@@ -188,10 +189,10 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   RefPtr<TdxPDFCustomFont> held(TextState().Font());
   auto* font = dynamic_cast<TdxPDFType3Font*>(held.get());
   if (!font || IsCanceled()) return;
-  // A glyph that shows text in its own font, directly or through other
-  // Type 3 fonts, would draw itself without end: such text is left out.
-  if (std::find(FType3Fonts.begin(), FType3Fonts.end(), font) != FType3Fonts.end()) return;
-  if (static_cast<int>(FType3Fonts.size()) >= TdxPDFLimits::MaxType3Nesting) return;
+  // A glyph that shows text in its own font, directly or through forms and
+  // other Type 3 fonts, would draw itself without end: such text is left out.
+  TdxPDFDrawingStack::TEntry entry(DrawingStack(), font);
+  if (!entry.IsEntered()) return;
   if (GraphicsStateStackCount() >= TdxPDFLimits::MaxGraphicsStateDepth) return;
   TdxPDFSimpleFontEncoding* encoding = font->SimpleEncoding();
   if (!encoding) return;
@@ -207,7 +208,6 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
       TdxPDFTransformationMatrix::Multiply(textMatrix, GraphicsState()->TransformMatrix());
   const std::vector<uint16_t>& values = data.GetStr();
   double pen = 0;
-  FType3Fonts.push_back(font);
   bool uncolored = FUncoloredGlyph;
   auto restoreText = [&] {
     TextState().FTextMatrix = textMatrix;
@@ -231,12 +231,10 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
     }
   } catch (...) {
     FUncoloredGlyph = uncolored;
-    FType3Fonts.pop_back();
     restoreText();
     throw;
   }
   FUncoloredGlyph = uncolored;
-  FType3Fonts.pop_back();
 }
 
 void TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {

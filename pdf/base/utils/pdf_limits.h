@@ -171,9 +171,6 @@ struct TdxPDFLimits {
   // Glyph procedures of one Type 3 font: one per glyph name of its codes,
   // with room for fonts that list unused ones.
   static constexpr int MaxType3CharProcs = 4096;
-  // Type 3 fonts drawn inside each other's glyph procedures (each level is
-  // native recursion); fonts never draw glyphs that show themselves.
-  static constexpr int MaxType3Nesting = 8;
   // Fonts read while another is read (a Type 3 font's glyph procedures name
   // fonts, which are read at once): each level is native recursion.
   static constexpr int MaxFontReadNesting = 8;
