@@ -11,6 +11,7 @@
 #include "pdf/document/font_base.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/xobject.h"
+#include "pdf/fonts/type0_font.h"
 
 namespace {
 
@@ -242,6 +243,11 @@ bool TdxPDFCustomCommandInterpreter::CanContinue() {
   return !stack.Stopped && !IsCanceled();
 }
 
+bool TdxPDFCustomCommandInterpreter::TakeCommandBudget() {
+  ++FDrawingStack->ExecutedCommands;
+  return CanContinue();
+}
+
 // Paths
 
 // Segments beyond the limit are dropped: the paths keep what they have.
@@ -326,6 +332,10 @@ void TdxPDFCustomCommandInterpreter::RestoreGraphicsState() {
   if (GetLockedStackDepth() >= static_cast<int>(FGraphicsStateStack.size())) return;
   TdxPDFGraphicsStatePtr state = std::move(FGraphicsStateStack.back());
   FGraphicsStateStack.pop_back();
+  // The text matrices are not part of the graphics state: "Q" inside a text
+  // object keeps the text where it is.
+  state->TextState().FTextMatrix = TextState().FTextMatrix;
+  state->TextState().FTextLineMatrix = TextState().FTextLineMatrix;
   struct TReplace {
     TdxPDFCustomCommandInterpreter& Owner;
     TdxPDFGraphicsStatePtr& State;
@@ -461,7 +471,7 @@ void TdxPDFCustomCommandInterpreter::StartTextLine() {
 void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
                                               const std::vector<double>* offsets) {
   TdxPDFTextState& state = TextState();
-  TdxPDFCustomFont* font = state.Font();
+  RefPtr<TdxPDFCustomFont> font(state.Font());
   if (!font) return;
   TdxPDFStringData data;
   data.FCommandData = font->GetStringData(text, offsets ? *offsets : std::vector<double>());
@@ -474,22 +484,36 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
   double horizontalScaling = state.FHorizontalScaling / 100;
   double fontSize = state.FFontSize;
   double widthFactor = font->WidthFactor();
+  // Vertical writing moves down by the glyphs' vertical advances, unscaled,
+  // with spacing and adjustments as the peers apply them.
+  auto* vertical = font->IsVertical() ? dynamic_cast<TdxPDFType0Font*>(font.get()) : nullptr;
   double total = 0;
   for (size_t i = 0; i < codes.FStr.size(); ++i) {
     double width = font->GetCharacterWidth(codes.FStr[i]) * widthFactor * fontSize;
     bool isSpace = codes.FCharCodes[i].size() == 1 && codes.FCharCodes[i][0] == 32;
-    double advance = (width - fontSize * offsetAt(i + 1) * 0.001 + characterSpacing +
-                      (isSpace ? wordSpacing : 0)) *
-                     horizontalScaling;
+    double spacing = characterSpacing + (isSpace ? wordSpacing : 0);
+    double adjustment = fontSize * offsetAt(i + 1) * 0.001;
+    double advance = (width - adjustment + spacing) * horizontalScaling;
+    if (vertical) {
+      TdxPDFVerticalMetrics::TMetric metric = vertical->GetVerticalMetric(codes.FStr[i]);
+      advance = -(metric.W1 * 0.001 * fontSize + spacing) + adjustment;
+      data.FOriginOffsets.emplace_back(-metric.VX * 0.001 * std::fabs(fontSize),
+                                       -metric.VY * 0.001 * fontSize);
+    }
     data.FWidths.push_back(width);
     data.FAdvances.push_back(advance);
     total += advance;
   }
   double start = offsetAt(0) * 0.001 * fontSize;
+  auto along = [&](double distance) {
+    return vertical ? Translation(0, -distance) : Translation(distance, 0);
+  };
   TdxPDFTransformationMatrix saved = state.FTextMatrix;
-  state.FTextMatrix = TdxPDFTransformationMatrix::Multiply(Translation(-start, 0), saved);
+  state.FTextMatrix = TdxPDFTransformationMatrix::Multiply(along(vertical ? start : -start), saved);
   DrawString(data);
-  state.FTextMatrix = TdxPDFTransformationMatrix::Multiply(Translation(total - start, 0), saved);
+  // Drawing may have replaced the graphics state (a Type 3 glyph restores its own).
+  TextState().FTextMatrix =
+      TdxPDFTransformationMatrix::Multiply(along(vertical ? total + start : total - start), saved);
 }
 
 // Forms
@@ -540,6 +564,30 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
     FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
     ClipToRectangle(form->BBox());
     ExecuteCommand(commands.get());
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TdxPDFCustomCommandInterpreter::ExecuteEnclosed(TdxPDFCommandList* commands,
+                                                     const TdxPDFTransformationMatrix& matrix) {
+  if (!commands || GraphicsStateStackCount() >= TdxPDFLimits::MaxGraphicsStateDepth) return;
+  SaveGraphicsState();
+  FGraphicsState->SetTransformMatrix(matrix);
+  int savedLock = FGraphicsStateStackLock;
+  int savedSkips = FSkippedSaves;
+  FGraphicsStateStackLock = GraphicsStateStackCount();
+  auto restore = [this, savedLock, savedSkips] {
+    FSkippedSaves = savedSkips;
+    int open = GraphicsStateStackCount() - FGraphicsStateStackLock;
+    for (int i = 0; i < open; ++i) RestoreGraphicsState();
+    FGraphicsStateStackLock = savedLock;
+    RestoreGraphicsState();
+  };
+  try {
+    ExecuteCommand(commands);
   } catch (...) {
     restore();
     throw;

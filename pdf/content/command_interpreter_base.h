@@ -163,6 +163,13 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
 
   virtual TdxPDFCommandList* GetPageCommands(TdxPDFPage* page, TdxPDFPageData* data);
   void ClipToRectangle(const TdxPDFRectangle& rect);
+  // Runs the commands (a Type 3 glyph) in a saved state of their own under
+  // the matrix; the states they leave open, and their "q" beyond the stack
+  // limit, go with it.
+  void ExecuteEnclosed(TdxPDFCommandList* commands, const TdxPDFTransformationMatrix& matrix);
+  // Counts one more unit of work against the export's command budget (a
+  // drawn glyph procedure); false once the export must stop.
+  bool TakeCommandBudget();
   // Empties the paths under construction.
   void ClearPaths();
 

@@ -6,6 +6,7 @@
 #include "imaging/image_raster.h"
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/graphics_path_builder.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/document_image_data_storage.h"
@@ -41,6 +42,7 @@ void TdxPDFRenderingInterpreter::InitializeCanvas() {
 
 void TdxPDFRenderingInterpreter::SetGraphics(TdxGPCanvas* canvas) {
   if (canvas == FGraphics) return;
+  FlushSemitransparentText();
   FGraphics = canvas;
   FSoftMaskCache.clear();
   InitializeCanvas();
@@ -69,6 +71,12 @@ void TdxPDFRenderingInterpreter::BeginExport() {
 
 void TdxPDFRenderingInterpreter::EndExport() {
   RestoreTextDeviceContext();
+  try {
+    FlushSemitransparentText();
+  } catch (...) {
+    // The page ends anyway; its canvas goes below.
+    TdxPDFUtils::RethrowIfFatal();
+  }
   FGraphics = nullptr;
   FOwnCanvas.reset();
   FSoftMaskCache.clear();
@@ -198,12 +206,14 @@ void TdxPDFRenderingInterpreter::UpdateBrushes() {
 }
 
 void TdxPDFRenderingInterpreter::SetNonStrokingColor(const TdxPDFColor& color) {
+  if (FUncoloredGlyph) return;
   TdxPDFCustomCommandInterpreter::SetNonStrokingColor(color);
   FNonStrokingBrush = CreateBrush(GraphicsState()->NonStrokingColor(),
                                   GraphicsState()->Parameters()->NonStrokingColorAlpha());
 }
 
 void TdxPDFRenderingInterpreter::SetStrokingColor(const TdxPDFColor& color) {
+  if (FUncoloredGlyph) return;
   TdxPDFCustomCommandInterpreter::SetStrokingColor(color);
   FStrokingBrush = CreateBrush(GraphicsState()->StrokingColor(),
                                GraphicsState()->Parameters()->StrokingColorAlpha());
@@ -220,6 +230,8 @@ void TdxPDFRenderingInterpreter::SetGraphicsStateParameters(
 void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
                                                   const std::function<void()>& procedure) {
   if (IsCanceled() || !FGraphics) return;
+  // Glyphs pending in the text layer lie under what is drawn now.
+  FlushSemitransparentText();
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   bool masked = mask && !mask->IsEmptySoftMask();

@@ -89,6 +89,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // The image's unit square through the current matrix, from the decoded
   // raster the document keeps; an image mask paints the fill colour.
   void DrawImage(TdxPDFDocumentImage* image) override;
+  void SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) override;
+  void SetStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) override;
   void BeginText() override;
   // Glyphs shown in a clipping mode since BeginText join the clip here.
   void EndText() override;
@@ -99,6 +101,15 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
  protected:
   // Draws the glyphs through the font's facade in the text rendering mode.
   void DrawString(const TdxPDFStringData& data) override;
+  // Runs each glyph's procedure under the font matrix, the text space and
+  // the pen; a font already being drawn is not drawn again.
+  virtual void DrawType3String(const TdxPDFStringData& data);
+  // Starts (or goes on with) the layer of glyphs shown with the current
+  // fill alpha; false when they are drawn directly.
+  bool BeginSemitransparentText();
+  // Composites the pending glyph layer with its alpha; every other drawing
+  // does this first, so that only glyphs share the layer.
+  void FlushSemitransparentText() override;
   void BeginExport() override;
   void EndExport() override;
   void SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) override;
@@ -189,6 +200,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Tiling brushes of this export by pattern, colour and pattern matrix:
   // a cell is rendered once however many paths it fills.
   std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
+  // The pending semi-transparent text: its layer, the canvas it goes to and
+  // its alpha.
+  std::unique_ptr<TdxGPBitmap> FTextLayer;
+  std::unique_ptr<TdxGPCanvas> FTextLayerCanvas;
+  TdxGPCanvas* FTextLayerTarget = nullptr;
+  uint8_t FTextLayerAlpha = 255;
+  // A glyph that declared its box (d1) is drawing: it sets no colours.
+  bool FUncoloredGlyph = false;
 };
 
 // The renderer that paints the page on white first: what page export, the

@@ -1,13 +1,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_commands.h"
+#include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/document_repository.h"
 #include "pdf/fonts/font_data_storage.h"
+#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/soft_mask.h"
 #include "pdf/fonts/font_facade.h"
+#include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type3_font.h"
 #include "platform/gdip_exception.h"
+
+namespace {
+
+// Below this fill alpha text draws nothing; above the upper one it is opaque.
+constexpr double kInvisibleTextAlpha = 0.002;
+constexpr double kOpaqueTextAlpha = 0.99808;
+
+}  // namespace
 
 void TdxPDFRenderingInterpreter::BeginText() {
   TdxPDFCustomCommandInterpreter::BeginText();
@@ -30,7 +44,10 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   TdxPDFTextRenderingMode mode = state.FRenderingMode;
   if (!font || mode == trmInvisible) return;
   // Type 3 glyphs are content procedures, not programs.
-  if (dynamic_cast<TdxPDFType3Font*>(font)) return;
+  if (dynamic_cast<TdxPDFType3Font*>(font)) {
+    DrawType3String(data);
+    return;
+  }
   std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(font);
   if (!facade) return;
   // The registration stays in use while this run draws with its face.
@@ -61,17 +78,22 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   run.FontMatrix.M22 = static_cast<double>(ey.Y) - origin.Y;
   const std::vector<uint16_t>& values = data.GetStr();
   const TdxPDFBytesDynArray& codes = data.GetCharCodes();
-  double x = 0;
+  // Vertical fonts move the pen down and place each glyph's horizontal
+  // origin at the pen minus its position vector.
+  bool vertical = !data.FOriginOffsets.empty();
+  double pen = 0;
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
   for (size_t i = 0; i < values.size(); ++i) {
-    TdxPointF p = toDevice(x, rise);
+    TdxPointF p = toDevice(pen, rise);
+    if (vertical && i < data.FOriginOffsets.size())
+      p = toDevice(data.FOriginOffsets[i].first, data.FOriginOffsets[i].second - pen + rise);
     uint32_t glyph = facade->GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
     run.Glyphs.push_back({wrappedCID ? facade->ToRegisteredGlyph(glyph) : glyph, p});
     bounds.Left = std::min(bounds.Left, p.X);
     bounds.Top = std::min(bounds.Top, p.Y);
     bounds.Right = std::max(bounds.Right, p.X);
     bounds.Bottom = std::max(bounds.Bottom, p.Y);
-    if (i < data.FAdvances.size()) x += data.FAdvances[i];
+    if (i < data.FAdvances.size()) pen += data.FAdvances[i];
   }
   if (run.Glyphs.empty()) return;
   // Glyphs reach past their origins by about an em (more for odd fonts).
@@ -90,9 +112,20 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   bool clip = mode >= trmFillAndClip;
   TdxPDFCustomColorSpace* fillSpace = GraphicsState()->NonStrokingColorSpace();
   TdxPDFCustomColorSpace* strokeSpace = GraphicsState()->StrokingColorSpace();
-  if (fill && !(fillSpace && fillSpace->MarksNothing()))
-    if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(false, bounds))
+  double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
+  if (fill && !(fillSpace && fillSpace->MarksNothing()) && !(alpha < kInvisibleTextAlpha)) {
+    if (!stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush() &&
+        BeginSemitransparentText()) {
+      // The layer takes the glyphs opaque; the flush composites them with the alpha.
+      if (std::shared_ptr<const TdxGPBrush> brush =
+              CreateBrush(GraphicsState()->NonStrokingColor(), 1.0)) {
+        FTextLayerCanvas->SetClip(*FGraphics->GetClip());
+        FTextLayerCanvas->FillGlyphs(*brush, run);
+      }
+    } else if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(false, bounds)) {
       PerformRendering(bounds, [&] { FGraphics->FillGlyphs(*brush, run); });
+    }
+  }
   if (stroke && !(strokeSpace && strokeSpace->MarksNothing()))
     if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, bounds)) {
       TdxGPPen pen = CreatePen(*brush);
@@ -109,4 +142,115 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
     else
       FTextClip = std::move(region);
   }
+}
+
+// Semi-transparent text
+
+bool TdxPDFRenderingInterpreter::BeginSemitransparentText() {
+  // Under a soft mask or a blend mode the glyphs take the layered path of
+  // every other drawing.
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
+  TdxPDFCustomSoftMask* mask = parameters->SoftMask();
+  if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal)
+    return false;
+  uint8_t alpha = dxPDFColorChannelToByte(parameters->NonStrokingColorAlpha());
+  if (FTextLayer && (FTextLayerTarget != FGraphics || FTextLayerAlpha != alpha))
+    FlushSemitransparentText();
+  if (FTextLayer) return true;
+  const TdxGPBitmap& target = FGraphics->Bitmap();
+  if (int64_t(target.Width()) * target.Height() > TdxPDFLimits::MaxBitmapPixels) return false;
+  FTextLayer = std::make_unique<TdxGPBitmap>(target.Width(), target.Height());
+  FTextLayerCanvas = std::make_unique<TdxGPCanvas>(*FTextLayer);
+  FTextLayerCanvas->SetWorldTransform(FGraphics->WorldTransform());
+  FTextLayerCanvas->SetSmoothingMode(FGraphics->SmoothingMode());
+  FTextLayerTarget = FGraphics;
+  FTextLayerAlpha = alpha;
+  return true;
+}
+
+void TdxPDFRenderingInterpreter::FlushSemitransparentText() {
+  if (!FTextLayer) return;
+  std::unique_ptr<TdxGPBitmap> layer = std::move(FTextLayer);
+  FTextLayerCanvas.reset();
+  TdxGPCanvas* target = FTextLayerTarget;
+  FTextLayerTarget = nullptr;
+  if (!target || IsCanceled()) return;
+  // The glyphs were clipped as they were drawn; the clip of now may differ.
+  std::unique_ptr<TdxGPRegion> clip = target->GetClip();
+  TdxGPMatrix world = target->WorldTransform();
+  target->ResetClip();
+  target->SetWorldTransform(TdxGPMatrix());
+  float width = static_cast<float>(layer->Width()), height = static_cast<float>(layer->Height());
+  try {
+    target->DrawImage(*layer, {TdxPointF(0, 0), TdxPointF(width, 0), TdxPointF(0, height)},
+                      giNearestNeighbor, static_cast<float>(FTextLayerAlpha / 255.0));
+  } catch (...) {
+    target->SetWorldTransform(world);
+    target->SetClip(*clip);
+    throw;
+  }
+  target->SetWorldTransform(world);
+  target->SetClip(*clip);
+}
+
+// Type 3 glyphs
+
+void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
+  RefPtr<TdxPDFCustomFont> held(TextState().Font());
+  auto* font = dynamic_cast<TdxPDFType3Font*>(held.get());
+  if (!font || IsCanceled()) return;
+  // A glyph that shows text in its own font, directly or through forms and
+  // other Type 3 fonts, would draw itself without end: such text is left out.
+  TdxPDFDrawingStack::TEntry entry(DrawingStack(), font);
+  if (!entry.IsEntered()) return;
+  if (GraphicsStateStackCount() >= TdxPDFLimits::MaxGraphicsStateDepth) return;
+  TdxPDFSimpleFontEncoding* encoding = font->SimpleEncoding();
+  if (!encoding) return;
+  FlushSemitransparentText();
+
+  // Glyph space through the font matrix and text space to the pen, then the
+  // text matrix and the current matrix.
+  TdxPDFTextState& text = TextState();
+  TdxPDFTransformationMatrix textMatrix = text.FTextMatrix, lineMatrix = text.FTextLineMatrix;
+  TdxPDFTransformationMatrix toText =
+      TdxPDFTransformationMatrix::Multiply(font->Matrix(), text.TextSpaceMatrix());
+  TdxPDFTransformationMatrix toUser =
+      TdxPDFTransformationMatrix::Multiply(textMatrix, GraphicsState()->TransformMatrix());
+  const std::vector<uint16_t>& values = data.GetStr();
+  double pen = 0;
+  bool uncolored = FUncoloredGlyph;
+  auto restoreText = [&] {
+    TextState().FTextMatrix = textMatrix;
+    TextState().FTextLineMatrix = lineMatrix;
+  };
+  try {
+    for (size_t i = 0; i < values.size() && !IsCanceled(); ++i) {
+      if (!TakeCommandBudget()) break;
+      TdxPDFCommandList* glyph = font->GetCharProc(encoding->GetGlyphName(values[i]));
+      if (glyph && !glyph->IsEmpty()) {
+        TdxPDFTransformationMatrix matrix = TdxPDFTransformationMatrix::Multiply(
+            TdxPDFTransformationMatrix::Multiply(
+                toText, TdxPDFTransformationMatrix::Create(1, 0, 0, 1, pen, 0)),
+            toUser);
+        // A glyph that declares its box (d1) is a shape in the text's colour.
+        FUncoloredGlyph = dynamic_cast<const TdxPDFSetCacheDeviceCommand*>(glyph->GetItem(0));
+        ExecuteEnclosed(glyph, matrix);
+        restoreText();
+      }
+      if (i < data.FAdvances.size()) pen += data.FAdvances[i];
+    }
+  } catch (...) {
+    FUncoloredGlyph = uncolored;
+    restoreText();
+    throw;
+  }
+  FUncoloredGlyph = uncolored;
+}
+
+void TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
+  if (!FUncoloredGlyph) TdxPDFCustomCommandInterpreter::SetNonStrokingColorSpace(colorSpace);
+}
+
+void TdxPDFRenderingInterpreter::SetStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
+  if (!FUncoloredGlyph) TdxPDFCustomCommandInterpreter::SetStrokingColorSpace(colorSpace);
 }

@@ -1,7 +1,9 @@
 #include "pdf/document/repository_objects.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -275,6 +277,20 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
                                                              TdxPDFDictionary* dictionary) {
   if (!dictionary) return nullptr;
   if (auto shared = SharedAs<TdxPDFCustomFont>(repository, dictionary->Number())) return shared;
+  // A Type 3 font's glyph procedures name fonts while it is read: the font
+  // itself, or others that lead back to it, would be read without end.
+  thread_local std::vector<std::pair<int32_t, const TdxPDFDictionary*>> reading;
+  // Numbered fonts by number (each resolve may give a new dictionary), direct ones as they are.
+  bool numbered = TdxPDFUtils::IsIntegerValid(dictionary->Number());
+  std::pair<int32_t, const TdxPDFDictionary*> key{numbered ? dictionary->Number() : 0,
+                                                  numbered ? nullptr : dictionary};
+  if (std::find(reading.begin(), reading.end(), key) != reading.end() ||
+      static_cast<int>(reading.size()) >= TdxPDFLimits::MaxFontReadNesting)
+    return nullptr;
+  reading.push_back(key);
+  struct TPop {
+    ~TPop() { reading.pop_back(); }
+  } pop;
   RefPtr<TdxPDFCustomFont> font;
   try {
     font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary);

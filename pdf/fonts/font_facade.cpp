@@ -105,15 +105,27 @@ TdxPDFFontFacade::TNameStyle TdxPDFFontFacade::ParseFontName(const std::string& 
 
 std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Get(const TdxPDFCustomFont* font) {
   if (!font) return nullptr;
-  return font->GetFacade([font] { return Create(font); });
+  // A facade that fails to build is remembered as the substitute's, not
+  // tried again for every text command.
+  return font->GetFacade([font]() -> std::shared_ptr<const TdxPDFFontFacade> {
+    for (bool useProgram : {true, false}) {
+      try {
+        return Create(font, useProgram);
+      } catch (...) {
+        TdxPDFUtils::RethrowIfFatal();
+      }
+    }
+    return nullptr;
+  });
 }
 
-std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCustomFont* font) {
+std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCustomFont* font,
+                                                                 bool useProgram) {
   auto facade = std::make_shared<TdxPDFFontFacade>();
   const auto* composite = dynamic_cast<const TdxPDFType0Font*>(font);
   facade->FComposite = composite != nullptr;
   try {
-    facade->FProgram = TdxPDFFontProgramFacade::Create(*font);
+    if (useProgram) facade->FProgram = TdxPDFFontProgramFacade::Create(*font);
   } catch (...) {
     // A program the facade cannot prepare is not registered; FreeType may
     // still read it as embedded.
@@ -121,9 +133,10 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
     facade->FProgram = nullptr;
   }
   try {
-    facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
+    if (useProgram) facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
   } catch (...) {
     // A program that cannot be read is drawn with the substitute.
+    TdxPDFUtils::RethrowIfFatal();
     facade->FFace = nullptr;
   }
   if (!facade->FFace) {

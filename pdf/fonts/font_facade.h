@@ -23,8 +23,10 @@ class TdxPDFFontFacade {
   // The font's facade, made on first use; null only when not even a
   // substitute face exists.
   static std::shared_ptr<const TdxPDFFontFacade> Get(const TdxPDFCustomFont* font);
-  // A new facade, not kept (Get keeps it).
-  static std::shared_ptr<const TdxPDFFontFacade> Create(const TdxPDFCustomFont* font);
+  // A new facade, not kept (Get keeps it): of the font's program, or of
+  // the substitute when the program cannot be read or is not to be used.
+  static std::shared_ptr<const TdxPDFFontFacade> Create(const TdxPDFCustomFont* font,
+                                                        bool useProgram = true);
 
   const std::shared_ptr<const TdxFTFace>& Face() const { return FFace; }
   bool IsSubstitute() const { return FSubstitute; }

@@ -106,6 +106,7 @@ void TdxPDFType0Font::DoRead(TdxPDFDictionary* dictionary) {
 void TdxPDFType0Font::ReadWidths(TdxPDFDictionary* dictionary) {
   if (!dictionary) return;
   TdxPDFDocumentRepository* repository = GetRepository();
+  FVerticalMetrics.Read(repository, dictionary);
   auto* dw = NumberOf(dictionary->GetObject("DW"));
   FDefaultWidth =
       dw && std::isfinite(dw->AsDouble())
@@ -200,6 +201,7 @@ void TdxPDFType0Font::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& 
     w->Add(run);
   }
   descendant->Add("W", w);
+  FVerticalMetrics.Write(*descendant);
   WriteCIDToGIDMap(helper, *descendant);
   auto fonts = helper.CreateArray();
   fonts->AddReference(helper.CreateIndirectObject(descendant));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/document/font_base.h"
+#include "pdf/fonts/vertical_metrics.h"
 
 class TdxPDFCompositeFontEncoding;
 
@@ -26,6 +27,10 @@ class TdxPDFType0Font : public TdxPDFCustomFont {
   // Rebuilds the dense widths from CID to width pairs; CIDs above 65,535 are ignored.
   void SetWidths(const std::unordered_map<int32_t, double>& widths);
 
+  // The vertical advance and position vector of a CID (/W2, /DW2).
+  TdxPDFVerticalMetrics::TMetric GetVerticalMetric(int32_t cid) const {
+    return FVerticalMetrics.Get(cid, GetCharacterWidth(cid));
+  }
   // Entry c is the glyph index of CID c; empty means identity.
   const std::vector<uint16_t>& CIDToGIDMap() const { return FCIDToGIDMap; }
   int32_t DefaultWidth() const { return FDefaultWidth; }
@@ -50,6 +55,7 @@ class TdxPDFType0Font : public TdxPDFCustomFont {
 
  private:
   std::vector<uint16_t> FCIDToGIDMap;
+  TdxPDFVerticalMetrics FVerticalMetrics;
   int32_t FDefaultWidth = 1000;
   RefPtr<TdxPDFCIDSystemInfo> FSystemInfo;
   std::string FCIDBaseFont;

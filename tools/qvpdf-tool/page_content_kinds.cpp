@@ -15,6 +15,7 @@
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
+#include "pdf/fonts/font_facade.h"
 
 namespace {
 
@@ -57,8 +58,9 @@ struct TClassifier {
       Details.insert("font:Type3");
       return;
     }
-    TdxPDFCustomFontDescriptor* descriptor = font->FontDescriptor();
-    bool embedded = descriptor && !descriptor->FontFiles().empty();
+    // Drawn from its own program, or with an installed substitute.
+    std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(font);
+    bool embedded = facade && !facade->IsSubstitute();
     Details.insert("font:" + type + (embedded ? "" : "/substitute"));
     if (font->IsVertical()) Details.insert("font:vertical");
   }

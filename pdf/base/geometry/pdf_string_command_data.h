@@ -27,7 +27,12 @@ struct TdxPDFStringCommandData {
 
 // A shown string with the advances and widths of its glyphs.
 struct TdxPDFStringData {
+  // Text space along the writing direction: rightwards, or downwards for a
+  // vertical font.
   std::vector<double> FAdvances;
+  // Vertical fonts only: per glyph, in text space, where its horizontal
+  // origin lies from the pen (minus the position vector).
+  std::vector<std::pair<double, double>> FOriginOffsets;
   TdxPDFStringCommandData FCommandData;
   std::vector<double> FWidths;
 

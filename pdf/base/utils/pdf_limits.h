@@ -177,11 +177,17 @@ struct TdxPDFLimits {
   // CIDs are 16-bit; /W entries above stand for nothing and would make
   // the dense width array of a composite font unbounded.
   static constexpr int64_t MaxCID = 65535;
+  // Vertical metrics (/W2) a CID font may set, ranges counted per CID: four
+  // times a whole two-byte font, so repeated full ranges cannot spin.
+  static constexpr int64_t MaxVerticalMetricEntries = int64_t(1) << 18;
   // Simple fonts have single-byte codes: generated widths cover 0..255 at most.
   static constexpr int MaxSimpleFontCode = 255;
   // Glyph procedures of one Type 3 font: one per glyph name of its codes,
   // with room for fonts that list unused ones.
   static constexpr int MaxType3CharProcs = 4096;
+  // Fonts read while another is read (a Type 3 font's glyph procedures name
+  // fonts, which are read at once): each level is native recursion.
+  static constexpr int MaxFontReadNesting = 8;
 
   // Records of an sfnt table may share data (cmap encoding records one
   // subtable, name records one string, kern subtables their pairs); reading
