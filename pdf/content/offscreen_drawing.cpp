@@ -7,6 +7,7 @@
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/document/transparency_group.h"
 #include "pdf/document/xobject.h"
 
 namespace {
@@ -133,8 +134,10 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   TdxRect area =
       GetDeviceArea(TdxPDFTransformationMatrix::Multiply(form->Matrix(), ctm), form->BBox());
   if (FGraphics && area.Right <= area.Left) return;
-  // Past the export's off-screen budget forms go on as vectors.
-  if (IsPrinting() || !FGraphics ||
+  // A plain form is part of the page's content: its objects take the alpha,
+  // soft mask and blend mode one by one, as the page's do. Only a group is
+  // drawn as one. Past the export's off-screen budget groups go on as vectors.
+  if (IsPrinting() || !FGraphics || !dynamic_cast<TdxPDFXFormGroup*>(form) ||
       !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
                                        (area.Bottom - area.Top))) {
     TdxPDFCustomCommandInterpreter::DrawForm(form);

@@ -71,9 +71,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha = 1);
 
   // IdxPDFCommandInterpreter
-  // On screen a form is drawn as a group: off screen, over the device pixels
-  // of its box, then composited with the fill alpha, soft mask and blend
-  // mode. Printing keeps forms as vectors.
+  // On screen a transparency group is drawn off screen, over the device
+  // pixels of its box, then composited with the fill alpha, soft mask and
+  // blend mode. Plain forms, and every form when printing, stay vectors.
   void DrawForm(TdxPDFXForm* form) override;
   void FillPaths(bool useNonzeroWindingRule) override;
   void StrokePaths() override;
