@@ -142,8 +142,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Anti-aliasing off for one current path of horizontal and vertical lines
   // under an axis-aligned matrix with smoothness 0.
   void UpdateSmoothingMode(bool filling);
-  // The bitmap drawn for the image at the device size, or null for nothing.
-  std::unique_ptr<TdxGPBitmap> CreateImageBitmap(TdxPDFDocumentImage* image, TdxSize deviceSize);
+  // The bitmap drawn for the image at the device size, or null for nothing;
+  // opaque when every pixel covers fully (no mask, more than 1 bit a sample).
+  std::unique_ptr<TdxGPBitmap> CreateImageBitmap(TdxPDFDocumentImage* image, TdxSize deviceSize,
+                                                 bool& opaque);
 
   std::unique_ptr<TdxGPCanvas> FOwnCanvas;
   TdxGPCanvas* FGraphics = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
 #include "platform/stream.h"
@@ -195,6 +196,42 @@ TEST(TransparencyRendering, SelfMaskingGroupEnds) {
   auto bitmap = Render(FixtureFile("1 0 0 rg 0 0 100 50 re f /Self Do"));
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(dxGetRed(bitmap->GetPixel(50, 75)), 255);
+}
+
+// Hostile groups and images end in bounded time: a fan-out of groups (each
+// drawing the next ten times, ten levels) spends the export's budgets across
+// its off-screen devices; images whose soft masks name each other are drawn
+// without looping.
+TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
+  struct TLowerFormDraws {
+    int64_t Saved = TdxPDFLimits::MaxFormDraws;
+    TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = 4096; }
+    ~TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = Saved; }
+  } lower;
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
+                    "/XObject << /G 30 0 R /A 50 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do Q /G Do");
+  for (int level = 0; level < 10; ++level) {
+    std::string next;
+    for (int i = 0; i < 10; ++i) next += "/N Do ";
+    builder.AddStream(
+        30 + level,
+        kGroup + "/Resources << /XObject << /N " + std::to_string(31 + level) + " 0 R >> >>",
+        level < 9 ? next : "0 0 1 rg 0 0 10 10 re f");
+  }
+  const std::string image =
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+      "/ColorSpace /DeviceGray /SMask ";
+  builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
+  builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
+  builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
+  auto bitmap = Render(builder.Bytes());
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
 }
 
 }  // namespace
