@@ -75,6 +75,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // pixels of its box, then composited with the fill alpha, soft mask and
   // blend mode. Plain forms, and every form when printing, stay vectors.
   void DrawForm(TdxPDFXForm* form) override;
+  // Whether the form is a group whose drawing as one differs from drawing its
+  // objects one by one here: isolated, or under a soft mask, a supported blend
+  // mode or a fill alpha below 1.
+  bool IsDrawnAsGroup(TdxPDFXForm* form) const;
   void FillPaths(bool useNonzeroWindingRule) override;
   void StrokePaths() override;
   void SaveGraphicsState() override;

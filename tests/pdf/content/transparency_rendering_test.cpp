@@ -40,13 +40,21 @@ const std::vector<TStream> kObjects = {
     {24, kGroup, "0 0 1 rg 10 10 60 60 re f 30 30 60 60 re f"},
     {25, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
      "0 0 1 rg 10 10 60 60 re f 30 30 60 60 re f"},
+    // A fill that multiplies, in a group that is not isolated and in one that is.
+    {27, kGroup + "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+     "/M gs 0.5 g 0 0 100 100 re f"},
+    {28,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /I true >> "
+     "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+     "/M gs 0.5 g 0 0 100 100 re f"},
     // A group masked by itself.
     {26,
      kGroup + "/Resources << /ExtGState << /S << /SMask << /S /Luminosity /G 26 0 R >> >> >> >>",
      "/S gs 1 1 1 rg 0 0 100 100 re f"},
 };
 const std::string kResources =
-    "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R >> "
+    "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R /Open 27 0 R "
+    "/Closed 28 0 R >> "
     "/ExtGState << "
     "/L << /SMask << /S /Luminosity /G 20 0 R >> >> "
     "/LG << /SMask << /S /Luminosity /G 21 0 R >> >> "
@@ -160,6 +168,14 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
       {"plain form with constant alpha",
        "/Half gs /Plain Do",
        {{20, 80, 0.5, 0.5, 1}, {50, 50, 0.25, 0.25, 1}}},
+      // Inside a group that is not isolated a fill blends with the page; in
+      // an isolated one with the group's own transparent start.
+      {"multiply inside a group that is not isolated",
+       "1 0.2 0.6 rg 0 0 100 50 re f /Open Do",
+       {{50, 75, 0.5, 0.1, 0.3}, {50, 25, 0.5, 0.5, 0.5}}},
+      {"multiply inside an isolated group",
+       "1 0.2 0.6 rg 0 0 100 50 re f /Closed Do",
+       {{50, 75, 0.5, 0.5, 0.5}, {50, 25, 0.5, 0.5, 0.5}}},
       {"stroke with constant alpha",
        "/Half gs 0 0 1 RG 20 w 0 50 m 100 50 l S",
        {{50, 50, 0.5, 0.5, 1}, {50, 10, 1, 1, 1}}},
