@@ -45,7 +45,20 @@ void TdxPDFNonByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t>
   int64_t position = offset * 8;
   size_t out = 0;
   const size_t pixelBytes = size_t(FComponentCount) + (FIsColorKeyPresent ? 1 : 0);
-  for (int x = 0; x < FWidth && out + pixelBytes <= output.size(); ++x) {
+  int x = 0;
+  if (FBitsPerComponent == 1 && FComponentCount == 1 && !FIsColorKeyPresent && offset >= 0) {
+    // One bit a pixel (fax pages, masks): whole bytes at a time.
+    size_t whole = std::min({static_cast<size_t>(FWidth) / 8, output.size() / 8,
+                             data.size() - std::min(data.size(), static_cast<size_t>(offset))});
+    const uint8_t* in = data.data() + offset;
+    for (size_t i = 0; i < whole; ++i, out += 8) {
+      uint8_t byte = in[i];
+      for (int bit = 0; bit < 8; ++bit) output[out + bit] = (byte >> (7 - bit)) & 1 ? 255 : 0;
+    }
+    x = static_cast<int>(whole * 8);
+    position += static_cast<int64_t>(whole) * 8;
+  }
+  for (; x < FWidth && out + pixelBytes <= output.size(); ++x) {
     bool masked = true;
     for (int c = 0; c < FComponentCount; ++c) {
       uint32_t sample = FMask;  // missing data reads as all bits set
@@ -54,7 +67,7 @@ void TdxPDFNonByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t>
         sample = (byte >> (8 - FBitsPerComponent - (position & 7))) & FMask;
       }
       output[out++] = static_cast<uint8_t>(sample * FFactor);
-      masked = masked && InsideColorKey(c, sample);
+      if (FIsColorKeyPresent) masked = masked && InsideColorKey(c, sample);
       position += FBitsPerComponent;
     }
     if (FIsColorKeyPresent) output[out++] = masked ? 0 : 255;

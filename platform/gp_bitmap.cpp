@@ -198,6 +198,8 @@ TBytes TdxGPBitmap::ToGray() const {
 bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
   FILE* file = std::fopen(fileName.c_str(), "wb");
   if (!file) return false;
+  // Rows in large writes, not a system call per few kilobytes.
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
   Flush();
   std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
   std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 3);

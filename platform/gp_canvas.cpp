@@ -48,22 +48,45 @@ void TdxGPCanvas::Restore() {
   FStack.pop_back();
 }
 
-void TdxGPCanvas::ApplyClip() {
-  if (FClipApplied && FAppliedClip == FState.Clip.get()) return;
+namespace {
+
+// A clip of more rectangles than this is applied only where the drawing
+// reaches: a clip by a curve is a rectangle or more per pixel row, and
+// handing thousands of them to Cairo for every small fill dominated pages of
+// clipped artwork.
+constexpr int kWholeClipRects = 32;
+
+}  // namespace
+
+void TdxGPCanvas::ApplyClip(const TdxRectF* bounds) {
+  const TdxGPRegion* clip = FState.Clip.get();
+  bool partial = clip && bounds && clip->GetRectCount() > kWholeClipRects;
+  if (!partial && FClipApplied && FAppliedClip == FState.Clip) return;
   cairo_reset_clip(FCairo);
-  if (FState.Clip) {
+  if (clip) {
     cairo_new_path(FCairo);
-    for (const TdxRect& r : FState.Clip->GetRects())
+    std::vector<TdxRect> rects;
+    if (partial) {
+      // Whole pixels around the drawing, one more for anti-aliasing.
+      auto edge = [](double v) { return static_cast<int>(std::fmax(-1e9, std::fmin(1e9, v))); };
+      rects =
+          clip->GetRects({edge(std::floor(bounds->Left)) - 1, edge(std::floor(bounds->Top)) - 1,
+                          edge(std::ceil(bounds->Right)) + 1, edge(std::ceil(bounds->Bottom)) + 1});
+    } else {
+      rects = clip->GetRects();
+    }
+    for (const TdxRect& r : rects)
       cairo_rectangle(FCairo, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     cairo_clip(FCairo);
   }
-  FAppliedClip = FState.Clip.get();
-  FClipApplied = true;
+  // A part of a clip is not the clip: the next drawing applies its own.
+  FAppliedClip = partial ? nullptr : FState.Clip;
+  FClipApplied = !partial;
 }
 
-cairo_t* TdxGPCanvas::Begin(bool antialias) {
+cairo_t* TdxGPCanvas::Begin(bool antialias, const TdxRectF* bounds) {
   cairo_identity_matrix(FCairo);
-  ApplyClip();
+  ApplyClip(bounds);
   cairo_set_antialias(FCairo, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_set_operator(FCairo, CAIRO_OPERATOR_OVER);
   return FCairo;
@@ -94,7 +117,8 @@ void TdxGPCanvas::FillPath(const TdxGPBrush& brush, const TdxGPPath& path) {
 
 void TdxGPCanvas::FillPath(const TdxGPBrush& brush, const TdxGPPath& path, bool antialias) {
   if (path.IsEmpty()) return;
-  cairo_t* cairo = Begin(antialias);
+  std::optional<TdxRectF> bounds = path.GetBounds(FState.Transform);
+  cairo_t* cairo = Begin(antialias, bounds ? &*bounds : nullptr);
   path.Replay(cairo, FState.Transform, true);
   cairo_set_fill_rule(
       cairo, path.FillMode() == gfmWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -115,7 +139,8 @@ void TdxGPCanvas::DrawPath(const TdxGPPen& pen, const TdxGPPath& path) {
 
 void TdxGPCanvas::DrawPath(const TdxGPPen& pen, const TdxGPPath& path, bool antialias) {
   if (path.IsEmpty()) return;
-  cairo_t* cairo = Begin(antialias);
+  std::optional<TdxRectF> bounds = path.GetBounds(FState.Transform, &pen);
+  cairo_t* cairo = Begin(antialias, bounds ? &*bounds : nullptr);
   path.Replay(cairo, FState.Transform, false);
   // The path is in device points already; Cairo's matrix now shapes the pen.
   if (pen.Apply(cairo, FState.Transform)) cairo_stroke(cairo);
@@ -150,7 +175,8 @@ void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF
   outline.AddLine({static_cast<float>(image.Width()), static_cast<float>(image.Height())},
                   {0, static_cast<float>(image.Height())});
   outline.CloseFigure();
-  cairo_t* cairo = Begin(FState.Antialias);
+  std::optional<TdxRectF> bounds = outline.GetBounds(device);
+  cairo_t* cairo = Begin(FState.Antialias, bounds ? &*bounds : nullptr);
   image.Flush();
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.Surface());
   cairo_pattern_set_matrix(pattern, &matrix);
@@ -171,7 +197,9 @@ void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF
 void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode,
                             float alpha) {
   if (!(alpha > 0)) return;
-  cairo_t* cairo = Begin(false);
+  TdxRectF bounds(static_cast<float>(x), static_cast<float>(y),
+                  static_cast<float>(x) + layer.Width(), static_cast<float>(y) + layer.Height());
+  cairo_t* cairo = Begin(false, &bounds);
   layer.Flush();
   cairo_save(cairo);
   cairo_set_source_surface(cairo, layer.Surface(), x, y);
@@ -187,8 +215,18 @@ void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMo
 
 // Glyphs
 
-bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
-                               const TdxGPMatrix& matrix) {
+namespace {
+
+// Glyphs up to this em size in pixels are drawn from Cairo's cache of glyph
+// masks; larger ones are filled as paths each time, which keeps the cache's
+// memory small whatever sizes a page asks for.
+constexpr double kMaxCachedGlyphPixels = 96;
+
+// Sets the run's face and font matrix and gives the glyphs' device positions
+// and the em size in pixels; false when the run cannot be drawn (no face, a
+// flat matrix, every glyph beyond the page).
+bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
+                   std::vector<cairo_glyph_t>& glyphs, double& emPixels) {
   if (!run.Face || run.Glyphs.empty()) return false;
   TdxGPMatrix linear = matrix;
   linear.Dx = linear.Dy = 0;
@@ -204,9 +242,14 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, cairo_get_antialias(cairo) == CAIRO_ANTIALIAS_NONE
+                                                ? CAIRO_ANTIALIAS_NONE
+                                                : CAIRO_ANTIALIAS_GRAY);
   cairo_set_font_options(cairo, options);
   cairo_font_options_destroy(options);
-  std::vector<cairo_glyph_t> glyphs;
+  emPixels = std::sqrt(font.M11 * font.M11 + font.M12 * font.M12 + font.M21 * font.M21 +
+                       font.M22 * font.M22);
+  glyphs.clear();
   glyphs.reserve(run.Glyphs.size());
   for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
     TdxPointF p = matrix.Transform(glyph.Origin);
@@ -215,24 +258,71 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
       continue;
     glyphs.push_back(cairo_glyph_t{glyph.Index, p.X, p.Y});
   }
-  if (glyphs.empty()) return false;
+  return !glyphs.empty();
+}
+
+// Where the run's glyphs can reach: their origins, and as far again around
+// as twice the em (odd fonts draw past their boxes); none when not finite.
+std::optional<TdxRectF> GetGlyphsBounds(const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
+                                        double grow = 0) {
+  if (run.Glyphs.empty()) return std::nullopt;
+  TdxGPMatrix linear = matrix;
+  linear.Dx = linear.Dy = 0;
+  TdxGPMatrix font = linear.Multiply(run.FontMatrix);
+  double reach = 2 * std::sqrt(font.M11 * font.M11 + font.M12 * font.M12 + font.M21 * font.M21 +
+                               font.M22 * font.M22) +
+                 grow + 1;
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
+    TdxPointF p = matrix.Transform(glyph.Origin);
+    left = std::fmin(left, p.X);
+    top = std::fmin(top, p.Y);
+    right = std::fmax(right, p.X);
+    bottom = std::fmax(bottom, p.Y);
+  }
+  if (!std::isfinite(left - reach) || !std::isfinite(right + reach) ||
+      !std::isfinite(top - reach) || !std::isfinite(bottom + reach))
+    return std::nullopt;
+  return TdxRectF(static_cast<float>(left - reach), static_cast<float>(top - reach),
+                  static_cast<float>(right + reach), static_cast<float>(bottom + reach));
+}
+
+}  // namespace
+
+bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
+                               const TdxGPMatrix& matrix) {
+  std::vector<cairo_glyph_t> glyphs;
+  double emPixels;
+  if (!PrepareGlyphs(cairo, run, matrix, glyphs, emPixels)) return false;
   cairo_new_path(cairo);
   cairo_glyph_path(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
   return true;
 }
 
 void TdxGPCanvas::FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
-  cairo_t* cairo = Begin(FState.Antialias);
-  if (ReplayGlyphs(cairo, run, FState.Transform)) {
-    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+  std::optional<TdxRectF> bounds = GetGlyphsBounds(run, FState.Transform);
+  cairo_t* cairo = Begin(FState.Antialias, bounds ? &*bounds : nullptr);
+  std::vector<cairo_glyph_t> glyphs;
+  double emPixels;
+  if (PrepareGlyphs(cairo, run, FState.Transform, glyphs, emPixels)) {
     brush.Apply(cairo, FState.Transform);
-    cairo_fill(cairo);
+    if (emPixels <= kMaxCachedGlyphPixels) {
+      // Rasterised once per face, size and glyph, then composited.
+      cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+    } else {
+      cairo_new_path(cairo);
+      cairo_glyph_path(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+      cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cairo);
+    }
   }
   End();
 }
 
 void TdxGPCanvas::StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run) {
-  cairo_t* cairo = Begin(FState.Antialias);
+  std::optional<TdxRectF> bounds =
+      GetGlyphsBounds(run, FState.Transform, pen.Reach(FState.Transform));
+  cairo_t* cairo = Begin(FState.Antialias, bounds ? &*bounds : nullptr);
   if (ReplayGlyphs(cairo, run, FState.Transform) && pen.Apply(cairo, FState.Transform))
     cairo_stroke(cairo);
   cairo_identity_matrix(cairo);

@@ -98,11 +98,13 @@ class TdxGPCanvas {
     bool Antialias = true;
     TdxGPInterpolation Interpolation = giBilinear;
   };
-  cairo_t* Begin(bool antialias);
+  // Sets the clip (within the bounds, when the drawing gives them), the
+  // anti-aliasing and the operator for one drawing.
+  cairo_t* Begin(bool antialias, const TdxRectF* bounds = nullptr);
   void End();
-  void ApplyClip();
+  void ApplyClip(const TdxRectF* bounds);
   // Sets the run's face, font matrix and glyph path under the matrix;
-  // false when the run cannot be drawn (no face, a flat matrix).
+  // false when the run cannot be drawn.
   bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);
 
   TdxGPBitmap& FBitmap;
@@ -110,6 +112,8 @@ class TdxGPCanvas {
   TState FState;
   std::vector<TState> FStack;
   // The clip Cairo holds, so that it is set again only when it changes.
-  const TdxGPRegion* FAppliedClip = nullptr;
+  // Held, not only compared by address: a freed region's address may come
+  // back for the next one, which would then never be applied.
+  std::shared_ptr<const TdxGPRegion> FAppliedClip;
   bool FClipApplied = false;
 };

@@ -18,11 +18,71 @@ TdxGPPen::TdxGPPen(const TdxGPPen& other)
       FDashScale(other.FDashScale),
       FTransform(other.FTransform) {}
 
+namespace {
+
+// The largest stretch of a linear map: its largest singular value.
+double Stretch(const TdxGPMatrix& m) {
+  double a = m.M11, b = m.M12, c = m.M21, d = m.M22;
+  double sum = a * a + b * b + c * c + d * d;
+  double det = a * d - b * c;
+  double root = std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det));
+  return std::sqrt((sum + root) / 2);
+}
+
+// Like GDI+, no line is drawn narrower than one device pixel: where the map
+// makes a pen of the width thinner than that, its narrowest direction is
+// stretched to one pixel and the others are kept (a plain widening would
+// make lines under a strongly anisotropic matrix many pixels wide). A pen
+// thin every way becomes one pixel round; where the directions are alike
+// its width grows instead of its map, so that dashes keep their lengths.
+struct TWidenedPen {
+  TdxGPMatrix Shape;
+  double Width;
+};
+
+TWidenedPen WidenPen(const TdxGPMatrix& m, double width) {
+  double a = m.M11, b = m.M12, c = m.M21, d = m.M22;
+  double widest = Stretch(m);
+  double narrowest = std::fabs(a * d - b * c) / widest;  // the smallest singular value
+  double target = 1 / width;
+  if (!(narrowest > 0) || !(narrowest < target) || !std::isfinite(widest)) return {m, width};
+  if (widest < target) {  // thin every way: a one-pixel round pen
+    if (widest <= 2 * narrowest) return {m, 1 / narrowest};
+    // The map's rotation (its polar factor) at the scale of one pixel.
+    double sign = a * d - b * c > 0 ? 1 : -1;
+    TdxGPMatrix q{a + sign * d, b - sign * c, c - sign * b, d + sign * a, m.Dx, m.Dy};
+    double scale = target / std::sqrt(std::fabs(q.Determinant()));
+    return {TdxGPMatrix{q.M11 * scale, q.M12 * scale, q.M21 * scale, q.M22 * scale, m.Dx, m.Dy},
+            width};
+  }
+  // The unit vector v that the map shrinks most: at a right angle to the one
+  // it stretches most, an eigenvector of the map's transpose times the map.
+  double p = a * a + c * c, q = a * b + c * d, r = b * b + d * d;
+  double top = widest * widest;
+  double x1 = q, y1 = top - p, x2 = top - r, y2 = q;
+  double vx, vy;
+  if (std::hypot(x1, y1) >= std::hypot(x2, y2)) {
+    vx = -y1;
+    vy = x1;
+  } else {
+    vx = -y2;
+    vy = x2;
+  }
+  double length = std::hypot(vx, vy);
+  vx /= length;
+  vy /= length;
+  // u = m v / narrowest; adding (target - narrowest) u vᵀ moves only v's image.
+  double ux = (a * vx + b * vy) / narrowest, uy = (c * vx + d * vy) / narrowest;
+  double k = target - narrowest;
+  TdxGPMatrix shape{a + k * ux * vx, b + k * ux * vy, c + k * uy * vx, d + k * uy * vy, m.Dx, m.Dy};
+  return {shape, width};
+}
+
+}  // namespace
+
 double TdxGPPen::Reach(const TdxGPMatrix& worldTransform) const {
   TdxGPMatrix m = worldTransform.Multiply(FTransform);
-  // The largest stretch of the linear part bounds every direction's.
-  double stretch = std::sqrt(m.M11 * m.M11 + m.M12 * m.M12 + m.M21 * m.M21 + m.M22 * m.M22);
-  double reach = FWidth / 2.0 * stretch;
+  double reach = std::fmax(FWidth * Stretch(m), 1) / 2.0;
   if (FLineJoin == gljMiter || FLineJoin == gljMiterClipped) reach *= std::max(1.0f, FMiterLimit);
   reach = reach * 1.5 + 1;  // square caps reach √2 × half-width out
   return std::isfinite(reach) ? reach : 1e30;
@@ -35,12 +95,13 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   // The source first, while Cairo's matrix is the identity: brushes map
   // from device space.
   FBrush->Apply(cairo, worldTransform);
-  cairo_matrix_t matrix;
-  cairo_matrix_init(&matrix, shape.M11, shape.M12, shape.M21, shape.M22, 0, 0);
-  cairo_set_matrix(cairo, &matrix);
   double width = FWidth;
   if (!(width > 0) || !std::isfinite(width)) width = 1 / std::sqrt(std::fabs(det));
-  cairo_set_line_width(cairo, width);
+  TWidenedPen pen = WidenPen(shape, width);
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, pen.Shape.M11, pen.Shape.M12, pen.Shape.M21, pen.Shape.M22, 0, 0);
+  cairo_set_matrix(cairo, &matrix);
+  cairo_set_line_width(cairo, pen.Width);
   // Dashes take the dash cap; solid lines the start cap.
   bool dashed = !FDashPattern.empty();
   cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;

@@ -190,6 +190,27 @@ std::vector<TdxRect> TdxGPRegion::GetRects() const {
   return rects;
 }
 
+std::vector<TdxRect> TdxGPRegion::GetRects(const TdxRect& within) const {
+  if (FInfinite) return {within};
+  pixman_region32_t part;
+  pixman_region32_init(&part);
+  if (within.Right > within.Left && within.Bottom > within.Top)
+    pixman_region32_intersect_rect(&part, &FImpl->Region, within.Left, within.Top,
+                                   static_cast<unsigned>(within.Right - within.Left),
+                                   static_cast<unsigned>(within.Bottom - within.Top));
+  int count = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(&part, &count);
+  std::vector<TdxRect> rects;
+  for (int i = 0; i < count; ++i)
+    rects.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+  pixman_region32_fini(&part);
+  return rects;
+}
+
+int TdxGPRegion::GetRectCount() const {
+  return FInfinite ? 0 : pixman_region32_n_rects(&FImpl->Region);
+}
+
 void TdxGPRegion::Intersect(const TdxGPRegion& other) {
   if (other.FInfinite) return;
   if (FInfinite) {

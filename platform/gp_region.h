@@ -42,6 +42,9 @@ class TdxGPRegion {
   TdxRect GetBounds() const;
   // The pixels as non-overlapping rectangles (none for an infinite region).
   std::vector<TdxRect> GetRects() const;
+  // The rectangles of the part inside the rectangle.
+  std::vector<TdxRect> GetRects(const TdxRect& within) const;
+  int GetRectCount() const;
 
   void Intersect(const TdxGPRegion& other);
   void Union(const TdxGPRegion& other);

@@ -16,8 +16,12 @@ constexpr double kHairlineWidth = 0.1;
 }  // namespace
 
 TdxGPPen TdxPDFRenderingInterpreter::CreatePen() const {
+  return CreatePen(*FStrokingBrush);
+}
+
+TdxGPPen TdxPDFRenderingInterpreter::CreatePen(const TdxGPBrush& brush) const {
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
-  TdxGPPen pen(*FStrokingBrush, 1);
+  TdxGPPen pen(brush, 1);
   switch (parameters->LineCapStyle()) {
     case lcsRound:
       pen.SetStartCap(glcRound);
@@ -87,9 +91,10 @@ bool TdxPDFRenderingInterpreter::UpdatePen(TdxGPPen& pen) const {
 }
 
 void TdxPDFRenderingInterpreter::StrokePaths() {
-  if (!FGraphics || !FStrokingBrush || FPaths.empty()) return;
-  TdxGPPen pen = CreatePen();
-  if (!UpdatePen(pen)) return;  // a singular matrix draws nothing
+  if (!FGraphics || FPaths.empty()) return;
+  if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
+  TdxGPPen boundsPen = CreatePen(TdxGPSolidBrush(0xFF000000));
+  if (!UpdatePen(boundsPen)) return;  // a singular matrix draws nothing
   TdxPDFGraphicsPaths transformed =
       TdxPDFGraphicsPath::Transform(FPaths, GraphicsState()->TransformMatrix());
   TdxPDFGraphicsPathBuilder builder(*this);
@@ -98,8 +103,12 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   for (const auto& path : transformed)
     if (path->SegmentCount() > 0) outline.AddPath(builder.CreatePath(*path, 0));
   if (outline.IsEmpty()) return;
-  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(outline, &pen);
+  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(outline, &boundsPen);
   if (!bounds) return;
+  std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, *bounds);
+  if (!brush) return;
+  TdxGPPen pen = CreatePen(*brush);
+  UpdatePen(pen);
   PerformRendering(*bounds, [&] {
     bool smoothing = FGraphics->SmoothingMode();
     UpdateSmoothingMode(false);

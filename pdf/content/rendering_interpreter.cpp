@@ -65,6 +65,7 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   }
   InitializeCanvas();
   FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
+  FTilingBrushCache.clear();
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
   UpdateBrushes();
@@ -270,7 +271,8 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
 // Filling
 
 void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
-  if (!FGraphics || !FNonStrokingBrush || FPaths.empty()) return;
+  if (!FGraphics || FPaths.empty()) return;
+  if (!FNonStrokingBrush && !GraphicsState()->NonStrokingColor().FPattern) return;
   // A Separation or DeviceN space of the colorant None marks nothing.
   if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
       space && space->MarksNothing())
@@ -282,10 +284,12 @@ void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   TdxPDFGraphicsPathBuilder builder(*this);
   std::unique_ptr<TdxPDFFillPathInfo> info = builder.CreateFillPath(transformed);
   info->GraphicsPath.SetFillMode(useNonzeroWindingRule ? gfmWinding : gfmAlternate);
-  TdxGPPen pen(*FNonStrokingBrush, 1);
-  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(info->GraphicsPath, &pen);
+  TdxGPPen boundsPen(TdxGPSolidBrush(0xFF000000), 1);
+  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(info->GraphicsPath, &boundsPen);
   if (!bounds) return;
-  std::shared_ptr<const TdxGPBrush> brush = FNonStrokingBrush;
+  std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(false, *bounds);
+  if (!brush) return;
+  TdxGPPen pen(*brush, 1);
   PerformRendering(*bounds, [&] {
     bool smoothing = FGraphics->SmoothingMode();
     UpdateSmoothingMode(true);

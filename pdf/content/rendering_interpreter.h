@@ -3,12 +3,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/polygon_clipper.h"
 #include "pdf/document/soft_mask.h"
 #include "platform/gp_canvas.h"
+
+class TdxPDFShadingPattern;
+class TdxPDFTilingPattern;
 
 // The export parameters of drawing: where on which bitmap the page goes.
 class TdxPDFRenderParameters : public TdxPDFExportParameters {
@@ -92,6 +96,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void BeginText() override;
   // Glyphs shown in a clipping mode since BeginText join the clip here.
   void EndText() override;
+  // "sh": the shading over the clip (and its bounding box), transparent
+  // where it does not reach.
+  void DrawShading(TdxPDFCustomShading* shading) override;
 
  protected:
   // Draws the glyphs through the font's facade in the text rendering mode.
@@ -106,9 +113,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   virtual void InitializeCanvas();
   // The device that draws off screen for this one.
   virtual std::unique_ptr<TdxPDFRenderingInterpreter> CreateOffscreenDevice();
-  // The brush of a colour with an alpha (0..1); null draws nothing (a
-  // pattern colour until pattern brushes exist).
-  virtual std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, double alpha);
   // The values (0 hides, 255 shows) of a soft mask over device pixels: those
   // of the area, row by row, and one value for every pixel outside it.
   struct TSoftMaskPlane {
@@ -116,6 +120,18 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
     TBytes Values;
     uint8_t Outside = 0;
   };
+  // The brush of a colour with an alpha (0..1); null draws nothing, and
+  // for a pattern colour, whose brush is made when it paints (GetPaintBrush).
+  virtual std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, double alpha);
+  // The brush that paints the fill (or stroke) colour over the device
+  // bounds: the solid brush, or the pattern's brush made for them (a
+  // shading rendered over the bounds cut to the clip, a tiling pattern's
+  // tile anchored to the pattern space). Null paints nothing.
+  std::shared_ptr<const TdxGPBrush> GetPaintBrush(bool stroking, const TdxRectF& bounds);
+  // The device bounds rounded outwards and cut to the clip, the page and the bitmap.
+  TdxRect GetPaintableArea(const TdxRectF& bounds) const;
+  // Pattern space to device pixels for a pattern of the content being drawn.
+  TdxPDFTransformationMatrix GetPatternToDeviceMatrix(const TdxPDFTransformationMatrix& matrix);
   // Applies the current soft mask to a layer whose top-left device pixel is
   // the offset.
   virtual void ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset);
@@ -141,6 +157,11 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   };
   std::unique_ptr<TdxGPRegion> CreateClipRegion();
   TdxGPPen CreatePen() const;
+  TdxGPPen CreatePen(const TdxGPBrush& brush) const;
+  std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
+                                                       const TdxRectF& bounds);
+  std::shared_ptr<const TdxGPBrush> CreateTilingBrush(TdxPDFTilingPattern* pattern,
+                                                      const TdxPDFColor& color);
   // Width, transform and dashes of the pen for the current state.
   bool UpdatePen(TdxGPPen& pen) const;
   // Anti-aliasing off for one current path of horizontal and vertical lines
@@ -171,6 +192,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::vector<TSoftMaskEntry> FSoftMaskCache;
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
+  // Tiling brushes of this export by pattern, colour and pattern matrix:
+  // a cell is rendered once however many paths it fills.
+  std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
 };
 
 // The renderer that paints the page on white first: what page export, the

@@ -80,14 +80,14 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   bool clip = mode >= trmFillAndClip;
   TdxPDFCustomColorSpace* fillSpace = GraphicsState()->NonStrokingColorSpace();
   TdxPDFCustomColorSpace* strokeSpace = GraphicsState()->StrokingColorSpace();
-  if (fill && NonStrokingBrush() && !(fillSpace && fillSpace->MarksNothing())) {
-    std::shared_ptr<const TdxGPBrush> brush = FNonStrokingBrush;
-    PerformRendering(bounds, [&] { FGraphics->FillGlyphs(*brush, run); });
-  }
-  if (stroke && StrokingBrush() && !(strokeSpace && strokeSpace->MarksNothing())) {
-    TdxGPPen pen = CreatePen();
-    if (UpdatePen(pen)) PerformRendering(bounds, [&] { FGraphics->StrokeGlyphs(pen, run); });
-  }
+  if (fill && !(fillSpace && fillSpace->MarksNothing()))
+    if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(false, bounds))
+      PerformRendering(bounds, [&] { FGraphics->FillGlyphs(*brush, run); });
+  if (stroke && !(strokeSpace && strokeSpace->MarksNothing()))
+    if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, bounds)) {
+      TdxGPPen pen = CreatePen(*brush);
+      if (UpdatePen(pen)) PerformRendering(bounds, [&] { FGraphics->StrokeGlyphs(pen, run); });
+    }
   if (clip) {
     TdxGPPath outline = FGraphics->GetGlyphsPath(run);
     TdxRect limits = RegionLimits();

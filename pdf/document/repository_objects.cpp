@@ -322,8 +322,21 @@ RefPtr<TdxPDFCustomShading> TdxPDFRepositoryObjects::CreateShading(
   if (!dictionary) return nullptr;
   auto* type = PDFCast<TdxPDFInteger>(Resolve(repository, dictionary->GetValue("ShadingType")));
   if (!type || type->Value() < 1 || type->Value() > 3) return nullptr;
-  auto shading = TdxPDFObject::Create<TdxPDFCustomShading>(DefaultParent(repository, nullptr));
-  shading->Read(dictionary);
+  // The kinds live with their painters; the content library registers them.
+  const TdxPDFObjectClass* cls = GetPDFObjectClass(std::string(TdxPDFCustomShading::ClassTypeName) +
+                                                   std::to_string(type->Value()));
+  if (!cls) return nullptr;
+  RefPtr<TdxPDFObject> object = cls->Create(DefaultParent(repository, nullptr));
+  RefPtr<TdxPDFCustomShading> shading(dynamic_cast<TdxPDFCustomShading*>(object.get()));
+  if (!shading) return nullptr;
+  try {
+    shading->Read(dictionary);
+  } catch (const EdxPDFAbortException&) {
+    // A malformed shading (no function, a bad Domain) is no shading.
+    return nullptr;
+  }
+  // Without a colour space there is nothing to convert its colours through.
+  if (!shading->IsValid()) return nullptr;
   return Share(repository, number, shading);
 }
 

@@ -5,46 +5,80 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "pdf/document/pdf_object.h"
 #include "platform/bytes.h"
 
 class TdxPDFCommandList;
+class TdxPDFCustomColorSpace;
+class TdxPDFCustomFunction;
+class TdxPDFGraphicsStateParameters;
 class TdxPDFResources;
 class TdxPDFStream;
 
-// A shading as far as it is kept before the shading kinds exist: its type and
-// the dictionary (or stream dictionary) it was read from.
+// Base of the shading kinds (function-based, axial and radial; the kinds
+// are made by their type from the content library, which registers them as
+// "ShadingItem1" to "ShadingItem3"): the colour space, background, bounding
+// box and colour functions. Read once, then only read by renderers.
 class TdxPDFCustomShading : public TdxPDFObject {
  public:
-  static constexpr std::string_view ClassTypeName = "Shading";
+  // A registry key only: shadings write no /Type.
+  static constexpr std::string_view ClassTypeName = "ShadingItem";
   using TdxPDFObject::TdxPDFObject;
-  std::string GetTypeName() const override { return std::string(ClassTypeName); }
-  int64_t ShadingType() const { return FShadingType; }
-  TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
-  // The dictionary as read.
-  RefPtr<TdxPDFBase> CreateWriterObject(TdxPDFWriterHelper& helper) override;
+  ~TdxPDFCustomShading() override;
+  std::string GetTypeName() const override { return {}; }
+
+  // -1 here; 1 function-based, 2 axial, 3 radial in the kinds.
+  virtual int GetShadingType() const { return -1; }
+  virtual int GetFunctionInputCount() const { return 1; }
+  virtual bool IsFunctionRequired() const { return true; }
+
+  TdxPDFCustomColorSpace* ColorSpace() const { return FColorSpace.get(); }
+  const TdxPDFColor& BackgroundColor() const { return FBackgroundColor; }
+  // The components as read; empty without /Background.
+  bool HasBackground() const { return !FBackgroundColor.FComponents.empty(); }
+  const TdxPDFRectangle& BBox() const { return FBBox; }
+  bool HasBBox() const;
+  bool UseAntiAliasing() const { return FUseAntiAliasing; }
+  const std::vector<RefPtr<TdxPDFCustomFunction>>& Functions() const { return FFunctions; }
+  // Whether it was read with a colour space: without one there is nothing
+  // to convert its colours through, and it is not drawn.
+  bool IsValid() const { return FColorSpace != nullptr; }
+
+  // The device colour for function arguments: through the functions (their
+  // outputs concatenated in list order), then the colour space.
+  TdxPDFColor TransformFunction(const std::vector<double>& arguments) const;
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
+  TdxPDFBase* GetResolved(TdxPDFDictionary* dictionary, std::string_view key) const;
 
  private:
-  RefPtr<TdxPDFDictionary> FDictionary;
-  int64_t FShadingType = 0;
+  RefPtr<TdxPDFCustomColorSpace> FColorSpace;
+  TdxPDFColor FBackgroundColor;
+  TdxPDFRectangle FBBox;
+  bool FUseAntiAliasing = false;
+  std::vector<RefPtr<TdxPDFCustomFunction>> FFunctions;
 };
 
-// Base of the two pattern kinds: the pattern matrix and the dictionary read.
+// Base of the two pattern kinds: the pattern matrix (pattern space to the
+// default space of the content that uses the pattern).
 class TdxPDFCustomPattern : public TdxPDFObject {
  public:
   static constexpr std::string_view ClassTypeName = "Pattern";
   using TdxPDFObject::TdxPDFObject;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
+  // The undefined integer here; 1 tiling, 2 shading.
+  virtual int GetPatternType() const { return -2147483647; }
   const TdxPDFTransformationMatrix& Matrix() const { return FMatrix; }
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
-  // The dictionary as read.
-  RefPtr<TdxPDFBase> CreateWriterObject(TdxPDFWriterHelper& helper) override;
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
@@ -53,9 +87,25 @@ class TdxPDFCustomPattern : public TdxPDFObject {
   TdxPDFTransformationMatrix FMatrix = TdxPDFTransformationMatrix::Create();
 };
 
+// A shading with its own matrix and ExtGState.
 class TdxPDFShadingPattern : public TdxPDFCustomPattern {
  public:
   using TdxPDFCustomPattern::TdxPDFCustomPattern;
+  ~TdxPDFShadingPattern() override;
+  int GetPatternType() const override { return 2; }
+  TdxPDFCustomShading* Shading() const { return FShading.get(); }
+  void SetShading(TdxPDFCustomShading* value);
+  TdxPDFGraphicsStateParameters* GraphicsState() const { return FGraphicsState.get(); }
+  void SetGraphicsState(TdxPDFGraphicsStateParameters* value);
+  // The shading inline, the ExtGState inline when it assigns anything.
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  RefPtr<TdxPDFCustomShading> FShading;
+  RefPtr<TdxPDFGraphicsStateParameters> FGraphicsState;
 };
 
 // A tiling pattern: a cell of content repeated over the area painted. Like a
@@ -65,6 +115,11 @@ class TdxPDFTilingPattern : public TdxPDFCustomPattern {
  public:
   using TdxPDFCustomPattern::TdxPDFCustomPattern;
   ~TdxPDFTilingPattern() override;
+  int GetPatternType() const override { return 1; }
+  bool Colored() const { return FPaintType != 2; }
+  // Maps the bounding box onto a bitmap of width x height pixels:
+  // (sx, 0, 0, sy, -left sx, -bottom sy); the identity for an empty box.
+  TdxPDFTransformationMatrix CreateMatrix(int width, int height) const;
 
   const TdxPDFRectangle& BBox() const { return FBBox; }
   double XStep() const { return FXStep; }
@@ -94,10 +149,10 @@ class TdxPDFTilingPattern : public TdxPDFCustomPattern {
 
  private:
   TdxPDFRectangle FBBox;
-  double FXStep = 0;
-  double FYStep = 0;
+  double FXStep = 1;
+  double FYStep = 1;
   int64_t FPaintType = 1;
-  int64_t FTilingType = 1;
+  int64_t FTilingType = 0;
   RefPtr<TdxPDFResources> FResources;
   RefPtr<TdxPDFStream> FStream;
   std::recursive_mutex FLock;

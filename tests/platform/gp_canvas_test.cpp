@@ -96,6 +96,39 @@ const std::vector<TCase>& Cases() {
          c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 4, 8));
        },
        {{1, 1, kRed}, {6, 6, kWhite}}},
+      // The clip restored away is freed; the next clip may be allocated at
+      // its address and must still be applied (a whole page once lost all
+      // that followed a clipped form). Without a sanitizer's quarantine the
+      // allocator hands the address back at once.
+      {"AClipAtTheAddressOfARestoredOneIsApplied",
+       8,
+       8,
+       [](TdxGPCanvas& c) {
+         for (int i = 0; i < 8; ++i) {
+           c.Save();
+           c.SetClip(*TdxGPRegion::CreateFromRect(TdxRect{0, 0, 2, 2}));
+           c.FillPath(TdxGPSolidBrush(kBlue), Square(0, 0, 8, 8));
+           c.Restore();
+           c.SetClip(*TdxGPRegion::CreateFromRect(TdxRect{4, 4, 8, 8}));
+           c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 8, 8));
+           c.ResetClip();
+         }
+       },
+       {{6, 6, kRed}, {1, 1, kBlue}, {3, 3, kWhite}}},
+      // A clip of many rectangles (a circle: some per row) is applied only
+      // around each drawing; the next drawing elsewhere gets its own part.
+      {"ACurvedClipHoldsForEachDrawingWhereverItIs",
+       64,
+       64,
+       [](TdxGPCanvas& c) {
+         TdxGPPath circle;
+         circle.AddArc(TdxRectF(0, 0, 64, 64), 0, 360);
+         c.SetClip(*TdxGPRegion::CreateFromPath(circle, TdxGPMatrix(), TdxRect{0, 0, 64, 64}));
+         c.FillPath(TdxGPSolidBrush(kRed), Square(28, 4, 36, 12));
+         c.FillPath(TdxGPSolidBrush(kBlue), Square(28, 52, 36, 60));
+         c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 64, 6));
+       },
+       {{32, 8, kRed}, {32, 56, kBlue}, {2, 2, kWhite}, {61, 61, kWhite}, {32, 1, kRed}}},
       {"AnisotropicPenIsWideAcrossVerticalLinesOnly",
        40,
        40,

@@ -30,10 +30,11 @@ bool ParseNumber(const char* text, double& value) {
 // Draws pages through the page export into PREFIX<N>.<ext>, N from 1.
 // With --classify first prints each page's number and what its content
 // draws ("vector" for paths only; see ClassifyPageContent); without --out
-// it draws nothing.
+// it draws nothing. --details (implies --classify) adds what the page uses
+// in detail: fonts, image filters, shading types, clipping, thin strokes.
 int Render(int argc, char** argv) {
   std::string fileName, password, prefix, format = "png";
-  bool hasPassword = false, classify = false;
+  bool hasPassword = false, classify = false, details = false;
   double dpi = 72, page = 0;
   double threads = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 2; i < argc; ++i) {
@@ -53,6 +54,8 @@ int Render(int argc, char** argv) {
       if (format != "png" && format != "ppm" && format != "tiff") return Usage();
     } else if (argument == "--classify") {
       classify = true;
+    } else if (argument == "--details") {
+      classify = details = true;
     } else if (argument == "--out" && hasValue) {
       prefix = argv[++i];
     } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
@@ -80,7 +83,7 @@ int Render(int argc, char** argv) {
     for (int index : indexes) {
       std::string kinds;
       try {
-        kinds = ClassifyPageContent(document.Catalog()->Pages()->GetPage(index));
+        kinds = ClassifyPageContent(document.Catalog()->Pages()->GetPage(index), details);
       } catch (const std::exception& e) {
         kinds = "error";
       }

@@ -102,6 +102,19 @@ struct TdxPDFLimits {
   // nothing else is drawn off screen.
   static constexpr int64_t MaxOffscreenBitmaps = int64_t(1) << 14;
   static constexpr int64_t MaxOffscreenPixels = int64_t(1) << 28;
+  // Pixels of one shading's bitmap (64 MiB): the area is already cut to the
+  // page and the clip; beyond this (a huge zoom) it is painted at a lower
+  // resolution and scaled up.
+  static constexpr int64_t MaxShadingPixels = int64_t(1) << 24;
+  // Entries of a shading's colour table: the functions run once per entry,
+  // not once per pixel; more are not told apart on screen.
+  static constexpr int MaxShadingColorSamples = 1024;
+  // Pixels of one tiling pattern's tile (16 MiB): a cell larger than this on
+  // the device (a huge step or zoom) is rendered smaller and scaled up.
+  static constexpr int64_t MaxPatternCellPixels = int64_t(1) << 22;
+  // Copies of a cell drawn into one tile where neighbouring cells overlap
+  // (a step far smaller than the cell): farther copies are not drawn.
+  static constexpr int MaxPatternCellCopies = 256;
 
   // --- PostScript and functions ---------------------------------------------
 

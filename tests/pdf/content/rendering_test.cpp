@@ -187,6 +187,57 @@ TEST(Stroking, ZeroWidthIsOnePixelAtAnyZoom) {
   }
 }
 
+// Box borders and rules thinner than a pixel stay visible as one full
+// pixel, as pdftoppm draws them (they used to vanish between pixel centres
+// on axis-aligned paths drawn without anti-aliasing).
+TEST(Stroking, LinesNarrowerThanAPixelAreOneFullPixel) {
+  struct TCase {
+    const char* Content;
+    int Line;  // the column (or row) that crosses the stroke
+    bool Row;
+  };
+  const TCase cases[] = {
+      {"0.25 w 0 0 0 RG 0 50.3 m 100 50.3 l S", 30, false},
+      {"0.1 w 0 0 0 RG 30.3 0 m 30.3 100 l S", 50, true},
+      {"0.5 w 0 0 0 RG 10 50.3 80 80 re S", 50, false},  // its top beyond the page
+      {"0.1 0 0 0.1 0 0 cm 3 w 0 0 0 RG 0 503 m 1000 503 l S", 30, false},
+      {"0.9 w 0 0 0 RG [10 0] 0 d 0 50.3 m 100 50.3 l S", 30, false},
+      // Only the thin direction widens: the line along the squeezed axis
+      // stays one pixel and the one across it keeps its own width.
+      {"0.01 0 0 1 0 0 cm 1 w 0 0 0 RG 3030 0 m 3030 100 l S", 50, true},
+      {"0.01 0 0 1 0 0 cm 1 w 0 0 0 RG 0 50.3 m 10000 50.3 l S", 30, false},
+      {"0.01 0 0 1 0 0 cm 0.5 w 0 0 0 RG 0 50.3 m 10000 50.3 l S", 30, false},
+      // Thin every way, nearly alike or far apart.
+      {"0.0386 0 0 0.0337 0 0 cm 16 w 0 0 0 RG 784 0 m 784 2967 l S", 50, true},
+      {"0.001 0 0 0.1 0 0 cm 5 w 0 0 0 RG 30300 0 m 30300 1000 l S", 50, true},
+      {"0.001 0 0 0.1 0 0 cm 5 w 0 0 0 RG 0 503 m 100000 503 l S", 30, false},
+  };
+  for (const TCase& c : cases) {
+    auto bitmap = Render(c.Content);
+    auto span = InkSpan(*bitmap, c.Line, c.Row);
+    ASSERT_GE(span.first, 0) << c.Content;
+    EXPECT_EQ(span.second - span.first + 1, 1) << c.Content;
+    TdxAlphaColor ink =
+        c.Row ? bitmap->GetPixel(span.first, c.Line) : bitmap->GetPixel(c.Line, span.first);
+    EXPECT_EQ(ink, kBlack) << c.Content << std::hex << " " << ink;
+  }
+  // A thin diagonal, anti-aliased, still has a dark pixel on every row.
+  auto bitmap = Render("0.2 w 0 0 0 RG 10 10 m 90 70 l S");
+  for (int y = 35; y <= 75; y += 10) {
+    int darkest = 255;
+    for (int x = 0; x < 100; ++x) darkest = std::min(darkest, int(bitmap->GetPixel(x, y) & 0xFF));
+    EXPECT_LT(darkest, 128) << y;
+  }
+}
+
+// A widened pen keeps its dashes' page lengths.
+TEST(Stroking, DashesOfAWidenedPenKeepTheirLength) {
+  auto bitmap = Render("0 0 0 RG 0.3 w [10 10] 0 d 0 50.3 m 100 50.3 l S");
+  EXPECT_EQ(bitmap->GetPixel(5, 49), kBlack);
+  EXPECT_EQ(bitmap->GetPixel(15, 49), kWhite);
+  EXPECT_EQ(bitmap->GetPixel(25, 49), kBlack);
+}
+
 TEST(Stroking, DashesAndTheirPhaseKeepTheirPageLengthAtEveryZoom) {
   for (int factor : {1, 2}) {
     auto bitmap = Render("0 0 0 RG 2 w [10 10] 5 d 0 50 m 100 50 l S", "/MediaBox [0 0 100 100]",

@@ -1,0 +1,298 @@
+// Shadings and patterns on the rendering interpreter: "sh", and the brushes
+// of pattern colours, made when a path, stroke or text paints with them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "pdf/base/geometry/pdf_color.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_reader.h"
+#include "pdf/content/drawing_stack.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/content/shadings/shading_painter.h"
+#include "pdf/document/command_list.h"
+#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/shading_pattern.h"
+
+namespace {
+
+int ToInt(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+TdxGPMatrix ToGPMatrix(const TdxPDFShadingMatrix& m) {
+  TdxGPMatrix result;
+  result.M11 = m.A;
+  result.M12 = m.B;
+  result.M21 = m.C;
+  result.M22 = m.D;
+  result.Dx = m.E;
+  result.Dy = m.F;
+  return result;
+}
+
+TdxRect Intersect(const TdxRect& a, const TdxRect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+bool IsEmpty(const TdxRect& r) {
+  return r.Right <= r.Left || r.Bottom <= r.Top;
+}
+
+// The device pixels the box covers under the map, rounded outwards.
+TdxRect MapBounds(const TdxPDFShadingMatrix& m, const TdxPDFRectangle& box) {
+  double xs[4], ys[4];
+  const double corners[4][2] = {{box.FLeft, box.FBottom},
+                                {box.FRight, box.FBottom},
+                                {box.FRight, box.FTop},
+                                {box.FLeft, box.FTop}};
+  for (int i = 0; i < 4; ++i) {
+    xs[i] = m.A * corners[i][0] + m.C * corners[i][1] + m.E;
+    ys[i] = m.B * corners[i][0] + m.D * corners[i][1] + m.F;
+  }
+  return {ToInt(std::floor(*std::min_element(xs, xs + 4))),
+          ToInt(std::floor(*std::min_element(ys, ys + 4))),
+          ToInt(std::ceil(*std::max_element(xs, xs + 4))),
+          ToInt(std::ceil(*std::max_element(ys, ys + 4)))};
+}
+
+}  // namespace
+
+// A device that renders a tiling pattern's cell into a tile: the tile's
+// pixels are the pattern space from the cell's origin over one step in x and
+// y, and every cell of the grid that reaches into that range is drawn, so
+// that overlapping neighbours show as they do on the page.
+class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
+ public:
+  TdxPDFTilingCellDevice(TdxPDFTilingPattern& pattern, const TdxPDFColor& color, double xStep,
+                         double yStep, TdxSize tileSize)
+      : FPattern(pattern), FColor(color), FXStep(xStep), FYStep(yStep), FTileSize(tileSize) {}
+
+  // Uncoloured cells paint in the pattern colour: their own colours are ignored.
+  void SetNonStrokingColor(const TdxPDFColor& color) override {
+    if (FPattern.Colored()) TdxPDFRenderingInterpreter::SetNonStrokingColor(color);
+  }
+  void SetStrokingColor(const TdxPDFColor& color) override {
+    if (FPattern.Colored()) TdxPDFRenderingInterpreter::SetStrokingColor(color);
+  }
+  void SetNonStrokingColorSpace(TdxPDFCustomColorSpace* space) override {
+    if (FPattern.Colored()) TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(space);
+  }
+  void SetStrokingColorSpace(TdxPDFCustomColorSpace* space) override {
+    if (FPattern.Colored()) TdxPDFRenderingInterpreter::SetStrokingColorSpace(space);
+  }
+
+  void ExecuteContent(TdxPDFCommandList* commands) override {
+    if (!commands) return;
+    if (!FPattern.Colored()) {
+      TdxPDFColor color = TdxPDFColor::Create(FColor.FComponents);
+      GraphicsState()->SetNonStrokingColor(color);
+      GraphicsState()->SetStrokingColor(color);
+      UpdateBrushes();
+    }
+    const TdxPDFRectangle& box = FPattern.BBox();
+    double left = std::min(box.FLeft, box.FRight), right = std::max(box.FLeft, box.FRight);
+    double bottom = std::min(box.FBottom, box.FTop), top = std::max(box.FBottom, box.FTop);
+    // Pattern space to the tile: the cell's origin at the tile's corner.
+    double sx = FTileSize.Width / FXStep, sy = FTileSize.Height / FYStep;
+    TdxPDFTransformationMatrix cell =
+        TdxPDFTransformationMatrix::Create(sx, 0, 0, sy, -left * sx, -bottom * sy);
+    // Cells at (i x, j y) whose boxes reach into [left, left + x) x [bottom, bottom + y).
+    int columns = static_cast<int>(
+        std::min<double>(std::ceil((right - left) / FXStep), TdxPDFLimits::MaxPatternCellCopies));
+    int rows = static_cast<int>(
+        std::min<double>(std::ceil((top - bottom) / FYStep), TdxPDFLimits::MaxPatternCellCopies));
+    int copies = 0;
+    for (int j = -rows; j <= 0; ++j)
+      for (int i = -columns; i <= 0; ++i) {
+        if (++copies > TdxPDFLimits::MaxPatternCellCopies || IsCanceled()) return;
+        DrawCell(commands, cell, i * FXStep, j * FYStep);
+      }
+  }
+
+ private:
+  void DrawCell(TdxPDFCommandList* commands, const TdxPDFTransformationMatrix& cell, double dx,
+                double dy) {
+    int lock = FGraphicsStateStackLock;
+    SaveGraphicsState();
+    TransformByCurrentMatrix(TdxPDFTransformationMatrix::Multiply(
+        TdxPDFTransformationMatrix::Create(1, 0, 0, 1, dx, dy), cell));
+    // Patterns used inside the cell are anchored to the cell's space.
+    FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(GraphicsState()->TransformMatrix());
+    FGraphicsStateStackLock = GraphicsStateStackCount();
+    auto restore = [&] {
+      FGraphicsStateStackLock = lock;
+      while (GraphicsStateStackCount() > lock) RestoreGraphicsState();
+    };
+    try {
+      ClipToRectangle(FPattern.BBox());
+      ExecuteCommand(commands);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  }
+
+  TdxPDFTilingPattern& FPattern;
+  TdxPDFColor FColor;
+  double FXStep;
+  double FYStep;
+  TdxSize FTileSize;
+};
+
+TdxRect TdxPDFRenderingInterpreter::GetPaintableArea(const TdxRectF& bounds) const {
+  TdxRect area{ToInt(std::floor(bounds.Left)) - 1, ToInt(std::floor(bounds.Top)) - 1,
+               ToInt(std::ceil(bounds.Right)) + 1, ToInt(std::ceil(bounds.Bottom)) + 1};
+  if (!FGraphics) return {};
+  area = Intersect(area, FGraphics->GetClip()->GetBounds());
+  area = Intersect(area, RegionLimits());
+  return Intersect(area, {0, 0, FGraphics->Bitmap().Width(), FGraphics->Bitmap().Height()});
+}
+
+TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetPatternToDeviceMatrix(
+    const TdxPDFTransformationMatrix& matrix) {
+  return TdxPDFTransformationMatrix::Multiply(
+      TdxPDFTransformationMatrix::Multiply(matrix, FTilingTransformMatrix),
+      DeviceTransformMatrix());
+}
+
+void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
+  if (!FGraphics || IsCanceled() || !TdxPDFShadingPainter::CanPaint(shading)) return;
+  TdxPDFShadingInfo info;
+  info.Shading = shading;
+  info.Matrix = TdxPDFShadingMatrix::Create(GraphicsState()->TransformMatrix())
+                    .Then(TdxPDFShadingMatrix::Create(DeviceTransformMatrix()));
+  if (info.Matrix.Determinant() == 0 || !std::isfinite(info.Matrix.Determinant())) return;
+  TdxRect clip = FGraphics->GetClip()->GetBounds();
+  info.Area =
+      GetPaintableArea(TdxRectF(static_cast<float>(clip.Left), static_cast<float>(clip.Top),
+                                static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)));
+  if (shading->HasBBox()) info.Area = Intersect(info.Area, MapBounds(info.Matrix, shading->BBox()));
+  if (IsEmpty(info.Area)) return;
+  double scale = 1;
+  std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFShadingPainter::CreateBitmap(info, scale);
+  if (!bitmap) return;
+  TdxRectF area(static_cast<float>(info.Area.Left), static_cast<float>(info.Area.Top),
+                static_cast<float>(info.Area.Right), static_cast<float>(info.Area.Bottom));
+  double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
+  PerformRendering(area, [&] {
+    FGraphics->DrawImage(
+        *bitmap,
+        {TdxPointF(area.Left, area.Top), TdxPointF(area.Right, area.Top),
+         TdxPointF(area.Left, area.Bottom)},
+        scale == 1 ? giNearestNeighbor : giBilinear,
+        static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1));
+  });
+}
+
+std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::GetPaintBrush(
+    bool stroking, const TdxRectF& bounds) {
+  std::shared_ptr<const TdxGPBrush> brush = stroking ? FStrokingBrush : FNonStrokingBrush;
+  if (brush) return brush;
+  const TdxPDFColor& color =
+      stroking ? GraphicsState()->StrokingColor() : GraphicsState()->NonStrokingColor();
+  if (!color.FPattern || IsCanceled()) return nullptr;
+  if (auto* shading = dynamic_cast<TdxPDFShadingPattern*>(color.FPattern))
+    return CreateShadingBrush(shading, bounds);
+  if (auto* tiling = dynamic_cast<TdxPDFTilingPattern*>(color.FPattern))
+    return CreateTilingBrush(tiling, color);
+  // A pattern of an unknown kind paints nothing.
+  return nullptr;
+}
+
+std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateShadingBrush(
+    TdxPDFShadingPattern* pattern, const TdxRectF& bounds) {
+  TdxPDFCustomShading* shading = pattern->Shading();
+  if (!TdxPDFShadingPainter::CanPaint(shading)) return nullptr;
+  TdxPDFShadingInfo info;
+  info.Shading = shading;
+  info.Matrix = TdxPDFShadingMatrix::Create(GetPatternToDeviceMatrix(pattern->Matrix()));
+  if (info.Matrix.Determinant() == 0 || !std::isfinite(info.Matrix.Determinant())) return nullptr;
+  info.Area = GetPaintableArea(bounds);
+  if (shading->HasBBox()) info.Area = Intersect(info.Area, MapBounds(info.Matrix, shading->BBox()));
+  if (IsEmpty(info.Area)) return nullptr;
+  info.NeedDrawBackground = true;
+  double scale = 1;
+  std::shared_ptr<const TdxGPBitmap> bitmap = TdxPDFShadingPainter::CreateBitmap(info, scale);
+  if (!bitmap) return nullptr;
+  auto brush = std::make_shared<TdxGPTextureBrush>(bitmap, gwmClamp);
+  TdxGPMatrix transform;
+  transform.M11 = transform.M22 = 1 / scale;
+  transform.Dx = info.Area.Left;
+  transform.Dy = info.Area.Top;
+  brush->SetTransform(transform);
+  return brush;
+}
+
+std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateTilingBrush(
+    TdxPDFTilingPattern* pattern, const TdxPDFColor& color) {
+  TdxPDFShadingMatrix toDevice =
+      TdxPDFShadingMatrix::Create(GetPatternToDeviceMatrix(pattern->Matrix()));
+  if (toDevice.Determinant() == 0 || !std::isfinite(toDevice.Determinant())) return nullptr;
+  const TdxPDFRectangle& box = pattern->BBox();
+  double boxWidth = std::fabs(static_cast<double>(box.FRight) - box.FLeft);
+  double boxHeight = std::fabs(static_cast<double>(box.FTop) - box.FBottom);
+  // A zero step repeats nothing: the cell's own size stands in for it.
+  double xStep = std::fabs(pattern->XStep()), yStep = std::fabs(pattern->YStep());
+  if (!(xStep > 0) || !std::isfinite(xStep)) xStep = boxWidth;
+  if (!(yStep > 0) || !std::isfinite(yStep)) yStep = boxHeight;
+  if (!(xStep > 0) || !(yStep > 0) || boxWidth == 0 || boxHeight == 0) return nullptr;
+
+  char key[256];
+  std::snprintf(key, sizeof key, "%p %.6g %.6g %.6g %.6g %.6g %.6g", static_cast<void*>(pattern),
+                toDevice.A, toDevice.B, toDevice.C, toDevice.D, toDevice.E, toDevice.F);
+  std::string cacheKey = key;
+  if (!pattern->Colored())
+    for (double component : color.FComponents) cacheKey += " " + std::to_string(component);
+  if (auto found = FTilingBrushCache.find(cacheKey); found != FTilingBrushCache.end())
+    return found->second;
+
+  // One step of the grid in device pixels, capped.
+  double width = std::max(1.0, std::round(xStep * std::hypot(toDevice.A, toDevice.B)));
+  double height = std::max(1.0, std::round(yStep * std::hypot(toDevice.C, toDevice.D)));
+  if (!std::isfinite(width) || !std::isfinite(height)) return nullptr;
+  double pixels = width * height;
+  if (pixels > static_cast<double>(TdxPDFLimits::MaxPatternCellPixels)) {
+    double shrink = std::sqrt(static_cast<double>(TdxPDFLimits::MaxPatternCellPixels) / pixels);
+    width = std::max(1.0, std::floor(width * shrink));
+    height = std::max(1.0, std::floor(height * shrink));
+  }
+  width = std::min(width, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
+  height = std::min(height, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
+  TdxSize tileSize{static_cast<int>(width), static_cast<int>(height)};
+
+  // A cell that paints with its own pattern, directly or through others, paints nothing there.
+  TdxPDFDrawingStack::TEntry entry(DrawingStack(), pattern);
+  if (!entry.IsEntered() ||
+      !DrawingStack().TakeOffscreen(int64_t(tileSize.Width) * tileSize.Height))
+    return nullptr;
+  auto tile = std::make_shared<TdxGPBitmap>(tileSize.Width, tileSize.Height);
+  {
+    RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetPatternCommands(pattern);
+    TdxPDFRenderParameters parameters(FParameters ? FParameters->DocumentState() : nullptr);
+    parameters.Bitmap = tile.get();
+    parameters.Rect = {0, 0, tileSize.Width, tileSize.Height};
+    parameters.Bounds =
+        TdxRectF(0, static_cast<float>(tileSize.Height), static_cast<float>(tileSize.Width), 0);
+    parameters.ScaleFactor = 1;
+    if (FParameters) parameters.CancelCallback = FParameters->CancelCallback;
+    TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, tileSize);
+    device.SetPrinting(IsPrinting());
+    device.ShareDrawingStack(*this);
+    device.Export(commands.get(), &parameters);
+  }
+
+  // Tile pixels (rows downwards) to pattern space, then to the device.
+  double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);
+  TdxPDFShadingMatrix tileToPattern{xStep / tileSize.Width,   0,    0,
+                                    -yStep / tileSize.Height, left, bottom + yStep};
+  auto brush = std::make_shared<TdxGPTextureBrush>(tile, gwmTile);
+  brush->SetTransform(ToGPMatrix(tileToPattern.Then(toDevice)));
+  // Content that keeps changing patterns is not cached without bound.
+  if (FTilingBrushCache.size() >= 64) FTilingBrushCache.clear();
+  FTilingBrushCache[cacheKey] = brush;
+  return brush;
+}
