@@ -142,7 +142,7 @@ struct TClassifier {
       } else if (name == "sh") {
         Kinds.insert("shading");
         if (TdxPDFCustomShading* shading = command->GetShading())
-          AddShadingType(shading->ShadingType());
+          AddShadingType(shading->GetShadingType());
       } else if (auto* color = dynamic_cast<const TdxPDFSetColorAdvancedCommand*>(command.get())) {
         if (!color->PatternName().empty()) AddPattern(color->Color().FPattern, depth);
       } else if (TdxPDFGraphicsStateParameters* gs = command->GetGraphicsStateParameters()) {
