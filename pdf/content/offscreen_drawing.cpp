@@ -7,6 +7,7 @@
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/document/transparency_group.h"
 #include "pdf/document/xobject.h"
 
 namespace {
@@ -124,6 +125,17 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
                        static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1));
 }
 
+bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {
+  auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
+  if (!group) return false;
+  if (group->Group() && group->Group()->Isolated()) return true;
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
+  TdxPDFCustomSoftMask* mask = parameters->SoftMask();
+  TdxPDFBlendMode blendMode = parameters->BlendMode();
+  return (mask && !mask->IsEmptySoftMask()) || blendMode == bmMultiply || blendMode == bmDarken ||
+         !(parameters->NonStrokingColorAlpha() >= 1);
+}
+
 void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   if (!form || IsCanceled()) return;
   // A form being drawn already (here or by a device that made this one)
@@ -133,8 +145,13 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   TdxRect area =
       GetDeviceArea(TdxPDFTransformationMatrix::Multiply(form->Matrix(), ctm), form->BBox());
   if (FGraphics && area.Right <= area.Left) return;
-  // Past the export's off-screen budget forms go on as vectors.
-  if (IsPrinting() || !FGraphics ||
+  // A plain form is part of the page's content: its objects take the alpha,
+  // soft mask and blend mode one by one, as the page's do. Only a group is
+  // drawn as one, and only when that shows: a group that is not isolated,
+  // drawn opaque, unmasked and normally, looks as its objects drawn one by
+  // one (and then blends them with the page, as it should). Past the
+  // export's off-screen budget groups go on as vectors.
+  if (IsPrinting() || !FGraphics || !IsDrawnAsGroup(form) ||
       !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
                                        (area.Bottom - area.Top))) {
     TdxPDFCustomCommandInterpreter::DrawForm(form);

@@ -18,6 +18,10 @@
 
 namespace {
 
+// How much larger, per side and as a share of the image, an opaque image's
+// seam-closing underlay is drawn.
+constexpr double kImageUnderlay = 0.0008;
+
 // Saturating, NaN-safe float to int.
 int ToInt(double value) {
   if (std::isnan(value)) return 0;
@@ -347,7 +351,8 @@ void TdxPDFGraphicsDevice::FillBackground() {
 // Images
 
 std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateImageBitmap(
-    TdxPDFDocumentImage* image, TdxSize deviceSize) {
+    TdxPDFDocumentImage* image, TdxSize deviceSize, bool& opaque) {
+  opaque = false;
   TdxPDFImageRaster raster;
   if (TdxPDFDocumentRepository* repository = image->GetRepository()) {
     TdxPDFImageCacheItem item = repository->ImageDataStorage().GetImage(
@@ -359,6 +364,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateImageBitmap(
   }
   if (raster.IsEmpty() || int64_t(raster.FPixels.size()) < raster.Stride() * raster.FSize.Height)
     return nullptr;
+  opaque = !raster.FHasAlpha && !image->ImageMask() && image->BitsPerComponent() > 1;
   if (image->ImageMask()) {
     // The decoded mask is gray: 0 where the fill colour paints.
     TdxPDFARGBColor fill = TdxPDFARGBColor::Create(GraphicsState()->NonStrokingColor());
@@ -403,14 +409,42 @@ void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   TdxSizeF size = CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
   TdxSize deviceSize{std::max(1, ToInt(std::ceil(size.Width))),
                      std::max(1, ToInt(std::ceil(size.Height)))};
-  std::unique_ptr<TdxGPBitmap> bitmap = CreateImageBitmap(image, deviceSize);
+  bool opaque = false;
+  std::unique_ptr<TdxGPBitmap> bitmap = CreateImageBitmap(image, deviceSize, opaque);
   if (!bitmap) return;
   // Enlarged pixels stay sharp unless the image asks to be smoothed.
   bool enlarged = deviceSize.Width > bitmap->Width() || deviceSize.Height > bitmap->Height();
   TdxGPInterpolation interpolation =
       enlarged && !image->Interpolate() ? giNearestNeighbor : giBilinear;
   double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
+  // An opaque image is first drawn a little larger, sharp: its anti-aliased
+  // edge then closes the seam to an abutting image instead of showing the
+  // page through it.
+  bool underlay = opaque && std::isfinite(alpha) && alpha >= 1;
+  std::array<TdxPointF, 3> underlayPoints = points;
+  if (underlay) {
+    TdxPointF across{points[1].X - points[0].X, points[1].Y - points[0].Y};
+    TdxPointF down{points[2].X - points[0].X, points[2].Y - points[0].Y};
+    auto at = [&](double u, double v) {
+      return TdxPointF(static_cast<float>(points[0].X + u * across.X + v * down.X),
+                       static_cast<float>(points[0].Y + u * across.Y + v * down.Y));
+    };
+    underlayPoints = {at(-kImageUnderlay, -kImageUnderlay), at(1 + kImageUnderlay, -kImageUnderlay),
+                      at(-kImageUnderlay, 1 + kImageUnderlay)};
+  }
   PerformRendering(bounds, [&] {
+    if (underlay) {
+      // Whole pixels whose centres it covers, as other readers draw images.
+      bool smoothing = FGraphics->SmoothingMode();
+      FGraphics->SetSmoothingMode(false);
+      try {
+        FGraphics->DrawImage(*bitmap, underlayPoints, giNearestNeighbor);
+      } catch (...) {
+        FGraphics->SetSmoothingMode(smoothing);
+        throw;
+      }
+      FGraphics->SetSmoothingMode(smoothing);
+    }
     FGraphics->DrawImage(*bitmap, points, interpolation,
                          static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
   });

@@ -75,10 +75,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha = 1);
 
   // IdxPDFCommandInterpreter
-  // On screen a form is drawn as a group: off screen, over the device pixels
-  // of its box, then composited with the fill alpha, soft mask and blend
-  // mode. Printing keeps forms as vectors.
+  // On screen a transparency group is drawn off screen, over the device
+  // pixels of its box, then composited with the fill alpha, soft mask and
+  // blend mode. Plain forms, and every form when printing, stay vectors.
   void DrawForm(TdxPDFXForm* form) override;
+  // Whether the form is a group whose drawing as one differs from drawing its
+  // objects one by one here: isolated, or under a soft mask, a supported blend
+  // mode or a fill alpha below 1.
+  bool IsDrawnAsGroup(TdxPDFXForm* form) const;
   void FillPaths(bool useNonzeroWindingRule) override;
   void StrokePaths() override;
   void SaveGraphicsState() override;
@@ -174,8 +178,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Anti-aliasing off for one current path of horizontal and vertical lines
   // under an axis-aligned matrix with smoothness 0.
   void UpdateSmoothingMode(bool filling);
-  // The bitmap drawn for the image at the device size, or null for nothing.
-  std::unique_ptr<TdxGPBitmap> CreateImageBitmap(TdxPDFDocumentImage* image, TdxSize deviceSize);
+  // The bitmap drawn for the image at the device size, or null for nothing;
+  // opaque when every pixel covers fully (no mask, more than 1 bit a sample).
+  std::unique_ptr<TdxGPBitmap> CreateImageBitmap(TdxPDFDocumentImage* image, TdxSize deviceSize,
+                                                 bool& opaque);
 
   std::unique_ptr<TdxGPCanvas> FOwnCanvas;
   TdxGPCanvas* FGraphics = nullptr;

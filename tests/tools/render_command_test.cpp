@@ -3,6 +3,8 @@
 // the pages that hold only vector graphics drawn as the peers draw them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,7 +92,9 @@ class RenderCorpus : public testing::TestWithParam<int> {};
 TEST_P(RenderCorpus, FirstPagesDrawWithoutReportsAndVectorPagesAgree) {
   QV_REQUIRE_CORPUS();
   bool peers = RenderAgreement::PeersAvailable();
-  std::string folder = testing::TempDir() + "/render-shard" + std::to_string(GetParam());
+  // One folder per process: other runs of this test on the machine draw into their own.
+  std::string folder = testing::TempDir() + "/render-shard" + std::to_string(GetParam()) + "-" +
+                       std::to_string(getpid());
   std::filesystem::create_directories(folder);
   std::string prefix = folder + "/q", image = prefix + "1.ppm";
   std::vector<std::string> files = TestCorpus::PdfFiles();

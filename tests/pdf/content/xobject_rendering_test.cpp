@@ -137,6 +137,21 @@ TEST(XObjectRendering, ColourModelsAndMasks) {
   }
 }
 
+// Two opaque images that meet inside a pixel leave no lighter seam there.
+TEST(XObjectRendering, AbuttingImagesShowNoSeam) {
+  const TObject black{10,
+                      "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+                      "/ColorSpace /DeviceGray",
+                      std::string(4, '\0')};
+  for (const char* content : {"q 20.5 0 0 80 10 10 cm /Im Do Q q 19.5 0 0 80 30.5 10 cm /Im Do Q",
+                              "q 80 0 0 20.3 10 10 cm /Im Do Q q 80 0 0 20 10 30.3 cm /Im Do Q"}) {
+    auto bitmap = Render(content, kImageResources, {black});
+    ASSERT_TRUE(bitmap) << content;
+    TdxAlphaColor seam = content[2] == '2' ? bitmap->GetPixel(30, 50) : bitmap->GetPixel(50, 69);
+    EXPECT_TRUE(Near(seam, 0xFF000000, 10)) << content << ": " << std::hex << seam;
+  }
+}
+
 TEST(XObjectRendering, FormsDrawThroughTheirMatrixAndBoundingBox) {
   // The form fills far beyond its box; only the box, moved by the matrix, shows.
   auto bitmap =
