@@ -78,8 +78,11 @@ struct TClassifier {
   }
 
   void AddShadingType(int64_t type) {
-    Details.insert("shading:" + std::to_string(type));
-    if (type >= 4 && type <= 7) Details.insert("shading:mesh");
+    // The engine makes the kinds 1 to 3; the others (meshes) it reads as -1.
+    if (type >= 1 && type <= 3)
+      Details.insert("shading:" + std::to_string(type));
+    else
+      Details.insert("shading:mesh");
   }
 
   void AddParameters(TdxPDFGraphicsStateParameters* gs) {
@@ -142,7 +145,7 @@ struct TClassifier {
       } else if (name == "sh") {
         Kinds.insert("shading");
         if (TdxPDFCustomShading* shading = command->GetShading())
-          AddShadingType(shading->ShadingType());
+          AddShadingType(shading->GetShadingType());
       } else if (auto* color = dynamic_cast<const TdxPDFSetColorAdvancedCommand*>(command.get())) {
         if (!color->PatternName().empty()) AddPattern(color->Color().FPattern, depth);
       } else if (TdxPDFGraphicsStateParameters* gs = command->GetGraphicsStateParameters()) {
