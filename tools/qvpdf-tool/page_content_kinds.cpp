@@ -80,8 +80,11 @@ struct TClassifier {
   }
 
   void AddShadingType(int64_t type) {
-    Details.insert("shading:" + std::to_string(type));
-    if (type >= 4 && type <= 7) Details.insert("shading:mesh");
+    // The engine makes the kinds 1 to 3; the others (meshes) it reads as -1.
+    if (type >= 1 && type <= 3)
+      Details.insert("shading:" + std::to_string(type));
+    else
+      Details.insert("shading:mesh");
   }
 
   void AddParameters(TdxPDFGraphicsStateParameters* gs) {
