@@ -157,6 +157,27 @@ void TdxGPBitmap::SetBits(const TBytes& bits) {
   MarkDirty();
 }
 
+void TdxGPBitmap::ScaleAlpha(const TBytes& mask) {
+  if (mask.size() < static_cast<size_t>(FWidth) * FHeight) return;
+  Flush();
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  const uint8_t* in = mask.data();
+  for (int y = 0; y < FHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x, ++in) {
+      uint32_t m = *in;
+      if (m == 255) continue;
+      // Premultiplied: every channel scales with the alpha.
+      uint32_t p = row[x], out = 0;
+      for (int shift = 0; shift < 32; shift += 8)
+        out |= (((p >> shift) & 0xFF) * m + 127) / 255 << shift;
+      row[x] = out;
+    }
+  }
+  MarkDirty();
+}
+
 TBytes TdxGPBitmap::ToGray() const {
   Flush();
   TBytes gray(static_cast<size_t>(FWidth) * FHeight);

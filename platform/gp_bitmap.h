@@ -48,6 +48,9 @@ class TdxGPBitmap {
   // row without padding; SetBits takes the same layout back.
   TBytes GetBits() const;
   void SetBits(const TBytes& bits);
+  // Scales each pixel's opacity by its byte of the mask (255 keeps it, 0
+  // clears it): one byte per pixel, rows of Width() bytes without padding.
+  void ScaleAlpha(const TBytes& mask);
   // The average of red, green and blue weighted 0.299, 0.587, 0.114 over
   // white, one byte per pixel.
   TBytes ToGray() const;

@@ -168,15 +168,20 @@ void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF
   End();
 }
 
-void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode) {
+void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode,
+                            float alpha) {
+  if (!(alpha > 0)) return;
   cairo_t* cairo = Begin(false);
   layer.Flush();
+  cairo_save(cairo);
   cairo_set_source_surface(cairo, layer.Surface(), x, y);
   cairo_set_operator(cairo, mode == gbmMultiply ? CAIRO_OPERATOR_MULTIPLY
                             : mode == gbmDarken ? CAIRO_OPERATOR_DARKEN
                                                 : CAIRO_OPERATOR_OVER);
   cairo_rectangle(cairo, x, y, layer.Width(), layer.Height());
-  cairo_fill(cairo);
+  cairo_clip(cairo);
+  cairo_paint_with_alpha(cairo, alpha < 1 ? alpha : 1);
+  cairo_restore(cairo);
   End();
 }
 

@@ -79,8 +79,9 @@ class TdxGPCanvas {
   void DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
                  TdxGPInterpolation interpolation, float alpha = 1);
   // The layer pixel for pixel at the device position, ignoring the world
-  // transform, through the clip.
-  void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal);
+  // transform, through the clip, its opacity scaled by alpha (0..1).
+  void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal,
+                 float alpha = 1);
 
   void FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
   void StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run);

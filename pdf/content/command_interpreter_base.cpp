@@ -207,39 +207,39 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommand(TdxPDFCommandList* commands)
 
 void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
                                                         TdxPDFCommandList* commands) {
-  if (!commands || FExecutionDepth >= MaxExecutionDepth) return;
-  ++FExecutionDepth;
+  TdxPDFDrawingStack& stack = *FDrawingStack;
+  if (!commands || stack.ExecutionDepth >= MaxExecutionDepth) return;
+  ++stack.ExecutionDepth;
   struct TDepth {
     int& Depth;
     ~TDepth() { --Depth; }
-  } depth{FExecutionDepth};
+  } depth{stack.ExecutionDepth};
   for (const auto& command : *commands) {
     if (!CanContinue()) break;
-    ++FExecutedCommands;
+    ++stack.ExecutedCommands;
     try {
       command->Execute(interpreter);
     } catch (const std::exception&) {
       // One command that fails is skipped; the rest of the content still
       // runs, unless the page keeps failing.
       TdxPDFUtils::RethrowIfFatal();
-      if (++FCommandErrors >= TdxPDFLimits::MaxCommandErrors) FStopped = true;
+      if (++stack.CommandErrors >= TdxPDFLimits::MaxCommandErrors) stack.Stopped = true;
     }
   }
   FlushSemitransparentText();
 }
 
 void TdxPDFCustomCommandInterpreter::ResetBudgets() {
-  FExecutedCommands = 0;
-  FFormDraws = 0;
-  FCommandErrors = 0;
-  FStopped = false;
+  // An off-screen device spends the budgets of the export it belongs to.
+  if (FDrawingStack == &FOwnDrawingStack) FOwnDrawingStack.ResetBudgets();
 }
 
 bool TdxPDFCustomCommandInterpreter::CanContinue() {
-  if (FStopped) return false;
+  TdxPDFDrawingStack& stack = *FDrawingStack;
+  if (stack.Stopped) return false;
   // A fan-out of forms (each drawing the next ten times) ends here.
-  if (FExecutedCommands >= TdxPDFLimits::MaxExecutedCommands) FStopped = true;
-  return !FStopped && !IsCanceled();
+  if (stack.ExecutedCommands >= TdxPDFLimits::MaxExecutedCommands) stack.Stopped = true;
+  return !stack.Stopped && !IsCanceled();
 }
 
 // Paths
@@ -502,10 +502,11 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   if (!form || IsCanceled()) return;
   // A form that draws itself, directly or through other forms, is drawn once.
   if (TdxPDFUtils::IsIntegerValid(form->Number()) && form->Number() == FCurrentFormNumber) return;
-  if (std::find(FFormStack.begin(), FFormStack.end(), form) != FFormStack.end()) return;
-  if (static_cast<int>(FFormStack.size()) >= MaxFormNesting) return;
-  if (++FFormDraws > TdxPDFLimits::MaxFormDraws) {
-    FStopped = true;
+  TdxPDFDrawingStack& stack = *FDrawingStack;
+  // Already being drawn (a cycle of forms), or nested too deep.
+  if (!stack.CanEnter(form)) return;
+  if (++stack.FormDraws > TdxPDFLimits::MaxFormDraws) {
+    stack.Stopped = true;
     return;
   }
   // Its own state would not be saved: the form would change the page's.
@@ -520,9 +521,8 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   int32_t savedFormNumber = FCurrentFormNumber;
   FCurrentFormNumber = form->Number();
   FGraphicsStateStackLock = static_cast<int>(FGraphicsStateStack.size());
-  FFormStack.push_back(form);
+  TdxPDFDrawingStack::TEntry entry(stack, form);
   auto restore = [this, savedLock, savedSkips, savedFormNumber] {
-    FFormStack.pop_back();
     FCurrentFormNumber = savedFormNumber;
     // "q" the form left open beyond the stack limit go with it.
     FSkippedSaves = savedSkips;

@@ -8,6 +8,7 @@
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/command_interpreter.h"
+#include "pdf/content/drawing_stack.h"
 #include "pdf/content/graphics_path.h"
 #include "pdf/content/graphics_state.h"
 #include "pdf/document/export_parameters.h"
@@ -66,9 +67,17 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   int Angle() const { return FAngle; }
   // Commands executed and commands failed since the export began, and whether
   // a limit stopped it.
-  int64_t ExecutedCommandCount() const { return FExecutedCommands; }
-  int CommandErrorCount() const { return FCommandErrors; }
-  bool IsStopped() const { return FStopped; }
+  int64_t ExecutedCommandCount() const { return FDrawingStack->ExecutedCommands; }
+  int CommandErrorCount() const { return FDrawingStack->CommandErrors; }
+  bool IsStopped() const { return FDrawingStack->Stopped; }
+  // The export's drawing stack and budgets: this interpreter's own, or those
+  // of the interpreter that made it as an off-screen device.
+  TdxPDFDrawingStack& DrawingStack() const { return *FDrawingStack; }
+  // Draws from now on as part of the owner's export (an off-screen device);
+  // the owner outlives this interpreter.
+  void ShareDrawingStack(const TdxPDFCustomCommandInterpreter& owner) {
+    FDrawingStack = owner.FDrawingStack;
+  }
   void SetPrinting(bool value) { FPrinting = value; }
   bool IsCanceled() const { return FParameters && FParameters->IsCanceled(); }
 
@@ -182,16 +191,12 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   // Counts one more path segment; false beyond the limit.
   bool TakePathSegment();
 
-  int FExecutionDepth = 0;
-  int64_t FExecutedCommands = 0;
-  int64_t FFormDraws = 0;
-  int FCommandErrors = 0;
-  bool FStopped = false;
+  TdxPDFDrawingStack FOwnDrawingStack;
+  TdxPDFDrawingStack* FDrawingStack = &FOwnDrawingStack;
   // "q" beyond the stack limit, not saved; as many "Q" are then no-ops.
   int FSkippedSaves = 0;
   // Segments of the paths under construction.
   int64_t FPathSegments = 0;
   // The page's commands, held while they run.
   RefPtr<TdxPDFCommandList> FPageCommands;
-  std::vector<const TdxPDFXForm*> FFormStack;
 };

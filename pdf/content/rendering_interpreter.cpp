@@ -42,6 +42,7 @@ void TdxPDFRenderingInterpreter::InitializeCanvas() {
 void TdxPDFRenderingInterpreter::SetGraphics(TdxGPCanvas* canvas) {
   if (canvas == FGraphics) return;
   FGraphics = canvas;
+  FSoftMaskCache.clear();
   InitializeCanvas();
   FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
   UpdateClip();
@@ -52,6 +53,7 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   TdxPDFRenderParameters* parameters = GetRenderParameters();
   FOwnCanvas.reset();
   FGraphics = nullptr;
+  FSoftMaskCache.clear();
   if (parameters && parameters->Bitmap) {
     FOwnCanvas = std::make_unique<TdxGPCanvas>(*parameters->Bitmap);
     FOwnCanvas->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
@@ -69,6 +71,7 @@ void TdxPDFRenderingInterpreter::EndExport() {
   RestoreTextDeviceContext();
   FGraphics = nullptr;
   FOwnCanvas.reset();
+  FSoftMaskCache.clear();
 }
 
 void TdxPDFRenderingInterpreter::SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) {
@@ -219,7 +222,7 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   if (IsCanceled() || !FGraphics) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
-  bool masked = mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask);
+  bool masked = mask && !mask->IsEmptySoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
   bool blended = blendMode == bmMultiply || blendMode == bmDarken;
   if (!masked && !blended) {
@@ -240,7 +243,6 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   if (width * height > TdxPDFLimits::MaxBitmapPixels) throw EdxGdipException("Layer too large");
   TdxGPBitmap layer(static_cast<int>(width), static_cast<int>(height));
   TdxGPCanvas layerCanvas(layer);
-  layerCanvas.SetWorldTransform(FGraphics->WorldTransform());
   TdxGPMatrix shift;
   shift.Dx = -area.Left;
   shift.Dy = -area.Top;
@@ -259,15 +261,7 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
     throw;
   }
   FGraphics = canvas;
-  if (IsCanceled()) return;
-  if (masked) ApplySoftMask(layer, TdxPoint{area.Left, area.Top});
-  TdxGPMatrix world = FGraphics->WorldTransform();
-  FGraphics->SetWorldTransform(TdxGPMatrix());
-  FGraphics->DrawLayer(layer, area.Left, area.Top,
-                       !blended                  ? gbmNormal
-                       : blendMode == bmMultiply ? gbmMultiply
-                                                 : gbmDarken);
-  FGraphics->SetWorldTransform(world);
+  CompositeLayer(layer, TdxPoint{area.Left, area.Top});
 }
 
 // Filling

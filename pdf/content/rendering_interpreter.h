@@ -8,6 +8,7 @@
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/polygon_clipper.h"
+#include "pdf/document/soft_mask.h"
 #include "platform/gp_canvas.h"
 
 class TdxPDFShadingPattern;
@@ -46,7 +47,38 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // then combined with the canvas.
   void PerformRendering(const TdxRectF& deviceRect, const std::function<void()>& procedure);
 
+  // Off-screen drawing (forms, soft-mask groups, pattern cells): a new device
+  // of this export (CreateOffscreenDevice; it shares the drawing stack and the
+  // budgets, so what is being drawn here cannot be entered again there) draws
+  // on a transparent bitmap of the size. The device's user space starts as the
+  // bitmap's pixels with y up (origin at the bottom-left corner), then the
+  // matrix maps into it (GetLayerMatrix gives the one that keeps this device's
+  // current user space on the same pixels). Its graphics state is a copy of
+  // the initial state with the soft mask, alphas and blend mode reset (a
+  // group's start), or a fresh one without. `draw` runs between the device's
+  // BeginExport and EndExport, e.g. `device.DrawFormContent(form)`. Null when
+  // cancelled or when the size is empty or beyond TdxPDFLimits::MaxBitmapPixels.
+  std::unique_ptr<TdxGPBitmap> RenderToBitmap(
+      TdxSize size, const TdxPDFTransformationMatrix& matrix,
+      const std::function<void(TdxPDFRenderingInterpreter& device)>& draw,
+      const TdxPDFGraphicsState* initialState = nullptr);
+  // The matrix from a user space under the matrix `ctm` to the pixels (y up)
+  // of an off-screen bitmap over the device area.
+  TdxPDFTransformationMatrix GetLayerMatrix(const TdxPDFTransformationMatrix& ctm,
+                                            const TdxRect& area) const;
+  // The whole device pixels the rectangle covers under the matrix, trimmed to
+  // the canvas and its clip; empty (Right <= Left) when nothing can show.
+  TdxRect GetDeviceArea(const TdxPDFTransformationMatrix& matrix, const TdxPDFRectangle& rect,
+                        bool trimToClip = true) const;
+  // Draws a layer whose top-left is the device pixel onto the canvas, through
+  // the current soft mask and blend mode, with the alpha.
+  void CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha = 1);
+
   // IdxPDFCommandInterpreter
+  // On screen a form is drawn as a group: off screen, over the device pixels
+  // of its box, then composited with the fill alpha, soft mask and blend
+  // mode. Printing keeps forms as vectors.
+  void DrawForm(TdxPDFXForm* form) override;
   void FillPaths(bool useNonzeroWindingRule) override;
   void StrokePaths() override;
   void SaveGraphicsState() override;
@@ -75,6 +107,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void IntersectClip() override;
 
   virtual void InitializeCanvas();
+  // The device that draws off screen for this one.
+  virtual std::unique_ptr<TdxPDFRenderingInterpreter> CreateOffscreenDevice();
   // The brush of a colour with an alpha (0..1); null draws nothing, and
   // for a pattern colour, whose brush is made when it paints (GetPaintBrush).
   virtual std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, double alpha);
@@ -87,16 +121,22 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   TdxRect GetPaintableArea(const TdxRectF& bounds) const;
   // Pattern space to device pixels for a pattern of the content being drawn.
   TdxPDFTransformationMatrix GetPatternToDeviceMatrix(const TdxPDFTransformationMatrix& matrix);
-  // The drawing stack of the export: the patterns whose cells are being
-  // rendered, by this device and the devices inside it. Entering refuses an
-  // object already on it and a stack TdxPDFLimits::MaxDrawingNesting deep.
-  bool EnterDrawing(const void* object);
-  void LeaveDrawing();
-  // Devices made for off-screen content share the export's stack.
-  void ShareDrawingStack(TdxPDFRenderingInterpreter& owner) { FDrawingStack = owner.FDrawingStack; }
+  // The values (0 hides, 255 shows) of a soft mask over device pixels: those
+  // of the area, row by row, and one value for every pixel outside it.
+  struct TSoftMaskPlane {
+    TdxRect Area;
+    TBytes Values;
+    uint8_t Outside = 0;
+  };
   // Applies the current soft mask to a layer whose top-left device pixel is
-  // the offset; nothing yet (soft masks come with images and forms).
-  virtual void ApplySoftMask(TdxGPBitmap&, TdxPoint) {}
+  // the offset.
+  virtual void ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset);
+  // The current soft mask over the canvas: its group drawn off screen through
+  // the soft-mask matrix, over a black (or /BC) backdrop for luminosity,
+  // through its transfer function. Built once per mask, soft-mask matrix and
+  // canvas, however many objects it masks. Null when it cannot be drawn
+  // (then nothing is masked).
+  std::shared_ptr<const TSoftMaskPlane> GetSoftMaskPlane();
   // Pixel regions of the clip are built inside these device limits.
   TdxRect RegionLimits() const;
   void UpdateClip();
@@ -135,13 +175,20 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::shared_ptr<const TdxGPBrush> FNonStrokingBrush;
   std::vector<TSavedState> FSavedStates;
   std::map<TdxAlphaColor, std::shared_ptr<const TdxGPBrush>> FSolidBrushCache;
+  struct TSoftMaskEntry {
+    RefPtr<TdxPDFCustomSoftMask> Mask;
+    TdxPDFTransformationMatrix Matrix;
+    const TdxGPBitmap* Target = nullptr;
+    std::shared_ptr<const TSoftMaskPlane> Plane;
+  };
+  std::shared_ptr<const TSoftMaskPlane> CreateSoftMaskPlane(
+      TdxPDFCustomSoftMask* mask, const TdxPDFTransformationMatrix& matrix);
+  std::vector<TSoftMaskEntry> FSoftMaskCache;
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
   // Tiling brushes of this export by pattern, colour and pattern matrix:
   // a cell is rendered once however many paths it fills.
   std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
-  std::vector<const void*> FOwnDrawingStack;
-  std::vector<const void*>* FDrawingStack = &FOwnDrawingStack;
 };
 
 // The renderer that paints the page on white first: what page export, the

@@ -74,6 +74,13 @@ class TdxPDFGraphicsStateParameters : public TdxPDFObject {
   TdxPDFBlendMode BlendMode() const { return FBlendMode; }
   TdxPDFCustomSoftMask* SoftMask() const { return FSoftMask.get(); }
   void SetSoftMask(TdxPDFCustomSoftMask* value) { FSoftMask = value; }
+  // The soft mask, both alphas and the blend mode back to their first
+  // values: what the content of a transparency group starts with.
+  void ResetGroupValues() {
+    FSoftMask = nullptr;
+    FStrokingColorAlpha = FNonStrokingColorAlpha = 1.0;
+    FBlendMode = bmNormal;
+  }
   TdxPDFCustomFont* Font() const { return FFont.get(); }
   void SetFont(TdxPDFCustomFont* value) { FFont = value; }
   double FontSize() const { return FFontSize; }

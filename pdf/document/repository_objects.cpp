@@ -21,6 +21,7 @@
 #include "pdf/document/resources.h"
 #include "pdf/document/shading_pattern.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/document/transparency_group.h"
 #include "pdf/document/xobject.h"
 #include "pdf/fonts/font_factory.h"
 
@@ -349,7 +350,12 @@ RefPtr<TdxPDFXObject> TdxPDFRepositoryObjects::CreateXObject(TdxPDFDocumentRepos
   if (kind.empty()) kind = subtype;
   TdxPDFObject* parent = DefaultParent(repository, nullptr);
   RefPtr<TdxPDFXObject> xobject;
-  if (kind == "Form")
+  // A form with a Group dictionary is a transparency group (a soft mask asks
+  // for "Group" when its stream names no subtype).
+  bool group = dictionary->GetValue("Group") != nullptr;
+  if ((kind == "Form" || kind == "Group") && group)
+    xobject = TdxPDFObject::Create<TdxPDFXFormGroup>(parent);
+  else if (kind == "Form")
     xobject = TdxPDFObject::Create<TdxPDFXForm>(parent);
   else if (kind == "Image")
     xobject = TdxPDFObject::Create<TdxPDFDocumentImage>(parent);

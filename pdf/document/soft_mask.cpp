@@ -1,8 +1,16 @@
 #include "pdf/document/soft_mask.h"
 
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/functions/pdf_function.h"
+#include "pdf/document/color_space.h"
+#include "pdf/document/repository_objects.h"
+#include "pdf/document/transparency_group.h"
 #include "pdf/document/writer_dictionary.h"
+
+TdxPDFCustomSoftMask::~TdxPDFCustomSoftMask() = default;
 
 bool TdxPDFCustomSoftMask::IsSame(const TdxPDFCustomSoftMask*) const {
   return false;
@@ -10,6 +18,31 @@ bool TdxPDFCustomSoftMask::IsSame(const TdxPDFCustomSoftMask*) const {
 
 void TdxPDFCustomSoftMask::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary = dictionary;
+  TdxPDFDocumentRepository* repository = GetRepository();
+  TdxPDFDictionary* group =
+      TdxPDFRepositoryObjects::ResolveDictionary(repository, dictionary->GetValue("G"));
+  if (group && group->StreamRef()) {
+    RefPtr<TdxPDFXObject> form = TdxPDFRepositoryObjects::CreateXObject(repository, group, "Group");
+    FTransparencyGroup = dynamic_cast<TdxPDFXFormGroup*>(form.get());
+  }
+  if (TdxPDFBase* transfer = dictionary->GetValue("TR")) {
+    try {
+      FTransparencyFunction = TdxPDFCustomFunction::Parse(repository, transfer, this);
+    } catch (const std::exception&) {
+      // A transfer function that cannot be read leaves the values as they are.
+      TdxPDFUtils::RethrowIfFatal();
+    }
+  }
+}
+
+void TdxPDFLuminositySoftMask::DoRead(TdxPDFDictionary* dictionary) {
+  TdxPDFCustomSoftMask::DoRead(dictionary);
+  auto* backdrop = PDFCast<TdxPDFArray>(
+      TdxPDFRepositoryObjects::Resolve(GetRepository(), dictionary->GetValue("BC")));
+  TdxPDFXFormGroup* form = TransparencyGroup();
+  TdxPDFCustomColorSpace* space = form && form->Group() ? form->Group()->ColorSpace() : nullptr;
+  if (backdrop && space && backdrop->Count() == static_cast<int64_t>(space->ComponentCount()))
+    FBackdropColor = TdxPDFColor::Create(backdrop);
 }
 
 void TdxPDFCustomSoftMask::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {

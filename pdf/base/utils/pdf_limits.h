@@ -63,6 +63,10 @@ struct TdxPDFLimits {
   // forms together): each level is native recursion.
   static constexpr int MaxFormNesting = 32;
   static constexpr int MaxExecutionDepth = 512;
+  // Objects drawn inside each other in one export, across the off-screen
+  // devices it makes (forms, soft-mask groups, pattern cells): each level is
+  // native recursion and may hold a page-sized bitmap.
+  static constexpr int MaxDrawingDepth = 32;
   // Commands one export (one page drawn, forms and patterns included) may
   // execute (2^24, some 16 million): fifty times the densest page of the test
   // corpus, so only fan-outs reach it (a form that draws the next ten times,
@@ -104,9 +108,13 @@ struct TdxPDFLimits {
   // Copies of a cell drawn into one tile where neighbouring cells overlap
   // (a step far smaller than the cell): farther copies are not drawn.
   static constexpr int MaxPatternCellCopies = 256;
-  // Patterns and other off-screen content drawn inside each other (a cell
-  // that fills with another pattern) go no deeper: each level renders anew.
-  static constexpr int MaxDrawingNesting = 32;
+  // Off-screen bitmaps (forms drawn as groups, soft masks, pattern cells)
+  // one export may make, and their pixels in all: a page of a few hundred
+  // masked or grouped objects stays far below, while a fan-out of forms
+  // would make millions. Beyond either, forms are drawn as vectors and
+  // nothing else is drawn off screen.
+  static constexpr int64_t MaxOffscreenBitmaps = int64_t(1) << 14;
+  static constexpr int64_t MaxOffscreenPixels = int64_t(1) << 28;
 
   // --- PostScript and functions ---------------------------------------------
 

@@ -1,0 +1,150 @@
+// Off-screen devices of the renderer: forms drawn as groups on their own
+// bitmaps, and the layers composited back through soft masks and blend modes.
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/soft_mask.h"
+#include "pdf/document/xobject.h"
+
+namespace {
+
+int ToInt(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+std::unique_ptr<TdxPDFRenderingInterpreter> TdxPDFRenderingInterpreter::CreateOffscreenDevice() {
+  return std::make_unique<TdxPDFRenderingInterpreter>();
+}
+
+TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetLayerMatrix(
+    const TdxPDFTransformationMatrix& ctm, const TdxRect& area) const {
+  // Device pixels are (s x + ox, oy - s y) of the page space; the layer's own
+  // y runs up from its bottom row.
+  double s = ScaleFactor();
+  TdxPointF offset = BoundsOffset();
+  double height = static_cast<double>(area.Bottom) - area.Top;
+  return TdxPDFTransformationMatrix::Create(s * ctm.A(), s * ctm.B(), s * ctm.C(), s * ctm.D(),
+                                            s * ctm.E() + offset.X - area.Left,
+                                            s * ctm.F() + height - offset.Y + area.Top);
+}
+
+TdxRect TdxPDFRenderingInterpreter::GetDeviceArea(const TdxPDFTransformationMatrix& matrix,
+                                                  const TdxPDFRectangle& rect,
+                                                  bool trimToClip) const {
+  TdxRect none{0, 0, 0, 0};
+  if (!FGraphics || rect.IsNull()) return none;
+  TdxPointF corners[] = {
+      ToDevice(matrix.Transform(rect.BottomLeft())), ToDevice(matrix.Transform(rect.BottomRight())),
+      ToDevice(matrix.Transform(rect.TopLeft())), ToDevice(matrix.Transform(rect.TopRight()))};
+  double left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
+  for (const TdxPointF& p : corners) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return none;
+    left = std::min<double>(left, p.X);
+    right = std::max<double>(right, p.X);
+    top = std::min<double>(top, p.Y);
+    bottom = std::max<double>(bottom, p.Y);
+  }
+  // Outward to whole pixels, so that anti-aliased edges stay inside; only
+  // what lies on the bitmap and in the clip can show.
+  TdxRect area{ToInt(std::floor(left)), ToInt(std::floor(top)), ToInt(std::ceil(right)),
+               ToInt(std::ceil(bottom))};
+  TdxRect clip = trimToClip
+                     ? FGraphics->GetClip()->GetBounds()
+                     : TdxRect{0, 0, FGraphics->Bitmap().Width(), FGraphics->Bitmap().Height()};
+  area.Left = std::max({area.Left, clip.Left, 0});
+  area.Top = std::max({area.Top, clip.Top, 0});
+  area.Right = std::min({area.Right, clip.Right, FGraphics->Bitmap().Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Bitmap().Height()});
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return none;
+  return area;
+}
+
+std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
+    TdxSize size, const TdxPDFTransformationMatrix& matrix,
+    const std::function<void(TdxPDFRenderingInterpreter& device)>& draw,
+    const TdxPDFGraphicsState* initialState) {
+  if (IsCanceled() || size.Width < 1 || size.Height < 1) return nullptr;
+  if (size.Width > TdxPDFLimits::MaxBitmapSide || size.Height > TdxPDFLimits::MaxBitmapSide ||
+      int64_t(size.Width) * size.Height > TdxPDFLimits::MaxBitmapPixels ||
+      !DrawingStack().TakeOffscreen(int64_t(size.Width) * size.Height))
+    return nullptr;
+  auto bitmap = std::make_unique<TdxGPBitmap>(size.Width, size.Height);
+  TdxGPCanvas canvas(*bitmap);
+  TdxPDFRenderParameters parameters(FParameters ? FParameters->DocumentState() : nullptr);
+  parameters.Bounds =
+      TdxRectF(0, static_cast<float>(size.Height), static_cast<float>(size.Width), 0);
+  parameters.ScaleFactor = 1;
+  parameters.Rect = TdxRect{0, 0, size.Width, size.Height};
+  if (FParameters) parameters.CancelCallback = FParameters->CancelCallback;
+  std::unique_ptr<TdxPDFRenderingInterpreter> device = CreateOffscreenDevice();
+  device->ShareDrawingStack(*this);
+  device->FPrinting = FPrinting;
+  device->FParameters = &parameters;
+  device->FAngle = 0;
+  device->BeginExport();
+  try {
+    if (initialState) {
+      // The group's content starts from the caller's state, without what
+      // the group itself is composited with.
+      device->FGraphicsState = initialState->Clone();
+      device->FGraphicsState->Parameters()->ResetGroupValues();
+    }
+    device->FGraphicsState->SetTransformMatrix(TdxPDFTransformationMatrix::Create());
+    device->SetGraphics(&canvas);
+    device->UpdateBrushes();
+    device->TransformByCurrentMatrix(matrix);
+    device->FTilingTransformMatrix =
+        TdxPDFTransformationMatrix::Create(device->GraphicsState()->TransformMatrix());
+    draw(*device);
+  } catch (...) {
+    device->EndExport();
+    throw;
+  }
+  device->EndExport();
+  if (IsCanceled()) return nullptr;
+  return bitmap;
+}
+
+void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha) {
+  if (IsCanceled() || !FGraphics) return;
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
+  TdxPDFCustomSoftMask* mask = parameters->SoftMask();
+  if (mask && !mask->IsEmptySoftMask()) ApplySoftMask(layer, offset);
+  TdxPDFBlendMode blendMode = parameters->BlendMode();
+  TdxGPBlendMode mode = blendMode == bmMultiply ? gbmMultiply
+                        : blendMode == bmDarken ? gbmDarken
+                                                : gbmNormal;
+  FGraphics->DrawLayer(layer, offset.X, offset.Y, mode,
+                       static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1));
+}
+
+void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
+  if (!form || IsCanceled()) return;
+  // A form being drawn already (here or by a device that made this one)
+  // is not drawn again; nothing is allocated for it.
+  if (!DrawingStack().CanEnter(form)) return;
+  const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
+  TdxRect area =
+      GetDeviceArea(TdxPDFTransformationMatrix::Multiply(form->Matrix(), ctm), form->BBox());
+  if (FGraphics && area.Right <= area.Left) return;
+  // Past the export's off-screen budget forms go on as vectors.
+  if (IsPrinting() || !FGraphics ||
+      !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
+                                       (area.Bottom - area.Top))) {
+    TdxPDFCustomCommandInterpreter::DrawForm(form);
+    return;
+  }
+  std::unique_ptr<TdxGPBitmap> layer = RenderToBitmap(
+      {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
+      [form](TdxPDFRenderingInterpreter& device) { device.DrawFormContent(form); },
+      GraphicsState());
+  if (!layer) return;
+  CompositeLayer(*layer, {area.Left, area.Top},
+                 GraphicsState()->Parameters()->NonStrokingColorAlpha());
+}

@@ -1,0 +1,122 @@
+// Soft masks of the renderer: the mask's group drawn off screen once, turned
+// into one value per device pixel, and applied to the layers it masks.
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/base/geometry/pdf_color.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/functions/pdf_function.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/color_space.h"
+#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/transparency_group.h"
+
+namespace {
+
+// Soft masks kept per interpreter: a page uses a handful; each holds a byte
+// per covered device pixel.
+constexpr size_t kSoftMaskCacheSize = 8;
+
+// The transfer function over the 256 byte values; the identity without one.
+std::array<uint8_t, 256> CreateTransferTable(const TdxPDFCustomFunction* function) {
+  std::array<uint8_t, 256> table;
+  for (int i = 0; i < 256; ++i) {
+    double value = i / 255.0;
+    if (function) {
+      try {
+        std::vector<double> result = function->CreateTransformedComponents({value});
+        value = result.empty() || !std::isfinite(result[0]) ? 0 : result[0];
+      } catch (const std::exception&) {
+        TdxPDFUtils::RethrowIfFatal();
+      }
+    }
+    table[i] = dxPDFColorChannelToByte(std::clamp(value, 0.0, 1.0));
+  }
+  return table;
+}
+
+}  // namespace
+
+std::shared_ptr<const TdxPDFRenderingInterpreter::TSoftMaskPlane>
+TdxPDFRenderingInterpreter::GetSoftMaskPlane() {
+  TdxPDFCustomSoftMask* mask = GraphicsState()->Parameters()->SoftMask();
+  if (!mask || mask->IsEmptySoftMask() || !FGraphics) return nullptr;
+  TdxPDFTransformationMatrix matrix = GraphicsState()->SoftMaskTransformMatrix();
+  if (matrix.IsNull()) matrix = GraphicsState()->TransformMatrix();
+  const TdxGPBitmap* target = &FGraphics->Bitmap();
+  for (const TSoftMaskEntry& entry : FSoftMaskCache)
+    if (entry.Mask.get() == mask && entry.Target == target && entry.Matrix.Equals(matrix))
+      return entry.Plane;
+  std::shared_ptr<const TSoftMaskPlane> plane = CreateSoftMaskPlane(mask, matrix);
+  if (FSoftMaskCache.size() >= kSoftMaskCacheSize) FSoftMaskCache.erase(FSoftMaskCache.begin());
+  FSoftMaskCache.push_back({RefPtr<TdxPDFCustomSoftMask>(mask), matrix, target, plane});
+  return plane;
+}
+
+std::shared_ptr<const TdxPDFRenderingInterpreter::TSoftMaskPlane>
+TdxPDFRenderingInterpreter::CreateSoftMaskPlane(TdxPDFCustomSoftMask* mask,
+                                                const TdxPDFTransformationMatrix& matrix) {
+  auto* luminosity = dynamic_cast<TdxPDFLuminositySoftMask*>(mask);
+  TdxPDFXFormGroup* group = mask->TransparencyGroup();
+  std::array<uint8_t, 256> transfer = CreateTransferTable(mask->TransparencyFunction());
+  // The backdrop the group is composited over for luminosity: black unless /BC.
+  double backdrop[3] = {0, 0, 0};
+  if (luminosity && group && group->Group() && !luminosity->BackdropColor().FComponents.empty()) {
+    if (TdxPDFCustomColorSpace* space = group->Group()->ColorSpace()) {
+      TdxPDFARGBColor color =
+          TdxPDFARGBColor::Create(space->Transform(luminosity->BackdropColor()));
+      if (!color.IsNull()) {
+        backdrop[0] = std::clamp(color.FRed, 0.0, 1.0) * 255;
+        backdrop[1] = std::clamp(color.FGreen, 0.0, 1.0) * 255;
+        backdrop[2] = std::clamp(color.FBlue, 0.0, 1.0) * 255;
+      }
+    }
+  }
+  // Luminosity 0.30 R + 0.59 G + 0.11 B of the group over its backdrop; for
+  // an alpha mask, the group's alpha.
+  auto value = [&](const uint8_t* bgra) {
+    double alpha = bgra[3] / 255.0;
+    if (!luminosity) return transfer[bgra[3]];
+    double red = bgra[2] * alpha + backdrop[0] * (1 - alpha);
+    double green = bgra[1] * alpha + backdrop[1] * (1 - alpha);
+    double blue = bgra[0] * alpha + backdrop[2] * (1 - alpha);
+    double y = 0.30 * red + 0.59 * green + 0.11 * blue;
+    return transfer[static_cast<uint8_t>(std::clamp(std::lround(y), 0L, 255L))];
+  };
+  auto plane = std::make_shared<TSoftMaskPlane>();
+  const uint8_t transparent[4] = {0, 0, 0, 0};
+  plane->Outside = value(transparent);
+  if (!group) return plane;
+  TdxRect area = GetDeviceArea(TdxPDFTransformationMatrix::Multiply(group->Matrix(), matrix),
+                               group->BBox(), false);
+  if (area.Right <= area.Left) return plane;
+  std::unique_ptr<TdxGPBitmap> bitmap = RenderToBitmap(
+      {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(matrix, area),
+      [group](TdxPDFRenderingInterpreter& device) { device.DrawFormContent(group); });
+  // Beyond the off-screen budget the mask hides nothing.
+  if (!bitmap) return nullptr;
+  TBytes bits = bitmap->GetBits();
+  plane->Area = area;
+  plane->Values.resize(bits.size() / 4);
+  for (size_t i = 0; i < plane->Values.size(); ++i) plane->Values[i] = value(&bits[i * 4]);
+  return plane;
+}
+
+void TdxPDFRenderingInterpreter::ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset) {
+  std::shared_ptr<const TSoftMaskPlane> plane = GetSoftMaskPlane();
+  if (!plane) return;
+  const TdxRect& area = plane->Area;
+  int areaWidth = area.Right - area.Left;
+  TBytes mask(static_cast<size_t>(layer.Width()) * layer.Height(), plane->Outside);
+  for (int y = 0; y < layer.Height(); ++y) {
+    int deviceY = offset.Y + y;
+    if (deviceY < area.Top || deviceY >= area.Bottom) continue;
+    int from = std::max(offset.X, area.Left), to = std::min(offset.X + layer.Width(), area.Right);
+    if (from >= to) continue;
+    const uint8_t* source =
+        &plane->Values[static_cast<size_t>(deviceY - area.Top) * areaWidth + (from - area.Left)];
+    std::copy(source, source + (to - from),
+              &mask[static_cast<size_t>(y) * layer.Width() + (from - offset.X)]);
+  }
+  layer.ScaleAlpha(mask);
+}
