@@ -132,6 +132,14 @@ uint32_t TdxFTFace::GetGlyphIndexByCode(TdxFTCharMap map, uint32_t code) const {
   return FT_Get_Char_Index(FLookup->Face, code);
 }
 
+std::string TdxFTFace::GetGlyphName(uint32_t glyph) const {
+  if (!FHasGlyphNames) return {};
+  std::lock_guard lock(FLock);
+  char name[128] = {};
+  if (FT_Get_Glyph_Name(FLookup->Face, glyph, name, sizeof name) != 0) return {};
+  return name;
+}
+
 std::vector<uint16_t> TdxFTFace::GetWrappedCIDToGlyphMap() const {
   std::lock_guard lock(FLock);
   FT_Face face = FLookup->Face;

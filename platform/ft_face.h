@@ -41,6 +41,8 @@ class TdxFTFace {
   // 0 when the face has no such glyph or map.
   uint32_t GetGlyphIndexByName(const std::string& name) const;
   uint32_t GetGlyphIndexByCode(TdxFTCharMap map, uint32_t code) const;
+  // The program's name of a glyph; empty when it names none.
+  std::string GetGlyphName(uint32_t glyph) const;
   const std::string& FamilyName() const { return FFamilyName; }
 
   // A library and its face (and the memory it reads).

@@ -1,6 +1,7 @@
 #include "pdf/content/bidi_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "pdf/base/utils/pdf_utils.h"
@@ -136,7 +137,10 @@ bool TdxPDFBaseTextUtils::HasCJKMarker(const std::u16string& text) {
 
 bool TdxPDFBaseTextUtils::IsSeparator(const std::u16string& text) {
   static constexpr std::u16string_view separators = u",.!@#$%^&*()+_=`\\{}[];:\"<>/?|-";
-  return !text.empty() && separators.find(text[0]) != std::u16string_view::npos;
+  // All separators are ASCII punctuation: letters and digits leave at once.
+  if (text.empty() || text[0] > u'~' || std::isalnum(static_cast<unsigned char>(text[0])))
+    return false;
+  return separators.find(text[0]) != std::u16string_view::npos;
 }
 
 bool TdxPDFBaseTextUtils::IsWhiteSpace(const std::u16string& text) {
@@ -153,6 +157,8 @@ bool TdxPDFBaseTextUtils::IsWrapSymbol(const std::u16string& text) {
 }
 
 bool TdxPDFBaseTextUtils::HasRTLMarker(const std::u16string& text) {
+  // No character before the Hebrew block is of the right-to-left class.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x0590; })) return false;
   const TdxBiDiCharacterClasses& classes = TdxBiDiCharacterClasses::Instance();
   return std::any_of(text.begin(), text.end(),
                      [&](char16_t c) { return classes.GetCharacterClass(c) == bccRTL; });

@@ -90,13 +90,24 @@ bool TdxPDFTextWord::Overlap(const TdxPDFTextWord& other) const {
 // Lines
 
 TdxPDFTextLine::TdxPDFTextLine(TdxPDFTextWordList words, TdxPDFTextWordPartList parts)
-    : FWordList(std::move(words)), FWordPartList(std::move(parts)) {
-  TdxPDFPageTextRange range = GetTextRange();
-  FText = TdxPDFRecognizedTextUtils::ConvertToString(range.StartPosition, range.EndPosition, *this);
-  if (!FWordPartList.empty()) {
+    : FWordList(std::move(words)), FWordPartList(std::move(parts)) {}
+
+const std::u16string& TdxPDFTextLine::Text() const {
+  std::call_once(FTextOnce, [this] {
+    TdxPDFPageTextRange range = GetTextRange();
+    FLineText =
+        TdxPDFRecognizedTextUtils::ConvertToString(range.StartPosition, range.EndPosition, *this);
+  });
+  return FLineText;
+}
+
+const TdxPDFOrientedRect& TdxPDFTextLine::Bounds() const {
+  std::call_once(FBoundsOnce, [this] {
+    if (FWordPartList.empty()) return;
     TdxPDFOrientedRectList boxes = GetRangeBoundsToEnd(0, 0, false);
-    if (!boxes.empty()) FBounds = boxes[0];
-  }
+    if (!boxes.empty()) FLineBounds = boxes[0];
+  });
+  return FLineBounds;
 }
 
 TdxPDFPageTextRange TdxPDFTextLine::GetTextRange() const {

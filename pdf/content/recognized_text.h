@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,8 @@ class TdxPDFImage : public TdxPDFRecognizedObject {
 class TdxPDFTextObject : public TdxPDFRecognizedObject {
  public:
   int HitCode() const override { return 4; }
-  const std::u16string& Text() const { return FText; }
-  const TdxPDFOrientedRect& Bounds() const { return FBounds; }
+  virtual const std::u16string& Text() const { return FText; }
+  virtual const TdxPDFOrientedRect& Bounds() const { return FBounds; }
 
  protected:
   TdxPDFOrientedRect FBounds = TdxPDFOrientedRect::Empty();
@@ -153,6 +154,9 @@ class TdxPDFTextLine : public TdxPDFTextObject {
   TdxPDFTextLine(TdxPDFTextWordList words, TdxPDFTextWordPartList parts);
   const TdxPDFTextWordList& Words() const { return FWordList; }
   const TdxPDFTextWordPartList& Parts() const { return FWordPartList; }
+  // Made on first use: a page's text is mostly read whole, not by lines.
+  const std::u16string& Text() const override;
+  const TdxPDFOrientedRect& Bounds() const override;
 
   TdxPDFPageTextRange GetTextRange() const;
   TdxPDFTextPosition FindTextPosition(int pageIndex, TdxPointF point) const;
@@ -167,6 +171,9 @@ class TdxPDFTextLine : public TdxPDFTextObject {
  private:
   TdxPDFTextWordList FWordList;
   TdxPDFTextWordPartList FWordPartList;
+  mutable std::once_flag FTextOnce, FBoundsOnce;
+  mutable std::u16string FLineText;
+  mutable TdxPDFOrientedRect FLineBounds = TdxPDFOrientedRect::Empty();
 };
 using TdxPDFTextLinePtr = RefPtr<TdxPDFTextLine>;
 

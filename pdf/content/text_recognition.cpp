@@ -37,12 +37,16 @@ bool Intersects(const TdxRectF& a, const TdxRectF& b) {
 }
 
 // Latin ligatures read as their letters, so that searching for "find"
-// finds a word drawn with the fi ligature.
-std::u16string ExpandLigatures(std::u16string text) {
+// finds a word drawn with the fi ligature. Line and page breaks read as a
+// space, other control characters (codes that map to nothing better) as the
+// replacement character: a form feed or line break kept in a word would
+// break the page's text where the page has no break.
+std::u16string ReadableText(std::u16string text) {
   static const char16_t* const kLetters[] = {u"ff",  u"fi",      u"fl", u"ffi",
                                              u"ffl", u"\u017Ft", u"st"};
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
+    if (c < 0x20 && c != u'\t') text[i] = c >= 10 && c <= 13 ? u' ' : char16_t(0xFFFD);
     if (c < 0xFB00 || c > 0xFB06) continue;
     std::u16string letters = kLetters[c - 0xFB00];
     text.replace(i, 1, letters);
@@ -77,15 +81,19 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
   double descent = fontData.Metrics().FDescent;
   const TdxPDFBytesDynArray& codes = data.GetCharCodes();
   const std::vector<uint16_t>& values = data.GetStr();
+  size_t count = std::min({codes.size(), values.size(), data.FAdvances.size()});
+  FCharacters.reserve(count);
+  bool composite = !type3 && font && font->GetSubTypeName() == "Type0";
   double penX = 0, penY = 0;
-  for (size_t i = 0; i < codes.size() && i < values.size() && i < data.FAdvances.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     double w = fontData.GetWidth(values[i]);
-    if (!type3 && font && font->GetSubTypeName() == "Type0") {
+    if (composite) {
       w = font->GetCharacterWidth(values[i]);
       if (w <= 0) w = fontData.MissingWidth();
     }
-    TMatrix glyph =
-        TMatrix::Multiply(TMatrix::Multiply(g, TMatrix::Create(1, 0, 0, 1, penX, penY)), t);
+    // G, then the move to the glyph origin, then T: the move only shifts G's offset.
+    TMatrix glyph = TMatrix::Multiply(
+        TMatrix::Create(g.A(), g.B(), g.C(), g.D(), g.E() + penX, g.F() + penY), t);
     if (vertical)
       penY -= data.FAdvances[i];
     else
@@ -106,12 +114,12 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
     if (cache && codes[i].size() == 1) {
       uint8_t code = codes[i][0];
       if (!cache->Known[code]) {
-        cache->Texts[code] = ExpandLigatures(fontData.GetText(codes[i], values[i]));
+        cache->Texts[code] = ReadableText(fontData.GetText(codes[i], values[i]));
         cache->Known[code] = true;
       }
       character.Text = cache->Texts[code];
     } else {
-      character.Text = ExpandLigatures(fontData.GetText(codes[i], values[i]));
+      character.Text = ReadableText(fontData.GetText(codes[i], values[i]));
     }
     FCharacters.push_back(std::move(character));
   }
@@ -276,7 +284,9 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
         FWordMaxX - FWordMinX, FWordMaxY - FWordMinY, FWordAngle);
     bool wrap = FParserState.FIsWrap && bounds.Left >= lineXOffset;
     bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
-    auto part = MakeRef<TdxPDFTextWordPart>(bounds, std::move(FCharacters), ended, wrapOffset);
+    // A copy of exactly the part's size; the builder's vector keeps its room for the next.
+    auto part = MakeRef<TdxPDFTextWordPart>(
+        bounds, TdxPDFTextCharacters(FCharacters.begin(), FCharacters.end()), ended, wrapOffset);
     FCharacters.clear();
     if (part->IsEmpty()) return nullptr;
     parts.push_back(part);

@@ -5,9 +5,12 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/font_base.h"
 #include "pdf/fonts/character_mapping.h"
+#include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type0_font.h"
+#include "pdf/fonts/type3_font.h"
+#include "platform/ft_face.h"
 
 std::unique_ptr<TdxPDFFontData> TdxPDFFontData::CreateFontData(TdxPDFBase* font) {
   if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font)) {
@@ -47,14 +50,44 @@ double TdxPDFFontData::GetWidth(int32_t code) const {
   return FMissingWidth;
 }
 
+const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
+  static const std::string none;
+  auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont);
+  TdxPDFSimpleFontEncoding* encoding = simple ? simple->SimpleEncoding() : nullptr;
+  // The program is read only for a code the Differences leave to it.
+  if (!simple || (encoding && encoding->Differences().count(code))) return none;
+  std::call_once(FProgramNamesOnce, [this, simple, encoding] {
+    if (dynamic_cast<TdxPDFTrueTypeFont*>(simple) || dynamic_cast<TdxPDFType3Font*>(simple)) return;
+    if (encoding && !encoding->ShouldUseEmbeddedFontEncoding()) return;
+    // Only an embedded program: a substitute's encoding says nothing of this font.
+    TdxPDFCustomFontDescriptor* descriptor = simple->FontDescriptor();
+    if (!descriptor || descriptor->FontFiles().empty()) return;
+    std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(simple);
+    if (!facade || facade->IsSubstitute() || !facade->Face()) return;
+    const TdxFTFace& face = *facade->Face();
+    if (!face.HasGlyphNames() || !face.HasCharMap(fcmBuiltin)) return;
+    FProgramNames.resize(256);
+    for (uint32_t c = 0; c < 256; ++c) {
+      if (encoding && encoding->Differences().count(static_cast<int32_t>(c))) continue;
+      if (uint32_t glyph = face.GetGlyphIndexByCode(fcmBuiltin, c))
+        FProgramNames[c] = face.GetGlyphName(glyph);
+    }
+  });
+  return code >= 0 && code < static_cast<int32_t>(FProgramNames.size()) ? FProgramNames[code]
+                                                                        : none;
+}
+
 std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const {
   if (const TdxPDFCharacterMapping* mapping = CMap()) {
     TdxPDFCharacterMappingSearchResult found = mapping->FindCode(code, 0);
     if (found.CodeLength > 0 && !found.Value.empty()) return found.Value;
   }
   if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont)) {
+    int32_t byte = code.empty() ? value : code[0];
+    uint16_t unicode = 0;
+    if (TdxPDFUnicodeConverter::TryGetGlyphCode(ProgramGlyphName(byte), unicode))
+      return std::u16string(1, static_cast<char16_t>(unicode));
     if (TdxPDFSimpleFontEncoding* encoding = simple->SimpleEncoding()) {
-      int32_t byte = code.empty() ? value : code[0];
       return std::u16string(
           1, static_cast<char16_t>(TdxPDFUnicodeConverter::GetGlyphCode(*encoding, byte)));
     }
@@ -65,7 +98,7 @@ std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const
     if (!text.empty()) return text;
   }
   std::u16string text;
-  if (code.size() >= 2 && code[0] != 0)
+  if (code.size() >= 2 && (code[0] != 0 || code[1] >= 0x20))
     for (size_t i = 0; i + 1 < code.size(); i += 2)
       text.push_back(static_cast<char16_t>(code[i] << 8 | code[i + 1]));
   return text;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,20 @@ class TdxPDFFontData {
   // The text of a shown code (its bytes, and its value from the string
   // data): the ToUnicode mapping, else for simple fonts the glyph name of
   // the encoding, else a predefined Unicode CMap's own code, else the
-  // bytes as big-endian UTF-16. Empty when nothing gives text.
+  // bytes of a code of two or more as big-endian UTF-16 (a control
+  // character is no text). Empty when nothing gives text.
   std::u16string GetText(const TBytes& code, uint16_t value) const;
 
  private:
+  // The glyph name a Type 1 or compact program embedded in a simple font
+  // gives a code through its own encoding, where the font draws the code so
+  // (no encoding, or StandardEncoding, and no Differences entry); empty
+  // otherwise. TeX fonts keep ligatures and letters there that
+  // StandardEncoding names otherwise or not at all.
+  const std::string& ProgramGlyphName(int32_t code) const;
+
+  mutable std::once_flag FProgramNamesOnce;
+  mutable std::vector<std::string> FProgramNames;
   TdxPDFFontMetricsMetadata FMetrics;
   int64_t FFirstChar;
   TdxPDFCustomFont* FFont;

@@ -15,6 +15,7 @@ int Render(int argc, char** argv);
 int Images(int argc, char** argv);
 int Text(int argc, char** argv);
 int Search(int argc, char** argv);
+int JBIG2(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -33,7 +33,9 @@ int Usage() {
       "         by a form feed\n"
       "       qvpdf-tool search FILE PHRASE [--password PW] [--case] [--whole] [--backward]\n"
       "         prints each match as its page number, a tab and the matched text; exit 2 when\n"
-      "         nothing is found\n",
+      "         nothing is found\n"
+      "       qvpdf-tool jbig2 PAGE [GLOBALS] --size W H [--out FILE.pbm] [--repeat N]\n"
+      "         decodes an embedded JBIG2 stream and its globals at the image's size (N times)\n",
       stderr);
   return 2;
 }

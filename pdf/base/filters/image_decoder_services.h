@@ -11,7 +11,7 @@
 
 // What the stream filters and the document model need of the image decoders.
 // The row sources, the JPEG decoder and the common source are defined by the
-// imaging library; JPEG 2000 and JBIG2 are stand-ins that answer "no image".
+// imaging library, the JPEG 2000 and JBIG2 decoders too.
 
 class IdxPDFImageScanlineSource;
 using TdxPDFImageScanlineSourcePtr = std::shared_ptr<IdxPDFImageScanlineSource>;
@@ -169,19 +169,27 @@ class TdxPDFDCTDecoder {
                                                            int componentCount);
 };
 
-// A decoded JPEG 2000 image; DecodeImage raises when the data cannot be read
-// (and gives null while there is no decoder).
+// A JPEG 2000 image read from its data; defined by the imaging library.
 class TdxJPXImage {
  public:
   virtual ~TdxJPXImage() = default;
+  // Reads the headers and keeps the tiles' data; raises EdxJPXException
+  // ("Invalid format") when the data cannot be read.
   static std::unique_ptr<TdxJPXImage> DecodeImage(const TBytes& data);
   virtual int ComponentCount() const = 0;
-  // Rows of the image; with alpha the fourth component is alpha.
-  virtual TdxPDFImageScanlineSourcePtr CreateScanlineSource(bool alpha, int componentCount) = 0;
+  virtual int64_t Width() const = 0;
+  virtual int64_t Height() const = 0;
+  // Rows of the image, which the source takes over: componentCount samples
+  // per pixel, the last of them alpha when alpha is set.
+  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(std::unique_ptr<TdxJPXImage> image,
+                                                           bool alpha, int componentCount);
 };
 
-// The JBIG2 page decoder: the page bitmap's bytes, empty on any failure (never raises).
+// The JBIG2 page decoder (defined by the imaging library): the page bitmap's
+// bytes, 0 black, empty on any failure (never raises but for out of memory and
+// cancellation). With the PDF image's size the page is cropped to it and the
+// rows have the image's width and height.
 class TdxJBIG2Image {
  public:
-  static TBytes Decode(const TBytes& data, const TBytes* globalSegments);
+  static TBytes Decode(const TBytes& data, const TBytes* globalSegments, TdxSize imageSize = {});
 };

@@ -48,22 +48,32 @@ TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
   try {
     std::unique_ptr<TdxJPXImage> decoded = TdxJPXImage::DecodeImage(data);
     if (!decoded) return TdxPDFScanlineTransformationResult::Null();
-    int components = decoded->ComponentCount();
+    const int components = decoded->ComponentCount();
+    // The rows are as wide as the PDF image says: a codestream of another
+    // size, or with fewer components than its colour space needs, is refused.
+    if (image && (decoded->Width() != image->GetWidth() || decoded->Height() != image->GetHeight()))
+      TdxPDFUtils::Abort();
+    const bool hasColorSpace = image && image->GetComponentCount() > 0;
     TdxPDFImageScanlineSourcePtr source;
     TdxPDFPixelFormat format;
     if (components == 4 && image && image->GetSMaskInData()) {
-      source = decoded->CreateScanlineSource(true, 4);
+      if (hasColorSpace && componentCount != 3) TdxPDFUtils::Abort();
+      source = TdxJPXImage::CreateScanlineSource(std::move(decoded), true, 4);
       format = pfArgb32bpp;
     } else {
-      source = decoded->CreateScanlineSource(false, components);
-      format = components == 1 ? pfGray8bit : pfArgb24bpp;
+      // Without a colour space the rows are gray or RGB; extra components
+      // (an alpha channel the PDF does not use) are left out.
+      const int wanted = hasColorSpace ? componentCount : (components >= 3 ? 3 : 1);
+      if (components < wanted || components == 2) TdxPDFUtils::Abort();
+      source = TdxJPXImage::CreateScanlineSource(std::move(decoded), false, wanted);
+      format = wanted == 1 ? pfGray8bit : pfArgb24bpp;
     }
-    (void)componentCount;
     if (!source) return TdxPDFScanlineTransformationResult::Null();
     return TdxPDFScanlineTransformationResult::Create(std::move(source), format);
   } catch (const EdxPDFAbortException&) {
     throw;
   } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
     TdxPDFUtils::Abort();
   }
 }
@@ -110,6 +120,17 @@ void TdxPDFJBIG2DecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* param
 TBytes TdxPDFJBIG2DecodeFilter::DoDecode(TByteSpan data) {
   return TdxJBIG2Image::Decode(TBytes(data.begin(), data.end()),
                                FGlobalSegments ? &FGlobalSegments->FData : nullptr);
+}
+
+TdxPDFScanlineTransformationResult TdxPDFJBIG2DecodeFilter::CreateScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  if (!image) return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
+  TBytes decoded = TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr,
+                                         TdxSize{image->GetWidth(), image->GetHeight()});
+  auto source =
+      TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(decoded, image, componentCount);
+  if (!source) return TdxPDFScanlineTransformationResult::Null();
+  return TdxPDFScanlineTransformationResult::Create(std::move(source));
 }
 
 void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {

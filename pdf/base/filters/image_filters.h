@@ -49,6 +49,10 @@ class TdxPDFJBIG2DecodeFilter : public TdxPDFCustomStreamFilter {
   std::string GetShortName() const override { return "JBIG2Decode"; }
   const TdxJBIG2GlobalSegments* GlobalSegments() const { return FGlobalSegments.get(); }
 
+  // Decodes at the image's size, so that the rows always fit the image.
+  TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
+                                                          int componentCount,
+                                                          const TBytes& data) override;
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:

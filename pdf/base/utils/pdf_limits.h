@@ -209,6 +209,40 @@ struct TdxPDFLimits {
   static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
   // Images up to this many pixels are always decoded at their own size.
   static constexpr int64_t ScalableImagePixels = 90000;
+  // Bytes of all JBIG2 bitmaps of one decode held at once (page, regions,
+  // symbols): four pages of the largest image, far above any real document.
+  static constexpr int64_t MaxJBIG2BitmapBytes = MaxImagePixels / 8 * 4;
+  // Work (arithmetic decisions, bitmap bytes filled, copied or composed) per
+  // byte of JBIG2 data: the arithmetic coder codes at most 2^15 decisions per
+  // code bit, so a real stream needs less and a hostile one stays linear.
+  static constexpr int64_t JBIG2WorkPerDataByte = int64_t(1) << 18;
+  // Bytes of arithmetic fill allowed past each segment's end in that work.
+  static constexpr int64_t JBIG2SegmentSlackBytes = 64;
+
+  // --- JPEG 2000 ------------------------------------------------------------
+  // Boxes inside boxes: each level is native recursion; a JP2 file nests two.
+  static constexpr int JPXMaxBoxNesting = 8;
+  // Tiles of one image: a tile-part names its tile in 16 bits, so more
+  // cannot be addressed.
+  static constexpr int64_t JPXMaxTiles = 65535;
+  // Samples of all components of the image: the pixel bound at four components.
+  static constexpr int64_t JPXMaxSamples = MaxImagePixels * 4;
+  // Components of one image (the codestream allows 16384): a PDF image uses
+  // at most a handful, and each costs per-tile structures.
+  static constexpr int JPXMaxComponents = 256;
+  // Decomposition levels, as the codestream bounds them.
+  static constexpr int JPXMaxDecompositionLevels = 32;
+  // Packets of one tile (layers x resolutions x components x precincts):
+  // each is a list entry, so hostile layer and precinct counts stay in memory.
+  static constexpr int64_t JPXMaxPacketsPerTile = int64_t(1) << 22;
+  // Code-blocks of one tile: real tiles hold thousands; each carries its
+  // bookkeeping, so a tile of 4 × 4 blocks over gigapixels stays bounded.
+  static constexpr int64_t JPXMaxCodeBlocksPerTile = int64_t(1) << 21;
+  // Length-indicator bits of a code-block: a longer contribution than 2^32
+  // bytes cannot be in a PDF stream.
+  static constexpr int JPXMaxLBlock = 32;
+  // Bit-planes of a coefficient: magnitudes are kept in 32 bits.
+  static constexpr int JPXMaxBitPlanes = 31;
 
   // --- Text recognition -----------------------------------------------------
 

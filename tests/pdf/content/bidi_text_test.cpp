@@ -82,6 +82,19 @@ TEST(BaseTextUtils, CharacterTests) {
   EXPECT_TRUE(TdxPDFBaseTextUtils::IsWhiteSpace(u"\u3000"));
   EXPECT_FALSE(TdxPDFBaseTextUtils::IsWhiteSpace(u"x "));
   EXPECT_TRUE(TdxPDFBaseTextUtils::HasRTLMarker(u"a\u05D0"));
+  EXPECT_TRUE(TdxPDFBaseTextUtils::HasRTLMarker(u"\u0627"));
+  // The quick answers agree with the tables for every code unit.
+  const TdxBiDiCharacterClasses& classes = TdxBiDiCharacterClasses::Instance();
+  const std::u16string_view separators = u",.!@#$%^&*()+_=`\\{}[];:\"<>/?|-";
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    std::u16string text(1, static_cast<char16_t>(c));
+    ASSERT_EQ(TdxPDFBaseTextUtils::HasRTLMarker(text),
+              classes.GetCharacterClass(static_cast<char16_t>(c)) == bccRTL)
+        << static_cast<uint32_t>(c);
+    ASSERT_EQ(TdxPDFBaseTextUtils::IsSeparator(text),
+              separators.find(static_cast<char16_t>(c)) != std::u16string_view::npos)
+        << static_cast<uint32_t>(c);
+  }
 }
 
 }  // namespace

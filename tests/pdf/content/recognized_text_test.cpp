@@ -18,7 +18,7 @@ namespace {
 
 // A document whose pages draw the contents with Helvetica as /F1 (and /F2
 // with a ToUnicode map from A and B to the Hebrew alef and bet, C to the fi
-// ligature).
+// ligature, D to a control character and E to a form feed).
 class TTextDocument {
  public:
   explicit TTextDocument(const std::vector<std::string>& contents,
@@ -36,7 +36,8 @@ class TTextDocument {
     builder.AddStream(5, "",
                       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                       "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                      "3 beginbfchar <41> <05D0> <42> <05D1> <43> <FB01> endbfchar\n"
+                      "5 beginbfchar <41> <05D0> <42> <05D1> <43> <FB01> <44> <0003> <45> <000C>\n"
+                      "endbfchar\n"
                       "endcmap CMapName currentdict /CMap defineresource pop end end\n");
     for (size_t i = 0; i < contents.size(); ++i) {
       int number = first + 2 * static_cast<int>(i);
@@ -82,6 +83,8 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "In \r\n"},
       {"right to left", "BT /F2 10 Tf 10 100 Td (BA) Tj ET", "", " \u05D0\u05D1\r\n"},
       {"ligature", "BT /F2 10 Tf 10 100 Td (C) Tj ET", "", "fi \r\n"},
+      // A form feed would end the page in the tool's output.
+      {"control characters", "BT /F2 10 Tf 10 100 Td (xDyEz) Tj ET", "", "x\uFFFDy z \r\n"},
       {"hostile matrix", Show("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
        "ok \r\n"},
       {"no text", "0 0 10 10 re f", "", ""},

@@ -483,9 +483,57 @@ TEST_F(TFontTest, ToUnicodeWrittenBackAndNamesIgnored) {
 namespace {
 
 // The text of shown codes as text extraction reads it.
+// Type 1 encryption (eexec with 55665, charstrings with 4330), after four lead bytes.
+std::string Type1Encrypt(const std::string& plain, uint16_t r) {
+  std::string out;
+  for (unsigned char p : std::string(4, '\0') + plain) {
+    auto c = static_cast<unsigned char>(p ^ (r >> 8));
+    r = static_cast<uint16_t>((c + r) * 52845u + 22719u);
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// A Type 1 program whose glyphs are blank, placed by its own Encoding at the
+// codes given, as an indirect stream with the three lengths.
+std::string Type1ProgramStream(const std::vector<std::pair<int, std::string>>& encoding) {
+  std::string clear =
+      "%!PS-AdobeFont-1.0: Test 001\n11 dict begin\n/FontName /Test def\n/FontType 1 def\n"
+      "/PaintType 0 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+      "/FontBBox {0 0 500 700} readonly def\n/Encoding 256 array\n"
+      "0 1 255 {1 index exch /.notdef put} for\n";
+  for (const auto& [code, name] : encoding)
+    clear += "dup " + std::to_string(code) + " /" + name + " put\n";
+  clear += "readonly def\ncurrentdict end\ncurrentfile eexec\n";
+  // 0 500 hsbw endchar
+  const std::string glyph = Type1Encrypt("\x8B\xF8\x88\x0D\x0E", 4330);
+  std::string priv =
+      "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+      "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
+      "/MinFeature{16 16}def\n/password 5839 def\n/BlueValues [] def\n2 index /CharStrings " +
+      std::to_string(encoding.size() + 1) + " dict dup begin\n";
+  priv += "/.notdef " + std::to_string(glyph.size()) + " RD " + glyph + " ND\n";
+  for (const auto& entry : encoding)
+    priv += "/" + entry.second + " " + std::to_string(glyph.size()) + " RD " + glyph + " ND\n";
+  priv +=
+      "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\n"
+      "mark currentfile closefile\n";
+  std::string cipher = Type1Encrypt(priv, 55665);
+  std::string trailer;
+  for (int i = 0; i < 8; ++i) trailer += std::string(64, '0') + "\n";
+  trailer += "cleartomark\n";
+  std::string data = clear + cipher + trailer;
+  return "<< /Length " + std::to_string(data.size()) + " /Length1 " + std::to_string(clear.size()) +
+         " /Length2 " + std::to_string(cipher.size()) + " /Length3 " +
+         std::to_string(trailer.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
 TEST_F(TFontTest, TextOfShownCodes) {
   Add(50, "<< /Length 35 >>\nstream\n1 beginbfchar <01> <0041> endbfchar\nendstream");
   Add(51, "<< /Length 39 >>\nstream\n1 beginbfchar <0005> <D835DC00> endbfchar\nendstream");
+  // TeX's places: the fi ligature at 12, the period at 58 (a colon in StandardEncoding).
+  Add(52, Type1ProgramStream({{12, "fi"}, {58, "period"}, {66, "Zcaron"}}));
+  Add(53, "<< /Type /FontDescriptor /FontName /Test /Flags 4 /FontFile 52 0 R >>");
   struct TCase {
     const char* Dictionary;
     TBytes Shown;
@@ -503,12 +551,25 @@ TEST_F(TFontTest, TextOfShownCodes) {
       {"<< /Subtype /Type3 /Encoding << /Differences [1 /a] >> >>", {0x01}, {u"a"}},
       {"<< /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /ToUnicode 51 0 R "
        "/DescendantFonts [<< /Subtype /CIDFontType2 >>] >>",
-       {0x00, 0x05, 0x4E, 0x2D, 0x00, 0x06},
-       {u"\xD835\xDC00", u"\x4E2D", u""}},
+       // Codes the map leaves read as UTF-16, but for control characters.
+       {0x00, 0x05, 0x4E, 0x2D, 0x00, 0x06, 0x00, 0x41},
+       {u"\xD835\xDC00", u"\x4E2D", u"", u"A"}},
       {"<< /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UTF16-H /DescendantFonts [<< /Subtype "
        "/CIDFontType0 >>] >>",
        {0x00, 0x41, 0xD8, 0x3D, 0xDE, 0x00},
        {u"A", u"\xD83D\xDE00"}},
+      // An embedded program's own encoding where the font draws by it; the
+      // font's encoding for codes the program leaves out.
+      {"<< /Subtype /Type1 /BaseFont /Test /FontDescriptor 53 0 R >>",
+       {12, 58, 66, 65},
+       {u"\xFB01", u".", u"\x017D", u"A"}},
+      {"<< /Subtype /Type1 /BaseFont /Test /FontDescriptor 53 0 R /Encoding << /Differences "
+       "[12 /A] >> >>",
+       {12, 58},
+       {u"A", u"."}},
+      {"<< /Subtype /Type1 /BaseFont /Test /FontDescriptor 53 0 R /Encoding /WinAnsiEncoding >>",
+       {58, 66},
+       {u":", u"B"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Dictionary);

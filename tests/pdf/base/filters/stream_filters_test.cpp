@@ -213,13 +213,14 @@ TEST(ImageFilters, ParametersAndStandIns) {
   dct->Write(written.get());
   EXPECT_EQ(PDFCast<TdxPDFInteger>(written->GetObject("ColorTransform"))->Value(), 1);
 
-  // The image decoders are not there yet: no image, and no failure.
+  // The image decoders give rows, not bytes; JBIG2 is not there yet.
   EXPECT_TRUE(Decode("JPXDecode", ToBytes("jp2")).empty());
   EXPECT_TRUE(Decode("JBIG2Decode", ToBytes("jb2")).empty());
   EXPECT_TRUE(dct->CreateScanlineSource(nullptr, 3, ToBytes(" \njpeg")).IsNull());
-  EXPECT_TRUE(TdxPDFStreamFilterFactory::Create("JPX", nullptr)
-                  ->CreateScanlineSource(nullptr, 3, {})
-                  .IsNull());
+  // Data that is no JPEG 2000 image ends in the silent abort.
+  EXPECT_THROW(
+      TdxPDFStreamFilterFactory::Create("JPX", nullptr)->CreateScanlineSource(nullptr, 3, {}),
+      EdxPDFAbortException);
 
   auto globals = MakeRef<TdxPDFDictionary>();
   globals->Add("JBIG2Globals", MakeRef<TdxPDFString>("seg"));

@@ -1,0 +1,169 @@
+#include "imaging/jbig2_region_decoders.h"
+
+#include <cstring>
+
+namespace {
+
+inline int RowPixel(const uint8_t* row, int64_t x, int width) {
+  if (!row || x < 0 || x >= width) return 0;
+  return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+// Fixed pixels of each template, kept in shift registers with the newest
+// (rightmost) pixel in bit 0: row y-1 up to x + Lead1, row y-2 up to x + Lead2.
+template <int Template>
+struct TGenericLayout;
+template <>
+struct TGenericLayout<0> {
+  static constexpr int Lead1 = 2, Lead2 = 1, AdaptiveCount = 4;
+  static int Context(uint32_t w0, uint32_t w1, uint32_t w2, const int* at) {
+    return int((w0 & 0xF) | (at[0] << 4) | ((w1 & 0x1F) << 5) | (at[1] << 10) | (at[2] << 11) |
+               ((w2 & 0x7) << 12) | (at[3] << 15));
+  }
+  static constexpr int TypicalContext = 0x9B25;
+};
+template <>
+struct TGenericLayout<1> {
+  static constexpr int Lead1 = 2, Lead2 = 2, AdaptiveCount = 1;
+  static int Context(uint32_t w0, uint32_t w1, uint32_t w2, const int* at) {
+    return int((w0 & 0x7) | (at[0] << 3) | ((w1 & 0x1F) << 4) | ((w2 & 0xF) << 9));
+  }
+  static constexpr int TypicalContext = 0x0795;
+};
+template <>
+struct TGenericLayout<2> {
+  static constexpr int Lead1 = 1, Lead2 = 1, AdaptiveCount = 1;
+  static int Context(uint32_t w0, uint32_t w1, uint32_t w2, const int* at) {
+    return int((w0 & 0x3) | (at[0] << 2) | ((w1 & 0xF) << 3) | ((w2 & 0x7) << 7));
+  }
+  static constexpr int TypicalContext = 0x00E5;
+};
+template <>
+struct TGenericLayout<3> {
+  static constexpr int Lead1 = 1, Lead2 = 0, AdaptiveCount = 1;
+  static int Context(uint32_t w0, uint32_t w1, uint32_t, const int* at) {
+    return int((w0 & 0xF) | (at[0] << 4) | ((w1 & 0x1F) << 5));
+  }
+  static constexpr int TypicalContext = 0x0195;
+};
+
+template <int Template>
+void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParameters& parameters,
+                   TdxJBIG2Bitmap& bitmap) {
+  using TLayout = TGenericLayout<Template>;
+  const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+  TdxJBIG2Budget* budget = decoder.GetBudget();
+  bool typical = false;  // LTP
+  for (int y = 0; y < height; ++y) {
+    budget->Charge(width + 8);
+    uint8_t* row = bitmap.Row(y);
+    if (parameters.TypicalPrediction) {
+      typical ^= decoder.DecodeGB(TLayout::TypicalContext) != 0;
+      if (typical) {
+        if (y > 0) std::memcpy(row, bitmap.Row(y - 1), size_t(bitmap.GetStride()));
+        continue;
+      }
+    }
+    const uint8_t* row1 = y >= 1 ? bitmap.Row(y - 1) : nullptr;
+    const uint8_t* row2 = y >= 2 ? bitmap.Row(y - 2) : nullptr;
+    uint32_t w0 = 0, w1 = 0, w2 = 0;
+    for (int k = -8; k <= 0; ++k) {
+      w1 = (w1 << 1) | uint32_t(RowPixel(row1, k + TLayout::Lead1, width));
+      w2 = (w2 << 1) | uint32_t(RowPixel(row2, k + TLayout::Lead2, width));
+    }
+    int at[4] = {0, 0, 0, 0};
+    uint8_t byte = 0;
+    for (int x = 0; x < width; ++x) {
+      for (int i = 0; i < TLayout::AdaptiveCount; ++i)
+        at[i] = bitmap.GetPixel(int64_t(x) + parameters.Adaptive[i].X,
+                                int64_t(y) + parameters.Adaptive[i].Y);
+      int pixel = decoder.DecodeGB(TLayout::Context(w0, w1, w2, at));
+      byte = uint8_t(byte | (pixel << (7 - (x & 7))));
+      if ((x & 7) == 7 || x == width - 1) {
+        row[x >> 3] = byte;
+        byte = 0;
+      }
+      w0 = (w0 << 1) | uint32_t(pixel);
+      w1 = (w1 << 1) | uint32_t(RowPixel(row1, x + 1 + TLayout::Lead1, width));
+      w2 = (w2 << 1) | uint32_t(RowPixel(row2, x + 1 + TLayout::Lead2, width));
+    }
+  }
+}
+
+}  // namespace
+
+void DecodeJBIG2GenericRegion(TdxJBIG2Decoder& decoder,
+                              const TdxJBIG2GenericRegionParameters& parameters,
+                              TdxJBIG2Bitmap& bitmap) {
+  switch (parameters.Template) {
+    case 0:
+      DecodeGeneric<0>(decoder, parameters, bitmap);
+      break;
+    case 1:
+      DecodeGeneric<1>(decoder, parameters, bitmap);
+      break;
+    case 2:
+      DecodeGeneric<2>(decoder, parameters, bitmap);
+      break;
+    default:
+      DecodeGeneric<3>(decoder, parameters, bitmap);
+      break;
+  }
+}
+
+namespace {
+
+int RefinementContext(const TdxJBIG2RefinementParameters& p, const TdxJBIG2Bitmap& bitmap,
+                      int64_t x, int64_t y) {
+  const TdxJBIG2Bitmap& r = *p.Reference;
+  int64_t rx = x - p.Dx, ry = y - p.Dy;
+  if (p.Template == 0) {
+    return bitmap.GetPixel(x - 1, y) | (bitmap.GetPixel(x + 1, y - 1) << 1) |
+           (bitmap.GetPixel(x, y - 1) << 2) |
+           (bitmap.GetPixel(x + p.Adaptive[0].X, y + p.Adaptive[0].Y) << 3) |
+           (r.GetPixel(rx + 1, ry + 1) << 4) | (r.GetPixel(rx, ry + 1) << 5) |
+           (r.GetPixel(rx - 1, ry + 1) << 6) | (r.GetPixel(rx + 1, ry) << 7) |
+           (r.GetPixel(rx, ry) << 8) | (r.GetPixel(rx - 1, ry) << 9) |
+           (r.GetPixel(rx + 1, ry - 1) << 10) | (r.GetPixel(rx, ry - 1) << 11) |
+           (r.GetPixel(rx + p.Adaptive[1].X, ry + p.Adaptive[1].Y) << 12);
+  }
+  return bitmap.GetPixel(x - 1, y) | (bitmap.GetPixel(x + 1, y - 1) << 1) |
+         (bitmap.GetPixel(x, y - 1) << 2) | (bitmap.GetPixel(x - 1, y - 1) << 3) |
+         (r.GetPixel(rx + 1, ry + 1) << 4) | (r.GetPixel(rx, ry + 1) << 5) |
+         (r.GetPixel(rx + 1, ry) << 6) | (r.GetPixel(rx, ry) << 7) | (r.GetPixel(rx - 1, ry) << 8) |
+         (r.GetPixel(rx, ry - 1) << 9);
+}
+
+// The reference's 3 × 3 neighbourhood of (x, y) is all of one colour: 0 or 1, else -1.
+int TypicalReferencePixel(const TdxJBIG2Bitmap& r, int64_t x, int64_t y) {
+  int first = r.GetPixel(x - 1, y - 1);
+  for (int64_t dy = -1; dy <= 1; ++dy)
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      if (r.GetPixel(x + dx, y + dy) != first) return -1;
+  return first;
+}
+
+}  // namespace
+
+void DecodeJBIG2RefinementRegion(TdxJBIG2Decoder& decoder,
+                                 const TdxJBIG2RefinementParameters& parameters,
+                                 TdxJBIG2Bitmap& bitmap) {
+  const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+  const int typicalContext = parameters.Template == 0 ? 0x0010 : 0x0008;
+  bool typical = false;  // LTP
+  for (int y = 0; y < height; ++y) {
+    decoder.GetBudget()->Charge(int64_t(width) * 2 + 8);
+    if (parameters.TypicalPrediction) typical ^= decoder.DecodeGR(typicalContext) != 0;
+    for (int x = 0; x < width; ++x) {
+      if (typical) {
+        int value =
+            TypicalReferencePixel(*parameters.Reference, x - parameters.Dx, y - parameters.Dy);
+        if (value >= 0) {
+          bitmap.SetPixel(x, y, value);
+          continue;
+        }
+      }
+      bitmap.SetPixel(x, y, decoder.DecodeGR(RefinementContext(parameters, bitmap, x, y)));
+    }
+  }
+}

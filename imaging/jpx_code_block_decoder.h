@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/jpx_tile.h"
+
+// A code-block's coefficients after its coding passes: signed magnitudes and,
+// per coefficient, the bit-planes decoded (starting at the zero-bit-plane count).
+struct TdxJPXCodeBlockCoefficients {
+  int Width = 0, Height = 0;
+  std::vector<int32_t> Values;     // row by row
+  std::vector<uint8_t> BitPlanes;  // row by row
+};
+
+// The bit-plane (tier-1) decoding of one code-block with the MQ decoder.
+class TdxJPXCoefficientBitModel {
+ public:
+  static void Decode(const TdxJPXCodeBlock& block, TdxJPXSubBandKind kind, int codeBlockStyle,
+                     TdxJPXCodeBlockCoefficients& result);
+};

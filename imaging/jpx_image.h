@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/jpx_codestream.h"
+#include "imaging/jpx_tile.h"
+#include "pdf/base/filters/image_decoder_services.h"
+
+// A JPEG 2000 image read from a JP2 file or a codestream: its headers and the
+// compressed data of every tile; tiles are decoded on demand.
+class TdxJPXCodestreamImage : public TdxJPXImage {
+ public:
+  explicit TdxJPXCodestreamImage(TdxJPXCodestreamHeader header) : FHeader(std::move(header)) {}
+
+  int ComponentCount() const override { return FHeader.ComponentCount(); }
+  int64_t Width() const override { return FHeader.ImageWidth(); }
+  int64_t Height() const override { return FHeader.ImageHeight(); }
+  const TdxJPXCodestreamHeader& Header() const { return FHeader; }
+
+  // Builds tile `index` with its data, which it consumes: each tile is built once.
+  // Several tiles may be built at once.
+  std::unique_ptr<TdxJPXTile> CreateTile(int64_t index);
+
+ private:
+  TdxJPXCodestreamHeader FHeader;
+};
+
+// Rows of a JPEG 2000 image, decoded one row of tiles at a time.
+class TdxPDFJPXImageScanlineSource : public IdxPDFImageScanlineSource {
+ public:
+  // componentCount samples per pixel; with alpha the last of them is alpha.
+  TdxPDFJPXImageScanlineSource(std::unique_ptr<TdxJPXCodestreamImage> image, int componentCount,
+                               bool hasAlpha);
+  ~TdxPDFJPXImageScanlineSource() override;
+
+  int GetComponentCount() const override { return FComponentCount; }
+  bool HasAlpha() const override { return FHasAlpha; }
+  // Decoder errors end in the silent abort; after one, every read aborts.
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+
+ private:
+  void DecodeTileRow(int64_t startTileIndex);
+
+  std::unique_ptr<TdxJPXCodestreamImage> FImage;
+  bool FHasAlpha;
+  int FComponentCount;
+  int64_t FStartTileIndex = -1;
+  std::vector<std::unique_ptr<TdxJPXTile>> FTiles;
+  int64_t FRow = 0;
+  bool FFailed = false;
+  std::vector<uint8_t> FTileRow;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "platform/bytes.h"
+
+// A page as jbig2dec writes it (PBM, 1 = black).
+struct TJBIG2Page {
+  int Width = 0, Height = 0;
+  TBytes Rows;  // (Width + 7) / 8 bytes a row
+};
+
+// The page of a binary PBM file; 0 × 0 when it cannot be read.
+TJBIG2Page ReadPBM(const std::string& path);
+
+// Pixels of our decoded rows (0 black, width × height) that differ from the
+// page's, over the area both cover; the uncovered part of ours must be white.
+int CountDifferingPixels(const TBytes& ours, int width, int height, const TJBIG2Page& page);

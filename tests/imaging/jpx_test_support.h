@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+
+// JPEG 2000 fixtures made at test time by opj_compress, and the pixels that
+// opj_decompress (an independent decoder) gives for them.
+namespace JPXTestSupport {
+
+struct TPixels {
+  int Width = 0, Height = 0, Components = 0;
+  std::vector<uint8_t> Data;  // rows of Width × Components bytes
+};
+
+// Whether opj_compress and opj_decompress run.
+bool OpenJpegAvailable();
+// A deterministic picture: smooth gradients, edges and some noise.
+TPixels MakePicture(int width, int height, int components, uint32_t seed = 1);
+// The picture encoded by opj_compress with the options (-o gets a .j2k or
+// .jp2 name by `extension`); empty when encoding failed.
+TBytes Encode(const TPixels& picture, const std::string& options,
+              const std::string& extension = "j2k");
+// opj_decompress's pixels for the data (8-bit components).
+TPixels ReferenceDecode(const TBytes& data, const std::string& extension = "j2k");
+// Our decoder's pixels through the row source, componentCount per pixel
+// (0: the image's own count); raises what the decoder raises.
+TPixels Decode(const TBytes& data, int componentCount = 0);
+// The largest difference between two pictures of one size; -1 when the sizes differ.
+int MaxDifference(const TPixels& a, const TPixels& b);
+
+}  // namespace JPXTestSupport
