@@ -92,13 +92,12 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     FParameters = &parameters;
     FAngle = 0;
     BeginExport();
-    try {
-      ExecuteContent(commands);
-    } catch (...) {
-      EndExport();
-      throw;
-    }
-    EndExport();
+    // EndExport also when the cell's content raises.
+    struct TEnd {
+      TdxPDFTilingCellDevice& Device;
+      ~TEnd() { Device.EndExport(); }
+    } end{*this};
+    ExecuteContent(commands);
   }
 
   void ExecuteContent(TdxPDFCommandList* commands) override {
