@@ -84,6 +84,23 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     if (FPattern.Colored()) TdxPDFRenderingInterpreter::SetStrokingColorSpace(space);
   }
 
+  // Draws the cell onto the tile as part of the owner's export: its drawing
+  // stack and budgets (an Export of its own would start new budgets).
+  void Render(TdxPDFRenderingInterpreter& owner, TdxPDFCommandList* commands,
+              TdxPDFRenderParameters& parameters, bool printing) {
+    ShareDrawingStack(owner);
+    SetPrinting(printing);
+    FParameters = &parameters;
+    FAngle = 0;
+    BeginExport();
+    // EndExport also when the cell's content raises.
+    struct TEnd {
+      TdxPDFTilingCellDevice& Device;
+      ~TEnd() { Device.EndExport(); }
+    } end{*this};
+    ExecuteContent(commands);
+  }
+
   void ExecuteContent(TdxPDFCommandList* commands) override {
     if (!commands) return;
     if (!FPattern.Colored()) {
@@ -264,26 +281,23 @@ std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateTilingBrush(
   height = std::min(height, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
   TdxSize tileSize{static_cast<int>(width), static_cast<int>(height)};
 
-  // A cell that paints with its own pattern, directly or through others, paints nothing there.
+  // A cell that paints with its own pattern, directly or through others,
+  // paints nothing there; past the export's off-screen budget nothing more is rendered.
   TdxPDFDrawingStack::TEntry entry(DrawingStack(), pattern);
-  if (!entry.IsEntered() ||
-      !DrawingStack().TakeOffscreen(int64_t(tileSize.Width) * tileSize.Height))
-    return nullptr;
+  int64_t tilePixels = int64_t(tileSize.Width) * tileSize.Height;
+  if (!entry.IsEntered() || !DrawingStack().TakeOffscreen(tilePixels)) return nullptr;
   auto tile = std::make_shared<TdxGPBitmap>(tileSize.Width, tileSize.Height);
-  {
-    RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetPatternCommands(pattern);
-    TdxPDFRenderParameters parameters(FParameters ? FParameters->DocumentState() : nullptr);
-    parameters.Bitmap = tile.get();
-    parameters.Rect = {0, 0, tileSize.Width, tileSize.Height};
-    parameters.Bounds =
-        TdxRectF(0, static_cast<float>(tileSize.Height), static_cast<float>(tileSize.Width), 0);
-    parameters.ScaleFactor = 1;
-    if (FParameters) parameters.CancelCallback = FParameters->CancelCallback;
-    TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, tileSize);
-    device.SetPrinting(IsPrinting());
-    device.ShareDrawingStack(*this);
-    device.Export(commands.get(), &parameters);
-  }
+  RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetPatternCommands(pattern);
+  TdxPDFRenderParameters parameters(FParameters ? FParameters->DocumentState() : nullptr);
+  parameters.Bitmap = tile.get();
+  parameters.Rect = {0, 0, tileSize.Width, tileSize.Height};
+  parameters.Bounds =
+      TdxRectF(0, static_cast<float>(tileSize.Height), static_cast<float>(tileSize.Width), 0);
+  parameters.ScaleFactor = 1;
+  if (FParameters) parameters.CancelCallback = FParameters->CancelCallback;
+  TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, tileSize);
+  device.Render(*this, commands.get(), parameters, IsPrinting());
+  if (IsCanceled()) return nullptr;
 
   // Tile pixels (rows downwards) to pattern space, then to the device.
   double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);

@@ -298,6 +298,48 @@ TEST(PatternRendering, TilingPatternsRepeatTheirCell) {
   }
 }
 
+// Text filled with a pattern: its glyphs take the pattern's colours.
+TEST(PatternRendering, TextFillsWithPatterns) {
+  const std::string font = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    std::string Resources;
+    std::vector<TObject> Objects;
+    TdxAlphaColor Expected;
+  } cases[] = {
+      {"tiling",
+       "/Pattern cs /P scn BT /F1 90 Tf 10 20 Td (HH) Tj ET",
+       "<< /Pattern << /P 10 0 R >> " + font + " >>",
+       {{10, "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+         "1 0 0 rg 0 0 10 10 re f", true}},
+       kRed},
+      {"shading",
+       "/Pattern cs /P scn BT /F1 90 Tf 10 20 Td (HH) Tj ET",
+       "<< /Pattern << /P 11 0 R >> " + font + " >>",
+       {{10,
+         "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Extend [true true] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [0 0 1] /N 1 >> >>"},
+        {11, "<< /PatternType 2 /Shading 10 0 R >>"}},
+       kBlue},
+  };
+  for (const TCase& c : cases) {
+    auto bitmap = Render(c.Content, c.Resources, c.Objects);
+    ASSERT_TRUE(bitmap) << c.Name;
+    int painted = 0, other = 0;
+    for (int y = 0; y < bitmap->Height(); ++y)
+      for (int x = 0; x < bitmap->Width(); ++x) {
+        TdxAlphaColor pixel = bitmap->GetPixel(x, y);
+        if (pixel == c.Expected)
+          ++painted;
+        else if (pixel != kWhite && Near(pixel, 0xFF000000, 60))
+          ++other;
+      }
+    EXPECT_GT(painted, 100) << c.Name;
+    EXPECT_EQ(other, 0) << c.Name;
+  }
+}
+
 // Hostile patterns end in bounded time and memory and keep what the page drew.
 TEST(PatternRendering, HostilePatternsEnd) {
   struct TCase {
