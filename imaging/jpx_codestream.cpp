@@ -195,11 +195,15 @@ void TReader::ReadSize(TCursor& segment) {
     if (component.FBitsPerComponent > 38 || component.FHorizontalSeparation == 0 ||
         component.FVerticalSeparation == 0)
       JPXRaiseInvalidFormat();
-    samples += (CeilDiv(size.FGridWidth, component.FHorizontalSeparation) -
-                CeilDiv(size.FGridHorizontalOffset, component.FHorizontalSeparation)) *
-               (CeilDiv(size.FGridHeight, component.FVerticalSeparation) -
-                CeilDiv(size.FGridVerticalOffset, component.FVerticalSeparation));
-    if (samples > TdxPDFLimits::JPXMaxSamples) JPXRaiseInvalidFormat();
+    const int64_t width = CeilDiv(size.FGridWidth, component.FHorizontalSeparation) -
+                          CeilDiv(size.FGridHorizontalOffset, component.FHorizontalSeparation);
+    const int64_t height = CeilDiv(size.FGridHeight, component.FVerticalSeparation) -
+                           CeilDiv(size.FGridVerticalOffset, component.FVerticalSeparation);
+    // Each side first, so that the product cannot overflow.
+    if (width > TdxPDFLimits::JPXMaxSamples || height > TdxPDFLimits::JPXMaxSamples ||
+        width * height > TdxPDFLimits::JPXMaxSamples - samples)
+      JPXRaiseInvalidFormat();
+    samples += width * height;
   }
   FHeader.FNumXTiles = CeilDiv(size.FGridWidth - size.FTileHorizontalOffset, size.FTileWidth);
   FHeader.FNumYTiles = CeilDiv(size.FGridHeight - size.FTileVerticalOffset, size.FTileHeight);
