@@ -52,6 +52,16 @@ void WriteType1(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary,
   });
 }
 
+// /FontFile2 with /Length1, else /FontFile3 /OpenType; false when both are empty.
+bool WriteSfnt(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary,
+               const TBytes& fontFile, const TBytes& openType) {
+  if (!fontFile.empty())
+    WriteWithLength1(helper, dictionary, "FontFile2", fontFile);
+  else if (!openType.empty())
+    WriteSubtyped(helper, dictionary, "FontFile3", openType, "OpenType");
+  return !fontFile.empty() || !openType.empty();
+}
+
 }  // namespace
 
 // TrueType
@@ -96,13 +106,10 @@ void TdxPDFTrueTypeFontDescriptor::DoRead(TdxPDFDictionary* dictionary) {
 
 void TdxPDFTrueTypeFontDescriptor::WriteFontFile(TdxPDFWriterHelper& helper,
                                                  TdxPDFWriterDictionary& dictionary) {
-  if (!FFontFileData.empty())
-    WriteWithLength1(helper, dictionary, "FontFile2", FFontFileData);
-  else if (!FOpenTypeFontFileData.empty())
-    WriteSubtyped(helper, dictionary, "FontFile3", FOpenTypeFontFileData, "OpenType");
+  if (WriteSfnt(helper, dictionary, FFontFileData, FOpenTypeFontFileData)) return;
   // A program read from /FontFile3 goes back there as it was read, so that
   // the saved font is drawn with it and not with a substitute.
-  else if (!FCompactFontFileData.empty())
+  if (!FCompactFontFileData.empty())
     WriteSubtyped(helper, dictionary, "FontFile3", FCompactFontFileData, "Type1C");
   else if (!FType1FontFileData.IsNull())
     WriteSubtyped(helper, dictionary, "FontFile3", FType1FontFileData.Data(), "Type1C");
@@ -201,10 +208,7 @@ void TdxPDFCIDType2FontDescriptor::DoRead(TdxPDFDictionary* dictionary) {
 
 void TdxPDFCIDType2FontDescriptor::WriteFontFile(TdxPDFWriterHelper& helper,
                                                  TdxPDFWriterDictionary& dictionary) {
-  if (!FFontFileData.empty())
-    WriteWithLength1(helper, dictionary, "FontFile2", FFontFileData);
-  else if (!FOpenTypeFontFileData.empty())
-    WriteSubtyped(helper, dictionary, "FontFile3", FOpenTypeFontFileData, "OpenType");
-  else if (!FCompactFontFileData.empty())
+  if (WriteSfnt(helper, dictionary, FFontFileData, FOpenTypeFontFileData)) return;
+  if (!FCompactFontFileData.empty())
     WriteSubtyped(helper, dictionary, "FontFile2", FCompactFontFileData, "Type1C");
 }

@@ -74,6 +74,27 @@ TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::Register() {
   return result;
 }
 
+std::string TdxPDFFontCustomRegistrator::RegisterFace(
+    const std::string& name, const std::function<std::shared_ptr<const TdxFTFace>()>& create,
+    const TBytes& fallback) {
+  if (IsRegistered()) return FRegisteredName;
+  FFace = create();
+  if (!FFace && !fallback.empty()) {
+    // The program as embedded: what the glyphs were looked up in.
+    FFace = TdxFTFaceRegistry::Instance().RegisterFromMemory(name, fallback);
+    FWrappedCIDProgram = false;
+  }
+  if (FFace) FRegisteredName = name;
+  return FRegisteredName;
+}
+
+void TdxPDFFontCustomRegistrator::Unregister() {
+  if (!IsRegistered()) return;
+  TdxFTFaceRegistry::Instance().Unregister(FRegisteredName);
+  FRegisteredName.clear();
+  FFace.reset();
+}
+
 TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::CreateSubstituteFontData() const {
   TdxPDFFontRegistrationData result;
   result.Name = FName;
@@ -94,27 +115,15 @@ TdxPDFFontInMemoryRegistrator::TdxPDFFontInMemoryRegistrator(const TdxPDFCustomF
       FFallbackData(std::move(fallbackData)) {}
 
 TdxPDFFontInMemoryRegistrator::~TdxPDFFontInMemoryRegistrator() {
-  TdxPDFFontInMemoryRegistrator::Unregister();
+  Unregister();
 }
 
 std::string TdxPDFFontInMemoryRegistrator::DoRegister() {
-  if (FRegistered) return FUniqueName;
   if (FFontFileData.empty()) return {};
-  auto& registry = TdxFTFaceRegistry::Instance();
-  FFace = registry.RegisterFromMemory(FUniqueName, FFontFileData);
-  if (!FFace && !FFallbackData.empty()) {
-    FFace = registry.RegisterFromMemory(FUniqueName, FFallbackData);
-    FWrappedCIDProgram = false;
-  }
-  FRegistered = FFace != nullptr;
-  return FRegistered ? FUniqueName : std::string();
-}
-
-void TdxPDFFontInMemoryRegistrator::Unregister() {
-  if (!FRegistered) return;
-  TdxFTFaceRegistry::Instance().Unregister(FUniqueName);
-  FRegistered = false;
-  FFace.reset();
+  return RegisterFace(
+      FUniqueName,
+      [&] { return TdxFTFaceRegistry::Instance().RegisterFromMemory(FUniqueName, FFontFileData); },
+      FFallbackData);
 }
 
 // TrueType
@@ -178,26 +187,19 @@ TdxPDFType1FontRegistrator::TdxPDFType1FontRegistrator(const TdxPDFCustomFont& f
 }
 
 TdxPDFType1FontRegistrator::~TdxPDFType1FontRegistrator() {
-  TdxPDFType1FontRegistrator::Unregister();
+  Unregister();
   std::error_code error;
   std::filesystem::remove(FPfmFileName, error);
   std::filesystem::remove(FPfbFileName, error);
 }
 
 std::string TdxPDFType1FontRegistrator::DoRegister() {
-  if (FRegistered) return FFontName;
   if (FFontName.empty()) return {};
-  auto& registry = TdxFTFaceRegistry::Instance();
-  FFace = registry.RegisterFromFiles(FFontName, FPfbFileName, FPfmFileName);
-  if (!FFace && !FFallbackData.empty())
-    FFace = registry.RegisterFromMemory(FFontName, FFallbackData);
-  FRegistered = FFace != nullptr;
-  return FRegistered ? FFontName : std::string();
-}
-
-void TdxPDFType1FontRegistrator::Unregister() {
-  if (!FRegistered) return;
-  TdxFTFaceRegistry::Instance().Unregister(FFontName);
-  FRegistered = false;
-  FFace.reset();
+  return RegisterFace(
+      FFontName,
+      [&] {
+        return TdxFTFaceRegistry::Instance().RegisterFromFiles(FFontName, FPfbFileName,
+                                                               FPfmFileName);
+      },
+      FFallbackData);
 }

@@ -50,12 +50,19 @@ class TdxPDFFontCustomRegistrator {
   // The registered data, or the substitute's when nothing was registered.
   TdxPDFFontRegistrationData Register();
   virtual TdxPDFFontRegistrationData CreateSubstituteFontData() const;
-  virtual void Unregister() = 0;
+  // Removes the registration; nothing when there is none.
+  virtual void Unregister();
 
  protected:
   explicit TdxPDFFontCustomRegistrator(const TdxPDFCustomFont& font);
   // The name the font is now registered under; empty when nothing was.
   virtual std::string DoRegister() = 0;
+  // Registers the face the function makes under the name, or, when it makes
+  // none, the fallback program from memory; the name, or empty.
+  std::string RegisterFace(const std::string& name,
+                           const std::function<std::shared_ptr<const TdxFTFace>()>& create,
+                           const TBytes& fallback);
+  bool IsRegistered() const { return !FRegisteredName.empty(); }
 
   std::string FUniqueName;
   std::string FName;
@@ -65,6 +72,9 @@ class TdxPDFFontCustomRegistrator {
   bool FIsType3Font = false;
   std::shared_ptr<const TdxFTFace> FFace;
   bool FWrappedCIDProgram = false;
+
+ private:
+  std::string FRegisteredName;
 };
 
 // A program held in memory: TrueType files and wrapped CFF programs.
@@ -75,15 +85,12 @@ class TdxPDFFontInMemoryRegistrator : public TdxPDFFontCustomRegistrator {
   TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font, TBytes fontFileData,
                                 TBytes fallbackData = {});
   ~TdxPDFFontInMemoryRegistrator() override;
-  void Unregister() override;
-  bool IsRegistered() const { return FRegistered; }
 
  protected:
   std::string DoRegister() override;
 
   TBytes FFontFileData;
   TBytes FFallbackData;
-  bool FRegistered = false;
 };
 
 class TdxPDFTrueTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
@@ -120,7 +127,6 @@ class TdxPDFType1FontRegistrator : public TdxPDFFontCustomRegistrator {
   TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font, const std::string& folderName);
   // Unregisters and deletes both files.
   ~TdxPDFType1FontRegistrator() override;
-  void Unregister() override;
   const std::string& PfmFileName() const { return FPfmFileName; }
   const std::string& PfbFileName() const { return FPfbFileName; }
 
@@ -132,5 +138,4 @@ class TdxPDFType1FontRegistrator : public TdxPDFFontCustomRegistrator {
   std::string FPfbFileName;
   std::string FPfmFileName;
   TBytes FFallbackData;
-  bool FRegistered = false;
 };
