@@ -26,6 +26,9 @@
 
 namespace {
 
+using BenchSupport::Output;
+using BenchSupport::Quote;
+
 using BenchSupport::Run;
 
 // One page of a file and the objects of its large images.
@@ -39,22 +42,6 @@ struct TTarget {
 std::vector<TTarget>& Targets() {
   static std::vector<TTarget> targets;
   return targets;
-}
-
-std::string Output(const std::string& commandLine) {
-  std::string text;
-  if (FILE* pipe = popen(commandLine.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 // The page with the most pixels of 8-bit Flate or DCT images of the file.

@@ -22,6 +22,9 @@
 
 namespace {
 
+using BenchSupport::Output;
+using BenchSupport::Quote;
+
 using BenchSupport::Run;
 
 struct TImageFile {
@@ -46,22 +49,6 @@ std::string Scratch() {
     return path.string();
   }();
   return folder;
-}
-
-std::string Output(const std::string& commandLine) {
-  std::string text;
-  if (FILE* pipe = popen(commandLine.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 TBytes ReadBytes(const std::string& path) {

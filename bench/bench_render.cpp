@@ -15,21 +15,13 @@
 
 namespace {
 
+using BenchSupport::Output;
+
 using BenchSupport::Run;
 
 std::vector<std::string>& Files() {
   static std::vector<std::string> files;
   return files;
-}
-
-std::string Output(const std::string& commandLine) {
-  std::string text;
-  if (FILE* pipe = popen(commandLine.c_str(), "r")) {
-    char buffer[256];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
 }
 
 bool IsVectorPage(const std::string& path) {

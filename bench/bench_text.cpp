@@ -13,17 +13,13 @@
 
 namespace {
 
+using BenchSupport::Quote;
+
 using BenchSupport::Run;
 
 std::vector<std::string>& Files() {
   static std::vector<std::string> files;
   return files;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 size_t WordCount(const std::string& path) {

@@ -15,6 +15,23 @@ extern char** environ;
 
 namespace BenchSupport {
 
+std::string Output(const std::string& commandLine) {
+  std::string text;
+  if (FILE* pipe = popen(commandLine.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+
 namespace fs = std::filesystem;
 
 int Run(const std::vector<std::string>& arguments) {

@@ -17,6 +17,12 @@ namespace BenchSupport {
 // status, -1 when it did not start or did not exit.
 int Run(const std::vector<std::string>& arguments);
 
+// What the shell command prints on its standard output.
+std::string Output(const std::string& commandLine);
+
+// The text quoted for the shell.
+std::string Quote(const std::string& text);
+
 // The corpus folder: QV_CORPUS_DIR in the environment, else the one beside the project.
 std::string CorpusRoot();
 
