@@ -60,7 +60,9 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
     if (parameters.TypicalPrediction) {
       typical ^= decoder.DecodeGB(TLayout::TypicalContext) != 0;
       if (typical) {
-        if (y > 0) std::memcpy(row, bitmap.Row(y - 1), size_t(bitmap.GetStride()));
+        // A region of no width has no rows to copy.
+        if (y > 0 && bitmap.GetStride() > 0)
+          std::memcpy(row, bitmap.Row(y - 1), size_t(bitmap.GetStride()));
         continue;
       }
     }
