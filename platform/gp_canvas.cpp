@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdip_exception.h"
@@ -211,6 +212,40 @@ void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMo
   cairo_paint_with_alpha(cairo, alpha < 1 ? alpha : 1);
   cairo_restore(cairo);
   End();
+}
+
+void TdxGPCanvas::KnockOutLayer(const TdxGPBitmap& layer, int x, int y, float opacity,
+                                float alpha) {
+  if (!(opacity > 0)) return;
+  float scale = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
+  int left = std::max(x, 0), top = std::max(y, 0);
+  int right = std::min<int64_t>(int64_t(x) + layer.Width(), FBitmap.Width());
+  int bottom = std::min<int64_t>(int64_t(y) + layer.Height(), FBitmap.Height());
+  if (left >= right || top >= bottom) return;
+  layer.Flush();
+  FBitmap.Flush();
+  const unsigned char* source = cairo_image_surface_get_data(layer.Surface());
+  int sourceStride = cairo_image_surface_get_stride(layer.Surface());
+  unsigned char* target = cairo_image_surface_get_data(FBitmap.Surface());
+  int targetStride = cairo_image_surface_get_stride(FBitmap.Surface());
+  // Premultiplied pixels: below * (1 - shape) + layer * alpha.
+  float toShape = 1 / (255 * std::min(opacity, 1.0f));
+  for (int row = top; row < bottom; ++row) {
+    auto* in = reinterpret_cast<const uint32_t*>(source + int64_t(row - y) * sourceStride);
+    auto* out = reinterpret_cast<uint32_t*>(target + int64_t(row) * targetStride);
+    for (int column = left; column < right; ++column) {
+      uint32_t p = in[column - x];
+      if (p == 0) continue;
+      float keep = 1 - std::min(1.0f, (p >> 24) * toShape);
+      uint32_t q = out[column], result = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        float value = ((q >> shift) & 0xFF) * keep + ((p >> shift) & 0xFF) * scale;
+        result |= static_cast<uint32_t>(std::min(255.0f, value + 0.5f)) << shift;
+      }
+      out[column] = result;
+    }
+  }
+  FBitmap.MarkDirty();
 }
 
 // Glyphs

@@ -12,6 +12,11 @@
 
 namespace {
 
+bool IsKnockoutGroup(TdxPDFXForm* form) {
+  auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
+  return group && group->Group() && group->Group()->Knockout();
+}
+
 int ToInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
@@ -112,23 +117,31 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   return bitmap;
 }
 
-void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha) {
+void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha,
+                                                double shapeOpacity) {
   if (IsCanceled() || !FGraphics) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   if (mask && !mask->IsEmptySoftMask()) ApplySoftMask(layer, offset);
+  auto unit = [](double value) {
+    return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1);
+  };
+  if (FKnockout) {
+    // Over the group's transparent start every blend mode is Normal.
+    FGraphics->KnockOutLayer(layer, offset.X, offset.Y, unit(shapeOpacity), unit(alpha));
+    return;
+  }
   TdxPDFBlendMode blendMode = parameters->BlendMode();
   TdxGPBlendMode mode = blendMode == bmMultiply ? gbmMultiply
                         : blendMode == bmDarken ? gbmDarken
                                                 : gbmNormal;
-  FGraphics->DrawLayer(layer, offset.X, offset.Y, mode,
-                       static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1));
+  FGraphics->DrawLayer(layer, offset.X, offset.Y, mode, unit(alpha));
 }
 
 bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {
   auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
   if (!group) return false;
-  if (group->Group() && group->Group()->Isolated()) return true;
+  if (group->Group() && (group->Group()->Isolated() || group->Group()->Knockout())) return true;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
@@ -159,7 +172,10 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   }
   std::unique_ptr<TdxGPBitmap> layer = RenderToBitmap(
       {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
-      [form](TdxPDFRenderingInterpreter& device) { device.DrawFormContent(form); },
+      [form](TdxPDFRenderingInterpreter& device) {
+        device.FKnockout = IsKnockoutGroup(form);
+        device.DrawFormContent(form);
+      },
       GraphicsState());
   if (!layer) return;
   CompositeLayer(*layer, {area.Left, area.Top},

@@ -109,15 +109,18 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   if (!brush) return;
   TdxGPPen pen = CreatePen(*brush);
   UpdatePen(pen);
-  PerformRendering(*bounds, [&] {
-    bool smoothing = FGraphics->SmoothingMode();
-    UpdateSmoothingMode(false);
-    try {
-      FGraphics->DrawPath(pen, outline);
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
-    }
-    FGraphics->SetSmoothingMode(smoothing);
-  });
+  PerformRendering(
+      *bounds,
+      [&] {
+        bool smoothing = FGraphics->SmoothingMode();
+        UpdateSmoothingMode(false);
+        try {
+          FGraphics->DrawPath(pen, outline);
+        } catch (...) {
+          FGraphics->SetSmoothingMode(smoothing);
+          throw;
+        }
+        FGraphics->SetSmoothingMode(smoothing);
+      },
+      true);
 }

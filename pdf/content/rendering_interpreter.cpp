@@ -232,7 +232,8 @@ void TdxPDFRenderingInterpreter::SetGraphicsStateParameters(
 // Layers
 
 void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
-                                                  const std::function<void()>& procedure) {
+                                                  const std::function<void()>& procedure,
+                                                  bool stroking) {
   if (IsCanceled() || !FGraphics) return;
   // Glyphs pending in the text layer lie under what is drawn now.
   FlushSemitransparentText();
@@ -241,7 +242,7 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   bool masked = mask && !mask->IsEmptySoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
   bool blended = blendMode == bmMultiply || blendMode == bmDarken;
-  if (!masked && !blended) {
+  if (!masked && !blended && !FKnockout) {
     procedure();
     return;
   }
@@ -277,7 +278,9 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
     throw;
   }
   FGraphics = canvas;
-  CompositeLayer(layer, TdxPoint{area.Left, area.Top});
+  double opacity =
+      stroking ? parameters->StrokingColorAlpha() : parameters->NonStrokingColorAlpha();
+  CompositeLayer(layer, TdxPoint{area.Left, area.Top}, 1, FKnockout ? opacity : 1);
 }
 
 // Filling

@@ -7,9 +7,9 @@
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/document_repository.h"
-#include "pdf/fonts/font_data_storage.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type3_font.h"
@@ -114,8 +114,7 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   TdxPDFCustomColorSpace* strokeSpace = GraphicsState()->StrokingColorSpace();
   double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
   if (fill && !(fillSpace && fillSpace->MarksNothing()) && !(alpha < kInvisibleTextAlpha)) {
-    if (!stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush() &&
-        BeginSemitransparentText()) {
+    if (!stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush() && BeginSemitransparentText()) {
       // The layer takes the glyphs opaque; the flush composites them with the alpha.
       if (std::shared_ptr<const TdxGPBrush> brush =
               CreateBrush(GraphicsState()->NonStrokingColor(), 1.0)) {
@@ -129,7 +128,9 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   if (stroke && !(strokeSpace && strokeSpace->MarksNothing()))
     if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, bounds)) {
       TdxGPPen pen = CreatePen(*brush);
-      if (UpdatePen(pen)) PerformRendering(bounds, [&] { FGraphics->StrokeGlyphs(pen, run); });
+      if (UpdatePen(pen))
+        PerformRendering(
+            bounds, [&] { FGraphics->StrokeGlyphs(pen, run); }, true);
     }
   if (clip) {
     TdxGPPath outline = FGraphics->GetGlyphsPath(run);
@@ -151,7 +152,9 @@ bool TdxPDFRenderingInterpreter::BeginSemitransparentText() {
   // every other drawing.
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
-  if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal)
+  // In a knockout group each glyph run is an object of its own.
+  if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal ||
+      FKnockout)
     return false;
   uint8_t alpha = dxPDFColorChannelToByte(parameters->NonStrokingColorAlpha());
   if (FTextLayer && (FTextLayerTarget != FGraphics || FTextLayerAlpha != alpha))
