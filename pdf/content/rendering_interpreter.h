@@ -86,9 +86,13 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // blend mode. Plain forms, and every form when printing, stay vectors.
   void DrawForm(TdxPDFXForm* form) override;
   // Whether the form is a group whose drawing as one differs from drawing its
-  // objects one by one here: isolated or knockout, or under a soft mask, a
+  // objects one by one here: isolated, inside a knockout group, or under a soft mask, a
   // supported blend mode or a fill alpha below 1.
   bool IsDrawnAsGroup(TdxPDFXForm* form) const;
+  // A knockout group that is not isolated and shows as its objects drawn one
+  // by one: drawn on the canvas, each object over the pixels the group
+  // started from, within the device area.
+  void DrawKnockoutGroupInPlace(TdxPDFXForm* form, const TdxRect& area);
   void FillPaths(bool useNonzeroWindingRule) override;
   void StrokePaths() override;
   void SaveGraphicsState() override;
@@ -225,6 +229,12 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // it drew (the group starts transparent, so each shows over the group's
   // backdrop only).
   bool FKnockout = false;
+  // The initial backdrop of a knockout group drawn in place (one that is not
+  // isolated): the canvas's pixels under it from the device pixel
+  // FKnockoutOrigin; null for a group drawn off screen, which starts
+  // transparent.
+  std::unique_ptr<TdxGPBitmap> FKnockoutBackdrop;
+  TdxPoint FKnockoutOrigin;
 };
 
 // The renderer that paints the page on white first: what page export, the

@@ -52,6 +52,11 @@ const std::vector<TStream> kObjects = {
      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
      "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
      "/H gs 0 0 1 rg 10 10 60 60 re f 1 0 0 rg 30 30 60 60 re f"},
+    // Two multiplying squares in a knockout group that is not isolated.
+    {30,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+     "/M gs 0 1 1 rg 10 10 60 60 re f 1 0 1 rg 30 30 60 60 re f"},
     // A group masked by itself.
     {26,
      kGroup + "/Resources << /ExtGState << /S << /SMask << /S /Luminosity /G 26 0 R >> >> >> >>",
@@ -59,7 +64,7 @@ const std::vector<TStream> kObjects = {
 };
 const std::string kResources =
     "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R /Open 27 0 R "
-    "/Closed 28 0 R /Knockout 29 0 R >> "
+    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R >> "
     "/ExtGState << "
     "/L << /SMask << /S /Luminosity /G 20 0 R >> >> "
     "/LG << /SMask << /S /Luminosity /G 21 0 R >> >> "
@@ -189,6 +194,10 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
         {60, 50, 1, 0.5, 0.5},
         {20, 80, 0, 0.5, 0.5},
         {80, 20, 1, 0.5, 0.5}}},
+      // Not isolated: each square multiplies the yellow page, not the other.
+      {"knockout group that is not isolated",
+       "1 1 0 rg 0 0 100 100 re f /KnockoutMultiply Do",
+       {{50, 50, 1, 0, 0}, {20, 80, 0, 1, 0}, {80, 20, 1, 0, 0}}},
       {"knockout group with constant alpha",
        "/Half gs /Knockout Do",
        {{60, 50, 1, 0.75, 0.75}, {20, 80, 0.75, 0.75, 1}}},
