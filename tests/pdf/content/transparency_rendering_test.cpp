@@ -248,8 +248,8 @@ TEST(TransparencyRendering, SelfMaskingGroupEnds) {
 
 // Hostile groups and images end in bounded time: a fan-out of groups (each
 // drawing the next ten times, ten levels) spends the export's budgets across
-// its off-screen devices; images whose soft masks name each other are drawn
-// without looping.
+// its off-screen devices; images whose soft masks name each other, or
+// themselves, are drawn without looping.
 TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   struct TLowerFormDraws {
     int64_t Saved = TdxPDFLimits::MaxFormDraws;
@@ -261,8 +261,8 @@ TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   builder.AddObject(3,
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
-                    "/XObject << /G 30 0 R /A 50 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do Q /G Do");
+                    "/XObject << /G 30 0 R /A 50 0 R /S 52 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do /S Do Q /G Do");
   for (int level = 0; level < 10; ++level) {
     std::string next;
     for (int i = 0; i < 10; ++i) next += "/N Do ";
@@ -276,6 +276,7 @@ TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
       "/ColorSpace /DeviceGray /SMask ";
   builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
   builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
+  builder.AddStream(52, image + "52 0 R", std::string(1, '\xFF'));
   builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
   auto bitmap = Render(builder.Bytes());
   ASSERT_TRUE(bitmap);
