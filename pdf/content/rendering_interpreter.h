@@ -167,6 +167,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
     std::shared_ptr<const TdxGPBrush> NonStroking;
   };
   std::unique_ptr<TdxGPRegion> CreateClipRegion();
+  // The current paths, filled by a Type 3 glyph of a clipping mode, join the text clip.
+  void AddGlyphClip(bool useNonzeroWindingRule);
   TdxGPPen CreatePen() const;
   TdxGPPen CreatePen(const TdxGPBrush& brush) const;
   std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
@@ -214,6 +216,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   uint8_t FTextLayerAlpha = 255;
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
+  // Type 3 glyphs of a clipping mode are drawing: their fills join
+  // FTextClip, and in the clip-only mode they paint nothing.
+  bool FCollectingGlyphClip = false;
+  bool FGlyphClipOnly = false;
 };
 
 // The renderer that paints the page on white first: what page export, the

@@ -1,5 +1,6 @@
 #include "pdf/fonts/font_program_facade.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fontfile/cff_font_program.h"
@@ -44,6 +45,28 @@ std::unique_ptr<TdxPDFCodePointMapping> CreateCompositeMapping(
       mapping ? std::make_unique<TdxPDFSmallIntegerDictionary>(std::move(*mapping)) : nullptr);
 }
 
+// A Type 1 program's mapping counts its glyphs in CharStrings order around
+// ".notdef" (glyph 0); the glyph layer numbers them in that order with
+// ".notdef" swapped into place 0 (or, without one, the first glyph moved
+// behind the last). The mapping's glyphs are given in the layer's numbers.
+TdxFontProgramGlyphMapping ToRegisteredNumbering(const TdxPDFType1FontClassicFontProgram& program,
+                                                 const TdxFontProgramGlyphMapping& glyphs) {
+  const std::vector<std::string>& names = program.FCharStringNames;
+  auto notdef = std::find(names.begin(), names.end(), ".notdef");
+  size_t notdefIndex = static_cast<size_t>(notdef - names.begin());
+  std::vector<uint16_t> numbers{0};
+  for (size_t j = 0; j < names.size(); ++j) {
+    if (j == notdefIndex) continue;
+    size_t number = j;
+    if (j == 0) number = notdef != names.end() ? notdefIndex : names.size();
+    numbers.push_back(static_cast<uint16_t>(std::min<size_t>(number, 0xFFFF)));
+  }
+  TdxFontProgramGlyphMapping result{};
+  for (size_t code = 0; code < glyphs.size(); ++code)
+    result[code] = glyphs[code] < numbers.size() ? numbers[glyphs[code]] : 0;
+  return result;
+}
+
 // The mapping factory of CFF and Type 1 programs: the font's kind decides
 // between the program's simple and composite mapping.
 std::unique_ptr<TdxPDFCodePointMapping> CreateProgramMapping(
@@ -53,6 +76,8 @@ std::unique_ptr<TdxPDFCodePointMapping> CreateProgramMapping(
     return CreateCompositeMapping(*composite, program.GetCompositeMapping());
   const TdxPDFSimpleFontEncoding* encoding = EncodingOf(*font);
   TdxFontProgramGlyphMapping glyphs = program.GetSimpleMapping(TdxPDFFontProgramEncoding(encoding));
+  if (auto* type1 = dynamic_cast<const TdxPDFType1FontClassicFontProgram*>(&program))
+    glyphs = ToRegisteredNumbering(*type1, glyphs);
   std::vector<int16_t> indices(glyphs.size());
   for (size_t i = 0; i < glyphs.size(); ++i) indices[i] = static_cast<int16_t>(glyphs[i]);
   return std::make_unique<TdxPDFSimpleFontCodePointMapping>(
