@@ -230,6 +230,8 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   auto restoreText = [&] {
     TextState().FTextMatrix = textMatrix;
     TextState().FTextLineMatrix = lineMatrix;
+  };
+  auto restoreClipping = [&] {
     FCollectingGlyphClip = collecting;
     FGlyphClipOnly = clipOnly;
   };
@@ -252,10 +254,11 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   } catch (...) {
     FUncoloredGlyph = uncolored;
     restoreText();
+    restoreClipping();
     throw;
   }
   FUncoloredGlyph = uncolored;
-  restoreText();
+  restoreClipping();
 }
 
 void TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
