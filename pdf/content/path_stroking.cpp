@@ -91,7 +91,7 @@ bool TdxPDFRenderingInterpreter::UpdatePen(TdxGPPen& pen) const {
 }
 
 void TdxPDFRenderingInterpreter::StrokePaths() {
-  if (!FGraphics || FPaths.empty()) return;
+  if (!FGraphics || FPaths.empty() || FGlyphClipOnly) return;
   if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
   TdxGPPen boundsPen = CreatePen(TdxGPSolidBrush(0xFF000000));
   if (!UpdatePen(boundsPen)) return;  // a singular matrix draws nothing

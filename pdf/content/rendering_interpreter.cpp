@@ -159,6 +159,24 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
   return region;
 }
 
+void TdxPDFRenderingInterpreter::AddGlyphClip(bool useNonzeroWindingRule) {
+  std::optional<bool> rule = FClipUseNonZeroWindingRule;
+  FClipUseNonZeroWindingRule = useNonzeroWindingRule;
+  std::unique_ptr<TdxGPRegion> region;
+  try {
+    region = CreateClipRegion();
+  } catch (...) {
+    FClipUseNonZeroWindingRule = rule;
+    throw;
+  }
+  FClipUseNonZeroWindingRule = rule;
+  if (!region) return;
+  if (FTextClip)
+    FTextClip->Union(*region);
+  else
+    FTextClip = std::move(region);
+}
+
 void TdxPDFRenderingInterpreter::IntersectClip() {
   std::unique_ptr<TdxGPRegion> region = CreateClipRegion();
   if (!region) return;
@@ -287,6 +305,10 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
 
 void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   if (!FGraphics || FPaths.empty()) return;
+  if (FCollectingGlyphClip) {
+    AddGlyphClip(useNonzeroWindingRule);
+    if (FGlyphClipOnly) return;
+  }
   if (!FNonStrokingBrush && !GraphicsState()->NonStrokingColor().FPattern) return;
   // A Separation or DeviceN space of the colorant None marks nothing.
   if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
@@ -387,7 +409,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateImageBitmap(
 }
 
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
-  if (!FGraphics || !image || IsCanceled()) return;
+  if (!FGraphics || !image || IsCanceled() || FGlyphClipOnly) return;
   const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
   if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;
   if (image->ImageMask()) {

@@ -177,6 +177,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
     std::shared_ptr<const TdxGPBrush> NonStroking;
   };
   std::unique_ptr<TdxGPRegion> CreateClipRegion();
+  // The current paths, filled by a Type 3 glyph of a clipping mode, join the text clip.
+  void AddGlyphClip(bool useNonzeroWindingRule);
   TdxGPPen CreatePen() const;
   TdxGPPen CreatePen(const TdxGPBrush& brush) const;
   std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
@@ -235,6 +237,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // transparent.
   std::unique_ptr<TdxGPBitmap> FKnockoutBackdrop;
   TdxPoint FKnockoutOrigin;
+  // Type 3 glyphs of a clipping mode are drawing: their fills join
+  // FTextClip, and in the clip-only mode they paint nothing.
+  bool FCollectingGlyphClip = false;
+  bool FGlyphClipOnly = false;
 };
 
 // The renderer that paints the page on white first: what page export, the

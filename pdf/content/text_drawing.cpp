@@ -83,12 +83,13 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   bool vertical = !data.FOriginOffsets.empty();
   double pen = 0;
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
+  std::vector<uint32_t> glyphs;
+  facade->GetGlyphIndices(codes, values, wrappedCID, glyphs);
   for (size_t i = 0; i < values.size(); ++i) {
     TdxPointF p = toDevice(pen, rise);
     if (vertical && i < data.FOriginOffsets.size())
       p = toDevice(data.FOriginOffsets[i].first, data.FOriginOffsets[i].second - pen + rise);
-    uint32_t glyph = facade->GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
-    run.Glyphs.push_back({wrappedCID ? facade->ToRegisteredGlyph(glyph) : glyph, p});
+    run.Glyphs.push_back({glyphs[i], p});
     bounds.Left = std::min(bounds.Left, p.X);
     bounds.Top = std::min(bounds.Top, p.Y);
     bounds.Right = std::max(bounds.Right, p.X);
@@ -222,9 +223,21 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   const std::vector<uint16_t>& values = data.GetStr();
   double pen = 0;
   bool uncolored = FUncoloredGlyph;
+  // In the clipping modes the glyphs' fills are the clip of the text object.
+  TdxPDFTextRenderingMode mode = text.FRenderingMode;
+  bool collecting = FCollectingGlyphClip, clipOnly = FGlyphClipOnly;
+  if (mode >= trmFillAndClip) {
+    FCollectingGlyphClip = true;
+    FGlyphClipOnly = mode == trmClip;
+    if (!FTextClip) FTextClip = TdxGPRegion::CreateEmpty();
+  }
   auto restoreText = [&] {
     TextState().FTextMatrix = textMatrix;
     TextState().FTextLineMatrix = lineMatrix;
+  };
+  auto restoreClipping = [&] {
+    FCollectingGlyphClip = collecting;
+    FGlyphClipOnly = clipOnly;
   };
   try {
     for (size_t i = 0; i < values.size() && !IsCanceled(); ++i) {
@@ -245,9 +258,11 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   } catch (...) {
     FUncoloredGlyph = uncolored;
     restoreText();
+    restoreClipping();
     throw;
   }
   FUncoloredGlyph = uncolored;
+  restoreClipping();
 }
 
 void TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
