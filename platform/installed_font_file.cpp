@@ -142,7 +142,10 @@ std::optional<TInstalledFontFile> InstalledFonts::FindFontFile(const std::string
   int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
   FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
   FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
-  face->Bold = weight >= FC_WEIGHT_BOLD;
+  // A face fontconfig would embolden is no bold face of its own.
+  FcBool embolden = FcFalse;
+  FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden);
+  face->Bold = weight >= FC_WEIGHT_BOLD && !embolden;
   face->Italic = slant != FC_SLANT_ROMAN;
   return face;
 }

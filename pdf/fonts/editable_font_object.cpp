@@ -1,5 +1,6 @@
 #include "pdf/fonts/editable_font_object.h"
 
+#include <algorithm>
 #include <map>
 
 #include "pdf/fonts/character_mapping.h"
@@ -61,6 +62,9 @@ void TdxPDFEmbeddedEditableFontObject::UpdateFontProgram(const TdxPDFCharacterSe
       descriptor->SetFontFileData(std::move(subset.Data));
       break;
     case TdxFontFileSubsetType::stCFF:
+      // The file was read as a plain sfnt, which writes a TrueType version;
+      // readers take CFF outlines only from an OpenType file.
+      if (subset.Data.size() >= 4) std::copy_n("OTTO", 4, subset.Data.begin());
       descriptor->SetFontFileData({});
       descriptor->SetCompactFontFileData(TdxFontFile::GetCFFData(subset.Data));
       descriptor->SetOpenTypeFontFileData(std::move(subset.Data));
