@@ -96,6 +96,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   std::unique_ptr<TdxPDFRenderingInterpreter> device = CreateOffscreenDevice();
   device->ShareDrawingStack(*this);
   device->FPrinting = FPrinting;
+  device->FShapeOnly = FShapeOnly;
   device->FParameters = &parameters;
   device->FAngle = 0;
   device->BeginExport();
@@ -123,7 +124,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
 }
 
 void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha,
-                                                double shapeOpacity) {
+                                                double shapeOpacity, const TdxGPBitmap* shape) {
   if (IsCanceled() || !FGraphics) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
@@ -145,7 +146,8 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
       resultCanvas.DrawLayer(*backdrop, 0, 0);
     }
     resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
-    FGraphics->KnockOutLayer(result, backdrop.get(), layer, offset.X, offset.Y, unit(shapeOpacity));
+    FGraphics->KnockOutLayer(result, backdrop.get(), shape ? *shape : layer, offset.X, offset.Y,
+                             shape ? 1 : unit(shapeOpacity));
     return;
   }
   FGraphics->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
@@ -189,16 +191,23 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
       TdxPDFCustomCommandInterpreter::DrawForm(form);
     return;
   }
-  std::unique_ptr<TdxGPBitmap> layer = RenderToBitmap(
-      {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
-      [form](TdxPDFRenderingInterpreter& device) {
-        device.FKnockout = IsKnockoutGroup(form);
-        device.DrawFormContent(form);
-      },
-      GraphicsState());
+  auto render = [&](bool shapeOnly) {
+    return RenderToBitmap(
+        {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
+        [form, shapeOnly](TdxPDFRenderingInterpreter& device) {
+          device.FKnockout = IsKnockoutGroup(form);
+          device.FShapeOnly = device.FShapeOnly || shapeOnly;
+          device.DrawFormContent(form);
+        },
+        GraphicsState());
+  };
+  std::unique_ptr<TdxGPBitmap> layer = render(false);
   if (!layer) return;
+  // A group in a knockout group is one object, whose shape is that of its
+  // objects together, whatever their opacity.
+  std::unique_ptr<TdxGPBitmap> shape = FKnockout && !FShapeOnly ? render(true) : nullptr;
   CompositeLayer(*layer, {area.Left, area.Top},
-                 GraphicsState()->Parameters()->NonStrokingColorAlpha());
+                 GraphicsState()->Parameters()->NonStrokingColorAlpha(), 1, shape.get());
 }
 
 void TdxPDFRenderingInterpreter::DrawKnockoutGroupInPlace(TdxPDFXForm* form, const TdxRect& area) {

@@ -244,6 +244,7 @@ void TdxPDFRenderingInterpreter::SetStrokingColor(const TdxPDFColor& color) {
 void TdxPDFRenderingInterpreter::SetGraphicsStateParameters(
     TdxPDFGraphicsStateParameters* parameters) {
   TdxPDFCustomCommandInterpreter::SetGraphicsStateParameters(parameters);
+  if (FShapeOnly) GraphicsState()->Parameters()->ResetGroupValues();
   UpdateBrushes();
 }
 

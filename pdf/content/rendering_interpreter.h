@@ -76,9 +76,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Draws a layer whose top-left is the device pixel onto the canvas, through
   // the current soft mask and blend mode, with the alpha. Inside a knockout
   // group the layer replaces what lies below within its shape: its opacity
-  // over `shapeOpacity`, the constant alpha it was drawn with.
+  // over `shapeOpacity`, the constant alpha it was drawn with, or the opacity
+  // of `shape` (of the layer's size) when given.
   void CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha = 1,
-                      double shapeOpacity = 1);
+                      double shapeOpacity = 1, const TdxGPBitmap* shape = nullptr);
 
   // IdxPDFCommandInterpreter
   // On screen a transparency group is drawn off screen, over the device
@@ -237,6 +238,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // transparent.
   std::unique_ptr<TdxGPBitmap> FKnockoutBackdrop;
   TdxPoint FKnockoutOrigin;
+  // This device, and those it makes, draw the shape of what they draw only:
+  // every alpha 1, no soft mask, no blend mode (a group's shape in a
+  // knockout group).
+  bool FShapeOnly = false;
   // Type 3 glyphs of a clipping mode are drawing: their fills join
   // FTextClip, and in the clip-only mode they paint nothing.
   bool FCollectingGlyphClip = false;

@@ -57,6 +57,14 @@ const std::vector<TStream> kObjects = {
      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
      "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
      "/M gs 0 1 1 rg 10 10 60 60 re f 1 0 1 rg 30 30 60 60 re f"},
+    // A knockout group over a red square of its own, then a group of two
+    // half-transparent squares: that group is one object.
+    {31,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /XObject << /Pair 32 0 R >> >>",
+     "1 0 0 rg 0 0 100 100 re f /Pair Do"},
+    {32, kGroup + "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
+     "/H gs 0 0 1 rg 10 10 60 60 re f 30 30 60 60 re f"},
     // A group masked by itself.
     {26,
      kGroup + "/Resources << /ExtGState << /S << /SMask << /S /Luminosity /G 26 0 R >> >> >> >>",
@@ -64,7 +72,7 @@ const std::vector<TStream> kObjects = {
 };
 const std::string kResources =
     "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R /Open 27 0 R "
-    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R >> "
+    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R /KnockoutNested 31 0 R >> "
     "/ExtGState << "
     "/L << /SMask << /S /Luminosity /G 20 0 R >> >> "
     "/LG << /SMask << /S /Luminosity /G 21 0 R >> >> "
@@ -198,6 +206,11 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
       {"knockout group that is not isolated",
        "1 1 0 rg 0 0 100 100 re f /KnockoutMultiply Do",
        {{50, 50, 1, 0, 0}, {20, 80, 0, 1, 0}, {80, 20, 1, 0, 0}}},
+      // The inner group's squares compose with each other; together they
+      // knock out the red square and show over the page.
+      {"group inside a knockout group",
+       "/KnockoutNested Do",
+       {{20, 80, 0.5, 0.5, 1}, {50, 50, 0.25, 0.25, 1}, {95, 5, 1, 0, 0}}},
       {"knockout group with constant alpha",
        "/Half gs /Knockout Do",
        {{60, 50, 1, 0.75, 0.75}, {20, 80, 0.75, 0.75, 1}}},
