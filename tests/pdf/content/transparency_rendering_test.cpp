@@ -4,6 +4,8 @@
 // down.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +108,9 @@ std::unique_ptr<TdxGPBitmap> Render(const TBytes& file) {
 // A peer's page at 72 dpi ("mutool" or "pdftoppm") as red, green, blue bytes;
 // empty when the peer is missing.
 std::vector<uint8_t> PeerImage(const std::string& peer, const TBytes& file) {
-  std::string path = ::testing::TempDir() + "qv_transparency.pdf";
-  std::string image = ::testing::TempDir() + "qv_transparency";
+  // Named by the process: other checkouts may run this test at the same time.
+  std::string image = ::testing::TempDir() + "qv_transparency_" + std::to_string(getpid());
+  std::string path = image + ".pdf";
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return {};
   std::fwrite(file.data(), 1, file.size(), out);
@@ -260,8 +263,9 @@ TEST(TransparencyRendering, SelfMaskingGroupEnds) {
 }
 
 // Hostile groups and images end in bounded time: a fan-out of groups (each
-// drawing the next ten times, ten levels) spends the export's budgets across
-// its off-screen devices; images whose soft masks name each other, or
+// drawing the next ten times, ten levels; plain, or knockout groups, each of
+// whose groups is drawn twice) spends the export's budgets across its
+// off-screen devices; images whose soft masks name each other, or
 // themselves, are drawn without looping.
 TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   struct TLowerFormDraws {
@@ -269,31 +273,38 @@ TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
     TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = 4096; }
     ~TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = Saved; }
   } lower;
-  TPdfFileBuilder builder;
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(3,
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
-                    "/XObject << /G 30 0 R /A 50 0 R /S 52 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do /S Do Q /G Do");
-  for (int level = 0; level < 10; ++level) {
-    std::string next;
-    for (int i = 0; i < 10; ++i) next += "/N Do ";
-    builder.AddStream(
-        30 + level,
-        kGroup + "/Resources << /XObject << /N " + std::to_string(31 + level) + " 0 R >> >>",
-        level < 9 ? next : "0 0 1 rg 0 0 10 10 re f");
+  const std::string knockout =
+      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+      "/Group << /S /Transparency /K true >> ";
+  for (const std::string& group : {kGroup, knockout}) {
+    TPdfFileBuilder builder;
+    builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.AddObject(3,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
+                      "/XObject << /G 30 0 R /A 50 0 R /S 52 0 R >> >> /Contents 4 0 R >>");
+    builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do /S Do Q /G Do");
+    for (int level = 0; level < 10; ++level) {
+      std::string next;
+      for (int i = 0; i < 10; ++i) next += "/N Do ";
+      builder.AddStream(
+          30 + level,
+          group + "/Resources << /XObject << /N " + std::to_string(31 + level) + " 0 R >> >>",
+          level < 9 ? next : "0 0 1 rg 0 0 10 10 re f");
+    }
+    const std::string image =
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+        "/ColorSpace /DeviceGray /SMask ";
+    builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
+    builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
+    builder.AddStream(52, image + "52 0 R", std::string(1, '\xFF'));
+    builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
+    auto bitmap = Render(builder.Bytes());
+    ASSERT_TRUE(bitmap) << group;
+    // Drawn in place, the plain fan-out keeps what it drew before its budget
+    // ran out; the knockout groups' bitmaps then end unfinished.
+    if (group == kGroup) EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
   }
-  const std::string image =
-      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
-      "/ColorSpace /DeviceGray /SMask ";
-  builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
-  builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
-  builder.AddStream(52, image + "52 0 R", std::string(1, '\xFF'));
-  builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
-  auto bitmap = Render(builder.Bytes());
-  ASSERT_TRUE(bitmap);
-  EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
 }
 
 }  // namespace
