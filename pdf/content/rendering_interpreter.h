@@ -216,8 +216,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   uint8_t FTextLayerAlpha = 255;
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
-  // Type 3 glyphs of a clipping mode are drawing: their fills join
-  // FTextClip, and in the clip-only mode they paint nothing.
+  // Type 3 glyphs of a clipping mode are drawing: their fills and strokes
+  // join FTextClip, and in the clip-only mode they paint nothing.
   bool FCollectingGlyphClip = false;
   bool FGlyphClipOnly = false;
 };
