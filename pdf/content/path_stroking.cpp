@@ -91,8 +91,9 @@ bool TdxPDFRenderingInterpreter::UpdatePen(TdxGPPen& pen) const {
 }
 
 void TdxPDFRenderingInterpreter::StrokePaths() {
-  if (!FGraphics || FPaths.empty() || FGlyphClipOnly) return;
-  if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
+  if (!FGraphics || FPaths.empty()) return;
+  if (!FCollectingGlyphClip && !FStrokingBrush && !GraphicsState()->StrokingColor().FPattern)
+    return;
   TdxGPPen boundsPen = CreatePen(TdxGPSolidBrush(0xFF000000));
   if (!UpdatePen(boundsPen)) return;  // a singular matrix draws nothing
   TdxPDFGraphicsPaths transformed =
@@ -103,6 +104,17 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   for (const auto& path : transformed)
     if (path->SegmentCount() > 0) outline.AddPath(builder.CreatePath(*path, 0));
   if (outline.IsEmpty()) return;
+  if (FCollectingGlyphClip) {
+    // A Type 3 glyph's stroke in a clipping text mode: its area joins the text clip.
+    std::unique_ptr<TdxGPRegion> region =
+        TdxGPRegion::CreateFromWidenedPath(outline, boundsPen, RegionLimits());
+    if (FTextClip)
+      FTextClip->Union(*region);
+    else
+      FTextClip = std::move(region);
+    if (FGlyphClipOnly) return;
+  }
+  if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
   std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(outline, &boundsPen);
   if (!bounds) return;
   std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, *bounds);

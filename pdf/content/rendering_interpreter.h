@@ -242,8 +242,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // every alpha 1, no soft mask, no blend mode (a group's shape in a
   // knockout group).
   bool FShapeOnly = false;
-  // Type 3 glyphs of a clipping mode are drawing: their fills join
-  // FTextClip, and in the clip-only mode they paint nothing.
+  // Type 3 glyphs of a clipping mode are drawing: their fills and strokes
+  // join FTextClip, and in the clip-only mode they paint nothing.
   bool FCollectingGlyphClip = false;
   bool FGlyphClipOnly = false;
 };

@@ -190,9 +190,9 @@ TEST(TextRendering, RenderingModes) {
 // own colour, and a glyph that shows text in the font itself.
 const char* const kType3Font =
     "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-    "/CharProcs << /square 6 0 R /triangle 7 0 R /self 8 0 R /form 9 0 R >> "
-    "/Encoding << /Type /Encoding /Differences [65 /square /triangle /self /form] >> "
-    "/FirstChar 65 /LastChar 68 /Widths [1000 1000 1000 1000] "
+    "/CharProcs << /square 6 0 R /triangle 7 0 R /self 8 0 R /form 9 0 R /line 11 0 R >> "
+    "/Encoding << /Type /Encoding /Differences [65 /square /triangle /self /form /line] >> "
+    "/FirstChar 65 /LastChar 69 /Widths [1000 1000 1000 1000 1000] "
     "/Resources << /Font << /F1 5 0 R >> /XObject << /X 10 0 R >> >> >>";
 
 std::vector<TObject> Type3Objects() {
@@ -205,7 +205,9 @@ std::vector<TObject> Type3Objects() {
           {10,
            "/Type /XObject /Subtype /Form /BBox [0 0 1000 1000] "
            "/Resources << /Font << /F1 5 0 R >> >>",
-           "BT /F1 1 Tf (DDDDDDDD) Tj ET"}};
+           "BT /F1 1 Tf (DDDDDDDD) Tj ET"},
+          // A diagonal stroke 100 units wide.
+          {11, "", "1000 0 0 0 1000 1000 d1 100 w 100 100 m 900 900 l S"}};
 }
 
 TEST(TextRendering, Type3GlyphProceduresDrawUnderTheFontMatrix) {
@@ -236,7 +238,7 @@ TEST(TextRendering, Type3GlyphsThatShowTheirOwnFontFinish) {
   }
 }
 
-TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirFills) {
+TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirShapes) {
   // The square (20..52) and the triangle (60..92) of a Type 3 font clip the
   // gray drawn after them over x 0..70. MuPDF clips by the glyphs' shapes;
   // poppler does not clip by Type 3 glyphs at all, so only MuPDF is the peer.
@@ -263,6 +265,17 @@ TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirFills) {
     if (RenderAgreement::PeersAvailable()) {
       EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
     }
+  }
+  // A stroked glyph clips by its stroke's area.
+  TDrawn drawn = Draw(WritePage("type3-clip-stroke.pdf",
+                                "BT /F1 40 Tf 7 Tr 20 20 Td (E) Tj ET 0.5 g 0 0 200 100 re f",
+                                "/Font << /F1 5 0 R >>", Type3Objects()));
+  ASSERT_FALSE(drawn.Image.IsEmpty());
+  EXPECT_NEAR(Darkest(drawn.Image, 39, 39, 41, 41), 128, 6);  // on the diagonal
+  EXPECT_EQ(Darkest(drawn.Image, 48, 24, 52, 28), 255);       // beside it
+  EXPECT_EQ(Darkest(drawn.Image, 100, 0, 200, 100), 255);
+  if (RenderAgreement::PeersAvailable()) {
+    EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "fontfile/sfnt/font_file.h"
@@ -109,6 +112,30 @@ TEST_F(TFontFileHelperTest, SimpleMappingThroughCMapSubtablesAndPostNames) {
       EXPECT_EQ(static_cast<uint16_t>(unicode[code]), value) << "code " << code;
     }
   }
+}
+
+TEST_F(TFontFileHelperTest, FileInfoOfAnInstalledTrueTypeFont) {
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fonts-dejavu-core is missing";
+  std::ifstream in(path, std::ios::binary);
+  TBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RefPtr<TdxPDFCustomFont> font = Font(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor << /Type "
+      "/FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] >> "
+      ">>");
+  ASSERT_NE(font, nullptr);
+  TdxFontFileInfo info = TdxFontFileHelper::GetFontFileInfo(*font, data);
+  // The standard encoding alone: codes through the font's own cmap.
+  ASSERT_EQ(info.Encoding.size(), 256u);
+  EXPECT_NE(info.Encoding[0x41], 0);
+  EXPECT_FALSE(info.GlyphRanges.empty());
+  EXPECT_NE(info.GlyphMapping.count("A"), 0u);
+  // The file written out reads again, under the font's unique name.
+  TdxFontFile written(info.Data, false);
+  ASSERT_NE(written.CMapTable(), nullptr);
+  ASSERT_NE(written.NameTable(), nullptr);
+  EXPECT_EQ(written.NameTable()->FamilyName(), font->UniqueName());
+  EXPECT_NE(written.CMapTable()->MapCode(0x41), 0u);
 }
 
 }  // namespace
