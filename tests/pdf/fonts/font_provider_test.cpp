@@ -13,6 +13,7 @@
 #include "pdf/fonts/font_provider.h"
 #include "pdf/fonts/font_substitution_helper.h"
 #include "platform/ft_face.h"
+#include "tests/pdf/fonts/font_test_support.h"
 
 namespace {
 
@@ -145,6 +146,27 @@ TEST(FontProviderTest, FallbackFamiliesByName) {
     TdxPDFFontProvider::TFontInfo info = provider.GetFontInfo(command.get());
     EXPECT_EQ(info.IsDefault, std::string(c.FontName).empty());
   }
+}
+
+class FontProviderFontTest : public TFontTest {};
+
+// A set-font command with a font: its substitute gives family and style.
+TEST_F(FontProviderFontTest, FontOfTheCommandThroughItsSubstitute) {
+  RefPtr<TdxPDFCustomFont> font =
+      Font("<< /Type /Font /Subtype /TrueType /BaseFont /Helvetica-BoldOblique >>");
+  ASSERT_NE(font, nullptr);
+  TdxPDFFontProvider provider([] { return testing::TempDir() + "/"; });
+  auto command = MakeRef<TdxPDFSetTextFontCommand>(font.get(), nullptr, 12);
+  TdxPDFFontProvider::TFontInfo info = provider.GetFontInfo(command.get());
+  EXPECT_EQ(info.FamilyName, "Arial");
+  EXPECT_EQ(info.Style, pfsBold | pfsItalic);
+  EXPECT_FALSE(info.IsDefault);
+  TdxPDFEditableFontData* data = provider.GetFontData(command.get());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->FontDataFacade().FontFamily(), "Liberation Sans");
+  EXPECT_EQ(data->Font()->BaseFont(), "VEDIZA+LiberationSans,BoldItalic");
+  EXPECT_FALSE(data->NeedEmulateBold());
+  EXPECT_FALSE(data->NeedEmulateItalic());
 }
 
 TEST(FontProviderTest, FontsOfTheDocumentAndTheDefault) {
