@@ -6,8 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/gdip_exception.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +40,37 @@ void OverWhite(uint32_t pixel, uint8_t* rgb) {
   rgb[0] = static_cast<uint8_t>((pixel >> 16 & 0xFF) + 255 - a);
   rgb[1] = static_cast<uint8_t>((pixel >> 8 & 0xFF) + 255 - a);
   rgb[2] = static_cast<uint8_t>((pixel & 0xFF) + 255 - a);
+}
+
+#if defined(__x86_64__)
+// Four pixels at a time: a byte-wise add (wrapping as the byte casts above
+// do) and one shuffle from B G R A words to R G B triplets. Writes 16 bytes
+// for the last 12 of a row's full quads: the line carries kLineSlack spare bytes.
+__attribute__((target("ssse3"))) int QuadsOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+  const __m128i shuffle = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m128i full = _mm_set1_epi32(0xFF);
+  int x = 0;
+  for (; x + 4 <= width; x += 4, rgb += 12) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(p, 24));
+    __m128i add = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb),
+                     _mm_shuffle_epi8(_mm_add_epi8(p, add), shuffle));
+  }
+  return x;
+}
+#endif
+
+constexpr size_t kLineSlack = 16;
+
+// A row over white into rgb (width * 3 + kLineSlack bytes).
+void RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+  int x = 0;
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) x = QuadsOverWhite(row, width, rgb);
+#endif
+  for (; x < width; ++x) OverWhite(row[x], &rgb[static_cast<size_t>(x) * 3]);
 }
 
 }  // namespace
@@ -198,18 +234,22 @@ TBytes TdxGPBitmap::ToGray() const {
 bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
   FILE* file = std::fopen(fileName.c_str(), "wb");
   if (!file) return false;
-  // Rows in large writes, not a system call per few kilobytes.
-  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+  // Rows in large writes, not a system call per few kilobytes: the buffer is
+  // our own, as the C library sizes one it allocates itself by the block size.
+  constexpr size_t kBufferSize = 256 << 10;
+  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::setvbuf(file, buffer.get(), _IOFBF, kBufferSize);
   Flush();
   std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
-  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 3);
+  size_t lineSize = static_cast<size_t>(FWidth) * 3;
+  std::vector<uint8_t> line(lineSize + kLineSlack);
   const unsigned char* data = cairo_image_surface_get_data(FSurface);
   int stride = cairo_image_surface_get_stride(FSurface);
   bool ok = true;
   for (int y = 0; y < FHeight && ok; ++y) {
     auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
-    for (int x = 0; x < FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
-    ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    RowOverWhite(row, FWidth, line.data());
+    ok = std::fwrite(line.data(), 1, lineSize, file) == lineSize;
   }
   return std::fclose(file) == 0 && ok;
 }
@@ -277,10 +317,10 @@ bool TdxGPBitmap::SaveToTIFF(const std::string& fileName,
     bitmap->Flush();
     const unsigned char* data = cairo_image_surface_get_data(bitmap->FSurface);
     int stride = cairo_image_surface_get_stride(bitmap->FSurface);
-    std::vector<uint8_t> line(static_cast<size_t>(bitmap->FWidth) * 3);
+    std::vector<uint8_t> line(static_cast<size_t>(bitmap->FWidth) * 3 + kLineSlack);
     for (int y = 0; y < bitmap->FHeight && ok; ++y) {
       auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
-      for (int x = 0; x < bitmap->FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
+      RowOverWhite(row, bitmap->FWidth, line.data());
       ok = TIFFWriteScanline(tiff, line.data(), static_cast<uint32_t>(y), 0) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tiff) != 0;

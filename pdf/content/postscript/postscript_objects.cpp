@@ -46,7 +46,10 @@ bool PostScriptIsNumber(const TdxPDFReferencedObject* object) {
 }
 
 bool PostScriptIsInteger(const TdxPDFReferencedObject* object) {
-  if (object && IsExactly(typeid(*object), typeid(TdxPDFInteger))) return true;
+  if (!object) return false;
+  const std::type_info& type = typeid(*object);
+  if (IsExactly(type, typeid(TdxPDFInteger))) return true;
+  if (IsExactly(type, typeid(TdxPDFDouble)) || IsExactly(type, typeid(TdxPDFBoolean))) return false;
   return dynamic_cast<const TdxPDFInteger*>(object) != nullptr;
 }
 

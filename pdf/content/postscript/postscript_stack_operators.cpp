@@ -38,7 +38,7 @@ QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptIndexOperator, "index") {
 
 QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptRollOperator, "roll") {
   TdxPDFPostScriptStack& stack = interpreter.Stack();
-  int64_t j, n;
+  int64_t j = 0, n = 0;
   bool valid = ToInteger(stack.PopAsDouble(), j);
   valid = ToInteger(stack.PopAsDouble(), n) && valid;
   // Nothing to rotate (n = 0 would divide by zero) or more than the stack holds.
