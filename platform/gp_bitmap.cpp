@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -198,18 +199,26 @@ TBytes TdxGPBitmap::ToGray() const {
 bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
   FILE* file = std::fopen(fileName.c_str(), "wb");
   if (!file) return false;
-  // Rows in large writes, not a system call per few kilobytes.
-  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+  // Rows go out in blocks of about a megabyte, each one system call: stdio's
+  // own buffer is a page, whatever size setvbuf is asked for without a buffer.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   Flush();
   std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
-  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 3);
+  const size_t lineSize = static_cast<size_t>(FWidth) * 3;
+  const int blockLines = std::max(1, static_cast<int>((size_t(1) << 20) / lineSize));
+  std::vector<uint8_t> block(lineSize * static_cast<size_t>(std::min(blockLines, FHeight)));
   const unsigned char* data = cairo_image_surface_get_data(FSurface);
   int stride = cairo_image_surface_get_stride(FSurface);
   bool ok = true;
-  for (int y = 0; y < FHeight && ok; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
-    for (int x = 0; x < FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
-    ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  for (int y = 0; y < FHeight && ok;) {
+    uint8_t* out = block.data();
+    int lines = std::min(blockLines, FHeight - y);
+    for (int end = y + lines; y < end; ++y) {
+      auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+      for (int x = 0; x < FWidth; ++x, out += 3) OverWhite(row[x], out);
+    }
+    size_t size = static_cast<size_t>(out - block.data());
+    ok = std::fwrite(block.data(), 1, size, file) == size;
   }
   return std::fclose(file) == 0 && ok;
 }
