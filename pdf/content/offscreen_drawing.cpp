@@ -12,6 +12,16 @@
 
 namespace {
 
+bool IsKnockoutGroup(TdxPDFXForm* form) {
+  auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
+  return group && group->Group() && group->Group()->Knockout();
+}
+
+// Multiply and Darken are drawn; every other mode as Normal.
+TdxGPBlendMode ToBlendMode(TdxPDFBlendMode mode) {
+  return mode == bmMultiply ? gbmMultiply : mode == bmDarken ? gbmDarken : gbmNormal;
+}
+
 int ToInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
@@ -112,23 +122,42 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   return bitmap;
 }
 
-void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha) {
+void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha,
+                                                double shapeOpacity) {
   if (IsCanceled() || !FGraphics) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   if (mask && !mask->IsEmptySoftMask()) ApplySoftMask(layer, offset);
-  TdxPDFBlendMode blendMode = parameters->BlendMode();
-  TdxGPBlendMode mode = blendMode == bmMultiply ? gbmMultiply
-                        : blendMode == bmDarken ? gbmDarken
-                                                : gbmNormal;
-  FGraphics->DrawLayer(layer, offset.X, offset.Y, mode,
-                       static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1));
+  auto unit = [](double value) {
+    return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1);
+  };
+  if (FKnockout) {
+    // The object over the group's backdrop (transparent unless the group is
+    // drawn in place), through its blend mode; it then replaces, within its
+    // shape, what the group's objects before it drew.
+    TdxGPBitmap result(layer.Width(), layer.Height());
+    TdxGPCanvas resultCanvas(result);
+    std::unique_ptr<TdxGPBitmap> backdrop;
+    if (FKnockoutBackdrop) {
+      backdrop = std::make_unique<TdxGPBitmap>(layer.Width(), layer.Height());
+      TdxGPCanvas(*backdrop).DrawLayer(*FKnockoutBackdrop, FKnockoutOrigin.X - offset.X,
+                                       FKnockoutOrigin.Y - offset.Y);
+      resultCanvas.DrawLayer(*backdrop, 0, 0);
+    }
+    resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
+    FGraphics->KnockOutLayer(result, backdrop.get(), layer, offset.X, offset.Y, unit(shapeOpacity));
+    return;
+  }
+  FGraphics->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
+                       unit(alpha));
 }
 
 bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {
   auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
   if (!group) return false;
   if (group->Group() && group->Group()->Isolated()) return true;
+  // Inside a knockout group a group is one object.
+  if (FKnockout) return true;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
@@ -154,14 +183,48 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   if (IsPrinting() || !FGraphics || !IsDrawnAsGroup(form) ||
       !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
                                        (area.Bottom - area.Top))) {
-    TdxPDFCustomCommandInterpreter::DrawForm(form);
+    if (!IsPrinting() && FGraphics && IsKnockoutGroup(form))
+      DrawKnockoutGroupInPlace(form, area);
+    else
+      TdxPDFCustomCommandInterpreter::DrawForm(form);
     return;
   }
   std::unique_ptr<TdxGPBitmap> layer = RenderToBitmap(
       {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
-      [form](TdxPDFRenderingInterpreter& device) { device.DrawFormContent(form); },
+      [form](TdxPDFRenderingInterpreter& device) {
+        device.FKnockout = IsKnockoutGroup(form);
+        device.DrawFormContent(form);
+      },
       GraphicsState());
   if (!layer) return;
   CompositeLayer(*layer, {area.Left, area.Top},
                  GraphicsState()->Parameters()->NonStrokingColorAlpha());
+}
+
+void TdxPDFRenderingInterpreter::DrawKnockoutGroupInPlace(TdxPDFXForm* form, const TdxRect& area) {
+  FlushSemitransparentText();
+  int width = area.Right - area.Left, height = area.Bottom - area.Top;
+  // Past the export's off-screen budget the objects simply cover each other.
+  if (!DrawingStack().TakeOffscreen(int64_t(width) * height)) {
+    TdxPDFCustomCommandInterpreter::DrawForm(form);
+    return;
+  }
+  // The group's initial backdrop is the page below it.
+  auto snapshot = std::make_unique<TdxGPBitmap>(width, height);
+  TdxGPCanvas(*snapshot).DrawLayer(FGraphics->Bitmap(), -area.Left, -area.Top);
+  struct TSaved {
+    TdxPDFRenderingInterpreter& Device;
+    bool Knockout;
+    std::unique_ptr<TdxGPBitmap> Backdrop;
+    TdxPoint Origin;
+    ~TSaved() {
+      Device.FKnockout = Knockout;
+      Device.FKnockoutBackdrop = std::move(Backdrop);
+      Device.FKnockoutOrigin = Origin;
+    }
+  } saved{*this, FKnockout, std::move(FKnockoutBackdrop), FKnockoutOrigin};
+  FKnockout = true;
+  FKnockoutBackdrop = std::move(snapshot);
+  FKnockoutOrigin = {area.Left, area.Top};
+  TdxPDFCustomCommandInterpreter::DrawForm(form);
 }

@@ -91,7 +91,7 @@ bool TdxPDFRenderingInterpreter::UpdatePen(TdxGPPen& pen) const {
 }
 
 void TdxPDFRenderingInterpreter::StrokePaths() {
-  if (!FGraphics || FPaths.empty()) return;
+  if (!FGraphics || FPaths.empty() || FGlyphClipOnly) return;
   if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
   TdxGPPen boundsPen = CreatePen(TdxGPSolidBrush(0xFF000000));
   if (!UpdatePen(boundsPen)) return;  // a singular matrix draws nothing
@@ -109,15 +109,18 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   if (!brush) return;
   TdxGPPen pen = CreatePen(*brush);
   UpdatePen(pen);
-  PerformRendering(*bounds, [&] {
-    bool smoothing = FGraphics->SmoothingMode();
-    UpdateSmoothingMode(false);
-    try {
-      FGraphics->DrawPath(pen, outline);
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
-    }
-    FGraphics->SetSmoothingMode(smoothing);
-  });
+  PerformRendering(
+      *bounds,
+      [&] {
+        bool smoothing = FGraphics->SmoothingMode();
+        UpdateSmoothingMode(false);
+        try {
+          FGraphics->DrawPath(pen, outline);
+        } catch (...) {
+          FGraphics->SetSmoothingMode(smoothing);
+          throw;
+        }
+        FGraphics->SetSmoothingMode(smoothing);
+      },
+      true);
 }

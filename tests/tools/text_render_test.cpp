@@ -159,6 +159,15 @@ TEST(TextRendering, RenderingModes) {
       // after over the left stem shows in the glyph only.
       {"clip", std::string("7 Tr ") + kShowH + " 0.5 g 0 0 40 100 re f", 140, 255, 100, 255},
       {"fill-and-clip", std::string("4 Tr ") + kShowH + " 0.5 g 120 0 80 100 re f", 60, 255},
+      // An image drawn after clip-only text shows inside the glyph only.
+      {"clip-image",
+       std::string("7 Tr ") + kShowH + " q 40 0 0 100 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 " +
+           "/F /AHx ID 80> EI Q",
+       140, 255, 100, 255},
+      {"fill-and-stroke", std::string("4 w 2 Tr ") + kShowH, 60, 255},
+      {"stroke-and-clip", std::string("4 w 5 Tr ") + kShowH + " 0.5 g 120 0 80 100 re f", 60, 255},
+      {"fill-stroke-and-clip", std::string("4 w 6 Tr ") + kShowH + " 0.5 g 120 0 80 100 re f", 60,
+       255},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -227,6 +236,36 @@ TEST(TextRendering, Type3GlyphsThatShowTheirOwnFontFinish) {
   }
 }
 
+TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirFills) {
+  // The square (20..52) and the triangle (60..92) of a Type 3 font clip the
+  // gray drawn after them over x 0..70. MuPDF clips by the glyphs' shapes;
+  // poppler does not clip by Type 3 glyphs at all, so only MuPDF is the peer.
+  struct TCase {
+    const char* Name;
+    int Mode;
+    int TriangleRight;  // the darkest pixel of the triangle right of the gray
+  } cases[] = {{"fill-and-clip", 4, 0}, {"clip", 7, 255}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDrawn drawn = Draw(WritePage(
+        std::string("type3-clip-") + c.Name + ".pdf",
+        "BT /F1 40 Tf " + std::to_string(c.Mode) + " Tr 20 20 Td (AB) Tj ET 0.5 g 0 0 70 100 re f",
+        "/Font << /F1 5 0 R >>", Type3Objects()));
+    ASSERT_FALSE(drawn.Image.IsEmpty());
+    EXPECT_NEAR(Darkest(drawn.Image, 24, 24, 48, 48), 128, 6);  // the square, gray
+    EXPECT_NEAR(Darkest(drawn.Image, 62, 22, 68, 26), 128, 6);  // the triangle under the gray
+    if (c.TriangleRight == 255)
+      EXPECT_EQ(Darkest(drawn.Image, 72, 21, 90, 26), 255);
+    else
+      EXPECT_LT(Darkest(drawn.Image, 72, 21, 90, 26), 40);
+    EXPECT_EQ(Darkest(drawn.Image, 0, 0, 15, 100), 255);    // the gray outside the glyphs
+    EXPECT_EQ(Darkest(drawn.Image, 20, 60, 70, 100), 255);  // and above them
+    if (RenderAgreement::PeersAvailable()) {
+      EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
+    }
+  }
+}
+
 // A composite font over a DejaVu Sans subset that keeps the font's glyph
 // indices, so that CIDs 43 and 44 are its "H" and "I" (752 and 295 wide).
 std::vector<TObject> VerticalFontObjects(const std::string& program, const std::string& metrics) {
@@ -275,6 +314,9 @@ TEST(TextRendering, VerticalFontsAdvanceDownwardsWithUprightGlyphs) {
 }
 
 TEST(TextRendering, CompositeFontWithoutProgramDrawsItsTextWithACjkSubstitute) {
+  // scripts/setup installs fonts-droid-fallback for this.
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"))
+    GTEST_SKIP() << "fonts-droid-fallback is missing";
   // Three ideographs by their Unicode values (a UCS-2 CMap); without a
   // program the CIDs mean nothing, so they draw through a face that has them.
   TDrawn drawn = Draw(WritePage(

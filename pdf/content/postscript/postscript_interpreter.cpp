@@ -46,7 +46,12 @@ void TdxPDFPostScriptInterpreter::CountOperation() {
 
 void TdxPDFPostScriptInterpreter::ExecuteObject(TdxPDFBase* object) {
   CountOperation();
-  if (auto* op = dynamic_cast<TdxPDFPostScriptOperator*>(object))
+  // Numbers and booleans by their type tag, the most frequent case, without
+  // a failing cast.
+  TdxPDFBaseType type = object ? object->ObjectType() : otNull;
+  if (type == otDouble || type == otInteger || type == otBoolean)
+    FStack.Push(object);
+  else if (auto* op = dynamic_cast<TdxPDFPostScriptOperator*>(object))
     op->Execute(*this);
   else
     FStack.Push(object);

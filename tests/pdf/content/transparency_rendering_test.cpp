@@ -47,6 +47,16 @@ const std::vector<TStream> kObjects = {
      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /I true >> "
      "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
      "/M gs 0.5 g 0 0 100 100 re f"},
+    // Two half-transparent squares in a knockout group.
+    {29,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
+     "/H gs 0 0 1 rg 10 10 60 60 re f 1 0 0 rg 30 30 60 60 re f"},
+    // Two multiplying squares in a knockout group that is not isolated.
+    {30,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+     "/M gs 0 1 1 rg 10 10 60 60 re f 1 0 1 rg 30 30 60 60 re f"},
     // A group masked by itself.
     {26,
      kGroup + "/Resources << /ExtGState << /S << /SMask << /S /Luminosity /G 26 0 R >> >> >> >>",
@@ -54,7 +64,7 @@ const std::vector<TStream> kObjects = {
 };
 const std::string kResources =
     "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R /Open 27 0 R "
-    "/Closed 28 0 R >> "
+    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R >> "
     "/ExtGState << "
     "/L << /SMask << /S /Luminosity /G 20 0 R >> >> "
     "/LG << /SMask << /S /Luminosity /G 21 0 R >> >> "
@@ -63,7 +73,7 @@ const std::string kResources =
     "/TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >> "
     "/A << /SMask << /S /Alpha /G 22 0 R >> >> "
     "/M << /BM /Multiply >> /D << /BM /Darken >> "
-    "/Half << /ca 0.5 /CA 0.5 >> >> >>";
+    "/Half << /ca 0.5 /CA 0.5 >> /SA << /CA 0.5 >> /FA << /ca 0.5 >> >> >>";
 
 TBytes FixtureFile(const std::string& content) {
   TPdfFileBuilder builder;
@@ -176,6 +186,28 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
       {"multiply inside an isolated group",
        "1 0.2 0.6 rg 0 0 100 50 re f /Closed Do",
        {{50, 75, 0.5, 0.5, 0.5}, {50, 25, 0.5, 0.5, 0.5}}},
+      // In a knockout group the second square replaces the first where they
+      // overlap: it shows over the page only.
+      {"knockout group over a coloured backdrop",
+       "0 1 0 rg 0 0 50 100 re f /Knockout Do",
+       {{40, 50, 0.5, 0.5, 0},
+        {60, 50, 1, 0.5, 0.5},
+        {20, 80, 0, 0.5, 0.5},
+        {80, 20, 1, 0.5, 0.5}}},
+      // Not isolated: each square multiplies the yellow page, not the other.
+      {"knockout group that is not isolated",
+       "1 1 0 rg 0 0 100 100 re f /KnockoutMultiply Do",
+       {{50, 50, 1, 0, 0}, {20, 80, 0, 1, 0}, {80, 20, 1, 0, 0}}},
+      {"knockout group with constant alpha",
+       "/Half gs /Knockout Do",
+       {{60, 50, 1, 0.75, 0.75}, {20, 80, 0.75, 0.75, 1}}},
+      // CA is the strokes' alpha, ca the fills'.
+      {"stroke alpha alone",
+       "/SA gs 0 0 1 RG 0 0 1 rg 20 w 0 50 m 100 50 l S 0 0 20 20 re f",
+       {{50, 50, 0.5, 0.5, 1}, {10, 90, 0, 0, 1}}},
+      {"fill alpha alone",
+       "/FA gs 0 0 1 RG 0 0 1 rg 20 w 0 50 m 100 50 l S 0 0 20 20 re f",
+       {{50, 50, 0, 0, 1}, {10, 90, 0.5, 0.5, 1}}},
       {"stroke with constant alpha",
        "/Half gs 0 0 1 RG 20 w 0 50 m 100 50 l S",
        {{50, 50, 0.5, 0.5, 1}, {50, 10, 1, 1, 1}}},
@@ -216,8 +248,8 @@ TEST(TransparencyRendering, SelfMaskingGroupEnds) {
 
 // Hostile groups and images end in bounded time: a fan-out of groups (each
 // drawing the next ten times, ten levels) spends the export's budgets across
-// its off-screen devices; images whose soft masks name each other are drawn
-// without looping.
+// its off-screen devices; images whose soft masks name each other, or
+// themselves, are drawn without looping.
 TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   struct TLowerFormDraws {
     int64_t Saved = TdxPDFLimits::MaxFormDraws;
@@ -229,8 +261,8 @@ TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   builder.AddObject(3,
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
-                    "/XObject << /G 30 0 R /A 50 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do Q /G Do");
+                    "/XObject << /G 30 0 R /A 50 0 R /S 52 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do /S Do Q /G Do");
   for (int level = 0; level < 10; ++level) {
     std::string next;
     for (int i = 0; i < 10; ++i) next += "/N Do ";
@@ -244,6 +276,7 @@ TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
       "/ColorSpace /DeviceGray /SMask ";
   builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
   builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
+  builder.AddStream(52, image + "52 0 R", std::string(1, '\xFF'));
   builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
   auto bitmap = Render(builder.Bytes());
   ASSERT_TRUE(bitmap);
