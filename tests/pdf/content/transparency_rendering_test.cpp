@@ -303,7 +303,9 @@ TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
     ASSERT_TRUE(bitmap) << group;
     // Drawn in place, the plain fan-out keeps what it drew before its budget
     // ran out; the knockout groups' bitmaps then end unfinished.
-    if (group == kGroup) EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
+    if (group == kGroup) {
+      EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
+    }
   }
 }
 
