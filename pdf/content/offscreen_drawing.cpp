@@ -146,7 +146,22 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
       resultCanvas.DrawLayer(*backdrop, 0, 0);
     }
     resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
-    FGraphics->KnockOutLayer(result, backdrop.get(), shape ? *shape : layer, offset.X, offset.Y,
+    // A group's layer was drawn without the canvas's clip: its shape is cut
+    // to it here (a drawing's layer is clipped already and stays as it is).
+    std::unique_ptr<TdxGPBitmap> clippedShape = (shape ? *shape : layer).Clone();
+    TdxGPBitmap coverage(layer.Width(), layer.Height());
+    TdxGPCanvas coverageCanvas(coverage);
+    std::unique_ptr<TdxGPRegion> clip = FGraphics->GetClip();
+    clip->Translate(-offset.X, -offset.Y);
+    coverageCanvas.SetClip(*clip);
+    coverageCanvas.FillRectangle(
+        TdxGPSolidBrush(0xFFFFFFFF),
+        TdxRectF(0, 0, static_cast<float>(layer.Width()), static_cast<float>(layer.Height())));
+    TBytes bits = coverage.GetBits();
+    TBytes inside(bits.size() / 4);
+    for (size_t i = 0; i < inside.size(); ++i) inside[i] = bits[i * 4 + 3];
+    clippedShape->ScaleAlpha(inside);
+    FGraphics->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
                              shape ? 1 : unit(shapeOpacity));
     return;
   }

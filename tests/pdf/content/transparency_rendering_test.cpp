@@ -214,6 +214,10 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
       {"group inside a knockout group",
        "/KnockoutNested Do",
        {{20, 80, 0.5, 0.5, 1}, {50, 50, 0.25, 0.25, 1}, {95, 5, 1, 0, 0}}},
+      // Under a clip that is not a rectangle the inner group stays inside it.
+      {"group inside a knockout group under a triangular clip",
+       "0 1 0 rg 0 0 100 100 re f 0 0 m 100 0 l 0 100 l h W n /KnockoutNested Do",
+       {{20, 80, 0, 0.5, 0.5}, {80, 20, 0, 1, 0}}},
       {"knockout group with constant alpha",
        "/Half gs /Knockout Do",
        {{60, 50, 1, 0.75, 0.75}, {20, 80, 0.75, 0.75, 1}}},
