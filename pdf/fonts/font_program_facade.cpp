@@ -186,8 +186,13 @@ std::unique_ptr<TdxPDFCFFFontProgramFacade> TdxPDFCFFFontProgramFacade::Create(
   if (!program) return nullptr;
   auto facade = std::make_unique<TdxPDFCFFFontProgramFacade>();
   facade->FOriginalFontData = data;
-  facade->FFontFileData =
-      program->Validate() ? TdxCompactFontFormatTopDictIndexWriter::Write(*program) : data;
+  // The repair sets every Font DICT's matrix to the default without scaling
+  // the outlines: a CID-keyed program in 2048 units would draw twice its
+  // size. The glyph layer applies the matrices as written, as other readers
+  // do, so the program goes on as found; the repaired copy is still written,
+  // and a program the writer cannot take fails here as before.
+  if (program->Validate()) TdxCompactFontFormatTopDictIndexWriter::Write(*program);
+  facade->FFontFileData = data;
   if (!IsDefaultBox(program->FFontBBox)) {
     const TdxRectF& box = program->FFontBBox;
     facade->FFontBBox = TdxPDFRectangle::Create(box.Left, box.Bottom, box.Right, box.Top);

@@ -64,7 +64,7 @@ class TdxPDFCFFFontProgramFacade : public TdxPDFFontProgramFacade {
 
   // SID (CID for a CID-keyed program) to glyph index; glyph 0 is not in it.
   const TdxPDFSmallIntegerDictionary& Charset() const { return FCharset; }
-  // The program as handed on: written anew when it was repaired.
+  // The program as handed on: as found (see Create).
   const TBytes& FontFileData() const { return FFontFileData; }
   const TBytes& OriginalFontData() const { return FOriginalFontData; }
   int GlyphCount() const { return FCharset.empty() ? 1 : static_cast<int>(FCharset.size()) + 1; }

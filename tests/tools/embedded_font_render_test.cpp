@@ -59,13 +59,14 @@ std::string CFFTable(const std::string& otf) {
 }
 
 // A CID-keyed CFF program of the OpenType font's "Hab" as CIDs 10, 20 and
-// 30, made by fontTools; empty when it cannot run.
-std::string MakeCIDKeyedCFF() {
-  std::string output = testing::TempDir() + "/cid-keyed.cff";
+// 30 in the given units per em, made by fontTools; empty when it cannot run.
+std::string MakeCIDKeyedCFF(int units) {
+  std::string output = testing::TempDir() + "/cid-keyed-" + std::to_string(units) + ".cff";
   auto made = TestProcess::Run(
       "/usr/bin/python3 " +
       TestProcess::Quote(std::string(QV_SOURCE_DIR) + "/tests/tools/build_cid_keyed_cff.py") + " " +
-      TestProcess::Quote(kOpenType) + " " + TestProcess::Quote(output) + " Hab 2>/dev/null");
+      TestProcess::Quote(kOpenType) + " " + TestProcess::Quote(output) + " Hab " +
+      std::to_string(units) + " 2>/dev/null");
   return made.Status == 0 ? ReadFile(output) : std::string();
 }
 
@@ -131,19 +132,25 @@ TEST(EmbeddedFontRendering, Type1BareCFFAndCIDKeyedCFFProgramsDrawTheirGlyphs) {
   std::string cff = CFFTable(ReadFile(kOpenType));
   ASSERT_FALSE(cff.empty());
   struct TCase {
-    const char* Name;
+    std::string Name;
     std::string File;
   };
   std::vector<TCase> cases = {
       {"type1", WritePage("embedded-type1.pdf", "FontFile", type1Entries, type1)},
       {"cff", WritePage("embedded-cff.pdf", "FontFile3", "/Subtype /Type1C", cff)},
   };
-  // Glyphs by CID through the program's charset: the CIDs are not its glyph indices.
-  if (std::string cidKeyed = MakeCIDKeyedCFF(); !cidKeyed.empty())
-    cases.push_back({"cid-keyed-cff", WritePage("embedded-cid-cff.pdf", "FontFile3",
-                                                "/Subtype /CIDFontType0C", cidKeyed, true)});
-  else
-    ADD_FAILURE() << "fontTools could not make the CID-keyed program";
+  // Glyphs by CID through the program's charset: the CIDs are not its glyph
+  // indices. In 2048 units the Font DICT's matrix must scale the outlines.
+  for (int units : {1000, 2048}) {
+    std::string cidKeyed = MakeCIDKeyedCFF(units);
+    if (cidKeyed.empty()) {
+      ADD_FAILURE() << "fontTools could not make the CID-keyed program";
+      continue;
+    }
+    std::string name = "cid-keyed-cff-" + std::to_string(units);
+    cases.push_back({name, WritePage("embedded-" + name + ".pdf", "FontFile3",
+                                     "/Subtype /CIDFontType0C", cidKeyed, true)});
+  }
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string folder = testing::TempDir() + "/embedded-" + c.Name;
