@@ -46,11 +46,53 @@ TdxPDFSuperSamplingHorizontalInterpolator::TdxPDFSuperSamplingHorizontalInterpol
       FWidth(std::max(targetWidth, 1)),
       FSourceWidth(std::max(sourceWidth, 1)) {
   FSourceScanline.assign(RowBytes(FSourceWidth, *FDataSource), 0);
+  const size_t components = size_t(std::max(GetComponentCount(), 0));
+  for (const TdxPDFSourceImageScanlineInfo& info : FPixelInfo) {
+    for (const TdxPDFSourceImagePixelInfo& pixel : info.FPixelInfo) {
+      FFlatOffsets.push_back(size_t(pixel.FIndex) * components);
+      FFlatWeights.push_back(pixel.FWeight);
+    }
+    FFlatEnds.push_back(FFlatOffsets.size());
+  }
+}
+
+template <size_t Components>
+void TdxPDFSuperSamplingHorizontalInterpolator::Resample(uint8_t* buffer) const {
+  const uint8_t* source = FSourceScanline.data();
+  size_t k = 0;
+  for (size_t end : FFlatEnds) {
+    TdxPDFFixedPointNumber sums[Components];
+    for (; k < end; ++k) {
+      const uint8_t* pixel = source + FFlatOffsets[k];
+      // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 4
+      for (size_t c = 0; c < Components; ++c) sums[c] += FFlatWeights[k] * pixel[c];
+    }
+#pragma GCC unroll 4
+    for (size_t c = 0; c < Components; ++c) *buffer++ = sums[c].RoundToByte();
+  }
 }
 
 void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {
   FDataSource->ReadNextScanline(FSourceScanline);
   const size_t components = size_t(GetComponentCount());
+  // Whole rows of the usual component counts: the flat windows, each pixel's
+  // components together (the same sums, in the same order).
+  if (buffer.size() >= FFlatEnds.size() * components &&
+      FSourceScanline.size() >= size_t(FSourceWidth) * components) {
+    switch (components) {
+      case 1:
+        return Resample<1>(buffer.data());
+      case 2:
+        return Resample<2>(buffer.data());
+      case 3:
+        return Resample<3>(buffer.data());
+      case 4:
+        return Resample<4>(buffer.data());
+      default:
+        break;
+    }
+  }
   size_t out = 0;
   for (const TdxPDFSourceImageScanlineInfo& info : FPixelInfo)
     for (size_t c = 0; c < components && out < buffer.size(); ++c) {
@@ -97,12 +139,16 @@ void TdxPDFSuperSamplingVerticalInterpolator::ReadNextScanline(std::span<uint8_t
     FLastRowIndex = info.FEndIndex - info.FStartIndex;
   }
   const size_t length = std::min(buffer.size(), FSourceScanlines[0].size());
-  for (size_t i = 0; i < length; ++i) {
-    TdxPDFFixedPointNumber sum;
-    for (const TdxPDFSourceImagePixelInfo& pixel : info.FPixelInfo)
-      sum += pixel.FWeight * FSourceScanlines[size_t(pixel.FIndex - info.FStartIndex)][i];
-    buffer[i] = sum.RoundToByte();
+  // Row by row into running sums: the same sums as pixel by pixel, in the
+  // same order, over contiguous rows.
+  FSums.assign(length, TdxPDFFixedPointNumber());
+  TdxPDFFixedPointNumber* sums = FSums.data();
+  for (const TdxPDFSourceImagePixelInfo& pixel : info.FPixelInfo) {
+    const uint8_t* row = FSourceScanlines[size_t(pixel.FIndex - info.FStartIndex)].data();
+    const TdxPDFFixedPointNumber weight = pixel.FWeight;
+    for (size_t i = 0; i < length; ++i) sums[i] += weight * row[i];
   }
+  for (size_t i = 0; i < length; ++i) buffer[i] = sums[i].RoundToByte();
   ++FCurrentY;
 }
 

@@ -42,9 +42,17 @@ class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInte
   void ReadNextScanline(std::span<uint8_t> buffer) override;
 
  private:
+  template <size_t Components>
+  void Resample(uint8_t* buffer) const;
+
   int FWidth;
   int FSourceWidth;
   TBytes FSourceScanline;
+  // The windows laid out flat: byte offsets of the source pixels, their
+  // weights, and where each target pixel's run ends.
+  std::vector<size_t> FFlatOffsets;
+  std::vector<TdxPDFFixedPointNumber> FFlatWeights;
+  std::vector<size_t> FFlatEnds;
 };
 
 class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterpolator {
@@ -60,6 +68,7 @@ class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterp
   int FSourceWidth;
   int FSourceHeight;
   std::vector<TBytes> FSourceScanlines;
+  std::vector<TdxPDFFixedPointNumber> FSums;
   int FPreviousLastIndex = -1;
   int FLastRowIndex = 0;
   int FCurrentY = 0;

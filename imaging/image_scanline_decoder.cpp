@@ -89,6 +89,19 @@ void TdxPDFByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t> ou
   size_t out = 0;
   const size_t pixelBytes = size_t(FComponentCount) + (FIsColorKeyPresent ? 1 : 0);
   const uint32_t largest = FStep == 2 ? 0xFFFF : 0xFF;
+  const size_t rowSamples = static_cast<size_t>(FComponentCount) * static_cast<size_t>(FWidth);
+  if (!FIsColorKeyPresent && offset >= 0 && rowSamples <= output.size() &&
+      static_cast<int64_t>(rowSamples) * FStep <= size - offset) {
+    // The whole row inside the data, no key to test: the samples as they are
+    // (their high bytes for 16 bits).
+    const uint8_t* in = data.data() + offset;
+    if (FStep == 1) {
+      std::copy_n(in, rowSamples, output.data());
+    } else {
+      for (size_t i = 0; i < rowSamples; ++i) output[i] = in[i * 2];
+    }
+    return;
+  }
   for (int x = 0; x < FWidth && out + pixelBytes <= output.size(); ++x) {
     bool masked = true;
     for (int c = 0; c < FComponentCount; ++c) {

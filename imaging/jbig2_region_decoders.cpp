@@ -53,6 +53,15 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
   using TLayout = TGenericLayout<Template>;
   const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
   TdxJBIG2Budget* budget = decoder.GetBudget();
+  // Template 0 with its usual adaptive pixels (all in the rows above): they
+  // come from registers that look one pixel further ahead than the fixed
+  // ones, not from a bounds-checked read each.
+  bool nominal = false;
+  if constexpr (Template == 0) {
+    const TdxJBIG2AdaptivePixel* a = parameters.Adaptive;
+    nominal = a[0].X == 3 && a[0].Y == -1 && a[1].X == -3 && a[1].Y == -1 && a[2].X == 2 &&
+              a[2].Y == -2 && a[3].X == -2 && a[3].Y == -2;
+  }
   bool typical = false;  // LTP
   for (int y = 0; y < height; ++y) {
     budget->Charge(width + 8);
@@ -68,6 +77,23 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
     }
     const uint8_t* row1 = y >= 1 ? bitmap.Row(y - 1) : nullptr;
     const uint8_t* row2 = y >= 2 ? bitmap.Row(y - 2) : nullptr;
+    if (nominal) {
+      // r1: row y-1 up to x + 3; r2: row y-2 up to x + 2 (newest in bit 0).
+      uint32_t w0 = 0, r1 = 0, r2 = 0;
+      for (int k = -8; k <= 0; ++k) {
+        r1 = (r1 << 1) | uint32_t(RowPixel(row1, k + 3, width));
+        r2 = (r2 << 1) | uint32_t(RowPixel(row2, k + 2, width));
+      }
+      for (int x = 0; x < width; ++x) {
+        const int at[4] = {int(r1 & 1), int(r1 >> 6 & 1), int(r2 & 1), int(r2 >> 4 & 1)};
+        int pixel = decoder.DecodeGB(TLayout::Context(w0, r1 >> 1, r2 >> 1, at));
+        if (pixel) row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
+        w0 = (w0 << 1) | uint32_t(pixel);
+        r1 = (r1 << 1) | uint32_t(RowPixel(row1, x + 4, width));
+        r2 = (r2 << 1) | uint32_t(RowPixel(row2, x + 3, width));
+      }
+      continue;
+    }
     uint32_t w0 = 0, w1 = 0, w2 = 0;
     for (int k = -8; k <= 0; ++k) {
       w1 = (w1 << 1) | uint32_t(RowPixel(row1, k + TLayout::Lead1, width));

@@ -2,14 +2,69 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <sys/mman.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/gdip_exception.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// Bitmaps from this size on are pages and layers, touched whole soon after
+// they are made: on huge pages they fault in a few steps, not thousands.
+constexpr size_t kHugePageBitmapBytes = size_t(2) << 20;
+
+struct TMapping {
+  void* Data;
+  size_t Size;
+};
+
+const cairo_user_data_key_t kMappingKey{};
+
+// An ARGB surface over zeroed memory of its own, as cairo_image_surface_create
+// makes, on huge pages where the system gives them.
+cairo_surface_t* CreateSurface(int width, int height) {
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  size_t size = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
+  if (size < kHugePageBitmapBytes)
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  // From a huge page boundary (the mapping is made that much larger and
+  // trimmed); the part of a huge page at the end stays on small pages.
+  const size_t huge = kHugePageBitmapBytes;
+  size_t mapped = (size + 4095) / 4096 * 4096;
+  void* area =
+      mmap(nullptr, mapped + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  auto start = reinterpret_cast<uintptr_t>(area);
+  uintptr_t aligned = (start + huge - 1) / huge * huge;
+  if (aligned > start) munmap(area, aligned - start);
+  if (size_t tail = start + mapped + huge - (aligned + mapped))
+    munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+  void* data = reinterpret_cast<void*>(aligned);
+  madvise(data, mapped, MADV_HUGEPAGE);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
+  auto* mapping = new TMapping{data, mapped};
+  auto release = [](void* p) {
+    auto* m = static_cast<TMapping*>(p);
+    munmap(m->Data, m->Size);
+    delete m;
+  };
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_set_user_data(surface, &kMappingKey, mapping, release) == CAIRO_STATUS_SUCCESS)
+    return surface;
+  cairo_surface_destroy(surface);
+  release(mapping);
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
 
 uint32_t Premultiply(TdxAlphaColor color) {
   uint32_t a = dxGetAlpha(color);
@@ -37,12 +92,43 @@ void OverWhite(uint32_t pixel, uint8_t* rgb) {
   rgb[2] = static_cast<uint8_t>((pixel & 0xFF) + 255 - a);
 }
 
+#if defined(__x86_64__)
+// Four pixels at a time: a byte-wise add (wrapping as the byte casts above
+// do) and one shuffle from B G R A words to R G B triplets. Writes 16 bytes
+// for the last 12 of a row's full quads: the line carries kLineSlack spare bytes.
+__attribute__((target("ssse3"))) int QuadsOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+  const __m128i shuffle = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m128i full = _mm_set1_epi32(0xFF);
+  int x = 0;
+  for (; x + 4 <= width; x += 4, rgb += 12) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(p, 24));
+    __m128i add = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb),
+                     _mm_shuffle_epi8(_mm_add_epi8(p, add), shuffle));
+  }
+  return x;
+}
+#endif
+
+constexpr size_t kLineSlack = 16;
+
+// A row over white into rgb (width * 3 + kLineSlack bytes).
+void RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+  int x = 0;
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) x = QuadsOverWhite(row, width, rgb);
+#endif
+  for (; x < width; ++x) OverWhite(row[x], &rgb[static_cast<size_t>(x) * 3]);
+}
+
 }  // namespace
 
 TdxGPBitmap::TdxGPBitmap(int width, int height) : FWidth(width), FHeight(height) {
   if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
     throw EdxGdipException("Invalid bitmap size");
-  FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  FSurface = CreateSurface(width, height);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
     throw EdxGdipException("Out of memory");
@@ -198,18 +284,27 @@ TBytes TdxGPBitmap::ToGray() const {
 bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
   FILE* file = std::fopen(fileName.c_str(), "wb");
   if (!file) return false;
-  // Rows in large writes, not a system call per few kilobytes.
-  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+  // Rows go out in blocks of about a megabyte, each one system call: stdio's
+  // own buffer is a page, whatever size setvbuf is asked for without a buffer.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   Flush();
   std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
-  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 3);
+  const size_t lineSize = static_cast<size_t>(FWidth) * 3;
+  const int blockLines = std::max(1, static_cast<int>((size_t(1) << 20) / lineSize));
+  std::vector<uint8_t> block(lineSize * static_cast<size_t>(std::min(blockLines, FHeight)) +
+                             kLineSlack);
   const unsigned char* data = cairo_image_surface_get_data(FSurface);
   int stride = cairo_image_surface_get_stride(FSurface);
   bool ok = true;
-  for (int y = 0; y < FHeight && ok; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
-    for (int x = 0; x < FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
-    ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  for (int y = 0; y < FHeight && ok;) {
+    uint8_t* out = block.data();
+    int lines = std::min(blockLines, FHeight - y);
+    for (int end = y + lines; y < end; ++y, out += lineSize) {
+      auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+      RowOverWhite(row, FWidth, out);
+    }
+    size_t size = static_cast<size_t>(out - block.data());
+    ok = std::fwrite(block.data(), 1, size, file) == size;
   }
   return std::fclose(file) == 0 && ok;
 }
@@ -277,10 +372,10 @@ bool TdxGPBitmap::SaveToTIFF(const std::string& fileName,
     bitmap->Flush();
     const unsigned char* data = cairo_image_surface_get_data(bitmap->FSurface);
     int stride = cairo_image_surface_get_stride(bitmap->FSurface);
-    std::vector<uint8_t> line(static_cast<size_t>(bitmap->FWidth) * 3);
+    std::vector<uint8_t> line(static_cast<size_t>(bitmap->FWidth) * 3 + kLineSlack);
     for (int y = 0; y < bitmap->FHeight && ok; ++y) {
       auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
-      for (int x = 0; x < bitmap->FWidth; ++x) OverWhite(row[x], &line[static_cast<size_t>(x) * 3]);
+      RowOverWhite(row, bitmap->FWidth, line.data());
       ok = TIFFWriteScanline(tiff, line.data(), static_cast<uint32_t>(y), 0) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tiff) != 0;

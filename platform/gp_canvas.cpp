@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdip_exception.h"
@@ -211,6 +212,55 @@ void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMo
   cairo_paint_with_alpha(cairo, alpha < 1 ? alpha : 1);
   cairo_restore(cairo);
   End();
+}
+
+void TdxGPCanvas::KnockOutLayer(const TdxGPBitmap& result, const TdxGPBitmap* backdrop,
+                                const TdxGPBitmap& shape, int x, int y, float opacity) {
+  if (!(opacity > 0) || result.Width() != shape.Width() || result.Height() != shape.Height() ||
+      (backdrop && (backdrop->Width() != shape.Width() || backdrop->Height() != shape.Height())))
+    return;
+  int left = std::max(x, 0), top = std::max(y, 0);
+  int right = static_cast<int>(std::min<int64_t>(int64_t(x) + shape.Width(), FBitmap.Width()));
+  int bottom = static_cast<int>(std::min<int64_t>(int64_t(y) + shape.Height(), FBitmap.Height()));
+  if (left >= right || top >= bottom) return;
+  result.Flush();
+  shape.Flush();
+  if (backdrop) backdrop->Flush();
+  FBitmap.Flush();
+  auto rowOf = [](const TdxGPBitmap& bitmap, int row) {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bitmap.Surface()) +
+                                             int64_t(row) *
+                                                 cairo_image_surface_get_stride(bitmap.Surface()));
+  };
+  unsigned char* target = cairo_image_surface_get_data(FBitmap.Surface());
+  int targetStride = cairo_image_surface_get_stride(FBitmap.Surface());
+  float toShape = 1 / (255 * std::min(opacity, 1.0f));
+  for (int row = top; row < bottom; ++row) {
+    const uint32_t* shapeRow = rowOf(shape, row - y);
+    const uint32_t* resultRow = rowOf(result, row - y);
+    const uint32_t* backdropRow = backdrop ? rowOf(*backdrop, row - y) : nullptr;
+    auto* out = reinterpret_cast<uint32_t*>(target + int64_t(row) * targetStride);
+    for (int column = left; column < right; ++column) {
+      uint32_t alpha = shapeRow[column - x] >> 24;
+      if (alpha == 0) continue;
+      // Premultiplied: result + (1 - shape) * (below - backdrop); where the
+      // shape is whole the object over the backdrop replaces what lay below.
+      float keep = 1 - std::min(1.0f, alpha * toShape);
+      uint32_t r = resultRow[column - x], b = backdropRow ? backdropRow[column - x] : 0;
+      uint32_t q = out[column], pixel = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        float value = float((r >> shift) & 0xFF) +
+                      keep * (float((q >> shift) & 0xFF) - float((b >> shift) & 0xFF));
+        pixel |= static_cast<uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)) << shift;
+      }
+      // Premultiplied colour never exceeds its alpha.
+      uint32_t a = pixel >> 24;
+      for (int shift = 0; shift < 24; shift += 8)
+        if (((pixel >> shift) & 0xFF) > a) pixel = (pixel & ~(0xFFu << shift)) | (a << shift);
+      out[column] = pixel;
+    }
+  }
+  FBitmap.MarkDirty();
 }
 
 // Glyphs

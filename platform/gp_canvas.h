@@ -82,6 +82,14 @@ class TdxGPCanvas {
   // transform, through the clip, its opacity scaled by alpha (0..1).
   void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal,
                  float alpha = 1);
+  // An object of a knockout group at the device position: where it has shape
+  // it replaces what lies below instead of covering it. `shape` is the object
+  // drawn alone (its shape is its opacity over `opacity`, the constant alpha
+  // it was drawn with, 0..1); `result` the object composited over the
+  // group's backdrop (`backdrop`, or transparent when null), all of one size.
+  // The layers are clipped already; the canvas's clip and transform are not used.
+  void KnockOutLayer(const TdxGPBitmap& result, const TdxGPBitmap* backdrop,
+                     const TdxGPBitmap& shape, int x, int y, float opacity);
 
   void FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
   void StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run);

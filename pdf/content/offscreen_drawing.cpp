@@ -12,6 +12,16 @@
 
 namespace {
 
+bool IsKnockoutGroup(TdxPDFXForm* form) {
+  auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
+  return group && group->Group() && group->Group()->Knockout();
+}
+
+// Multiply and Darken are drawn; every other mode as Normal.
+TdxGPBlendMode ToBlendMode(TdxPDFBlendMode mode) {
+  return mode == bmMultiply ? gbmMultiply : mode == bmDarken ? gbmDarken : gbmNormal;
+}
+
 int ToInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
@@ -86,6 +96,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   std::unique_ptr<TdxPDFRenderingInterpreter> device = CreateOffscreenDevice();
   device->ShareDrawingStack(*this);
   device->FPrinting = FPrinting;
+  device->FShapeOnly = FShapeOnly;
   device->FParameters = &parameters;
   device->FAngle = 0;
   device->BeginExport();
@@ -112,23 +123,58 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   return bitmap;
 }
 
-void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha) {
+void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha,
+                                                double shapeOpacity, const TdxGPBitmap* shape) {
   if (IsCanceled() || !FGraphics) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   if (mask && !mask->IsEmptySoftMask()) ApplySoftMask(layer, offset);
-  TdxPDFBlendMode blendMode = parameters->BlendMode();
-  TdxGPBlendMode mode = blendMode == bmMultiply ? gbmMultiply
-                        : blendMode == bmDarken ? gbmDarken
-                                                : gbmNormal;
-  FGraphics->DrawLayer(layer, offset.X, offset.Y, mode,
-                       static_cast<float>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1));
+  auto unit = [](double value) {
+    return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1);
+  };
+  if (FKnockout) {
+    // The object over the group's backdrop (transparent unless the group is
+    // drawn in place), through its blend mode; it then replaces, within its
+    // shape, what the group's objects before it drew.
+    TdxGPBitmap result(layer.Width(), layer.Height());
+    TdxGPCanvas resultCanvas(result);
+    std::unique_ptr<TdxGPBitmap> backdrop;
+    if (FKnockoutBackdrop) {
+      backdrop = std::make_unique<TdxGPBitmap>(layer.Width(), layer.Height());
+      TdxGPCanvas(*backdrop).DrawLayer(*FKnockoutBackdrop, FKnockoutOrigin.X - offset.X,
+                                       FKnockoutOrigin.Y - offset.Y);
+      resultCanvas.DrawLayer(*backdrop, 0, 0);
+    }
+    resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
+    // A group's layer was drawn without the canvas's clip: its shape is cut
+    // to it here (a drawing's layer is clipped already and stays as it is).
+    std::unique_ptr<TdxGPBitmap> clippedShape = (shape ? *shape : layer).Clone();
+    TdxGPBitmap coverage(layer.Width(), layer.Height());
+    TdxGPCanvas coverageCanvas(coverage);
+    std::unique_ptr<TdxGPRegion> clip = FGraphics->GetClip();
+    clip->Translate(-offset.X, -offset.Y);
+    coverageCanvas.SetClip(*clip);
+    coverageCanvas.FillRectangle(
+        TdxGPSolidBrush(0xFFFFFFFF),
+        TdxRectF(0, 0, static_cast<float>(layer.Width()), static_cast<float>(layer.Height())));
+    TBytes bits = coverage.GetBits();
+    TBytes inside(bits.size() / 4);
+    for (size_t i = 0; i < inside.size(); ++i) inside[i] = bits[i * 4 + 3];
+    clippedShape->ScaleAlpha(inside);
+    FGraphics->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
+                             shape ? 1 : unit(shapeOpacity));
+    return;
+  }
+  FGraphics->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
+                       unit(alpha));
 }
 
 bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {
   auto* group = dynamic_cast<TdxPDFXFormGroup*>(form);
   if (!group) return false;
   if (group->Group() && group->Group()->Isolated()) return true;
+  // Inside a knockout group a group is one object.
+  if (FKnockout) return true;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
@@ -154,14 +200,55 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   if (IsPrinting() || !FGraphics || !IsDrawnAsGroup(form) ||
       !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
                                        (area.Bottom - area.Top))) {
+    if (!IsPrinting() && FGraphics && IsKnockoutGroup(form))
+      DrawKnockoutGroupInPlace(form, area);
+    else
+      TdxPDFCustomCommandInterpreter::DrawForm(form);
+    return;
+  }
+  auto render = [&](bool shapeOnly) {
+    return RenderToBitmap(
+        {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
+        [form, shapeOnly](TdxPDFRenderingInterpreter& device) {
+          device.FKnockout = IsKnockoutGroup(form);
+          device.FShapeOnly = device.FShapeOnly || shapeOnly;
+          device.DrawFormContent(form);
+        },
+        GraphicsState());
+  };
+  std::unique_ptr<TdxGPBitmap> layer = render(false);
+  if (!layer) return;
+  // A group in a knockout group is one object, whose shape is that of its
+  // objects together, whatever their opacity.
+  std::unique_ptr<TdxGPBitmap> shape = FKnockout && !FShapeOnly ? render(true) : nullptr;
+  CompositeLayer(*layer, {area.Left, area.Top},
+                 GraphicsState()->Parameters()->NonStrokingColorAlpha(), 1, shape.get());
+}
+
+void TdxPDFRenderingInterpreter::DrawKnockoutGroupInPlace(TdxPDFXForm* form, const TdxRect& area) {
+  FlushSemitransparentText();
+  int width = area.Right - area.Left, height = area.Bottom - area.Top;
+  // Past the export's off-screen budget the objects simply cover each other.
+  if (!DrawingStack().TakeOffscreen(int64_t(width) * height)) {
     TdxPDFCustomCommandInterpreter::DrawForm(form);
     return;
   }
-  std::unique_ptr<TdxGPBitmap> layer = RenderToBitmap(
-      {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
-      [form](TdxPDFRenderingInterpreter& device) { device.DrawFormContent(form); },
-      GraphicsState());
-  if (!layer) return;
-  CompositeLayer(*layer, {area.Left, area.Top},
-                 GraphicsState()->Parameters()->NonStrokingColorAlpha());
+  // The group's initial backdrop is the page below it.
+  auto snapshot = std::make_unique<TdxGPBitmap>(width, height);
+  TdxGPCanvas(*snapshot).DrawLayer(FGraphics->Bitmap(), -area.Left, -area.Top);
+  struct TSaved {
+    TdxPDFRenderingInterpreter& Device;
+    bool Knockout;
+    std::unique_ptr<TdxGPBitmap> Backdrop;
+    TdxPoint Origin;
+    ~TSaved() {
+      Device.FKnockout = Knockout;
+      Device.FKnockoutBackdrop = std::move(Backdrop);
+      Device.FKnockoutOrigin = Origin;
+    }
+  } saved{*this, FKnockout, std::move(FKnockoutBackdrop), FKnockoutOrigin};
+  FKnockout = true;
+  FKnockoutBackdrop = std::move(snapshot);
+  FKnockoutOrigin = {area.Left, area.Top};
+  TdxPDFCustomCommandInterpreter::DrawForm(form);
 }

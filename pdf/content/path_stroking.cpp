@@ -92,7 +92,8 @@ bool TdxPDFRenderingInterpreter::UpdatePen(TdxGPPen& pen) const {
 
 void TdxPDFRenderingInterpreter::StrokePaths() {
   if (!FGraphics || FPaths.empty()) return;
-  if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
+  if (!FCollectingGlyphClip && !FStrokingBrush && !GraphicsState()->StrokingColor().FPattern)
+    return;
   TdxGPPen boundsPen = CreatePen(TdxGPSolidBrush(0xFF000000));
   if (!UpdatePen(boundsPen)) return;  // a singular matrix draws nothing
   TdxPDFGraphicsPaths transformed =
@@ -103,21 +104,35 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   for (const auto& path : transformed)
     if (path->SegmentCount() > 0) outline.AddPath(builder.CreatePath(*path, 0));
   if (outline.IsEmpty()) return;
+  if (FCollectingGlyphClip) {
+    // A Type 3 glyph's stroke in a clipping text mode: its area joins the text clip.
+    std::unique_ptr<TdxGPRegion> region =
+        TdxGPRegion::CreateFromWidenedPath(outline, boundsPen, RegionLimits());
+    if (FTextClip)
+      FTextClip->Union(*region);
+    else
+      FTextClip = std::move(region);
+    if (FGlyphClipOnly) return;
+  }
+  if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
   std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(outline, &boundsPen);
   if (!bounds) return;
   std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, *bounds);
   if (!brush) return;
   TdxGPPen pen = CreatePen(*brush);
   UpdatePen(pen);
-  PerformRendering(*bounds, [&] {
-    bool smoothing = FGraphics->SmoothingMode();
-    UpdateSmoothingMode(false);
-    try {
-      FGraphics->DrawPath(pen, outline);
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
-    }
-    FGraphics->SetSmoothingMode(smoothing);
-  });
+  PerformRendering(
+      *bounds,
+      [&] {
+        bool smoothing = FGraphics->SmoothingMode();
+        UpdateSmoothingMode(false);
+        try {
+          FGraphics->DrawPath(pen, outline);
+        } catch (...) {
+          FGraphics->SetSmoothingMode(smoothing);
+          throw;
+        }
+        FGraphics->SetSmoothingMode(smoothing);
+      },
+      true);
 }

@@ -177,7 +177,8 @@ TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetPatternToDeviceMatrix(
 }
 
 void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
-  if (!FGraphics || IsCanceled() || !TdxPDFShadingPainter::CanPaint(shading)) return;
+  if (!FGraphics || IsCanceled() || FGlyphClipOnly || !TdxPDFShadingPainter::CanPaint(shading))
+    return;
   TdxPDFShadingInfo info;
   info.Shading = shading;
   info.Matrix = TdxPDFShadingMatrix::Create(GraphicsState()->TransformMatrix())

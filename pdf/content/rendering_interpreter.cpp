@@ -159,6 +159,24 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
   return region;
 }
 
+void TdxPDFRenderingInterpreter::AddGlyphClip(bool useNonzeroWindingRule) {
+  std::optional<bool> rule = FClipUseNonZeroWindingRule;
+  FClipUseNonZeroWindingRule = useNonzeroWindingRule;
+  std::unique_ptr<TdxGPRegion> region;
+  try {
+    region = CreateClipRegion();
+  } catch (...) {
+    FClipUseNonZeroWindingRule = rule;
+    throw;
+  }
+  FClipUseNonZeroWindingRule = rule;
+  if (!region) return;
+  if (FTextClip)
+    FTextClip->Union(*region);
+  else
+    FTextClip = std::move(region);
+}
+
 void TdxPDFRenderingInterpreter::IntersectClip() {
   std::unique_ptr<TdxGPRegion> region = CreateClipRegion();
   if (!region) return;
@@ -226,13 +244,15 @@ void TdxPDFRenderingInterpreter::SetStrokingColor(const TdxPDFColor& color) {
 void TdxPDFRenderingInterpreter::SetGraphicsStateParameters(
     TdxPDFGraphicsStateParameters* parameters) {
   TdxPDFCustomCommandInterpreter::SetGraphicsStateParameters(parameters);
+  if (FShapeOnly) GraphicsState()->Parameters()->ResetGroupValues();
   UpdateBrushes();
 }
 
 // Layers
 
 void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
-                                                  const std::function<void()>& procedure) {
+                                                  const std::function<void()>& procedure,
+                                                  bool stroking) {
   if (IsCanceled() || !FGraphics) return;
   // Glyphs pending in the text layer lie under what is drawn now.
   FlushSemitransparentText();
@@ -241,7 +261,7 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   bool masked = mask && !mask->IsEmptySoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
   bool blended = blendMode == bmMultiply || blendMode == bmDarken;
-  if (!masked && !blended) {
+  if (!masked && !blended && !FKnockout) {
     procedure();
     return;
   }
@@ -277,13 +297,19 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
     throw;
   }
   FGraphics = canvas;
-  CompositeLayer(layer, TdxPoint{area.Left, area.Top});
+  double opacity =
+      stroking ? parameters->StrokingColorAlpha() : parameters->NonStrokingColorAlpha();
+  CompositeLayer(layer, TdxPoint{area.Left, area.Top}, 1, FKnockout ? opacity : 1);
 }
 
 // Filling
 
 void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   if (!FGraphics || FPaths.empty()) return;
+  if (FCollectingGlyphClip) {
+    AddGlyphClip(useNonzeroWindingRule);
+    if (FGlyphClipOnly) return;
+  }
   if (!FNonStrokingBrush && !GraphicsState()->NonStrokingColor().FPattern) return;
   // A Separation or DeviceN space of the colorant None marks nothing.
   if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
@@ -404,7 +430,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateRowsBitmap(
 }
 
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
-  if (!FGraphics || !image || IsCanceled()) return;
+  if (!FGraphics || !image || IsCanceled() || FGlyphClipOnly) return;
   const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
   if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;
   if (image->ImageMask()) {

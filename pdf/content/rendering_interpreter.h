@@ -43,9 +43,12 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Draws on another canvas from here on (an off-screen device).
   void SetGraphics(TdxGPCanvas* canvas);
   // Runs the drawing on the canvas, or, under a soft mask or a blend mode
-  // the canvas blends itself, on a layer over the device rectangle that is
-  // then combined with the canvas.
-  void PerformRendering(const TdxRectF& deviceRect, const std::function<void()>& procedure);
+  // the canvas blends itself, or inside a knockout group, on a layer over
+  // the device rectangle that is then combined with the canvas. A stroke
+  // (stroking) takes its shape through the stroking alpha, anything else
+  // through the fill alpha.
+  void PerformRendering(const TdxRectF& deviceRect, const std::function<void()>& procedure,
+                        bool stroking = false);
 
   // Off-screen drawing (forms, soft-mask groups, pattern cells): a new device
   // of this export (CreateOffscreenDevice; it shares the drawing stack and the
@@ -71,8 +74,12 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   TdxRect GetDeviceArea(const TdxPDFTransformationMatrix& matrix, const TdxPDFRectangle& rect,
                         bool trimToClip = true) const;
   // Draws a layer whose top-left is the device pixel onto the canvas, through
-  // the current soft mask and blend mode, with the alpha.
-  void CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha = 1);
+  // the current soft mask and blend mode, with the alpha. Inside a knockout
+  // group the layer replaces what lies below within its shape: its opacity
+  // over `shapeOpacity`, the constant alpha it was drawn with, or the opacity
+  // of `shape` (of the layer's size) when given.
+  void CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha = 1,
+                      double shapeOpacity = 1, const TdxGPBitmap* shape = nullptr);
 
   // IdxPDFCommandInterpreter
   // On screen a transparency group is drawn off screen, over the device
@@ -80,9 +87,13 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // blend mode. Plain forms, and every form when printing, stay vectors.
   void DrawForm(TdxPDFXForm* form) override;
   // Whether the form is a group whose drawing as one differs from drawing its
-  // objects one by one here: isolated, or under a soft mask, a supported blend
-  // mode or a fill alpha below 1.
+  // objects one by one here: isolated, inside a knockout group, or under a soft mask, a
+  // supported blend mode or a fill alpha below 1.
   bool IsDrawnAsGroup(TdxPDFXForm* form) const;
+  // A knockout group that is not isolated and shows as its objects drawn one
+  // by one: drawn on the canvas, each object over the pixels the group
+  // started from, within the device area.
+  void DrawKnockoutGroupInPlace(TdxPDFXForm* form, const TdxRect& area);
   void FillPaths(bool useNonzeroWindingRule) override;
   void StrokePaths() override;
   void SaveGraphicsState() override;
@@ -167,6 +178,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
     std::shared_ptr<const TdxGPBrush> NonStroking;
   };
   std::unique_ptr<TdxGPRegion> CreateClipRegion();
+  // The current paths, filled by a Type 3 glyph of a clipping mode, join the text clip.
+  void AddGlyphClip(bool useNonzeroWindingRule);
   TdxGPPen CreatePen() const;
   TdxGPPen CreatePen(const TdxGPBrush& brush) const;
   std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
@@ -218,6 +231,25 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   uint8_t FTextLayerAlpha = 255;
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
+  // This device draws the content of a knockout group: each object is drawn
+  // on its own layer and replaces, within its shape, what the objects before
+  // it drew (the group starts transparent, so each shows over the group's
+  // backdrop only).
+  bool FKnockout = false;
+  // The initial backdrop of a knockout group drawn in place (one that is not
+  // isolated): the canvas's pixels under it from the device pixel
+  // FKnockoutOrigin; null for a group drawn off screen, which starts
+  // transparent.
+  std::unique_ptr<TdxGPBitmap> FKnockoutBackdrop;
+  TdxPoint FKnockoutOrigin;
+  // This device, and those it makes, draw the shape of what they draw only:
+  // every alpha 1, no soft mask, no blend mode (a group's shape in a
+  // knockout group).
+  bool FShapeOnly = false;
+  // Type 3 glyphs of a clipping mode are drawing: their fills and strokes
+  // join FTextClip, and in the clip-only mode they paint nothing.
+  bool FCollectingGlyphClip = false;
+  bool FGlyphClipOnly = false;
 };
 
 // The renderer that paints the page on white first: what page export, the

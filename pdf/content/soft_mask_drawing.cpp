@@ -90,9 +90,12 @@ TdxPDFRenderingInterpreter::CreateSoftMaskPlane(TdxPDFCustomSoftMask* mask,
   TdxRect area = GetDeviceArea(TdxPDFTransformationMatrix::Multiply(group->Matrix(), matrix),
                                group->BBox(), false);
   if (area.Right <= area.Left) return plane;
-  std::unique_ptr<TdxGPBitmap> bitmap = RenderToBitmap(
-      {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(matrix, area),
-      [group](TdxPDFRenderingInterpreter& device) { device.DrawFormContent(group); });
+  std::unique_ptr<TdxGPBitmap> bitmap =
+      RenderToBitmap({area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(matrix, area),
+                     [group](TdxPDFRenderingInterpreter& device) {
+                       device.FKnockout = group->Group() && group->Group()->Knockout();
+                       device.DrawFormContent(group);
+                     });
   // Beyond the off-screen budget the mask hides nothing.
   if (!bitmap) return nullptr;
   TBytes bits = bitmap->GetBits();

@@ -7,9 +7,9 @@
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/color_space.h"
 #include "pdf/document/document_repository.h"
-#include "pdf/fonts/font_data_storage.h"
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
+#include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type3_font.h"
@@ -83,12 +83,13 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   bool vertical = !data.FOriginOffsets.empty();
   double pen = 0;
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
+  std::vector<uint32_t> glyphs;
+  facade->GetGlyphIndices(codes, values, wrappedCID, glyphs);
   for (size_t i = 0; i < values.size(); ++i) {
     TdxPointF p = toDevice(pen, rise);
     if (vertical && i < data.FOriginOffsets.size())
       p = toDevice(data.FOriginOffsets[i].first, data.FOriginOffsets[i].second - pen + rise);
-    uint32_t glyph = facade->GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
-    run.Glyphs.push_back({wrappedCID ? facade->ToRegisteredGlyph(glyph) : glyph, p});
+    run.Glyphs.push_back({glyphs[i], p});
     bounds.Left = std::min(bounds.Left, p.X);
     bounds.Top = std::min(bounds.Top, p.Y);
     bounds.Right = std::max(bounds.Right, p.X);
@@ -114,8 +115,7 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   TdxPDFCustomColorSpace* strokeSpace = GraphicsState()->StrokingColorSpace();
   double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
   if (fill && !(fillSpace && fillSpace->MarksNothing()) && !(alpha < kInvisibleTextAlpha)) {
-    if (!stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush() &&
-        BeginSemitransparentText()) {
+    if (!stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush() && BeginSemitransparentText()) {
       // The layer takes the glyphs opaque; the flush composites them with the alpha.
       if (std::shared_ptr<const TdxGPBrush> brush =
               CreateBrush(GraphicsState()->NonStrokingColor(), 1.0)) {
@@ -129,7 +129,9 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   if (stroke && !(strokeSpace && strokeSpace->MarksNothing()))
     if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, bounds)) {
       TdxGPPen pen = CreatePen(*brush);
-      if (UpdatePen(pen)) PerformRendering(bounds, [&] { FGraphics->StrokeGlyphs(pen, run); });
+      if (UpdatePen(pen))
+        PerformRendering(
+            bounds, [&] { FGraphics->StrokeGlyphs(pen, run); }, true);
     }
   if (clip) {
     TdxGPPath outline = FGraphics->GetGlyphsPath(run);
@@ -151,7 +153,9 @@ bool TdxPDFRenderingInterpreter::BeginSemitransparentText() {
   // every other drawing.
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
-  if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal)
+  // In a knockout group each glyph run is an object of its own.
+  if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal ||
+      FKnockout)
     return false;
   uint8_t alpha = dxPDFColorChannelToByte(parameters->NonStrokingColorAlpha());
   if (FTextLayer && (FTextLayerTarget != FGraphics || FTextLayerAlpha != alpha))
@@ -219,9 +223,21 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   const std::vector<uint16_t>& values = data.GetStr();
   double pen = 0;
   bool uncolored = FUncoloredGlyph;
+  // In the clipping modes the glyphs' fills are the clip of the text object.
+  TdxPDFTextRenderingMode mode = text.FRenderingMode;
+  bool collecting = FCollectingGlyphClip, clipOnly = FGlyphClipOnly;
+  if (mode >= trmFillAndClip) {
+    FCollectingGlyphClip = true;
+    FGlyphClipOnly = mode == trmClip;
+    if (!FTextClip) FTextClip = TdxGPRegion::CreateEmpty();
+  }
   auto restoreText = [&] {
     TextState().FTextMatrix = textMatrix;
     TextState().FTextLineMatrix = lineMatrix;
+  };
+  auto restoreClipping = [&] {
+    FCollectingGlyphClip = collecting;
+    FGlyphClipOnly = clipOnly;
   };
   try {
     for (size_t i = 0; i < values.size() && !IsCanceled(); ++i) {
@@ -242,9 +258,11 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   } catch (...) {
     FUncoloredGlyph = uncolored;
     restoreText();
+    restoreClipping();
     throw;
   }
   FUncoloredGlyph = uncolored;
+  restoreClipping();
 }
 
 void TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {

@@ -19,6 +19,7 @@
 #include "pdf/document/reader_object_stream.h"
 #include "pdf/document/resolved_object_table.h"
 #include "pdf/fonts/font_data_storage.h"
+#include "pdf/fonts/font_provider.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 
@@ -48,7 +49,8 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
       FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
-      FFontDataStorage(std::make_unique<TdxPDFFontDataStorage>([this] { return FolderName(); })) {}
+      FFontDataStorage(std::make_unique<TdxPDFFontDataStorage>([this] { return FolderName(); })),
+      FFontProvider(std::make_unique<TdxPDFFontProvider>([this] { return FolderName(); })) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   FFontDataStorage->Clear();
@@ -250,6 +252,7 @@ void TdxPDFDocumentRepository::Clear() {
   BreakReferenceCycles();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
+  FFontProvider->Clear();
 }
 
 RefPtr<TdxPDFDictionary> TdxPDFDocumentRepository::CreateDictionary() {

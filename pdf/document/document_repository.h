@@ -20,6 +20,7 @@ class TStream;
 class TTemporaryFolder;
 class TdxPDFDocumentImageDataStorage;
 class TdxPDFFontDataStorage;
+class TdxPDFFontProvider;
 class TdxPDFDocumentParser;
 class TdxPDFDocumentRepositoryParent;
 class TdxPDFEncryptionInfo;
@@ -151,6 +152,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   TdxPDFDocumentImageDataStorage& ImageDataStorage() { return *FImageDataStorage; }
   // The document's fonts registered with the glyph layer.
   TdxPDFFontDataStorage& FontDataStorage() { return *FFontDataStorage; }
+  // The installed fonts the document's generated text draws with; its
+  // editable fonts go when the repository is cleared.
+  TdxPDFFontProvider& FontProvider() { return *FFontProvider; }
 
  protected:
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
@@ -183,4 +187,5 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   std::unique_ptr<TdxPDFDocumentImageDataStorage> FImageDataStorage;
   // Last: its registrations (and their files in the folder) go first.
   std::unique_ptr<TdxPDFFontDataStorage> FFontDataStorage;
+  std::unique_ptr<TdxPDFFontProvider> FFontProvider;
 };

@@ -137,6 +137,20 @@ void TdxPDFCustomFontDescriptor::Write(TdxPDFWriterHelper& helper,
   WriteFontFile(helper, dictionary);
 }
 
+void TdxPDFCustomFontDescriptor::Assign(const TdxPDFFontDescriptorData& data) {
+  FHasData = true;
+  FAscent = std::round(data.FAscent);
+  FDescent = -std::round(data.FDescent);
+  FCapHeight = 500;
+  FFlags = data.FFontFlags;
+  FFontStretch = fsNormal;
+  FFontWeight = data.FBold ? 700 : 400;
+  FItalicAngle = data.FItalicAngle;
+  FFontBBox =
+      TdxPDFRectangle::Create(static_cast<float>(data.FBBox[0]), static_cast<float>(data.FBBox[1]),
+                              static_cast<float>(data.FBBox[2]), static_cast<float>(data.FBBox[3]));
+}
+
 void TdxPDFCustomFontDescriptor::WriteFontFile(TdxPDFWriterHelper&, TdxPDFWriterDictionary&) {}
 
 // CIDSystemInfo

@@ -54,6 +54,18 @@ enum TdxPDFFontStretch {
   fsUltraExpanded
 };
 
+// What a font program the system embeds tells of itself, for its descriptor.
+struct TdxPDFFontDescriptorData {
+  double FAscent = 0;
+  // Left, bottom, right, top in glyph space.
+  int32_t FBBox[4] = {0, 0, 0, 0};
+  bool FBold = false;
+  double FDescent = 0;
+  int32_t FFontFlags = 0;
+  double FItalicAngle = 0;
+  int32_t FNumGlyphs = 0;
+};
+
 // A font's metrics and flags from its /FontDescriptor. The parent is the font.
 // The descriptor classes of the font kinds read, check and write the
 // embedded program.
@@ -91,6 +103,9 @@ class TdxPDFCustomFontDescriptor : public TdxPDFObject {
   double StemH() const { return FStemH; }
   double StemV() const { return FStemV; }
   int32_t XHeight() const { return FXHeight; }
+  // The values of a program the system embeds: rounded ascent, negated
+  // descent, cap height 500, weight 700 when bold; counts as read.
+  void Assign(const TdxPDFFontDescriptorData& data);
   // The stream under the key (FontFile, FontFile2, FontFile3), references resolved.
   TdxPDFStream* GetFontFileStream(std::string_view key, TdxPDFDictionary* dictionary) const;
 

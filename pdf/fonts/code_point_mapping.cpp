@@ -1,7 +1,5 @@
 #include "pdf/fonts/code_point_mapping.h"
 
-#include "pdf/fonts/simple_font_encoding.h"
-
 namespace {
 
 void MapThrough(const std::vector<int16_t>& table, std::vector<int16_t>& codePoints) {
@@ -20,21 +18,6 @@ bool TdxPDFSimpleFontCodePointMapping::UpdateCodePoints(std::vector<int16_t>& co
   }
   if (!FUnicodeMapping.empty()) MapThrough(FUnicodeMapping, codePoints);
   return false;
-}
-
-std::vector<int16_t> TdxPDFSimpleFontCodePointMapping::GetUnicodeMapping(
-    const TdxPDFSimpleFontEncoding* encoding) {
-  std::vector<int16_t> result(256);
-  for (int code = 0; code < 256; ++code) {
-    if (!encoding) {
-      result[code] = static_cast<int16_t>(code);
-      continue;
-    }
-    uint16_t value = 0;
-    if (!TdxPDFUnicodeConverter::TryGetGlyphCode(encoding->GetGlyphName(code), value)) value = 32;
-    result[code] = static_cast<int16_t>(value);
-  }
-  return result;
 }
 
 bool TdxPDFCompositeFontCodePointMapping::UpdateCodePoints(std::vector<int16_t>& codePoints,

@@ -6,8 +6,6 @@
 
 #include "pdf/base/containers/collections.h"
 
-class TdxPDFSimpleFontEncoding;
-
 // Turns the codes of a shown string into what is drawn: glyph indices of a
 // font program, or Unicode values when no usable program is there.
 class IdxPDFCodePointMapping {
@@ -30,10 +28,6 @@ class TdxPDFSimpleFontCodePointMapping : public TdxPDFCodePointMapping {
         FUnicodeMapping(std::move(unicodeMapping)) {}
   bool UpdateCodePoints(std::vector<int16_t>& codePoints,
                         bool useEmbeddedFontEncoding) const override;
-
-  // 256 entries: each code's Unicode value through the encoding's glyph
-  // name (32 for a name without one); the code itself without an encoding.
-  static std::vector<int16_t> GetUnicodeMapping(const TdxPDFSimpleFontEncoding* encoding);
 
  private:
   std::vector<int16_t> FGlyphIndicesMapping;

@@ -84,6 +84,8 @@ class TdxPDFCIDType2FontDescriptor : public TdxPDFType0FontDescriptor {
   // The program of a font the system builds.
   void SetFontFileData(TBytes value) { FFontFileData = std::move(value); }
   void SetCompactFontFileData(TBytes value) { FCompactFontFileData = std::move(value); }
+  // An OpenType program with CFF outlines, written under /FontFile3.
+  void SetOpenTypeFontFileData(TBytes value) { FOpenTypeFontFileData = std::move(value); }
 
   // Makes the font its parent and takes its BaseFont as FontName (fonts the system builds).
   void SetFont(TdxPDFCustomFont* font) {

@@ -171,7 +171,63 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
     facade->FCIDToGID = facade->FFace->GetWrappedCIDToGlyphMap();
   else
     facade->MapSimpleFont(font);
+  facade->ApplyProgramMapping(font);
   return facade;
+}
+
+// The program's code point mapping decides the glyph of a simple font's
+// code where it gives one that the face has; the lookup above stays for
+// codes it leaves at the missing glyph.
+void TdxPDFFontFacade::ApplyProgramMapping(const TdxPDFCustomFont* font) {
+  if (FComposite || !FProgram || !FProgram->Mapping()) return;
+  std::vector<int16_t> codePoints(256);
+  for (int code = 0; code < 256; ++code) codePoints[code] = static_cast<int16_t>(code);
+  const TdxFTFace& face = *FFace;
+  if (!FSubstitute) {
+    if (!FProgram->UpdateCodePoints(codePoints, true)) return;
+    // A TrueType cmap's choice of subtables draws other glyphs than the
+    // peers do for some codes: there the mapping only fills what the
+    // lookup left at the missing glyph.
+    bool fillOnly = dynamic_cast<const TdxPDFTrueTypeFontProgramFacade*>(FProgram.get());
+    for (size_t code = 0; code < FCodeGlyphs.size(); ++code) {
+      auto glyph = static_cast<uint16_t>(codePoints[code]);
+      if (glyph != 0 && glyph < face.GlyphCount() && !(fillOnly && FCodeGlyphs[code] != 0))
+        FCodeGlyphs[code] = glyph;
+    }
+    return;
+  }
+  // A substitute draws the codes' Unicode values where their names have one.
+  if (FProgram->UpdateCodePoints(codePoints, false)) return;
+  const auto* simple = dynamic_cast<const TdxPDFSimpleFont*>(font);
+  TdxPDFSimpleFontEncoding* encoding = simple ? simple->SimpleEncoding() : nullptr;
+  for (size_t code = 0; code < FCodeGlyphs.size(); ++code) {
+    uint16_t unicode = 0;
+    if (encoding && !TdxPDFUnicodeConverter::TryGetGlyphCode(
+                        encoding->GetGlyphName(static_cast<int32_t>(code)), unicode))
+      continue;
+    uint32_t glyph = face.GetGlyphIndexByCode(fcmUnicode, static_cast<uint16_t>(codePoints[code]));
+    if (glyph != 0) FCodeGlyphs[code] = glyph;
+  }
+}
+
+void TdxPDFFontFacade::GetGlyphIndices(const std::vector<TBytes>& codes,
+                                       const std::vector<uint16_t>& values, bool wrappedCID,
+                                       std::vector<uint32_t>& glyphs) const {
+  glyphs.resize(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    uint32_t glyph = GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
+    glyphs[i] = wrappedCID ? ToRegisteredGlyph(glyph) : glyph;
+  }
+  // A bare CID-keyed program that is not drawn through its wrapping numbers
+  // its glyphs by CID, which the mapping does not give.
+  auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(FProgram.get());
+  if (!FComposite || FSubstitute || (cff && cff->IsCIDKeyed() && !wrappedCID) || !FProgram ||
+      !FProgram->Mapping())
+    return;
+  std::vector<int16_t> codePoints(values.begin(), values.end());
+  if (!FProgram->UpdateCodePoints(codePoints, true)) return;
+  for (size_t i = 0; i < glyphs.size(); ++i)
+    if (codePoints[i] != 0) glyphs[i] = static_cast<uint16_t>(codePoints[i]);
 }
 
 void TdxPDFFontFacade::MapSimpleFont(const TdxPDFCustomFont* font) {

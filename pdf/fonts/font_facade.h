@@ -44,6 +44,12 @@ class TdxPDFFontFacade {
   // program numbers it: a bare CID-keyed CFF program is looked up by CID,
   // its wrapping by glyph index.
   uint32_t ToRegisteredGlyph(uint32_t glyph) const;
+  // The glyphs of a run's codes and values in the numbering of the face it
+  // is drawn with (a bare CID-keyed program's wrapping when wrappedCID): a
+  // composite program's code point mapping where it gives a glyph, else
+  // GetGlyphIndex.
+  void GetGlyphIndices(const std::vector<TBytes>& codes, const std::vector<uint16_t>& values,
+                       bool wrappedCID, std::vector<uint32_t>& glyphs) const;
 
   // The family, bold and italic a PostScript font name says, e.g.
   // "ABCDEF+Arial,BoldItalic" or "TimesNewRomanPS-BoldMT".
@@ -56,6 +62,7 @@ class TdxPDFFontFacade {
 
  private:
   void MapSimpleFont(const TdxPDFCustomFont* font);
+  void ApplyProgramMapping(const TdxPDFCustomFont* font);
 
   std::shared_ptr<const TdxFTFace> FFace;
   bool FSubstitute = false;

@@ -6,10 +6,16 @@
 #include <limits>
 #include <numbers>
 
+#include "fontfile/encoding/font_file_encodings.h"
+#include "fontfile/encoding/font_file_unicode_converter.h"
 #include "fontfile/sfnt/font_file.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/font_base.h"
+#include "pdf/fonts/code_point_mapping.h"
 #include "pdf/fonts/font_program_facade.h"
+#include "pdf/fonts/simple_font.h"
+#include "pdf/fonts/simple_font_encoding.h"
+#include "pdf/fonts/type0_font.h"
 
 namespace {
 
@@ -279,4 +285,107 @@ std::unique_ptr<TdxFontFile> TdxFontFileHelper::CreateOpenTypeFile(
   file->AddTable(std::move(name));
   file->AddTable(CreatePost(font));
   return file;
+}
+
+std::unique_ptr<TdxPDFSimpleFontCodePointMapping> TdxFontFileHelper::GetSimpleMapping(
+    TdxFontFile& file, const TdxPDFSimpleFontEncoding* encoding, bool isSymbolic) {
+  using TRecord = TdxFontFileCMapCustomFormatRecord;
+  const TRecord *first = nullptr, *msSymbol = nullptr, *msUnicode = nullptr, *macRoman = nullptr;
+  if (TdxFontFileCMapTable* cmap = file.CMapTable())
+    for (const auto& record : cmap->CMapTables()) {
+      if (!first) first = record.get();
+      if (record->PlatformId() == TdxFontFilePlatformID::Microsoft && record->EncodingId() == 0)
+        msSymbol = record.get();
+      if (record->PlatformId() == TdxFontFilePlatformID::Microsoft && record->EncodingId() == 1)
+        msUnicode = record.get();
+      if (record->PlatformId() == TdxFontFilePlatformID::Macintosh && record->EncodingId() == 0)
+        macRoman = record.get();
+    }
+  static const std::vector<std::string> noNames;
+  const std::vector<std::string>& glyphNames =
+      file.PostTable() ? file.PostTable()->GlyphNames() : noNames;
+  const TdxFontFileUnicodeConverter& converter = TdxFontFileUnicodeConverter::Instance();
+  const TdxPDFWordDictionary& macRomanCodes =
+      TdxFontFileMacRomanReversedEncoding::Instance().ReversedDictionary();
+  std::vector<int16_t> glyphs(256), unicode(256);
+  // Set once the cmap lacks the subtables asked for, the same for every code.
+  bool notFound = false;
+  for (int code = 0; code < 256; ++code) {
+    uint32_t glyph = 0;
+    std::string name = encoding ? encoding->GetGlyphName(code) : ".notdef";
+    if (isSymbolic) {
+      for (const TRecord* record : {msSymbol, macRoman, first})
+        if (record && !glyph) glyph = record->MapCode(static_cast<uint32_t>(code));
+      if (!msSymbol && !macRoman && !first) notFound = true;
+      unicode[code] = static_cast<int16_t>(code);
+    } else {
+      uint16_t u = 0;
+      bool found = converter.FindCode(name, u);
+      if (!found && glyphNames.empty()) {
+        u = static_cast<uint16_t>(code);
+        found = true;
+      }
+      if (found) {
+        unicode[code] = static_cast<int16_t>(u);
+        if (msUnicode) {
+          glyph = msUnicode->MapCode(u);
+        } else if (macRoman) {
+          auto it = macRomanCodes.find(name);
+          glyph = macRoman->MapCode(it != macRomanCodes.end() ? it->second : u);
+        } else if (first) {
+          glyph = first->MapCode(static_cast<uint32_t>(code));
+        } else {
+          notFound = true;
+        }
+      }
+    }
+    if (glyph == 0 && (isSymbolic || name != ".notdef")) {
+      auto it = std::find(glyphNames.begin(), glyphNames.end(), name);
+      if (it != glyphNames.end())
+        glyph = static_cast<uint32_t>(it - glyphNames.begin());
+      else if (notFound)
+        glyph = static_cast<uint32_t>(code);
+    }
+    glyphs[code] = static_cast<int16_t>(static_cast<uint16_t>(glyph));
+  }
+  return std::make_unique<TdxPDFSimpleFontCodePointMapping>(std::move(glyphs), std::move(unicode));
+}
+
+TdxFontFileInfo TdxFontFileHelper::GetFontFileInfo(const TdxPDFCustomFont& font,
+                                                   const TBytes& fontData) {
+  TdxFontFileInfo info;
+  TdxFontFile file(fontData, false);
+  bool symbolic = font.Symbolic();
+  TdxFontFileCMapTable* cmap = file.CMapTable();
+  TdxFontFileCMapSegmentMappingRecord* subtable = nullptr;
+  bool rewritten = cmap != nullptr;
+  if (cmap) {
+    auto* simple = dynamic_cast<const TdxPDFTrueTypeFont*>(&font);
+    auto* encoding =
+        simple ? dynamic_cast<const TdxPDFStandardEncoding*>(simple->SimpleEncoding()) : nullptr;
+    if (encoding && encoding->Differences().empty()) cmap->PopulateEncoding(info.Encoding);
+    subtable = cmap->Validate(dynamic_cast<const TdxPDFCIDType2Font*>(&font) != nullptr, symbolic);
+  } else {
+    auto record = TdxFontFileCMapSegmentMappingRecord::CreateDefault(symbolic ? 0 : 1);
+    subtable = record.get();
+    file.AddTable(std::make_unique<TdxFontFileCMapTable>(std::move(record)));
+    cmap = file.CMapTable();
+  }
+  if (TdxFontFileNameTable* name = file.NameTable())
+    name->AddName(*cmap, font.UniqueName());
+  else
+    file.AddTable(std::make_unique<TdxFontFileNameTable>(*cmap, font.UniqueName()));
+  if (TdxFontFileHheaTable* hhea = file.HheaTable()) hhea->Validate();
+  if (font.FontDescriptor() && file.OS2Table() && file.HeadTable())
+    ValidateOS2Table(file, font.FontDescriptor());
+  if (file.HeadTable() && file.GlyphTable())
+    file.HeadTable()->Validate(file.GlyphTable()->Glyphs());
+  if (subtable) {
+    info.GlyphRanges = subtable->GlyphRanges();
+    if (rewritten && file.PostTable())
+      if (auto mapping = subtable->CreateGlyphMapping(file.PostTable()->GlyphNames()))
+        info.GlyphMapping = std::move(*mapping);
+  }
+  info.Data = file.GetData();
+  return info;
 }

@@ -5,19 +5,22 @@
 #include "pdf/base/containers/collections.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/objects/pdf_base.h"
+#include "pdf/fonts/code_point_mapping.h"
 #include "pdf/fonts/type1_font_file_data.h"
 #include "platform/bytes.h"
 
 class TdxPDFCustomFont;
+class TdxPDFSimpleFontEncoding;
 
 // A font's embedded program in the form handed to the glyph layer (repaired,
 // named after the font's unique name), with the box and the top and bottom
-// the program tells. One per font, made once, read-only afterwards.
-class TdxPDFFontProgramFacade {
+// the program tells, and the mapping of shown codes to what is drawn. One
+// per font, made once, read-only afterwards.
+class TdxPDFFontProgramFacade : public IdxPDFCodePointMapping {
  public:
   static constexpr double Undefined = dxPDFUndefinedNumber;
 
-  virtual ~TdxPDFFontProgramFacade() = default;
+  ~TdxPDFFontProgramFacade() override = default;
   // The facade the font's kind and its descriptor's program call for; null
   // for composite fonts themselves and Type 3 fonts. Errors of reading the
   // program pass on.
@@ -30,19 +33,34 @@ class TdxPDFFontProgramFacade {
   // The program as the document embeds it; empty when there is none.
   virtual TBytes GetOriginalData() const { return {}; }
 
+  // Through the mapping; false, the values unchanged, without one.
+  bool UpdateCodePoints(std::vector<int16_t>& codePoints,
+                        bool useEmbeddedFontEncoding) const override;
+  const TdxPDFCodePointMapping* Mapping() const { return FMapping.get(); }
+  // 256 entries: each code's Unicode value through the encoding's glyph
+  // name (32 for a name without one); the code itself without an encoding.
+  static std::vector<int16_t> GetUnicodeMapping(const TdxPDFSimpleFontEncoding* encoding);
+
  protected:
+  std::unique_ptr<TdxPDFCodePointMapping> FMapping;
   TdxPDFRectangle FFontBBox = TdxPDFRectangle::Null();
   double FTop = Undefined;
   double FBottom = Undefined;
 };
 
 // No usable program: codes are drawn as Unicode values (simple fonts) or CIDs.
-class TdxPDFNonEmbeddedFontProgramFacade : public TdxPDFFontProgramFacade {};
+class TdxPDFNonEmbeddedFontProgramFacade : public TdxPDFFontProgramFacade {
+ public:
+  TdxPDFNonEmbeddedFontProgramFacade() = default;
+  explicit TdxPDFNonEmbeddedFontProgramFacade(const TdxPDFCustomFont& font);
+};
 
 class TdxPDFCFFFontProgramFacade : public TdxPDFFontProgramFacade {
  public:
-  // Null for empty data; errors of the CFF reader pass on.
-  static std::unique_ptr<TdxPDFCFFFontProgramFacade> Create(const TBytes& data);
+  // Null for empty data; errors of the CFF reader pass on. The mapping is
+  // the font's (simple or composite); none without a font.
+  static std::unique_ptr<TdxPDFCFFFontProgramFacade> Create(const TBytes& data,
+                                                            const TdxPDFCustomFont* font = nullptr);
 
   // SID (CID for a CID-keyed program) to glyph index; glyph 0 is not in it.
   const TdxPDFSmallIntegerDictionary& Charset() const { return FCharset; }

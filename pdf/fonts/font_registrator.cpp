@@ -132,14 +132,16 @@ TdxPDFTrueTypeFontRegistrator::TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomF
                                                              TBytes fontFileData,
                                                              TBytes fallbackData)
     : TdxPDFFontInMemoryRegistrator(font, std::move(fontFileData), std::move(fallbackData)),
-      FSubstitute(TdxPDFGDIFontSubstitutionHelper::Instance().GetSubstituteFontParameters(
-          font, [](const std::string& family) { return family != "symbol"; })) {}
+      FSubstitute(TdxPDFFontSubstituteQuery::Of(font)) {}
 
 TdxPDFFontRegistrationData TdxPDFTrueTypeFontRegistrator::CreateSubstituteFontData() const {
   TdxPDFFontRegistrationData result = TdxPDFFontInMemoryRegistrator::CreateSubstituteFontData();
-  result.Name = FSubstitute.FName;
-  result.Weight = FSubstitute.FWeight;
-  result.Italic = FSubstitute.FIsItalic;
+  TdxPDFFontRegistratorParameters substitute =
+      TdxPDFGDIFontSubstitutionHelper::Instance().GetSubstituteFontParameters(
+          FSubstitute, [](const std::string& family) { return family != "symbol"; });
+  result.Name = substitute.FName;
+  result.Weight = substitute.FWeight;
+  result.Italic = substitute.FIsItalic;
   if (result.Name == "LucidaConsole" || result.Name == "Lucida Console")
     result.PitchAndFamily = (result.PitchAndFamily & ~2) | 1;
   return result;
@@ -149,7 +151,7 @@ TdxPDFFontRegistrationData TdxPDFTrueTypeFontRegistrator::CreateSubstituteFontDa
 
 TdxPDFOpenTypeFontRegistrator::TdxPDFOpenTypeFontRegistrator(const TdxPDFCustomFont& font)
     : TdxPDFFontInMemoryRegistrator(font, TdxPDFOpenTypeFontCreator::GetFontFileData(font)),
-      FSubstitute(TdxPDFGDIFontSubstitutionHelper::Instance().GetSubstituteFontParameters(font)) {
+      FSubstitute(TdxPDFFontSubstituteQuery::Of(font)) {
   if (auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(ProgramOf(font))) {
     FFallbackData = cff->FontFileData();
     FWrappedCIDProgram = cff->IsCIDKeyed();
@@ -158,9 +160,11 @@ TdxPDFOpenTypeFontRegistrator::TdxPDFOpenTypeFontRegistrator(const TdxPDFCustomF
 
 TdxPDFFontRegistrationData TdxPDFOpenTypeFontRegistrator::CreateSubstituteFontData() const {
   TdxPDFFontRegistrationData result = TdxPDFFontInMemoryRegistrator::CreateSubstituteFontData();
-  result.Name = FSubstitute.FName;
-  result.Weight = FSubstitute.FWeight;
-  result.Italic = FSubstitute.FIsItalic;
+  TdxPDFFontRegistratorParameters substitute =
+      TdxPDFGDIFontSubstitutionHelper::Instance().GetSubstituteFontParameters(FSubstitute);
+  result.Name = substitute.FName;
+  result.Weight = substitute.FWeight;
+  result.Italic = substitute.FIsItalic;
   return result;
 }
 

@@ -101,7 +101,7 @@ class TdxPDFTrueTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
   TdxPDFFontRegistrationData CreateSubstituteFontData() const override;
 
  private:
-  TdxPDFFontRegistratorParameters FSubstitute;
+  TdxPDFFontSubstituteQuery FSubstitute;
 };
 
 class TdxPDFOpenTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
@@ -112,7 +112,7 @@ class TdxPDFOpenTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
   TdxPDFFontRegistrationData CreateSubstituteFontData() const override;
 
  private:
-  TdxPDFFontRegistratorParameters FSubstitute;
+  TdxPDFFontSubstituteQuery FSubstitute;
 };
 
 class TdxPDFOpenTypeFontCreator {

@@ -151,17 +151,35 @@ TdxPDFGDIFontSubstitutionHelper::TdxPDFGDIFontSubstitutionHelper(
     std::unique_ptr<TdxFontFamilyInfos> infos)
     : FInfos(std::move(infos)) {}
 
+TdxPDFFontSubstituteQuery TdxPDFFontSubstituteQuery::Of(const TdxPDFCustomFont& font) {
+  TdxPDFFontSubstituteQuery query;
+  query.FName = font.Name();
+  query.FBaseFont = font.BaseFont();
+  if (const TdxPDFCustomFontDescriptor* descriptor = font.FontDescriptor()) {
+    query.FHasDescriptor = true;
+    query.FDescriptorFontName = descriptor->FontName();
+    query.FFlags = descriptor->Flags();
+    query.FFontWeight = descriptor->FontWeight();
+  }
+  return query;
+}
+
 TdxPDFFontRegistratorParameters TdxPDFGDIFontSubstitutionHelper::GetSubstituteFontParameters(
     const TdxPDFCustomFont& font, const std::function<bool(const std::string&)>& filter) const {
-  const std::string family = TdxFontFamilyInfos::GetNormalizedFontFamily(font.Name());
-  const TdxPDFCustomFontDescriptor* descriptor = font.FontDescriptor();
+  return GetSubstituteFontParameters(TdxPDFFontSubstituteQuery::Of(font), filter);
+}
+
+TdxPDFFontRegistratorParameters TdxPDFGDIFontSubstitutionHelper::GetSubstituteFontParameters(
+    const TdxPDFFontSubstituteQuery& font,
+    const std::function<bool(const std::string&)>& filter) const {
+  const std::string family = TdxFontFamilyInfos::GetNormalizedFontFamily(font.FName);
   std::string style;
   for (const std::string* name :
-       {&font.Name(), &font.BaseFont(), descriptor ? &descriptor->FontName() : nullptr}) {
+       {&font.FName, &font.FBaseFont, font.FHasDescriptor ? &font.FDescriptorFontName : nullptr}) {
     if (name) style = TdxFontFamilyInfos::GetNormalizedFontStyle(*name);
     if (!style.empty()) break;
   }
-  std::string name = font.Name();
+  std::string name = font.FName;
   bool specific = false;
   const TdxFontFamilyInfo* info = FInfos->TryGetValue(family);
   if (info && (!filter || filter(family))) {
@@ -173,14 +191,14 @@ TdxPDFFontRegistratorParameters TdxPDFGDIFontSubstitutionHelper::GetSubstituteFo
         break;
       }
   } else {
-    name = TdxFontFamilyInfos::GetFontFamily(font.Name());
+    name = TdxFontFamilyInfos::GetFontFamily(font.FName);
   }
-  bool forceBold = descriptor && (descriptor->Flags() & 0x40000) != 0;
+  bool forceBold = font.FHasDescriptor && (font.FFlags & 0x40000) != 0;
   int32_t weight =
       (!specific && TdxFontFamilyInfos::ContainsBoldStyle(style)) || (!style.empty() && forceBold)
           ? 700
-      : descriptor ? descriptor->FontWeight()
-                   : 400;
+      : font.FHasDescriptor ? font.FFontWeight
+                            : 400;
   bool italic = !specific && TdxFontFamilyInfos::ContainsItalicStyle(style);
   return TdxPDFFontRegistratorParameters::Create(name, weight, italic);
 }

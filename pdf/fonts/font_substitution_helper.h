@@ -20,6 +20,19 @@ struct TdxPDFFontRegistratorParameters {
   }
 };
 
+// What the substitution reads of a font, kept by value: the answer needs
+// the installed families (fontconfig), which a font whose program registers
+// never asks for.
+struct TdxPDFFontSubstituteQuery {
+  std::string FName;
+  std::string FBaseFont;
+  std::string FDescriptorFontName;
+  bool FHasDescriptor = false;
+  int32_t FFlags = 0;
+  int32_t FFontWeight = 400;
+  static TdxPDFFontSubstituteQuery Of(const TdxPDFCustomFont& font);
+};
+
 // An installed family and its faces with a style of their own ("black" to
 // the family's Black face).
 struct TdxFontFamilyInfo {
@@ -64,6 +77,9 @@ class TdxPDFGDIFontSubstitutionHelper {
   // The filter, given the normalised family, may refuse the family table's entry.
   TdxPDFFontRegistratorParameters GetSubstituteFontParameters(
       const TdxPDFCustomFont& font,
+      const std::function<bool(const std::string&)>& filter = nullptr) const;
+  TdxPDFFontRegistratorParameters GetSubstituteFontParameters(
+      const TdxPDFFontSubstituteQuery& query,
       const std::function<bool(const std::string&)>& filter = nullptr) const;
   const TdxFontFamilyInfos& FontFamilyInfos() const { return *FInfos; }
 

@@ -8,11 +8,12 @@
 
 namespace {
 
-// Rows of one component from a table; counts the rows read.
+// Rows of interleaved components from a table; counts the rows read.
 class TTableSource : public IdxPDFImageScanlineSource {
  public:
-  TTableSource(std::vector<std::vector<int>> rows) : FRows(std::move(rows)) {}
-  int GetComponentCount() const override { return 1; }
+  TTableSource(std::vector<std::vector<int>> rows, int components = 1)
+      : FRows(std::move(rows)), FComponents(components) {}
+  int GetComponentCount() const override { return FComponents; }
   bool HasAlpha() const override { return false; }
   void ReadNextScanline(std::span<uint8_t> buffer) override {
     const std::vector<int>& row = FRows[std::min(FRead, FRows.size() - 1)];
@@ -20,6 +21,7 @@ class TTableSource : public IdxPDFImageScanlineSource {
     ++FRead;
   }
   std::vector<std::vector<int>> FRows;
+  int FComponents;
   size_t FRead = 0;
 };
 
@@ -92,6 +94,36 @@ TEST(ImageResampling, BothPassesMatchExactArithmetic) {
     }
     // Every source row is read once.
     EXPECT_EQ(table->FRead, size_t(c.SourceHeight));
+  }
+}
+
+// Shrinking rows of every component count keeps each component to itself:
+// each one is the area average of its own samples (within one unit), in
+// both passes.
+TEST(ImageResampling, ShrinkingKeepsEachComponentApart) {
+  for (int components = 1; components <= 5; ++components) {
+    SCOPED_TRACE(components);
+    const int width = 11, height = 7, targetWidth = 4, targetHeight = 3;
+    auto grid = Grid(width * components, height);
+    auto table = std::make_shared<TTableSource>(grid, components);
+    TdxPDFImageScanlineSourcePtr source =
+        TdxPDFImageScanlineSourceFactory::Instance().CreateInterpolator(
+            table, targetWidth, targetHeight, width, height, false);
+    std::vector<uint8_t> row(size_t(targetWidth * components));
+    for (int y = 0; y < targetHeight; ++y) {
+      source->ReadNextScanline(row);
+      for (int c = 0; c < components; ++c)
+        for (int x = 0; x < targetWidth; ++x) {
+          std::vector<double> column;
+          for (const auto& r : grid) {
+            std::vector<double> samples;
+            for (int k = 0; k < width; ++k) samples.push_back(r[size_t(k * components + c)]);
+            column.push_back(Exact(samples, x, targetWidth));
+          }
+          EXPECT_NEAR(row[size_t(x * components + c)], Exact(column, y, targetHeight), 1.0)
+              << "component " << c << " at " << x << "," << y;
+        }
+    }
   }
 }
 

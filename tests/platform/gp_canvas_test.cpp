@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,6 +305,33 @@ TEST(GPCanvas, WritesPngAndMultiPageTiffReadableByTheirLibraries) {
   EXPECT_TRUE(TdxGPBitmap::SaveToTIFF(dir + "/canvas.tiff", {&bitmap, &bitmap}));
   EXPECT_FALSE(TdxGPBitmap::SaveToTIFF(dir + "/none.tiff", {}));
   EXPECT_FALSE(bitmap.SaveToPNG(dir + "/missing-folder/x.png"));
+}
+
+// A page-sized bitmap has memory of its own (more than 2 MiB) and its PPM
+// goes out in several blocks: every row, in order, over white.
+TEST(GPBitmap, APageSizedBitmapStartsTransparentAndItsPpmHoldsEveryRowOverWhite) {
+  const int width = 1200, height = 700;
+  TdxGPBitmap bitmap(width, height);
+  EXPECT_EQ(bitmap.GetPixel(width / 2, height / 2), 0u);
+  bitmap.SetPixel(0, 0, kRed);
+  bitmap.SetPixel(width - 1, height - 1, kBlue);
+  bitmap.SetPixel(5, 300, 0x80FF0000);  // half red
+  std::string path = testing::TempDir() + "/page.ppm";
+  ASSERT_TRUE(bitmap.SaveToPPM(path));
+  std::ifstream file(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string header = "P6\n1200 700\n255\n";
+  ASSERT_EQ(data.size(), header.size() + size_t(width) * height * 3);
+  EXPECT_EQ(data.substr(0, header.size()), header);
+  auto rgb = [&](int x, int y) {
+    size_t at = header.size() + (size_t(y) * width + x) * 3;
+    return std::vector<int>{uint8_t(data[at]), uint8_t(data[at + 1]), uint8_t(data[at + 2])};
+  };
+  EXPECT_EQ(rgb(0, 0), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(rgb(width - 1, height - 1), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(rgb(5, 300), (std::vector<int>{255, 127, 127}));
+  EXPECT_EQ(rgb(width / 2, height / 2), (std::vector<int>{255, 255, 255}));
+  EXPECT_FALSE(bitmap.SaveToPPM(testing::TempDir() + "/missing-folder/x.ppm"));
 }
 
 }  // namespace

@@ -86,18 +86,20 @@ TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, in
   using TestProcess::Quote;
   TPageResult result;
   std::string pageText = std::to_string(page), dpiText = std::to_string(dpi);
-  std::string mutool = folder + "/m.pgm", poppler = folder + "/p";
-  // A peer that hangs on a file is stopped: it has no image then.
-  TestProcess::Run("timeout 60 mutool draw -q -r " + dpiText + " -c gray -o " + Quote(mutool) +
-                   " " + Quote(fileName) + " " + pageText);
-  TestProcess::Run("timeout 60 pdftoppm -q -cropbox -r " + dpiText + " -gray -f " + pageText +
-                   " -l " + pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
-  TGrayImage byMutool = ReadPnm(mutool), byPoppler = ReadPnm(poppler + ".pgm");
+  std::string mutool = folder + "/m.ppm", poppler = folder + "/p";
+  // A peer that hangs on a file is stopped: it has no image then. Peers
+  // draw in colour, as ours, made gray here: asked for gray they blend
+  // transparency in gray, which no colour page shows.
+  TestProcess::Run("timeout 60 mutool draw -q -r " + dpiText + " -c rgb -o " + Quote(mutool) + " " +
+                   Quote(fileName) + " " + pageText);
+  TestProcess::Run("timeout 60 pdftoppm -q -cropbox -r " + dpiText + " -f " + pageText + " -l " +
+                   pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
+  TGrayImage byMutool = ReadPnm(mutool), byPoppler = ReadPnm(poppler + ".ppm");
   result.Rendered = !ours.IsEmpty();
   result.PeerRendered = !byMutool.IsEmpty() || !byPoppler.IsEmpty();
   result.Mutool = BlockDifference(ours, byMutool);
   result.Poppler = BlockDifference(ours, byPoppler);
-  for (const std::string& name : {mutool, poppler + ".pgm"}) std::remove(name.c_str());
+  for (const std::string& name : {mutool, poppler + ".ppm"}) std::remove(name.c_str());
   return result;
 }
 

@@ -1,12 +1,13 @@
 // Pages whose text is drawn with an embedded Type 1 program (registered as a
-// PFM and PFB pair) and with a bare CFF program (registered wrapped as
-// OpenType), compared with the peers and probed at glyph pixels.
+// PFM and PFB pair), a bare CFF program and a CID-keyed one (registered
+// wrapped as OpenType), compared with the peers and probed at glyph pixels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/render_agreement.h"
@@ -57,9 +58,22 @@ std::string CFFTable(const std::string& otf) {
   return {};
 }
 
-// "Hab" at 60 points from (10, 30) in the font whose program is given.
+// A CID-keyed CFF program of the OpenType font's "Hab" as CIDs 10, 20 and
+// 30, made by fontTools; empty when it cannot run.
+std::string MakeCIDKeyedCFF() {
+  std::string output = testing::TempDir() + "/cid-keyed.cff";
+  auto made = TestProcess::Run(
+      "/usr/bin/python3 " +
+      TestProcess::Quote(std::string(QV_SOURCE_DIR) + "/tests/tools/build_cid_keyed_cff.py") + " " +
+      TestProcess::Quote(kOpenType) + " " + TestProcess::Quote(output) + " Hab 2>/dev/null");
+  return made.Status == 0 ? ReadFile(output) : std::string();
+}
+
+// "Hab" at 60 points from (10, 30) in the font whose program is given: a
+// simple Type 1 font, or a composite one of CIDs 10, 20 and 30.
 std::string WritePage(const std::string& name, const std::string& fileKey,
-                      const std::string& programEntries, const std::string& program) {
+                      const std::string& programEntries, const std::string& program,
+                      bool composite = false) {
   std::string widths = "722";
   for (int code = 73; code < 97; ++code) widths += " 0";
   widths += " 556 556";
@@ -69,11 +83,23 @@ std::string WritePage(const std::string& name, const std::string& fileKey,
   builder.AddObject(3,
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] "
                     "/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "BT /F1 60 Tf 10 30 Td (Hab) Tj ET");
-  builder.AddObject(5,
-                    "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular "
-                    "/FirstChar 72 /LastChar 98 /Widths [" +
-                        widths + "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>");
+  builder.AddStream(4, "",
+                    composite ? "BT /F1 60 Tf 10 30 Td <000A0014001E> Tj ET"
+                              : "BT /F1 60 Tf 10 30 Td (Hab) Tj ET");
+  if (composite) {
+    builder.AddObject(5,
+                      "<< /Type /Font /Subtype /Type0 /BaseFont /NimbusSans-Regular "
+                      "/Encoding /Identity-H /DescendantFonts [8 0 R] >>");
+    builder.AddObject(8,
+                      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /NimbusSans-Regular "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                      "/FontDescriptor 6 0 R /W [10 [722] 20 [556] 30 [556]] >>");
+  } else {
+    builder.AddObject(5,
+                      "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular "
+                      "/FirstChar 72 /LastChar 98 /Widths [" +
+                          widths + "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>");
+  }
   builder.AddObject(6,
                     "<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 "
                     "/FontBBox [-210 -299 1032 1075] /ItalicAngle 0 /Ascent 1075 "
@@ -97,7 +123,7 @@ int Darkest(const RenderAgreement::TGrayImage& image, int left, int bottom, int 
   return darkest;
 }
 
-TEST(EmbeddedFontRendering, Type1AndBareCFFProgramsDrawTheirGlyphs) {
+TEST(EmbeddedFontRendering, Type1BareCFFAndCIDKeyedCFFProgramsDrawTheirGlyphs) {
   if (!std::filesystem::exists(kType1) || !std::filesystem::exists(kOpenType))
     GTEST_SKIP() << "fonts-urw-base35 is missing";
   std::string type1Entries;
@@ -107,10 +133,17 @@ TEST(EmbeddedFontRendering, Type1AndBareCFFProgramsDrawTheirGlyphs) {
   struct TCase {
     const char* Name;
     std::string File;
-  } cases[] = {
+  };
+  std::vector<TCase> cases = {
       {"type1", WritePage("embedded-type1.pdf", "FontFile", type1Entries, type1)},
       {"cff", WritePage("embedded-cff.pdf", "FontFile3", "/Subtype /Type1C", cff)},
   };
+  // Glyphs by CID through the program's charset: the CIDs are not its glyph indices.
+  if (std::string cidKeyed = MakeCIDKeyedCFF(); !cidKeyed.empty())
+    cases.push_back({"cid-keyed-cff", WritePage("embedded-cid-cff.pdf", "FontFile3",
+                                                "/Subtype /CIDFontType0C", cidKeyed, true)});
+  else
+    ADD_FAILURE() << "fontTools could not make the CID-keyed program";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string folder = testing::TempDir() + "/embedded-" + c.Name;
@@ -123,6 +156,7 @@ TEST(EmbeddedFontRendering, Type1AndBareCFFProgramsDrawTheirGlyphs) {
     RenderAgreement::TGrayImage image = RenderAgreement::ReadPnm(folder + "/probe1.ppm");
     ASSERT_FALSE(image.IsEmpty());
     EXPECT_LT(Darkest(image, 12, 32, 22, 70), 80);     // the H's left stem
+    EXPECT_LT(Darkest(image, 90, 32, 95, 70), 80);     // the b's stem
     EXPECT_EQ(Darkest(image, 130, 0, 200, 100), 255);  // nothing after the run
     EXPECT_EQ(Darkest(image, 0, 80, 200, 100), 255);   // nothing above the capitals
     if (RenderAgreement::PeersAvailable()) {

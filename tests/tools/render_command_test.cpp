@@ -65,6 +65,41 @@ TEST(RenderCommand, WritesOneFilePerPageInEachFormat) {
   EXPECT_EQ(image.At(30, 5), 255);
 }
 
+// --details names the kind of shading a pattern paints, a mesh (a stream) as
+// well as a gradient (a dictionary): the agreement sweep counts pages by it.
+TEST(RenderCommand, DetailsNameTheShadingOfAPattern) {
+  const std::string axial =
+      "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 72 0] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>";
+  const std::string mesh =
+      "/ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 "
+      "/BitsPerFlag 8 /Decode [0 72 0 72 0 1]";
+  struct TCase {
+    const char* Shading;  // the pattern's /Shading, or empty for the mesh stream
+    const char* Expected;
+  } cases[] = {{axial.c_str(), "shading:2"}, {"", "shading:mesh"}};
+  for (const TCase& c : cases) {
+    TPdfFileBuilder builder;
+    builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.AddObject(3,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Resources << "
+                      "/Pattern << /P << /PatternType 2 /Shading " +
+                          std::string(*c.Shading ? c.Shading : "5 0 R") +
+                          " >> >> >> /Contents 4 0 R >>");
+    builder.AddStream(4, "", "/Pattern cs /P scn 0 0 72 72 re f");
+    builder.AddStream(5, mesh, std::string("\0\0\0\0\0\x48\0\x80\0\0\x48\xff", 12));
+    TPdfFileBuilder::TSectionOptions options;
+    options.TrailerEntries = "/Root 1 0 R";
+    builder.EndSection(options);
+    std::string path = testing::TempDir() + "/render-details.pdf";
+    std::ofstream(path, std::ios::binary) << builder.Text();
+    auto result = RunTool("render " + Quote(path) + " --details");
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_NE(result.Out.find(c.Expected), std::string::npos) << c.Expected << ": " << result.Out;
+  }
+}
+
 TEST(RenderCommand, ExitCodesAsInfo) {
   std::string file = WriteFixture("render-one.pdf", "", "/MediaBox [0 0 72 72]");
   std::string prefix = testing::TempDir() + "/render-codes-";

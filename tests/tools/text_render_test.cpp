@@ -159,6 +159,15 @@ TEST(TextRendering, RenderingModes) {
       // after over the left stem shows in the glyph only.
       {"clip", std::string("7 Tr ") + kShowH + " 0.5 g 0 0 40 100 re f", 140, 255, 100, 255},
       {"fill-and-clip", std::string("4 Tr ") + kShowH + " 0.5 g 120 0 80 100 re f", 60, 255},
+      // An image drawn after clip-only text shows inside the glyph only.
+      {"clip-image",
+       std::string("7 Tr ") + kShowH + " q 40 0 0 100 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 " +
+           "/F /AHx ID 80> EI Q",
+       140, 255, 100, 255},
+      {"fill-and-stroke", std::string("4 w 2 Tr ") + kShowH, 60, 255},
+      {"stroke-and-clip", std::string("4 w 5 Tr ") + kShowH + " 0.5 g 120 0 80 100 re f", 60, 255},
+      {"fill-stroke-and-clip", std::string("4 w 6 Tr ") + kShowH + " 0.5 g 120 0 80 100 re f", 60,
+       255},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -181,9 +190,9 @@ TEST(TextRendering, RenderingModes) {
 // own colour, and a glyph that shows text in the font itself.
 const char* const kType3Font =
     "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-    "/CharProcs << /square 6 0 R /triangle 7 0 R /self 8 0 R /form 9 0 R >> "
-    "/Encoding << /Type /Encoding /Differences [65 /square /triangle /self /form] >> "
-    "/FirstChar 65 /LastChar 68 /Widths [1000 1000 1000 1000] "
+    "/CharProcs << /square 6 0 R /triangle 7 0 R /self 8 0 R /form 9 0 R /line 11 0 R >> "
+    "/Encoding << /Type /Encoding /Differences [65 /square /triangle /self /form /line] >> "
+    "/FirstChar 65 /LastChar 69 /Widths [1000 1000 1000 1000 1000] "
     "/Resources << /Font << /F1 5 0 R >> /XObject << /X 10 0 R >> >> >>";
 
 std::vector<TObject> Type3Objects() {
@@ -196,7 +205,9 @@ std::vector<TObject> Type3Objects() {
           {10,
            "/Type /XObject /Subtype /Form /BBox [0 0 1000 1000] "
            "/Resources << /Font << /F1 5 0 R >> >>",
-           "BT /F1 1 Tf (DDDDDDDD) Tj ET"}};
+           "BT /F1 1 Tf (DDDDDDDD) Tj ET"},
+          // A diagonal stroke 100 units wide.
+          {11, "", "1000 0 0 0 1000 1000 d1 100 w 100 100 m 900 900 l S"}};
 }
 
 TEST(TextRendering, Type3GlyphProceduresDrawUnderTheFontMatrix) {
@@ -224,6 +235,47 @@ TEST(TextRendering, Type3GlyphsThatShowTheirOwnFontFinish) {
     for (int x : {20, 60, 100, 140}) EXPECT_LT(Darkest(drawn.Image, x + 2, 22, x + 14, 34), 40);
     EXPECT_EQ(Darkest(drawn.Image, 20, 40, 200, 100), 255);
     ExpectPeersAgree(drawn);
+  }
+}
+
+TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirShapes) {
+  // The square (20..52) and the triangle (60..92) of a Type 3 font clip the
+  // gray drawn after them over x 0..70. MuPDF clips by the glyphs' shapes;
+  // poppler does not clip by Type 3 glyphs at all, so only MuPDF is the peer.
+  struct TCase {
+    const char* Name;
+    int Mode;
+    int TriangleRight;  // the darkest pixel of the triangle right of the gray
+  } cases[] = {{"fill-and-clip", 4, 0}, {"clip", 7, 255}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDrawn drawn = Draw(WritePage(
+        std::string("type3-clip-") + c.Name + ".pdf",
+        "BT /F1 40 Tf " + std::to_string(c.Mode) + " Tr 20 20 Td (AB) Tj ET 0.5 g 0 0 70 100 re f",
+        "/Font << /F1 5 0 R >>", Type3Objects()));
+    ASSERT_FALSE(drawn.Image.IsEmpty());
+    EXPECT_NEAR(Darkest(drawn.Image, 24, 24, 48, 48), 128, 6);  // the square, gray
+    EXPECT_NEAR(Darkest(drawn.Image, 62, 22, 68, 26), 128, 6);  // the triangle under the gray
+    if (c.TriangleRight == 255)
+      EXPECT_EQ(Darkest(drawn.Image, 72, 21, 90, 26), 255);
+    else
+      EXPECT_LT(Darkest(drawn.Image, 72, 21, 90, 26), 40);
+    EXPECT_EQ(Darkest(drawn.Image, 0, 0, 15, 100), 255);    // the gray outside the glyphs
+    EXPECT_EQ(Darkest(drawn.Image, 20, 60, 70, 100), 255);  // and above them
+    if (RenderAgreement::PeersAvailable()) {
+      EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
+    }
+  }
+  // A stroked glyph clips by its stroke's area.
+  TDrawn drawn = Draw(WritePage("type3-clip-stroke.pdf",
+                                "BT /F1 40 Tf 7 Tr 20 20 Td (E) Tj ET 0.5 g 0 0 200 100 re f",
+                                "/Font << /F1 5 0 R >>", Type3Objects()));
+  ASSERT_FALSE(drawn.Image.IsEmpty());
+  EXPECT_NEAR(Darkest(drawn.Image, 39, 39, 41, 41), 128, 6);  // on the diagonal
+  EXPECT_EQ(Darkest(drawn.Image, 48, 24, 52, 28), 255);       // beside it
+  EXPECT_EQ(Darkest(drawn.Image, 100, 0, 200, 100), 255);
+  if (RenderAgreement::PeersAvailable()) {
+    EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
   }
 }
 
@@ -275,6 +327,9 @@ TEST(TextRendering, VerticalFontsAdvanceDownwardsWithUprightGlyphs) {
 }
 
 TEST(TextRendering, CompositeFontWithoutProgramDrawsItsTextWithACjkSubstitute) {
+  // scripts/setup installs fonts-droid-fallback for this.
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"))
+    GTEST_SKIP() << "fonts-droid-fallback is missing";
   // Three ideographs by their Unicode values (a UCS-2 CMap); without a
   // program the CIDs mean nothing, so they draw through a face that has them.
   TDrawn drawn = Draw(WritePage(

@@ -6,6 +6,7 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/document/command_list.h"
@@ -73,8 +74,12 @@ struct TClassifier {
         Scan(TdxPDFContentReader::GetPatternCommands(tiling).get(), depth + 1);
     } else if (pattern) {
       Details.insert("pattern:shading");
+      // Meshes are streams: their type is in the stream's dictionary.
       TdxPDFDictionary* dictionary = pattern->Dictionary();
       TdxPDFDictionary* shading = dictionary ? dictionary->GetDictionary("Shading") : nullptr;
+      if (TdxPDFStream* stream =
+              !shading && dictionary ? dictionary->GetStream("Shading") : nullptr)
+        shading = stream->Dictionary();
       if (shading) AddShadingType(shading->GetInteger("ShadingType", 0));
     }
   }

@@ -201,6 +201,12 @@ struct TdxPDFLimits {
   // this the least recently used unused one goes (a page rarely uses more;
   // each holds its program and faces in memory).
   static constexpr size_t MaxIdleFontRegistrations = 32;
+  // A family name asked of the system for generated text: real names are a
+  // few dozen characters; a name from a file is only data and must stay small.
+  static constexpr size_t MaxSystemFontFamilyNameLength = 256;
+  // An installed font file read whole for embedding: the largest CJK faces
+  // are some 20 MiB; anything far larger is not read.
+  static constexpr int64_t MaxSystemFontFileSize = int64_t(64) * 1024 * 1024;
 
   // --- Images and image decoders --------------------------------------------
   // Pixels of one image, its masks and any size it is decoded at: 256 Mpixel

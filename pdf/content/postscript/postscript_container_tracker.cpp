@@ -28,7 +28,7 @@ void Empty(TdxPDFReferencedObject* container) {
 }  // namespace
 
 void TdxPDFPostScriptContainerTracker::Track(TdxPDFReferencedObject* object) {
-  if (!object) return;
+  if (!object || PostScriptIsPlainValue(object)) return;
   if (!dynamic_cast<TdxPDFArray*>(object) && !dynamic_cast<TdxPDFPostScriptDictionary*>(object) &&
       !dynamic_cast<TdxPDFPostScriptFontProgram*>(object))
     return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 #include "pdf/content/postscript/postscript_container_tracker.h"
 #include "pdf/content/postscript/postscript_file_parser.h"
@@ -82,4 +83,8 @@ class TdxPDFPostScriptInterpreter {
   int FExecutionDepth = 0;
   int64_t FOperationCount = 0;
   int64_t FOperationBudget = 0;
+  // The exact dynamic types already found to be operators, by the address of
+  // their type_info: the cast is checked once per type, not per execution.
+  static constexpr size_t kOperatorTypeSlots = 64;
+  const std::type_info* FOperatorTypes[kOperatorTypeSlots] = {};
 };

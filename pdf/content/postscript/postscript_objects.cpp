@@ -1,26 +1,61 @@
 #include "pdf/content/postscript/postscript_objects.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/postscript/postscript_container_tracker.h"
 
+namespace {
+
+// Exact types by the address of their type_info: no name comparison, which a
+// failing type_info == makes. Where the addresses are not unique (a type met
+// through two shared objects) the callers fall back to dynamic_cast.
+bool IsExactly(const std::type_info& type, const std::type_info& expected) {
+  return &type == &expected;
+}
+
+}  // namespace
+
+const TdxPDFNumericObject* PostScriptAsNumber(const TdxPDFReferencedObject* object) {
+  if (!object) return nullptr;
+  // Numbers are most of what a run handles: their exact types first.
+  const std::type_info& type = typeid(*object);
+  if (IsExactly(type, typeid(TdxPDFDouble)) || IsExactly(type, typeid(TdxPDFInteger)))
+    return static_cast<const TdxPDFNumericObject*>(object);
+  if (IsExactly(type, typeid(TdxPDFBoolean))) return nullptr;
+  return dynamic_cast<const TdxPDFNumericObject*>(object);
+}
+
+bool PostScriptIsPlainValue(const TdxPDFReferencedObject* object) {
+  const std::type_info& type = typeid(*object);
+  return IsExactly(type, typeid(TdxPDFDouble)) || IsExactly(type, typeid(TdxPDFInteger)) ||
+         IsExactly(type, typeid(TdxPDFBoolean));
+}
+
 double PostScriptNumericValue(const TdxPDFReferencedObject* object) {
-  if (auto* number = dynamic_cast<const TdxPDFNumericObject*>(object)) return number->AsDouble();
+  if (auto* number = PostScriptAsNumber(object)) return number->AsDouble();
   return dxPDFUndefinedNumber;
 }
 
 bool PostScriptIsNumber(const TdxPDFReferencedObject* object) {
-  return dynamic_cast<const TdxPDFNumericObject*>(object) != nullptr;
+  return PostScriptAsNumber(object) != nullptr;
 }
 
 bool PostScriptIsInteger(const TdxPDFReferencedObject* object) {
+  if (!object) return false;
+  const std::type_info& type = typeid(*object);
+  if (IsExactly(type, typeid(TdxPDFInteger))) return true;
+  if (IsExactly(type, typeid(TdxPDFDouble)) || IsExactly(type, typeid(TdxPDFBoolean))) return false;
   return dynamic_cast<const TdxPDFInteger*>(object) != nullptr;
 }
 
 TdxPDFBase* PostScriptRequirePDFObject(TdxPDFReferencedObject* object) {
   if (!object) return nullptr;
+  if (PostScriptIsPlainValue(object)) return static_cast<TdxPDFBase*>(object);
   auto* base = dynamic_cast<TdxPDFBase*>(object);
   if (!base) TdxPDFUtils::Abort();
   return base;
@@ -165,4 +200,11 @@ double TdxPDFPostScriptStack::PopAsDouble() {
 
 void TdxPDFPostScriptStack::Exchange() {
   if (FList.size() >= 2) std::swap(FList[FList.size() - 1], FList[FList.size() - 2]);
+}
+
+void TdxPDFPostScriptStack::Roll(int64_t count, int64_t shift) {
+  // In place: the entries are already on the stack (and tracked).
+  int64_t k = (shift % count + count) % count;
+  auto last = FList.end();
+  std::rotate(last - count, last - k, last);
 }

@@ -9,6 +9,7 @@
 #include "pdf/base/objects/referenced_object.h"
 
 class TdxPDFArray;
+class TdxPDFNumericObject;
 class TdxPDFPostScriptContainerTracker;
 
 // A string read in parentheses by the PostScript reader.
@@ -113,6 +114,9 @@ class TdxPDFPostScriptStack {
   // non-number); aborts for an entry that is no PDF object (a dictionary, a mark).
   double PopAsDouble();
   void Exchange();
+  // Rotates the top count entries by shift places towards the top (a negative
+  // shift towards the bottom); 0 < count <= Count().
+  void Roll(int64_t count, int64_t shift);
   void Clear() { FList.clear(); }
   int Count() const { return static_cast<int>(FList.size()); }
   // Records the containers pushed (see TdxPDFPostScriptContainerTracker).
@@ -126,6 +130,11 @@ class TdxPDFPostScriptStack {
 // The numeric value of a stack entry: a real's or integer's value, the
 // undefined value for anything else.
 double PostScriptNumericValue(const TdxPDFReferencedObject* object);
+// The entry as a number; null for anything else.
+const TdxPDFNumericObject* PostScriptAsNumber(const TdxPDFReferencedObject* object);
+// Whether a (non-null) entry is known at a glance to be a real, an integer
+// or a boolean (false may still be one; never a container, operator or mark).
+bool PostScriptIsPlainValue(const TdxPDFReferencedObject* object);
 bool PostScriptIsNumber(const TdxPDFReferencedObject* object);
 bool PostScriptIsInteger(const TdxPDFReferencedObject* object);
 // The entry as a PDF object; aborts the run for a dictionary, mark, file or

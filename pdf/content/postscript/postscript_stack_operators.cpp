@@ -38,21 +38,12 @@ QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptIndexOperator, "index") {
 
 QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptRollOperator, "roll") {
   TdxPDFPostScriptStack& stack = interpreter.Stack();
-  int64_t j, n;
+  int64_t j = 0, n = 0;
   bool valid = ToInteger(stack.PopAsDouble(), j);
   valid = ToInteger(stack.PopAsDouble(), n) && valid;
   // Nothing to rotate (n = 0 would divide by zero) or more than the stack holds.
   if (!valid || n <= 0 || n > stack.Count()) return;
-  std::vector<RefPtr<TdxPDFReferencedObject>> list;
-  list.reserve(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) list.push_back(stack.Pop());
-  int64_t shift = j % n;
-  int64_t b = shift + n - 1;
-  if (b >= n) b = shift - 1;
-  for (int64_t i = 0; i < n; ++i) {
-    stack.Push(list[static_cast<size_t>(b)]);
-    b = b == 0 ? n - 1 : b - 1;
-  }
+  stack.Roll(n, j);
 }
 
 QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptMarkOperator, "mark") {

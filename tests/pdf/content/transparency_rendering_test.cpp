@@ -4,6 +4,8 @@
 // down.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,24 @@ const std::vector<TStream> kObjects = {
      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /I true >> "
      "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
      "/M gs 0.5 g 0 0 100 100 re f"},
+    // Two half-transparent squares in a knockout group.
+    {29,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
+     "/H gs 0 0 1 rg 10 10 60 60 re f 1 0 0 rg 30 30 60 60 re f"},
+    // Two multiplying squares in a knockout group that is not isolated.
+    {30,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+     "/M gs 0 1 1 rg 10 10 60 60 re f 1 0 1 rg 30 30 60 60 re f"},
+    // A knockout group over a red square of its own, then a group of two
+    // half-transparent squares: that group is one object.
+    {31,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+     "/Resources << /XObject << /Pair 32 0 R >> >>",
+     "1 0 0 rg 0 0 100 100 re f /Pair Do"},
+    {32, kGroup + "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
+     "/H gs 0 0 1 rg 10 10 60 60 re f 30 30 60 60 re f"},
     // A group masked by itself.
     {26,
      kGroup + "/Resources << /ExtGState << /S << /SMask << /S /Luminosity /G 26 0 R >> >> >> >>",
@@ -54,7 +74,7 @@ const std::vector<TStream> kObjects = {
 };
 const std::string kResources =
     "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R /Open 27 0 R "
-    "/Closed 28 0 R >> "
+    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R /KnockoutNested 31 0 R >> "
     "/ExtGState << "
     "/L << /SMask << /S /Luminosity /G 20 0 R >> >> "
     "/LG << /SMask << /S /Luminosity /G 21 0 R >> >> "
@@ -63,7 +83,7 @@ const std::string kResources =
     "/TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >> "
     "/A << /SMask << /S /Alpha /G 22 0 R >> >> "
     "/M << /BM /Multiply >> /D << /BM /Darken >> "
-    "/Half << /ca 0.5 /CA 0.5 >> >> >>";
+    "/Half << /ca 0.5 /CA 0.5 >> /SA << /CA 0.5 >> /FA << /ca 0.5 >> >> >>";
 
 TBytes FixtureFile(const std::string& content) {
   TPdfFileBuilder builder;
@@ -88,8 +108,9 @@ std::unique_ptr<TdxGPBitmap> Render(const TBytes& file) {
 // A peer's page at 72 dpi ("mutool" or "pdftoppm") as red, green, blue bytes;
 // empty when the peer is missing.
 std::vector<uint8_t> PeerImage(const std::string& peer, const TBytes& file) {
-  std::string path = ::testing::TempDir() + "qv_transparency.pdf";
-  std::string image = ::testing::TempDir() + "qv_transparency";
+  // Named by the process: other checkouts may run this test at the same time.
+  std::string image = ::testing::TempDir() + "qv_transparency_" + std::to_string(getpid());
+  std::string path = image + ".pdf";
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return {};
   std::fwrite(file.data(), 1, file.size(), out);
@@ -176,6 +197,37 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
       {"multiply inside an isolated group",
        "1 0.2 0.6 rg 0 0 100 50 re f /Closed Do",
        {{50, 75, 0.5, 0.5, 0.5}, {50, 25, 0.5, 0.5, 0.5}}},
+      // In a knockout group the second square replaces the first where they
+      // overlap: it shows over the page only.
+      {"knockout group over a coloured backdrop",
+       "0 1 0 rg 0 0 50 100 re f /Knockout Do",
+       {{40, 50, 0.5, 0.5, 0},
+        {60, 50, 1, 0.5, 0.5},
+        {20, 80, 0, 0.5, 0.5},
+        {80, 20, 1, 0.5, 0.5}}},
+      // Not isolated: each square multiplies the yellow page, not the other.
+      {"knockout group that is not isolated",
+       "1 1 0 rg 0 0 100 100 re f /KnockoutMultiply Do",
+       {{50, 50, 1, 0, 0}, {20, 80, 0, 1, 0}, {80, 20, 1, 0, 0}}},
+      // The inner group's squares compose with each other; together they
+      // knock out the red square and show over the page.
+      {"group inside a knockout group",
+       "/KnockoutNested Do",
+       {{20, 80, 0.5, 0.5, 1}, {50, 50, 0.25, 0.25, 1}, {95, 5, 1, 0, 0}}},
+      // Under a clip that is not a rectangle the inner group stays inside it.
+      {"group inside a knockout group under a triangular clip",
+       "0 1 0 rg 0 0 100 100 re f 0 0 m 100 0 l 0 100 l h W n /KnockoutNested Do",
+       {{20, 80, 0, 0.5, 0.5}, {80, 20, 0, 1, 0}}},
+      {"knockout group with constant alpha",
+       "/Half gs /Knockout Do",
+       {{60, 50, 1, 0.75, 0.75}, {20, 80, 0.75, 0.75, 1}}},
+      // CA is the strokes' alpha, ca the fills'.
+      {"stroke alpha alone",
+       "/SA gs 0 0 1 RG 0 0 1 rg 20 w 0 50 m 100 50 l S 0 0 20 20 re f",
+       {{50, 50, 0.5, 0.5, 1}, {10, 90, 0, 0, 1}}},
+      {"fill alpha alone",
+       "/FA gs 0 0 1 RG 0 0 1 rg 20 w 0 50 m 100 50 l S 0 0 20 20 re f",
+       {{50, 50, 0, 0, 1}, {10, 90, 0.5, 0.5, 1}}},
       {"stroke with constant alpha",
        "/Half gs 0 0 1 RG 20 w 0 50 m 100 50 l S",
        {{50, 50, 0.5, 0.5, 1}, {50, 10, 1, 1, 1}}},
@@ -215,39 +267,50 @@ TEST(TransparencyRendering, SelfMaskingGroupEnds) {
 }
 
 // Hostile groups and images end in bounded time: a fan-out of groups (each
-// drawing the next ten times, ten levels) spends the export's budgets across
-// its off-screen devices; images whose soft masks name each other are drawn
-// without looping.
+// drawing the next ten times, ten levels; plain, or knockout groups, each of
+// whose groups is drawn twice) spends the export's budgets across its
+// off-screen devices; images whose soft masks name each other, or
+// themselves, are drawn without looping.
 TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   struct TLowerFormDraws {
     int64_t Saved = TdxPDFLimits::MaxFormDraws;
     TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = 4096; }
     ~TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = Saved; }
   } lower;
-  TPdfFileBuilder builder;
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(3,
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
-                    "/XObject << /G 30 0 R /A 50 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do Q /G Do");
-  for (int level = 0; level < 10; ++level) {
-    std::string next;
-    for (int i = 0; i < 10; ++i) next += "/N Do ";
-    builder.AddStream(
-        30 + level,
-        kGroup + "/Resources << /XObject << /N " + std::to_string(31 + level) + " 0 R >> >>",
-        level < 9 ? next : "0 0 1 rg 0 0 10 10 re f");
+  const std::string knockout =
+      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+      "/Group << /S /Transparency /K true >> ";
+  for (const std::string& group : {kGroup, knockout}) {
+    TPdfFileBuilder builder;
+    builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.AddObject(3,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << "
+                      "/XObject << /G 30 0 R /A 50 0 R /S 52 0 R >> >> /Contents 4 0 R >>");
+    builder.AddStream(4, "", "q 80 0 0 80 10 10 cm /A Do /S Do Q /G Do");
+    for (int level = 0; level < 10; ++level) {
+      std::string next;
+      for (int i = 0; i < 10; ++i) next += "/N Do ";
+      builder.AddStream(
+          30 + level,
+          group + "/Resources << /XObject << /N " + std::to_string(31 + level) + " 0 R >> >>",
+          level < 9 ? next : "0 0 1 rg 0 0 10 10 re f");
+    }
+    const std::string image =
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+        "/ColorSpace /DeviceGray /SMask ";
+    builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
+    builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
+    builder.AddStream(52, image + "52 0 R", std::string(1, '\xFF'));
+    builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
+    auto bitmap = Render(builder.Bytes());
+    ASSERT_TRUE(bitmap) << group;
+    // Drawn in place, the plain fan-out keeps what it drew before its budget
+    // ran out; the knockout groups' bitmaps then end unfinished.
+    if (group == kGroup) {
+      EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
+    }
   }
-  const std::string image =
-      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
-      "/ColorSpace /DeviceGray /SMask ";
-  builder.AddStream(50, image + "51 0 R", std::string(1, '\0'));
-  builder.AddStream(51, image + "50 0 R", std::string(1, '\xFF'));
-  builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
-  auto bitmap = Render(builder.Bytes());
-  ASSERT_TRUE(bitmap);
-  EXPECT_EQ(bitmap->GetPixel(5, 95), 0xFF0000FFu);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_descriptors.h"
+#include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type0_font.h"
@@ -53,7 +54,7 @@ TEST(CodePointMappingTest, CompositeMappings) {
 class FontDataTest : public TFontTest {};
 
 TEST_F(FontDataTest, UnicodeTablesAndFontData) {
-  std::vector<int16_t> identity = TdxPDFSimpleFontCodePointMapping::GetUnicodeMapping(nullptr);
+  std::vector<int16_t> identity = TdxPDFFontProgramFacade::GetUnicodeMapping(nullptr);
   ASSERT_EQ(identity.size(), 256u);
   EXPECT_EQ(identity[200], 200);
   RefPtr<TdxPDFCustomFont> font = Font(
@@ -61,8 +62,7 @@ TEST_F(FontDataTest, UnicodeTablesAndFontData) {
       "/Encoding << /Differences [65 /unknownglyph /uni20AC] >> "
       "/FontDescriptor << /MissingWidth 0 /AvgWidth 0 >> >>");
   auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font.get());
-  std::vector<int16_t> table =
-      TdxPDFSimpleFontCodePointMapping::GetUnicodeMapping(simple->SimpleEncoding());
+  std::vector<int16_t> table = TdxPDFFontProgramFacade::GetUnicodeMapping(simple->SimpleEncoding());
   EXPECT_EQ(table[65], 32);
   EXPECT_EQ(static_cast<uint16_t>(table[66]), 0x20AC);
   EXPECT_EQ(table[0x61], 0x61);

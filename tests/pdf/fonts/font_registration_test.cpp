@@ -41,7 +41,8 @@ class TRegistrationTest : public TFontTest {
   // A simple font with the program under the key; descriptor 10, program 11.
   RefPtr<TdxPDFCustomFont> FontWith(const std::string& subtype, const std::string& key,
                                     const std::string& entries, const TBytes& program,
-                                    int base = 10, const std::string& descriptorEntries = "") {
+                                    int base = 10, const std::string& descriptorEntries = "",
+                                    const std::string& fontEntries = "") {
     Add(base,
         "<< /Type /FontDescriptor /FontName /S /Flags 4 /FontBBox [0 -200 1000 900] "
         "/Ascent 900 /Descent -200 /CapHeight 700 /" +
@@ -49,7 +50,7 @@ class TRegistrationTest : public TFontTest {
     Add(base + 1, StreamObject(entries, program));
     return Font("<< /Type /Font /Subtype /" + subtype +
                 " /BaseFont /S /FirstChar 32 /LastChar 34 /Widths [250 500 0] /FontDescriptor " +
-                std::to_string(base) + " 0 R >>");
+                std::to_string(base) + " 0 R " + fontEntries + " >>");
   }
 };
 
@@ -226,6 +227,50 @@ TEST_F(TRegistrationTest, Type1RegisteredAsFilePairAndRemoved) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(path));
   EXPECT_EQ(TdxFTFaceRegistry::Instance().FindRegistered(font->UniqueName()), nullptr);
+}
+
+// The programs' code point mappings give the glyphs of the faces they are
+// registered as: a Type 1 program whose ".notdef" is not its first glyph
+// (the registered face numbers it 0) and a bare CFF one (wrapped).
+TEST_F(TRegistrationTest, ProgramMappingsGiveTheRegisteredFacesGlyphs) {
+  TBytes pfb = ReadFile(kPfb);
+  TdxPDFType1FontFileData split =
+      TdxPDFType1FontFileData::Create(pfb, static_cast<int64_t>(pfb.size()), 0, 0);
+  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFile(kOtf));
+  ASSERT_FALSE(cff.empty());
+  // The program's own encoding, Differences over it (the CFF program's own is empty).
+  const std::string encoding =
+      "/Encoding << /Differences [32 /space 34 /universal 65 /Alpha 97 /alpha] >>";
+  struct TCase {
+    const char* Name;
+    RefPtr<TdxPDFCustomFont> Font;
+  } cases[] = {
+      {"type1", FontWith("Type1", "FontFile",
+                         "/Length1 " + std::to_string(split.FPlainTextLength) + " /Length2 " +
+                             std::to_string(split.FCipherTextLength) + " /Length3 " +
+                             std::to_string(split.FNullSegmentLength),
+                         split.Data())},
+      {"cff", FontWith("Type1", "FontFile3", "/Subtype /Type1C", cff, 20, "", encoding)},
+  };
+  TTemporaryFolder folder("qvpdf-test-");
+  std::string path = folder.Path();
+  TdxPDFFontDataStorage storage([&] { return path; });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(c.Font, nullptr);
+    auto facade = TdxPDFFontFacade::Get(c.Font.get());
+    ASSERT_NE(facade->Program(), nullptr);
+    TdxPDFFontDataStorage::TLease lease = storage.Add(*c.Font);
+    ASSERT_NE(lease.Face(), nullptr);
+    std::vector<int16_t> codes{0x20, 0x22, 0x41, 0x61};
+    ASSERT_TRUE(facade->Program()->UpdateCodePoints(codes, true));
+    const char* names[] = {"space", "universal", "Alpha", "alpha"};
+    for (size_t i = 0; i < codes.size(); ++i) {
+      EXPECT_NE(codes[i], 0) << names[i];
+      EXPECT_EQ(static_cast<uint32_t>(codes[i]), lease.Face()->GetGlyphIndexByName(names[i]))
+          << names[i];
+    }
+  }
 }
 
 // Registrations held by runs on two threads stay while more than the idle

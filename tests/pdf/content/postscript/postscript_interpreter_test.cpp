@@ -71,6 +71,8 @@ const TCase kCases[] = {
     {"/a /b /c 3 -1 roll", "/b /c /a"},
     {"/a /b /c 3 4 roll", "/c /a /b"},
     {"/a /b 0 1 roll", "/a /b"},
+    {"/a /b /c /d 3 2 roll", "/a /c /d /b"},
+    {"/a /b /c 3 -4 roll", "/b /c /a"},
     {"/a /b 5 1 roll", "/a /b"},
     {"1 2 3 2 copy", "i1 i2 i3 i2 i3"},
     {"1 2 3 1 index", "i1 i2 i3 i2"},
