@@ -5,9 +5,11 @@
 // the wrong place, or a seam between bands, shows there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/base/filters/flate_lzw_filters.h"
@@ -60,27 +62,32 @@ std::string StencilSamples() {
   return raw;
 }
 
-TBytes FixtureFile(const std::string& imageEntries, const std::string& samples,
-                   const std::string& maskSamples) {
-  const std::string geometry = "/Width " + std::to_string(kWidth) + " /Height " +
-                               std::to_string(kHeight) + " /Filter /FlateDecode ";
+// A page of the size whose content draws the Flate image 10 (with the
+// entries and samples given), and the soft-mask image 11 when it has samples.
+TBytes PageFile(const std::string& size, const std::string& content,
+                const std::string& imageEntries, const std::string& samples,
+                const std::string& maskEntries = "", const std::string& maskSamples = "") {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(3,
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] "
-                    "/Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
-  // A skewed parallelogram: band edges fall inside device pixels.
-  builder.AddStream(4, "", "0.9 0.2 0.1 rg q 330 40 -50 220 60.3 20.7 cm /Im Do Q");
-  builder.AddStream(10, "/Type /XObject /Subtype /Image " + geometry + imageEntries,
-                    Compressed(samples));
-  if (!maskSamples.empty())
-    builder.AddStream(11,
-                      "/Type /XObject /Subtype /Image " + geometry +
-                          "/ColorSpace /DeviceGray /BitsPerComponent 8",
-                      Compressed(maskSamples));
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
+                           "] /Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", content);
+  const std::string image = "/Type /XObject /Subtype /Image /Filter /FlateDecode ";
+  builder.AddStream(10, image + imageEntries, Compressed(samples));
+  if (!maskSamples.empty()) builder.AddStream(11, image + maskEntries, Compressed(maskSamples));
   builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
   return builder.Bytes();
+}
+
+TBytes FixtureFile(const std::string& imageEntries, const std::string& samples,
+                   const std::string& maskSamples) {
+  const std::string geometry =
+      "/Width " + std::to_string(kWidth) + " /Height " + std::to_string(kHeight) + " ";
+  // A skewed parallelogram: band edges fall inside device pixels.
+  return PageFile("400 300", "0.9 0.2 0.1 rg q 330 40 -50 220 60.3 20.7 cm /Im Do Q",
+                  geometry + imageEntries, samples,
+                  geometry + "/ColorSpace /DeviceGray /BitsPerComponent 8", maskSamples);
 }
 
 // The page at 72 dpi in gray, drawn with a cache too small for the image.
@@ -168,6 +175,43 @@ TEST_F(ImageBanding, BandsMeetWithoutSeamsWhereThePeersDrawThem) {
     ASSERT_GE(best, 0) << c.Name << ": no peer drew the page at our size";
     EXPECT_LE(best, 10) << c.Name;
   }
+}
+
+// A huge image of stripes (8000 × 1000 RGB: a small file, 24 MB of samples,
+// inflated row by row) reduced on the page: the stripes' middles against the peers.
+TEST(HugeImage, ReducedStripesMatchThePeers) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  constexpr int width = 8000, height = 1000;
+  std::string row, inverse;
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) row += static_cast<char>(x / 50 % 2 ? 200 : 0);
+  for (char value : row) inverse += static_cast<char>(255 - static_cast<uint8_t>(value));
+  std::string raw;
+  for (int y = 0; y < height; ++y) raw += y / 100 % 2 ? inverse : row;
+  const TBytes file = PageFile("800 100", "q 800 0 0 100 0 0 cm /Im Do Q",
+                               "/Width 8000 /Height 1000 /ColorSpace /DeviceRGB "
+                               "/BitsPerComponent 8",
+                               raw);
+  TdxPDFDocument document;
+  TMemoryStream stream(file);
+  document.LoadFromStream(stream);
+  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
+  ASSERT_TRUE(bitmap);
+  // Stripes 5 device pixels wide and 10 high: probe their middles.
+  const std::vector<std::pair<int, int>> probes = {{2, 5},    {7, 5},    {2, 15},   {7, 15},
+                                                   {402, 55}, {797, 95}, {502, 45}, {457, 65}};
+  bool anyPeer = false;
+  for (const char* name : {"mutool", "pdftoppm"}) {
+    RenderAgreement::TGrayImage peer = PeerImage(name, file);
+    if (peer.IsEmpty()) continue;
+    anyPeer = true;
+    ASSERT_EQ(peer.Width, bitmap->Width()) << name;
+    for (const auto& [x, y] : probes) {
+      TdxAlphaColor pixel = bitmap->GetPixel(x, y);
+      EXPECT_NEAR(dxGetRed(pixel), peer.At(x, y), 8) << name << " at " << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(anyPeer);
 }
 
 }  // namespace
