@@ -121,10 +121,10 @@ void TdxPDFByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t> ou
 // TdxPDFCommonImageScanlineSource (declared with the filters, which make it)
 
 TdxPDFImageScanlineSourcePtr TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
-    const TBytes& data, IdxPDFDocumentImage* image, int componentCount) {
+    TBytes data, IdxPDFDocumentImage* image, int componentCount) {
   if (!image) return nullptr;
   return std::make_shared<TdxPDFCommonImageScanlineSource>(
-      std::make_shared<const TBytes>(data),
+      std::make_shared<const TBytes>(std::move(data)),
       TdxPDFImageScanlineDecoder::CreateImageScanlineDecoder(image, componentCount));
 }
 

@@ -376,37 +376,57 @@ void TdxPDFGraphicsDevice::FillBackground() {
 
 // Images
 
-std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateImageBitmap(
-    TdxPDFDocumentImage* image, TdxSize deviceSize, bool& opaque) {
+std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateRowsBitmap(
+    TdxPDFDocumentImage* image, const uint8_t* rows, int64_t stride, TdxSize size,
+    TdxPDFPixelFormat format, const std::vector<uint32_t>& palette, bool& opaque) {
   opaque = false;
-  TdxPDFImageRaster raster;
-  if (TdxPDFDocumentRepository* repository = image->GetRepository()) {
-    TdxPDFImageCacheItem item = repository->ImageDataStorage().GetImage(
-        image, TdxPDFImageParameters::Create(deviceSize, true, true));
-    if (item.IsNull() || !item.FData) return nullptr;
-    raster = TdxPDFImageRasterizer::CreateRaster(item.FData.get());
-  } else {
-    raster = TdxPDFImageRasterizer::DecodeImage(image, deviceSize);
+  if (!rows || size.Width <= 0 || size.Height <= 0) return nullptr;
+  auto paletteColor = [&](uint8_t gray) {
+    return gray < palette.size() ? palette[gray] : 0xFF000000u | gray * 0x010101u;
+  };
+  if (!image->ImageMask()) {
+    bool hasAlpha = false;
+    if (format == pfArgb32bpp)
+      for (int y = 0; y < size.Height && !hasAlpha; ++y)
+        for (int x = 0; x < size.Width && !hasAlpha; ++x)
+          hasAlpha = rows[int64_t(y) * stride + int64_t(x) * 4 + 3] != 255;
+    opaque = !hasAlpha && image->BitsPerComponent() > 1;
+    if (format != pfGray8bit)
+      return TdxGPBitmap::CreateFromData(size.Width, size.Height,
+                                         format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows,
+                                         static_cast<int>(stride), {});
+    std::vector<TdxAlphaColor> colors(256);
+    for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | paletteColor(uint8_t(i));
+    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
+                                       static_cast<int>(stride), colors);
   }
-  if (raster.IsEmpty() || int64_t(raster.FPixels.size()) < raster.Stride() * raster.FSize.Height)
-    return nullptr;
-  opaque = !raster.FHasAlpha && !image->ImageMask() && image->BitsPerComponent() > 1;
-  if (image->ImageMask()) {
-    // The decoded mask is gray: 0 where the fill colour paints.
-    TdxPDFARGBColor fill = TdxPDFARGBColor::Create(GraphicsState()->NonStrokingColor());
-    if (fill.IsNull() || GraphicsState()->NonStrokingColor().FPattern) return nullptr;
-    uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
-            b = dxPDFColorChannelToByte(fill.FBlue);
-    for (size_t i = 0; i + 3 < raster.FPixels.size(); i += 4) {
-      uint8_t* pixel = &raster.FPixels[i];
-      pixel[3] = static_cast<uint8_t>((255 - pixel[0]) * pixel[3] / 255);
-      pixel[0] = b;
-      pixel[1] = g;
-      pixel[2] = r;
+  // The decoded mask is gray: 0 where the fill colour paints.
+  TdxPDFARGBColor fill = TdxPDFARGBColor::Create(GraphicsState()->NonStrokingColor());
+  if (fill.IsNull() || GraphicsState()->NonStrokingColor().FPattern) return nullptr;
+  uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
+          b = dxPDFColorChannelToByte(fill.FBlue);
+  if (format == pfGray8bit) {
+    std::vector<TdxAlphaColor> ramp(256);
+    for (int i = 0; i < 256; ++i)
+      ramp[i] = dxMakeAlphaColor(uint8_t(255 - (paletteColor(uint8_t(i)) & 0xFF)), r, g, b);
+    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
+                                       static_cast<int>(stride), ramp);
+  }
+  // A mask in colour rows: its blue byte is the gray.
+  TBytes pixels(size_t(size.Width) * size_t(size.Height) * 4);
+  for (int y = 0; y < size.Height; ++y) {
+    const uint8_t* in = rows + int64_t(y) * stride;
+    uint8_t* out = pixels.data() + int64_t(y) * size.Width * 4;
+    for (int x = 0; x < size.Width; ++x, out += 4) {
+      const int alpha = format == pfArgb32bpp ? in[x * 4 + 3] : 255;
+      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255);
+      out[0] = b;
+      out[1] = g;
+      out[2] = r;
     }
   }
-  return TdxGPBitmap::CreateFromData(raster.FSize.Width, raster.FSize.Height, gpf32bppARGB,
-                                     raster.FPixels.data(), static_cast<int>(raster.Stride()));
+  return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf32bppARGB, pixels.data(),
+                                     size.Width * 4, {});
 }
 
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
@@ -435,43 +455,106 @@ void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   TdxSizeF size = CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
   TdxSize deviceSize{std::max(1, ToInt(std::ceil(size.Width))),
                      std::max(1, ToInt(std::ceil(size.Height)))};
-  bool opaque = false;
-  std::unique_ptr<TdxGPBitmap> bitmap = CreateImageBitmap(image, deviceSize, opaque);
-  if (!bitmap) return;
+  // The decoded rows: a kept raster, a source read in bands while drawing,
+  // or (an image outside any document) a raster decoded for this drawing.
+  TdxPDFImageCacheItem item;
+  TdxPDFImageRaster raster;
+  TdxSize imageSize;
+  if (TdxPDFDocumentRepository* repository = image->GetRepository()) {
+    item = repository->ImageDataStorage().GetImage(
+        image, TdxPDFImageParameters::Create(deviceSize, true, true));
+    if (item.IsNull() || !item.FData) return;
+    imageSize = item.FData->Size();
+  } else {
+    raster = TdxPDFImageRasterizer::DecodeImage(image, deviceSize);
+    if (raster.IsEmpty() || int64_t(raster.FPixels.size()) < raster.Stride() * raster.FSize.Height)
+      return;
+    imageSize = raster.FSize;
+  }
+  auto* kept = dynamic_cast<TdxPDFImageDataRasterCacheItem*>(item.FData.get());
+  auto* source = dynamic_cast<TdxPDFImageDataSourceCacheItem*>(item.FData.get());
+  if (item.FData && !kept && !source) return;
+  if (kept && int64_t(kept->Data().size()) < kept->CalculateBufferSize()) return;
+  if (imageSize.Width <= 0 || imageSize.Height <= 0) return;
   // Enlarged pixels stay sharp unless the image asks to be smoothed.
-  bool enlarged = deviceSize.Width > bitmap->Width() || deviceSize.Height > bitmap->Height();
+  bool enlarged = deviceSize.Width > imageSize.Width || deviceSize.Height > imageSize.Height;
   TdxGPInterpolation interpolation =
       enlarged && !image->Interpolate() ? giNearestNeighbor : giBilinear;
   double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
-  // An opaque image is first drawn a little larger, sharp: its anti-aliased
-  // edge then closes the seam to an abutting image instead of showing the
-  // page through it.
-  bool underlay = opaque && std::isfinite(alpha) && alpha >= 1;
-  std::array<TdxPointF, 3> underlayPoints = points;
-  if (underlay) {
-    TdxPointF across{points[1].X - points[0].X, points[1].Y - points[0].Y};
-    TdxPointF down{points[2].X - points[0].X, points[2].Y - points[0].Y};
-    auto at = [&](double u, double v) {
-      return TdxPointF(static_cast<float>(points[0].X + u * across.X + v * down.X),
-                       static_cast<float>(points[0].Y + u * across.Y + v * down.Y));
-    };
-    underlayPoints = {at(-kImageUnderlay, -kImageUnderlay), at(1 + kImageUnderlay, -kImageUnderlay),
-                      at(-kImageUnderlay, 1 + kImageUnderlay)};
-  }
-  PerformRendering(bounds, [&] {
-    if (underlay) {
-      // Whole pixels whose centres it covers, as other readers draw images.
-      bool smoothing = FGraphics->SmoothingMode();
-      FGraphics->SetSmoothingMode(false);
-      try {
-        FGraphics->DrawImage(*bitmap, underlayPoints, giNearestNeighbor);
-      } catch (...) {
+  const bool fullAlpha = std::isfinite(alpha) && alpha >= 1;
+  TdxPointF across{points[1].X - points[0].X, points[1].Y - points[0].Y};
+  TdxPointF down{points[2].X - points[0].X, points[2].Y - points[0].Y};
+  auto at = [&](double u, double v) {
+    return TdxPointF(static_cast<float>(points[0].X + u * across.X + v * down.X),
+                     static_cast<float>(points[0].Y + u * across.Y + v * down.Y));
+  };
+  // Rows top to bottom of the image's height (as shares of it) through their
+  // part of the parallelogram. An opaque piece is first drawn a little larger,
+  // sharp: its anti-aliased edge then closes the seam to an abutting image or
+  // band instead of showing the page through it. Bands with transparency are
+  // drawn without anti-aliasing, so that each pixel belongs to one band.
+  auto drawPiece = [&](const TdxGPBitmap& bitmap, double top, double bottom, bool opaque,
+                       bool banded) {
+    std::array<TdxPointF, 3> piece{at(0, top), at(1, top), at(0, bottom)};
+    bool smoothing = FGraphics->SmoothingMode();
+    try {
+      if (opaque && fullAlpha) {
+        // Whole pixels whose centres it covers, as other readers draw images.
+        FGraphics->SetSmoothingMode(false);
+        FGraphics->DrawImage(bitmap,
+                             {at(-kImageUnderlay, top - kImageUnderlay),
+                              at(1 + kImageUnderlay, top - kImageUnderlay),
+                              at(-kImageUnderlay, bottom + kImageUnderlay)},
+                             giNearestNeighbor);
         FGraphics->SetSmoothingMode(smoothing);
-        throw;
+      } else if (banded) {
+        FGraphics->SetSmoothingMode(false);
       }
+      FGraphics->DrawImage(bitmap, piece, interpolation,
+                           static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
+    } catch (...) {
       FGraphics->SetSmoothingMode(smoothing);
+      throw;
     }
-    FGraphics->DrawImage(*bitmap, points, interpolation,
-                         static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
+    FGraphics->SetSmoothingMode(smoothing);
+  };
+  if (!source) {
+    bool opaque = false;
+    std::unique_ptr<TdxGPBitmap> bitmap =
+        kept ? CreateRowsBitmap(image, kept->Data().data(), kept->Stride(), imageSize,
+                                kept->PixelFormat(), kept->Palette(), opaque)
+             : CreateRowsBitmap(image, raster.FPixels.data(), raster.Stride(), imageSize,
+                                pfArgb32bpp, {}, opaque);
+    if (!bitmap) return;
+    PerformRendering(bounds, [&] { drawPiece(*bitmap, 0, 1, opaque, false); });
+    return;
+  }
+  // Too large to keep whole: read and drawn in bands of at most the section
+  // size, one after another from the top, so that no more is held at once.
+  const int64_t stride = source->Stride();
+  const int height = imageSize.Height;
+  if (stride <= 0) return;
+  const int bandRows =
+      static_cast<int>(std::clamp<int64_t>(TdxPDFLimits::ImageSectionBytes / stride, 1, height));
+  const bool opaqueImage =
+      source->PixelFormat() != pfArgb32bpp && !image->ImageMask() && image->BitsPerComponent() > 1;
+  auto* sections = dynamic_cast<IdxPDFImageSectionScanlineSource*>(source->DataSource());
+  TBytes band(size_t(stride) * size_t(bandRows));
+  PerformRendering(bounds, [&] {
+    for (int k = 0, first = 0; first < height && !IsCanceled(); ++k, first += bandRows) {
+      const int rows = std::min(bandRows, height - first);
+      std::span<uint8_t> buffer(band.data(), size_t(stride) * size_t(rows));
+      if (sections)
+        sections->ReadSection(buffer, rows, k);
+      else
+        source->DataSource()->FillBuffer(buffer, rows);
+      bool opaque = false;
+      std::unique_ptr<TdxGPBitmap> bitmap =
+          CreateRowsBitmap(image, band.data(), stride, {imageSize.Width, rows},
+                           source->PixelFormat(), source->Palette(), opaque);
+      if (!bitmap) return;
+      drawPiece(*bitmap, double(first) / height, double(first + rows) / height, opaqueImage,
+                bandRows < height);
+    }
   });
 }

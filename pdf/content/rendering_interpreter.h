@@ -191,10 +191,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Anti-aliasing off for one current path of horizontal and vertical lines
   // under an axis-aligned matrix with smoothness 0.
   void UpdateSmoothingMode(bool filling);
-  // The bitmap drawn for the image at the device size, or null for nothing;
-  // opaque when every pixel covers fully (no mask, more than 1 bit a sample).
-  std::unique_ptr<TdxGPBitmap> CreateImageBitmap(TdxPDFDocumentImage* image, TdxSize deviceSize,
-                                                 bool& opaque);
+  // A bitmap of decoded rows in the image cache's layouts (gray through the
+  // palette, blue-green-red or blue-green-red-alpha at the stride); an image
+  // mask's gray becomes coverage in the fill colour. Null for nothing; opaque
+  // when every pixel covers fully (no mask, more than 1 bit a sample).
+  std::unique_ptr<TdxGPBitmap> CreateRowsBitmap(TdxPDFDocumentImage* image, const uint8_t* rows,
+                                                int64_t stride, TdxSize size,
+                                                TdxPDFPixelFormat format,
+                                                const std::vector<uint32_t>& palette, bool& opaque);
 
   std::unique_ptr<TdxGPCanvas> FOwnCanvas;
   TdxGPCanvas* FGraphics = nullptr;

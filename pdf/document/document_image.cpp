@@ -284,15 +284,16 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformati
   TdxPDFScanlineTransformationResult result;
   if (FFilters.Count() == 0) {
     result = TdxPDFScanlineTransformationResult::Create(
-        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(data, this, componentCount));
+        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(std::move(data), this,
+                                                                   componentCount));
   } else {
     for (int i = 0; i + 1 < FFilters.Count(); ++i) data = FFilters[i]->Decode(data);
     result = FFilters[FFilters.Count() - 1]->CreateScanlineSource(this, componentCount, data);
   }
   if (result.IsNull() || !result.FScanlineSource) return TdxPDFScanlineTransformationResult::Null();
-  // A rewindable source is kept; every chain reads its own cursor over it.
-  if (auto common =
-          std::dynamic_pointer_cast<TdxPDFCommonImageScanlineSource>(result.FScanlineSource)) {
+  // A rewindable source of moderate size is kept; every chain reads its own cursor over it.
+  auto common = std::dynamic_pointer_cast<TdxPDFCommonImageScanlineSource>(result.FScanlineSource);
+  if (common && common->DataSize() <= TdxPDFLimits::MaxStoredImageSamples) {
     FStoredSource = common;
     FStoredFormat = result.FPixelFormat;
     result.FScanlineSource = common->Clone();

@@ -11,6 +11,8 @@
 #include "pdf/content/document_export.h"
 #include "pdf/document/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/document_image_data_storage.h"
+#include "pdf/document/document_repository.h"
 #include "pdf/document/page_tree.h"
 #include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"
@@ -111,6 +113,11 @@ int Render(int argc, char** argv) {
       } catch (const std::exception& e) {
         error = e.what();
       }
+      // Each page is drawn once: what it parsed need not outlive it, and on
+      // one thread neither need the images it decoded (the next page decodes
+      // again the few it shares).
+      document.Catalog()->Pages()->GetPage(index)->PackData();
+      if (threads == 1) document.Repository()->ImageDataStorage().Cache().Clear();
       if (!error.empty()) {
         failed = true;
         std::lock_guard<std::mutex> lock(errorLock);

@@ -8,6 +8,7 @@
 #include "pdf/base/filters/filter_parameters.h"
 #include "pdf/base/filters/flate_lzw_predictors.h"
 #include "pdf/base/filters/lzw_decoder.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 using namespace TdxPDFFilterParameters;
@@ -58,7 +59,41 @@ bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
 
 }  // namespace
 
-TBytes TdxPDFFlateDecodeFilter::Decompress(TByteSpan data) {
+TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  if (!image || !ParametersValid())
+    return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
+  // Rows of the image's samples, with the tag byte of each row a PNG predictor adds.
+  const int64_t rowBits = int64_t(std::max(image->GetWidth(), 0)) * std::max(componentCount, 1) *
+                          std::max(image->GetBitsPerComponent(), 1);
+  const int64_t rowBytes = (rowBits + 7) / 8 + (FPredictor >= 10 ? 1 : 0);
+  const int64_t height = std::max(image->GetHeight(), 0);
+  // No more than deflate can give from the data (1032 to 1), whatever the header says.
+  const int64_t possible = static_cast<int64_t>(data.size()) * 1032 + 1024;
+  const int64_t expected = rowBytes > 0 && height <= possible / rowBytes ? rowBytes * height : 0;
+  // Samples too large for the image to keep are inflated row by row as they
+  // are read: each drawing decodes them again anyway.
+  if (FPredictor == 1 && expected > TdxPDFLimits::MaxStoredImageSamples) {
+    auto source = TdxPDFInflatingImageScanlineSource::Create(data, image, componentCount);
+    if (!source) return TdxPDFScanlineTransformationResult::Null();
+    return TdxPDFScanlineTransformationResult::Create(std::move(source));
+  }
+  TBytes decoded;
+  try {
+    decoded = Inflate(data, expected);
+    if (FPredictor != 1)
+      decoded = TdxPDFFlateLZWDecodeFilterPredictor::Apply(decoded, FPredictor, FColors,
+                                                           FBitsPerComponent, FColumns);
+  } catch (const EdxPDFAbortException&) {
+    decoded.clear();
+  }
+  auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(std::move(decoded),
+                                                                           image, componentCount);
+  if (!source) return TdxPDFScanlineTransformationResult::Null();
+  return TdxPDFScanlineTransformationResult::Create(std::move(source));
+}
+
+TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
   if (data.size() <= 2 || !IsZlibHeader(data[0], data[1])) return {};
 
   z_stream stream{};
@@ -70,8 +105,8 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(TByteSpan data) {
   constexpr int64_t kFirstStep = 4 << 10, kLargestStep = 1 << 20;
   const int64_t budget = TdxPDFLimits::MaxDecodedSize;
   TBytes output;
-  output.reserve(
-      static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(data.size()) * 4, 0, budget)));
+  output.reserve(static_cast<size_t>(std::clamp<int64_t>(
+      expectedSize > 0 ? expectedSize : static_cast<int64_t>(data.size()) * 4, 0, budget)));
   size_t produced = 0;
   size_t consumed = 0;
   for (;;) {
@@ -84,8 +119,11 @@ TBytes TdxPDFFlateDecodeFilter::Decompress(TByteSpan data) {
       int64_t guess =
           produced ? static_cast<int64_t>(produced) : static_cast<int64_t>(data.size()) * 4;
       int64_t step = std::clamp<int64_t>(guess, kFirstStep, kLargestStep);
-      output.resize(
-          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(produced) + step, budget)));
+      int64_t size = std::min<int64_t>(static_cast<int64_t>(produced) + step, budget);
+      // The reserved room is filled before the buffer grows beyond it.
+      if (output.capacity() > produced)
+        size = std::min<int64_t>(size, static_cast<int64_t>(output.capacity()));
+      output.resize(static_cast<size_t>(size));
     }
     constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
     stream.next_in = const_cast<Bytef*>(data.data() + consumed);

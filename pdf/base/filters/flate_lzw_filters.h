@@ -44,10 +44,19 @@ class TdxPDFFlateDecodeFilter : public TdxPDFFlateLZWDecodeFilter {
 
   // The whole input compressed into zlib format at zlib's default level.
   static TBytes Encode(TByteSpan data);
+  // An image's samples are decompressed into a buffer of their known size,
+  // not one grown by doubling (which may hold twice the image for its life);
+  // samples without predictor too large to keep are inflated as their rows
+  // are read.
+  TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
+                                                          int componentCount,
+                                                          const TBytes& data) override;
 
  protected:
   // A damaged stream gives what was decoded before the damage; a bad header gives nothing.
-  TBytes Decompress(TByteSpan data) override;
+  TBytes Decompress(TByteSpan data) override { return Inflate(data, 0); }
+  // The same, with room reserved for the expected size when it is above 0.
+  TBytes Inflate(TByteSpan data, int64_t expectedSize);
 };
 
 class TdxPDFLZWDecodeFilter : public TdxPDFFlateLZWDecodeFilter {

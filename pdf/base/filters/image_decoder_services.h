@@ -140,8 +140,9 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
   TdxPDFCommonImageScanlineSource(std::shared_ptr<const TBytes> data,
                                   TdxPDFImageScanlineDecoderPtr decoder)
       : FSourceData(std::move(data)), FScanlineDecoder(std::move(decoder)) {}
-  // A source over the data with a decoder made for the image; null without an image.
-  static TdxPDFImageScanlineSourcePtr CreateImageScanlineSource(const TBytes& data,
+  // A source over the data (taken, not copied: a decoded image may be large)
+  // with a decoder made for the image; null without an image.
+  static TdxPDFImageScanlineSourcePtr CreateImageScanlineSource(TBytes data,
                                                                 IdxPDFDocumentImage* image,
                                                                 int componentCount);
 
@@ -149,6 +150,7 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
   bool HasAlpha() const override;
   void ReadNextScanline(std::span<uint8_t> buffer) override;
   void Reset() override { FSourceOffset = 0; }
+  int64_t DataSize() const { return int64_t(FSourceData->size()); }
   // A new cursor at the top over the same bytes: a kept source serves
   // several chains, on several threads, without decoding again.
   std::shared_ptr<TdxPDFCommonImageScanlineSource> Clone() const {
@@ -158,6 +160,33 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
  private:
   std::shared_ptr<const TBytes> FSourceData;
   int64_t FSourceOffset = 0;
+  TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
+};
+
+// Rows of zlib-compressed samples without predictor, inflated as they are
+// read: a large image's samples are never held whole. A damaged or short
+// stream gives the rows before the damage, then missing samples (all bits
+// set), as the whole-buffer decode does. Reads forward once.
+class TdxPDFInflatingImageScanlineSource : public IdxPDFImageScanlineSource {
+ public:
+  TdxPDFInflatingImageScanlineSource(std::shared_ptr<const TBytes> compressed,
+                                     TdxPDFImageScanlineDecoderPtr decoder);
+  ~TdxPDFInflatingImageScanlineSource() override;
+  TdxPDFInflatingImageScanlineSource(const TdxPDFInflatingImageScanlineSource&) = delete;
+  TdxPDFInflatingImageScanlineSource& operator=(const TdxPDFInflatingImageScanlineSource&) = delete;
+  // A source over the data with a decoder made for the image; null without an image.
+  static TdxPDFImageScanlineSourcePtr Create(TBytes compressed, IdxPDFDocumentImage* image,
+                                             int componentCount);
+
+  int GetComponentCount() const override;
+  bool HasAlpha() const override;
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+
+ private:
+  struct TInflater;
+  std::shared_ptr<const TBytes> FData;
+  std::unique_ptr<TInflater> FInflater;
+  TBytes FRow;
   TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
 };
 

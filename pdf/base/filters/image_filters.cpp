@@ -127,8 +127,8 @@ TdxPDFScanlineTransformationResult TdxPDFJBIG2DecodeFilter::CreateScanlineSource
   if (!image) return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
   TBytes decoded = TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr,
                                          TdxSize{image->GetWidth(), image->GetHeight()});
-  auto source =
-      TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(decoded, image, componentCount);
+  auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(std::move(decoded),
+                                                                           image, componentCount);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
   return TdxPDFScanlineTransformationResult::Create(std::move(source));
 }

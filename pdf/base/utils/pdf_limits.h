@@ -223,7 +223,14 @@ struct TdxPDFLimits {
   static constexpr int64_t ImageCacheCapacity = int64_t(300) * 1024 * 1024;
   // The renderer's band for rasters too large for one piece: 50 MiB; a
   // non-scalable banded image above it stays cached even beyond the budget.
-  static constexpr int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
+  // A variable so that tests can draw many bands of a small image.
+  static inline int64_t ImageSectionBytes = int64_t(50) * 1024 * 1024;
+  // Decoded samples an image keeps for decoding again at another size: a
+  // larger stream is decoded again when needed, which costs less than holding
+  // every large image of a document twice (samples and cached raster).
+  // Flate samples above it are inflated row by row as they are read. A
+  // variable so that tests can lower it.
+  static inline int64_t MaxStoredImageSamples = int64_t(4) * 1024 * 1024;
   // Images up to this many pixels are always decoded at their own size.
   static constexpr int64_t ScalableImagePixels = 90000;
   // Bytes of all JBIG2 bitmaps of one decode held at once (page, regions,

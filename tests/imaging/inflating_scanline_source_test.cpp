@@ -1,0 +1,99 @@
+// Flate samples too large to keep are inflated row by row as they are read;
+// the rows must be the ones the whole-buffer decode gives, damage included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/base/filters/flate_lzw_filters.h"
+#include "pdf/base/utils/pdf_limits.h"
+
+namespace {
+
+class TSampleImage : public IdxPDFDocumentImage {
+ public:
+  TSampleImage(int width, int height, int bits) : FWidth(width), FHeight(height), FBits(bits) {}
+  int GetBitsPerComponent() const override { return FBits; }
+  int GetComponentCount() const override { return 3; }
+  int GetHeight() const override { return FHeight; }
+  int GetWidth() const override { return FWidth; }
+  bool GetSMaskInData() const override { return false; }
+  bool HasMask() const override { return false; }
+
+ private:
+  int FWidth, FHeight, FBits;
+};
+
+std::vector<std::vector<uint8_t>> ReadRows(IdxPDFImageScanlineSource& source, int width,
+                                           int height) {
+  std::vector<std::vector<uint8_t>> rows;
+  for (int y = 0; y < height; ++y) {
+    std::vector<uint8_t> row(size_t(width) * size_t(source.GetComponentCount()));
+    source.ReadNextScanline(row);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+class InflatingScanlineSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FSaved = TdxPDFLimits::MaxStoredImageSamples;
+    TdxPDFLimits::MaxStoredImageSamples = 256;
+  }
+  void TearDown() override { TdxPDFLimits::MaxStoredImageSamples = FSaved; }
+  int64_t FSaved = 0;
+};
+
+TEST_F(InflatingScanlineSource, RowsAreThoseOfTheWholeDecode) {
+  struct TCase {
+    const char* Name;
+    int Width, Height, Bits;
+    // What is done to the compressed bytes.
+    enum { Intact, Truncated, BadHeader, Corrupted } Damage;
+  } cases[] = {
+      {"8-bit samples", 37, 29, 8, TCase::Intact},
+      {"1-bit samples in rows of odd bits", 45, 30, 1, TCase::Intact},
+      {"16-bit samples", 20, 16, 16, TCase::Intact},
+      {"a stream cut in the middle", 37, 29, 8, TCase::Truncated},
+      {"a stream without zlib header", 37, 29, 8, TCase::BadHeader},
+      {"a stream damaged in the middle", 37, 29, 8, TCase::Corrupted},
+  };
+  for (const TCase& c : cases) {
+    const size_t rowBytes = (size_t(c.Width) * 3 * size_t(c.Bits) + 7) / 8;
+    TBytes raw(rowBytes * size_t(c.Height));
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
+    TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
+    if (c.Damage == TCase::Truncated) compressed.resize(compressed.size() / 2);
+    if (c.Damage == TCase::BadHeader) compressed[0] = 0x09;
+    if (c.Damage == TCase::Corrupted)
+      for (size_t i = compressed.size() / 2; i < compressed.size() / 2 + 8; ++i)
+        compressed[i] = 0xFF;
+    TSampleImage image(c.Width, c.Height, c.Bits);
+    auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
+    TdxPDFScanlineTransformationResult streamed =
+        filter->CreateScanlineSource(&image, 3, compressed);
+    ASSERT_FALSE(streamed.IsNull()) << c.Name;
+    EXPECT_NE(dynamic_cast<TdxPDFInflatingImageScanlineSource*>(streamed.FScanlineSource.get()),
+              nullptr)
+        << c.Name;
+    auto whole = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+        filter->Decode(compressed), &image, 3);
+    EXPECT_EQ(ReadRows(*streamed.FScanlineSource, c.Width, c.Height),
+              ReadRows(*whole, c.Width, c.Height))
+        << c.Name;
+  }
+}
+
+// Samples the image may keep are still decoded whole (and can be read again).
+TEST_F(InflatingScanlineSource, SmallSamplesAreDecodedWhole) {
+  TBytes raw(4 * 3 * 4, 0x40);
+  TSampleImage image(4, 4, 8);
+  auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
+  TdxPDFScanlineTransformationResult result =
+      filter->CreateScanlineSource(&image, 3, TdxPDFFlateDecodeFilter::Encode(raw));
+  ASSERT_FALSE(result.IsNull());
+  EXPECT_NE(dynamic_cast<TdxPDFCommonImageScanlineSource*>(result.FScanlineSource.get()), nullptr);
+}
+
+}  // namespace
