@@ -157,10 +157,7 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
     coverageCanvas.FillRectangle(
         TdxGPSolidBrush(0xFFFFFFFF),
         TdxRectF(0, 0, static_cast<float>(layer.Width()), static_cast<float>(layer.Height())));
-    TBytes bits = coverage.GetBits();
-    TBytes inside(bits.size() / 4);
-    for (size_t i = 0; i < inside.size(); ++i) inside[i] = bits[i * 4 + 3];
-    clippedShape->ScaleAlpha(inside);
+    clippedShape->ScaleAlpha(coverage.GetAlpha());
     FGraphics->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
                              shape ? 1 : unit(shapeOpacity));
     return;
