@@ -210,6 +210,19 @@ void TdxGPBitmap::SetPixel(int x, int y, TdxAlphaColor color) {
   MarkDirty();
 }
 
+TBytes TdxGPBitmap::GetAlpha() const {
+  Flush();
+  TBytes alpha(static_cast<size_t>(FWidth) * FHeight);
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  uint8_t* out = alpha.data();
+  for (int y = 0; y < FHeight; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x) *out++ = static_cast<uint8_t>(row[x] >> 24);
+  }
+  return alpha;
+}
+
 TBytes TdxGPBitmap::GetBits() const {
   Flush();
   TBytes bits(static_cast<size_t>(FWidth) * FHeight * 4);

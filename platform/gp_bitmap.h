@@ -47,6 +47,8 @@ class TdxGPBitmap {
   // All pixels as non-premultiplied bytes blue, green, red, alpha, row by
   // row without padding; SetBits takes the same layout back.
   TBytes GetBits() const;
+  // The alpha of every pixel, one byte each, rows of Width() bytes without padding.
+  TBytes GetAlpha() const;
   void SetBits(const TBytes& bits);
   // Scales each pixel's opacity by its byte of the mask (255 keeps it, 0
   // clears it): one byte per pixel, rows of Width() bytes without padding.

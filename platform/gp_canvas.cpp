@@ -248,10 +248,15 @@ void TdxGPCanvas::KnockOutLayer(const TdxGPBitmap& result, const TdxGPBitmap* ba
       float keep = 1 - std::min(1.0f, alpha * toShape);
       uint32_t r = resultRow[column - x], b = backdropRow ? backdropRow[column - x] : 0;
       uint32_t q = out[column], pixel = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        float value = float((r >> shift) & 0xFF) +
-                      keep * (float((q >> shift) & 0xFF) - float((b >> shift) & 0xFF));
-        pixel |= static_cast<uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)) << shift;
+      if (keep == 0) {
+        // A whole shape: the result's own bytes, which the sum below gives too.
+        pixel = r;
+      } else {
+        for (int shift = 0; shift < 32; shift += 8) {
+          float value = float((r >> shift) & 0xFF) +
+                        keep * (float((q >> shift) & 0xFF) - float((b >> shift) & 0xFF));
+          pixel |= static_cast<uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)) << shift;
+        }
       }
       // Premultiplied colour never exceeds its alpha.
       uint32_t a = pixel >> 24;

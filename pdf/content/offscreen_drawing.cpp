@@ -148,19 +148,25 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
     resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
     // A group's layer was drawn without the canvas's clip: its shape is cut
     // to it here (a drawing's layer is clipped already and stays as it is).
-    std::unique_ptr<TdxGPBitmap> clippedShape = (shape ? *shape : layer).Clone();
-    TdxGPBitmap coverage(layer.Width(), layer.Height());
-    TdxGPCanvas coverageCanvas(coverage);
+    // A clip (whole pixels) that holds the whole layer cuts nothing.
+    const TdxGPBitmap* clippedShape = shape ? shape : &layer;
+    std::unique_ptr<TdxGPBitmap> cut;
     std::unique_ptr<TdxGPRegion> clip = FGraphics->GetClip();
     clip->Translate(-offset.X, -offset.Y);
-    coverageCanvas.SetClip(*clip);
-    coverageCanvas.FillRectangle(
-        TdxGPSolidBrush(0xFFFFFFFF),
-        TdxRectF(0, 0, static_cast<float>(layer.Width()), static_cast<float>(layer.Height())));
-    TBytes bits = coverage.GetBits();
-    TBytes inside(bits.size() / 4);
-    for (size_t i = 0; i < inside.size(); ++i) inside[i] = bits[i * 4 + 3];
-    clippedShape->ScaleAlpha(inside);
+    const TdxRect whole{0, 0, layer.Width(), layer.Height()};
+    std::vector<TdxRect> inside =
+        clip->IsInfinite() ? std::vector<TdxRect>{whole} : clip->GetRects(whole);
+    if (inside.size() != 1 || !(inside.front() == whole)) {
+      cut = clippedShape->Clone();
+      TdxGPBitmap coverage(layer.Width(), layer.Height());
+      TdxGPCanvas coverageCanvas(coverage);
+      coverageCanvas.SetClip(*clip);
+      coverageCanvas.FillRectangle(
+          TdxGPSolidBrush(0xFFFFFFFF),
+          TdxRectF(0, 0, static_cast<float>(layer.Width()), static_cast<float>(layer.Height())));
+      cut->ScaleAlpha(coverage.GetAlpha());
+      clippedShape = cut.get();
+    }
     FGraphics->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
                              shape ? 1 : unit(shapeOpacity));
     return;
