@@ -123,10 +123,18 @@ void BM_Pdfimages(benchmark::State& state) {
 void BM_MutoolExtract(benchmark::State& state) {
   for (auto _ : state)
     for (const TTarget& target : Targets()) {
-      std::string command =
-          "cd " + Quote(Scratch()) + " && mutool extract -r " + Quote(target.Path);
-      for (int number : target.Objects) command += " " + std::to_string(number);
-      Run({"sh", "-c", command + " >/dev/null 2>&1"});
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+      // " " + std::to_string(...).
+      std::string command = "cd ";
+      command += Quote(Scratch());
+      command += " && mutool extract -r ";
+      command += Quote(target.Path);
+      for (int number : target.Objects) {
+        command += ' ';
+        command += std::to_string(number);
+      }
+      command += " >/dev/null 2>&1";
+      Run({"sh", "-c", command});
     }
 }
 
