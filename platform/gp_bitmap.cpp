@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <png.h>
-#include <sys/mman.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -17,54 +16,6 @@
 #endif
 
 namespace {
-
-// Bitmaps from this size on are pages and layers, touched whole soon after
-// they are made: on huge pages they fault in a few steps, not thousands.
-constexpr size_t kHugePageBitmapBytes = size_t(2) << 20;
-
-struct TMapping {
-  void* Data;
-  size_t Size;
-};
-
-const cairo_user_data_key_t kMappingKey{};
-
-// An ARGB surface over zeroed memory of its own, as cairo_image_surface_create
-// makes, on huge pages where the system gives them.
-cairo_surface_t* CreateSurface(int width, int height) {
-  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  size_t size = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
-  if (size < kHugePageBitmapBytes)
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  // From a huge page boundary (the mapping is made that much larger and
-  // trimmed); the part of a huge page at the end stays on small pages.
-  const size_t huge = kHugePageBitmapBytes;
-  size_t mapped = (size + 4095) / 4096 * 4096;
-  void* area =
-      mmap(nullptr, mapped + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  auto start = reinterpret_cast<uintptr_t>(area);
-  uintptr_t aligned = (start + huge - 1) / huge * huge;
-  if (aligned > start) munmap(area, aligned - start);
-  if (size_t tail = start + mapped + huge - (aligned + mapped))
-    munmap(reinterpret_cast<void*>(aligned + mapped), tail);
-  void* data = reinterpret_cast<void*>(aligned);
-  madvise(data, mapped, MADV_HUGEPAGE);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
-  auto* mapping = new TMapping{data, mapped};
-  auto release = [](void* p) {
-    auto* m = static_cast<TMapping*>(p);
-    munmap(m->Data, m->Size);
-    delete m;
-  };
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-      cairo_surface_set_user_data(surface, &kMappingKey, mapping, release) == CAIRO_STATUS_SUCCESS)
-    return surface;
-  cairo_surface_destroy(surface);
-  release(mapping);
-  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-}
 
 uint32_t Premultiply(TdxAlphaColor color) {
   uint32_t a = dxGetAlpha(color);
@@ -128,7 +79,7 @@ void RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
 TdxGPBitmap::TdxGPBitmap(int width, int height) : FWidth(width), FHeight(height) {
   if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
     throw EdxGdipException("Invalid bitmap size");
-  FSurface = CreateSurface(width, height);
+  FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
     throw EdxGdipException("Out of memory");

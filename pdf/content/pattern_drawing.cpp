@@ -264,7 +264,10 @@ std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateTilingBrush(
                 toDevice.A, toDevice.B, toDevice.C, toDevice.D, toDevice.E, toDevice.F);
   std::string cacheKey = key;
   if (!pattern->Colored())
-    for (double component : color.FComponents) cacheKey += " " + std::to_string(component);
+    for (double component : color.FComponents) {
+      cacheKey += ' ';
+      cacheKey += std::to_string(component);
+    }
   if (auto found = FTilingBrushCache.find(cacheKey); found != FTilingBrushCache.end())
     return found->second;
 

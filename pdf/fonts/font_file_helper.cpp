@@ -100,14 +100,14 @@ void WriteInt16(TBytes& data, int16_t value) {
   data.push_back(static_cast<uint8_t>(value));
 }
 
-std::unique_ptr<TdxFontFileHeadTable> CreateHead(const TBox& box) {
+std::unique_ptr<TdxFontFileHeadTable> CreateHead(const TBox& box, int unitsPerEm) {
   auto head = std::make_unique<TdxFontFileHeadTable>();
   head->FVersion = 0x00010000;
   head->FFontRevision = 0;
   head->FCheckSumAdjustment = 0;
   head->FMagicNumber = 0x5F0F3CF5;
   head->FFlags = 0;
-  head->FUnitsPerEm = 1000;
+  head->FUnitsPerEm = static_cast<uint16_t>(unitsPerEm);
   head->FCreated = head->FModified = 19;
   head->FXMin = Low16(Trunc(box.Left));
   head->FYMin = Low16(Trunc(box.Bottom));
@@ -119,7 +119,8 @@ std::unique_ptr<TdxFontFileHeadTable> CreateHead(const TBox& box) {
 }
 
 std::unique_ptr<TdxFontFileHheaTable> CreateHhea(const TdxPDFCustomFont& font, int16_t ascender,
-                                                 int16_t descender, int glyphCount) {
+                                                 int16_t descender, int glyphCount,
+                                                 double unitScale) {
   auto hhea = std::make_unique<TdxFontFileHheaTable>();
   const TdxPDFCustomFontDescriptor* descriptor = font.FontDescriptor();
   int16_t h = Low16(static_cast<int64_t>(ascender) - descender);
@@ -127,8 +128,8 @@ std::unique_ptr<TdxFontFileHheaTable> CreateHhea(const TdxPDFCustomFont& font, i
   double maxWidth = 0, minWidth = 2147483647;
   for (double width : font.Widths())
     if (width != 0) {
-      maxWidth = std::max(maxWidth, width);
-      minWidth = std::min(minWidth, width);
+      maxWidth = std::max(maxWidth, width * unitScale);
+      minWidth = std::min(minWidth, width * unitScale);
     }
   hhea->FVersion = 0x00010000;
   hhea->FAscender = ascender;
@@ -268,6 +269,14 @@ void TdxFontFileHelper::ValidateOS2Table(TdxFontFile& file,
 std::unique_ptr<TdxFontFile> TdxFontFileHelper::CreateOpenTypeFile(
     const TdxPDFCFFFontProgramFacade& program, const TdxPDFCustomFont& font) {
   TBox box = CalculateBox(program, font);
+  // The tables speak the program's units, which its matrix may make other
+  // than the PDF's 1000.
+  const double unitScale = program.UnitsPerEm() / 1000.0;
+  auto toUnits = [unitScale](double v) { return std::clamp(v * unitScale, -32768.0, 32767.0); };
+  box.Left = toUnits(box.Left);
+  box.Bottom = toUnits(box.Bottom);
+  box.Right = toUnits(box.Right);
+  box.Top = toUnits(box.Top);
   int16_t descender = static_cast<int16_t>(std::max(-32768.0, std::floor(box.Bottom)));
   int16_t ascender = static_cast<int16_t>(std::min(32767.0, std::floor(box.Top)));
   const int glyphCount = program.GlyphCount();
@@ -278,8 +287,8 @@ std::unique_ptr<TdxFontFile> TdxFontFileHelper::CreateOpenTypeFile(
   file->AddTable(std::make_unique<TdxFontFileCFFTable>(program.FontFileData()));
   file->AddTable(CreateOS2(program, font, ascender, descender));
   file->AddTable(std::move(cmap));
-  file->AddTable(CreateHead(box));
-  file->AddTable(CreateHhea(font, ascender, descender, glyphCount));
+  file->AddTable(CreateHead(box, program.UnitsPerEm()));
+  file->AddTable(CreateHhea(font, ascender, descender, glyphCount, unitScale));
   file->AddTable(TdxFontFileHmtxTable::CreateForGlyphCount(glyphCount));
   file->AddTable(TdxFontFileMaxpTable::CreateForGlyphCount(glyphCount));
   file->AddTable(std::move(name));

@@ -7,6 +7,7 @@
 #include "fontfile/cff_writer.h"
 #include "fontfile/sfnt/font_file.h"
 #include "fontfile/type1_font_program.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_file_helper.h"
@@ -201,6 +202,14 @@ std::unique_ptr<TdxPDFCFFFontProgramFacade> TdxPDFCFFFontProgramFacade::Create(
   if (TdxType1FontCustomCharset* charset = program->Charset())
     facade->FCharset = charset->SIDToGIDMapping();
   facade->FCIDKeyed = dynamic_cast<TdxType1FontCompactCIDFontProgram*>(program.get()) != nullptr;
+  // A plain scale such as 1/2048; skewed or odd matrices keep 1000 units.
+  const TdxFontProgramMatrix& m = program->FFontMatrix;
+  if (program->FHasFontMatrix && m[1] == 0 && m[2] == 0 && m[0] > 0 &&
+      std::fabs(m[0] - m[3]) <= 1e-6 * m[0]) {
+    double units = std::round(1 / m[0]);
+    if (units >= TdxPDFLimits::MinUnitsPerEm && units <= TdxPDFLimits::MaxUnitsPerEm)
+      facade->FUnitsPerEm = static_cast<int>(units);
+  }
   return facade;
 }
 

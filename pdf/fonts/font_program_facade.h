@@ -69,10 +69,15 @@ class TdxPDFCFFFontProgramFacade : public TdxPDFFontProgramFacade {
   const TBytes& OriginalFontData() const { return FOriginalFontData; }
   int GlyphCount() const { return FCharset.empty() ? 1 : static_cast<int>(FCharset.size()) + 1; }
   bool IsCIDKeyed() const { return FCIDKeyed; }
+  // The units per em the Top DICT's matrix states (1000 by default); the
+  // OpenType wrapping must say the same, or the glyph layer scales the
+  // outlines by its head table alone.
+  int UnitsPerEm() const { return FUnitsPerEm; }
   TBytes GetOriginalData() const override { return FOriginalFontData; }
 
  private:
   TdxPDFSmallIntegerDictionary FCharset;
+  int FUnitsPerEm = 1000;
   TBytes FFontFileData;
   TBytes FOriginalFontData;
   bool FCIDKeyed = false;

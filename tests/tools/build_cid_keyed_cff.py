@@ -2,8 +2,9 @@
 """Writes a CID-keyed CFF program of an OpenType (CFF) font's glyphs for the
 text: CID 0 is .notdef, the text's characters get CIDs 10, 20, 30, ...
 With UNITS, the outlines are in that many units per em, which the Font
-DICT's matrix states (1/UNITS).
-Usage: build_cid_keyed_cff.py FONT.otf OUTPUT TEXT [UNITS]"""
+DICT's matrix states (1/UNITS); with "name-keyed" after it, the program
+stays name-keyed and its Top DICT's matrix states them.
+Usage: build_cid_keyed_cff.py FONT.otf OUTPUT TEXT [UNITS [name-keyed]]"""
 import sys
 
 from fontTools import subset
@@ -14,6 +15,7 @@ from fontTools.ttLib import TTFont
 
 source, output, text = sys.argv[1], sys.argv[2], sys.argv[3]
 units = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
+nameKeyed = len(sys.argv) > 5 and sys.argv[5] == "name-keyed"
 font = TTFont(source)
 options = subset.Options()
 options.desubroutinize = True
@@ -35,6 +37,11 @@ if units != 1000:
         glyph.draw(TransformPen(pen, (scale, 0, 0, scale, 0, 0)))
         charStrings.charStringsIndex.items[index[name]] = pen.getCharString(
             private=glyph.private, globalSubrs=glyph.globalSubrs)
+if nameKeyed:
+    top.FontMatrix = [1 / units, 0, 0, 1 / units, 0, 0]
+    with open(output, "wb") as out:
+        cff.compile(out, font)
+    sys.exit(0)
 fontDict = FontDict()
 fontDict.Private = top.Private
 fontDict.FontMatrix = [1 / units, 0, 0, 1 / units, 0, 0]

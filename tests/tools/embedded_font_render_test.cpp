@@ -59,14 +59,16 @@ std::string CFFTable(const std::string& otf) {
 }
 
 // A CID-keyed CFF program of the OpenType font's "Hab" as CIDs 10, 20 and
-// 30 in the given units per em, made by fontTools; empty when it cannot run.
-std::string MakeCIDKeyedCFF(int units) {
-  std::string output = testing::TempDir() + "/cid-keyed-" + std::to_string(units) + ".cff";
+// 30 in the given units per em (or, name-keyed, the font's glyphs in those
+// units), made by fontTools; empty when it cannot run.
+std::string MakeCFF(int units, bool nameKeyed = false) {
+  std::string output = testing::TempDir() + "/cff-" + std::to_string(units) +
+                       (nameKeyed ? "-name-keyed" : "-cid-keyed") + ".cff";
   auto made = TestProcess::Run(
       "/usr/bin/python3 " +
       TestProcess::Quote(std::string(QV_SOURCE_DIR) + "/tests/tools/build_cid_keyed_cff.py") + " " +
       TestProcess::Quote(kOpenType) + " " + TestProcess::Quote(output) + " Hab " +
-      std::to_string(units) + " 2>/dev/null");
+      std::to_string(units) + (nameKeyed ? " name-keyed" : "") + " 2>/dev/null");
   return made.Status == 0 ? ReadFile(output) : std::string();
 }
 
@@ -141,8 +143,15 @@ TEST(EmbeddedFontRendering, Type1BareCFFAndCIDKeyedCFFProgramsDrawTheirGlyphs) {
   };
   // Glyphs by CID through the program's charset: the CIDs are not its glyph
   // indices. In 2048 units the Font DICT's matrix must scale the outlines.
+  // A name-keyed program in 2048 units states them in its Top DICT, which
+  // its OpenType wrapping must follow.
+  if (std::string scaled = MakeCFF(2048, true); !scaled.empty())
+    cases.push_back(
+        {"cff-2048", WritePage("embedded-cff-2048.pdf", "FontFile3", "/Subtype /Type1C", scaled)});
+  else
+    ADD_FAILURE() << "fontTools could not make the scaled program";
   for (int units : {1000, 2048}) {
-    std::string cidKeyed = MakeCIDKeyedCFF(units);
+    std::string cidKeyed = MakeCFF(units);
     if (cidKeyed.empty()) {
       ADD_FAILURE() << "fontTools could not make the CID-keyed program";
       continue;

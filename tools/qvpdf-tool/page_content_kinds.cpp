@@ -206,6 +206,9 @@ std::string ClassifyPageContent(TdxPDFPage* page, bool details) {
     if (page->UserUnit() != 1) classifier.Details.insert("page:userunit");
   }
   std::string text = classifier.Kinds.empty() ? "vector" : Join(classifier.Kinds);
-  if (details && !classifier.Details.empty()) text += " " + Join(classifier.Details);
+  if (details && !classifier.Details.empty()) {
+    text += ' ';
+    text += Join(classifier.Details);
+  }
   return text;
 }

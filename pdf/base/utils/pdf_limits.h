@@ -197,6 +197,10 @@ struct TdxPDFLimits {
 
   // More widths than codes exist only in hostile files.
   static constexpr int64_t MaxFontWidths = 65536;
+  // The units per em a wrapped CFF program may state (the OpenType range);
+  // other matrices keep the default 1000.
+  static constexpr double MinUnitsPerEm = 16;
+  static constexpr double MaxUnitsPerEm = 16384;
   // Registrations a document keeps while no run draws with them: beyond
   // this the least recently used unused one goes (a page rarely uses more;
   // each holds its program and faces in memory).
