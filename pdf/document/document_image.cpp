@@ -301,6 +301,20 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformati
   return result;
 }
 
+void TdxPDFDocumentImage::ReleaseStoredSamples() {
+  {
+    std::lock_guard lock(FTransformationLock);
+    FStoredSource.reset();
+  }
+  // One level only: a mask's own masks are not drawn through it.
+  for (TdxPDFDocumentImage* mask : {FSoftMask.get(), FStencilMask.get()}) {
+    if (mask && mask != this) {
+      std::lock_guard lock(mask->FTransformationLock);
+      mask->FStoredSource.reset();
+    }
+  }
+}
+
 TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateScanlineTransformation(
     const TdxPDFImageParameters& parameters) {
   if (!IsDecodable() || !ValidSize(parameters.FSize))

@@ -35,7 +35,11 @@ TdxPDFDocumentImage* TdxPDFDocumentImageDataStorage::TryGetReference(int32_t num
 TdxPDFImageCacheItem TdxPDFDocumentImageDataStorage::GetImage(
     TdxPDFDocumentImage* image, const TdxPDFImageParameters& parameters) {
   Add(image);
-  return FCache.GetImage(image, parameters);
+  TdxPDFImageCacheItem item = FCache.GetImage(image, parameters);
+  if (FSinglePass && !item.IsNull() && !item.FShouldDispose &&
+      dynamic_cast<const TdxPDFImageDataRasterCacheItem*>(item.FData.get()))
+    image->ReleaseStoredSamples();
+  return item;
 }
 
 void TdxPDFDocumentImageDataStorage::RemoveImage(TdxPDFDocumentImage* image) {
@@ -51,4 +55,10 @@ void TdxPDFDocumentImageDataStorage::Clear() {
   for (TdxPDFDocumentImage* image : FImages) image->RemoveListener(this);
   FImages.clear();
   FReferences.clear();
+}
+
+void TdxPDFDocumentImageDataStorage::ReleaseDecodedData() {
+  FCache.Clear();
+  std::lock_guard lock(FLock);
+  for (TdxPDFDocumentImage* image : FImages) image->ReleaseStoredSamples();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,12 +33,19 @@ class TdxPDFDocumentImageDataStorage {
   void RemoveImage(TdxPDFDocumentImage* image);
   // Empties the cache and forgets every image.
   void Clear();
+  // Frees the decoded images and the samples the images keep, while keeping
+  // track of the images: for a caller that draws each page once.
+  void ReleaseDecodedData();
+  // Each page is drawn once: an image whose raster is cached need not keep
+  // its decoded samples as well.
+  void SetSinglePass(bool value) { FSinglePass = value; }
   TdxPDFImageDataCache& Cache() { return FCache; }
 
  private:
   static void ImageDestroyed(void* owner, TdxPDFDocumentImage* image);
 
   std::mutex FLock;
+  std::atomic<bool> FSinglePass{false};
   TdxPDFImageDataCache FCache;
   std::vector<TdxPDFDocumentImage*> FImages;
   std::unordered_map<int32_t, TdxPDFDocumentImage*> FReferences;

@@ -164,6 +164,12 @@ class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
   using TdxPDFDestroyListener = void (*)(void* owner, TdxPDFDocumentImage* image);
   void AddListener(void* owner, TdxPDFDestroyListener listener);
   void RemoveListener(void* owner);
+  // Drops the kept decoded samples (and its masks'); the next drawing decodes again.
+  void ReleaseStoredSamples();
+  bool HasStoredSamples() const {
+    std::lock_guard lock(FTransformationLock);
+    return FStoredSource != nullptr;
+  }
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
@@ -191,7 +197,7 @@ class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
   RefPtr<TdxPDFDocumentImage> FStencilMask;
   RefPtr<TdxPDFDocumentImage> FSoftMask;
   // The filters' rewindable source, kept so that the next chain skips decoding.
-  std::mutex FTransformationLock;
+  mutable std::mutex FTransformationLock;
   std::shared_ptr<TdxPDFCommonImageScanlineSource> FStoredSource;
   TdxPDFPixelFormat FStoredFormat = pfUnknown;
   std::mutex FListenersLock;

@@ -45,6 +45,48 @@ TEST(ImageDataStorage, DestroyedImagesLeaveTheCache) {
   EXPECT_EQ(storage.Cache().Count(), 0);
 }
 
+// Between pages a one-pass renderer frees the rasters and the samples the image
+// keeps; the image stays known and draws the same again.
+TEST(ImageDataStorage, ReleasedDecodedDataIsDecodedAgain) {
+  TImageRepository files;
+  files.AddImage(6, "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                 std::string(16, '\x3C'));
+  TdxPDFDocumentImageDataStorage& storage = files.Repository()->ImageDataStorage();
+  RefPtr<TdxPDFDocumentImage> image = files.Image(6);
+  const TdxPDFImageParameters parameters = TdxPDFImageParameters::Create({4, 4}, true, true);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    TdxPDFImageCacheItem item = storage.GetImage(image.get(), parameters);
+    ASSERT_FALSE(item.IsNull());
+    EXPECT_TRUE(image->HasStoredSamples());
+    TdxPDFImageRaster raster = TdxPDFImageRasterizer::CreateRaster(item.FData.get());
+    EXPECT_EQ(RasterPixels(raster)[0], 0x3C);
+    EXPECT_EQ(RasterPixels(raster).end()[-4], 0x3C);  // the last pixel's red
+    storage.ReleaseDecodedData();
+    EXPECT_FALSE(image->HasStoredSamples());
+    EXPECT_EQ(storage.Cache().Count(), 0);
+    EXPECT_EQ(storage.TryGetReference(6), image.get());
+  }
+}
+
+// Drawing each page once, an image whose raster is cached drops its samples.
+TEST(ImageDataStorage, SinglePassKeepsOnlyTheRaster) {
+  TImageRepository files;
+  files.AddImage(7, "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                 std::string(4, '\x70'));
+  TdxPDFDocumentImageDataStorage& storage = files.Repository()->ImageDataStorage();
+  storage.SetSinglePass(true);
+  RefPtr<TdxPDFDocumentImage> image = files.Image(7);
+  for (TdxSize size : {TdxSize{2, 2}, TdxSize{4, 4}}) {
+    TdxPDFImageCacheItem item =
+        storage.GetImage(image.get(), TdxPDFImageParameters::Create(size, true, true));
+    ASSERT_FALSE(item.IsNull());
+    EXPECT_FALSE(image->HasStoredSamples());
+    TdxPDFImageRaster raster = TdxPDFImageRasterizer::CreateRaster(item.FData.get());
+    EXPECT_EQ(RasterPixels(raster).end()[-4], 0x70);  // the last pixel's red
+  }
+}
+
 // Bands of a large transparent image are kept: drawn again, they are not decoded again,
 // and a band asked for before the ones above it still holds its own rows.
 TEST(ImageDataStorage, SectionsAreKeptAndHoldTheirOwnRows) {

@@ -94,6 +94,7 @@ int Render(int argc, char** argv) {
     std::fflush(stdout);
     if (prefix.empty()) return 0;
   }
+  if (threads == 1) document.Repository()->ImageDataStorage().SetSinglePass(true);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex errorLock;
@@ -117,7 +118,7 @@ int Render(int argc, char** argv) {
       // one thread neither need the images it decoded (the next page decodes
       // again the few it shares).
       document.Catalog()->Pages()->GetPage(index)->PackData();
-      if (threads == 1) document.Repository()->ImageDataStorage().Cache().Clear();
+      if (threads == 1) document.Repository()->ImageDataStorage().ReleaseDecodedData();
       if (!error.empty()) {
         failed = true;
         std::lock_guard<std::mutex> lock(errorLock);

@@ -137,7 +137,7 @@ struct TdxPDFLimits {
   static constexpr int64_t PostScriptMaxObjectSize = 1 << 20;
   // Inputs of a sampled function: its evaluation visits 2^m corners.
   static constexpr int SampledFunctionMaxInputs = 16;
-  // Samples of one sampled function (64-bit each once read).
+  // Samples of one sampled function (kept packed as stored).
   static constexpr int64_t SampledFunctionMaxSamples = int64_t{1} << 24;
   // Sub-functions nested in stitching functions (each level recurses).
   static constexpr int FunctionMaxNestingLevel = 16;

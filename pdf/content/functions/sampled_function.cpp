@@ -43,23 +43,36 @@ std::vector<int64_t> TdxPDFSampledFunction::UnpackSamples(const TBytes& data, in
   return samples;
 }
 
-TBytes TdxPDFSampledFunction::PackSamples(const std::vector<int64_t>& samples, int bitsPerSample) {
-  TBytes data;
-  if (!IsSupportedBitCount(bitsPerSample)) return data;
-  uint64_t accumulator = 0;
-  int pending = 0;
-  uint64_t mask = bitsPerSample == 64 ? ~0ull : (1ull << bitsPerSample) - 1;
-  for (int64_t sample : samples) {
-    accumulator = (accumulator << bitsPerSample) | (static_cast<uint64_t>(sample) & mask);
-    pending += bitsPerSample;
-    while (pending >= 8) {
-      data.push_back(static_cast<uint8_t>(accumulator >> (pending - 8)));
-      pending -= 8;
+std::vector<int64_t> TdxPDFSampledFunction::Samples() const {
+  return UnpackSamples(FPacked, FBitsPerSample, FSampleCount);
+}
+
+uint32_t TdxPDFSampledFunction::SampleAt(size_t index) const {
+  const uint8_t* data = FPacked.data();
+  switch (FBitsPerSample) {
+    case 8:
+      return data[index];
+    case 12: {
+      const uint8_t* p = data + index / 2 * 3;
+      return index % 2 == 0 ? (uint32_t(p[0]) << 4) | (p[1] >> 4)
+                            : (uint32_t(p[1] & 0x0F) << 8) | p[2];
     }
-    accumulator &= (1ull << pending) - 1;
+    case 16:
+    case 24:
+    case 32: {
+      const size_t width = static_cast<size_t>(FBitsPerSample / 8);
+      const uint8_t* p = data + index * width;
+      uint32_t value = 0;
+      for (size_t k = 0; k < width; ++k) value = (value << 8) | p[k];
+      return value;
+    }
+    default: {
+      // 1, 2 or 4 bits: a sample never straddles a byte.
+      const uint64_t position = static_cast<uint64_t>(index) * uint64_t(FBitsPerSample);
+      const int shift = 8 - static_cast<int>(position % 8) - FBitsPerSample;
+      return (data[position / 8] >> shift) & ((1u << FBitsPerSample) - 1);
+    }
   }
-  if (pending > 0) data.push_back(static_cast<uint8_t>(accumulator << (8 - pending)));
-  return data;
 }
 
 void TdxPDFSampledFunction::DoReadFunction(TdxPDFDictionary* dictionary, const TBytes& data) {
@@ -101,7 +114,18 @@ void TdxPDFSampledFunction::DoReadFunction(TdxPDFDictionary* dictionary, const T
     count *= size;
   }
   if (count > TdxPDFLimits::SampledFunctionMaxSamples) TdxPDFUtils::Abort();
-  FSamples = UnpackSamples(data, FBitsPerSample, count);
+  // The table stays packed as stored (a sample is read when evaluated): unpacked
+  // to 64 bits it took eight times the memory of 8-bit samples.
+  FPacked.clear();
+  FSampleCount = 0;
+  const int64_t packedSize = (count * FBitsPerSample + 7) / 8;
+  // Too little data leaves the table empty.
+  if (packedSize > static_cast<int64_t>(data.size())) return;
+  FPacked.assign(data.begin(), data.begin() + packedSize);
+  // Bits past the last sample are no sample: cleared, so equal tables compare equal.
+  if (int used = static_cast<int>((count * FBitsPerSample) % 8); used != 0)
+    FPacked.back() &= static_cast<uint8_t>(0xFF << (8 - used));
+  FSampleCount = count;
 }
 
 void TdxPDFSampledFunction::PerformTransformation(const std::vector<double>& arguments,
@@ -143,8 +167,8 @@ void TdxPDFSampledFunction::PerformTransformation(const std::vector<double>& arg
     // never reads past the samples.
     if (!(weight > 0)) continue;
     size_t base = static_cast<size_t>(index) * n;
-    if (base + n > FSamples.size()) continue;
-    for (size_t j = 0; j < n; ++j) raw[j] += weight * static_cast<double>(FSamples[base + j]);
+    if (base + n > static_cast<size_t>(FSampleCount)) continue;
+    for (size_t j = 0; j < n; ++j) raw[j] += weight * static_cast<double>(SampleAt(base + j));
   }
   double maxValue = std::ldexp(1.0, FBitsPerSample) - 1;
   for (size_t j = 0; j < n; ++j) {
@@ -162,7 +186,7 @@ bool TdxPDFSampledFunction::IsSame(const TdxPDFCustomFunction* function) const {
   return other && TdxPDFCustomFunction::IsSame(function) &&
          other->FBitsPerSample == FBitsPerSample && other->FOrder == FOrder &&
          other->FEncode == FEncode && other->FDecode == FDecode && other->FSizes == FSizes &&
-         other->FSamples == FSamples;
+         other->FSampleCount == FSampleCount && other->FPacked == FPacked;
 }
 
 void TdxPDFSampledFunction::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
@@ -174,5 +198,5 @@ void TdxPDFSampledFunction::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictio
   if (FOrder != dxPDFUndefinedNumber) dictionary.Add("Order", FOrder);
   if (!FEncode.empty()) dictionary.Add("Encode", MakeRef<TdxPDFArray>(FromRanges(FEncode)));
   if (!FDecode.empty()) dictionary.Add("Decode", MakeRef<TdxPDFArray>(FromRanges(FDecode)));
-  dictionary.SetStreamData(PackSamples(FSamples, FBitsPerSample));
+  dictionary.SetStreamData(TBytes(FPacked));
 }

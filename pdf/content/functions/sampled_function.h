@@ -5,9 +5,9 @@
 
 #include "pdf/content/functions/pdf_function.h"
 
-// Type 0: a table of samples, multilinearly interpolated. The samples are
-// read once, as 64-bit values; at most 16 inputs (2^m corners per evaluation)
-// and a bounded sample count.
+// Type 0: a table of samples, multilinearly interpolated. The samples stay
+// packed as stored and are read when evaluated; at most 16 inputs (2^m
+// corners per evaluation) and a bounded sample count.
 class TdxPDFSampledFunction : public TdxPDFCustomFunction {
  public:
   using TdxPDFCustomFunction::TdxPDFCustomFunction;
@@ -16,12 +16,12 @@ class TdxPDFSampledFunction : public TdxPDFCustomFunction {
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
   int BitsPerSample() const { return FBitsPerSample; }
-  const std::vector<int64_t>& Samples() const { return FSamples; }
+  // The samples unpacked (a copy).
+  std::vector<int64_t> Samples() const;
   const std::vector<int64_t>& Sizes() const { return FSizes; }
 
   // Samples of bitsPerSample bits, big-endian, most significant bits first.
   static std::vector<int64_t> UnpackSamples(const TBytes& data, int bitsPerSample, int64_t count);
-  static TBytes PackSamples(const std::vector<int64_t>& samples, int bitsPerSample);
 
  protected:
   void DoReadFunction(TdxPDFDictionary* dictionary, const TBytes& data) override;
@@ -33,6 +33,9 @@ class TdxPDFSampledFunction : public TdxPDFCustomFunction {
   TdxDoubleRanges FDecode;
   TdxDoubleRanges FEncode;
   int64_t FOrder = 0;
-  std::vector<int64_t> FSamples;
+  uint32_t SampleAt(size_t index) const;
+
+  TBytes FPacked;
+  int64_t FSampleCount = 0;
   std::vector<int64_t> FSizes;
 };

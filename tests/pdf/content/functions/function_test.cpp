@@ -240,6 +240,33 @@ TEST_F(FunctionTest, ShortSampleDataLeavesNoSamples) {
   EXPECT_EQ(function->CreateTransformedComponents({0.5}), std::vector<double>{0});
 }
 
+// The table is read packed as stored: every width gives at each node the sample
+// the plain bit reader gives, including samples that straddle or share bytes.
+TEST_F(FunctionTest, PackedSamplesReadAtEveryWidth) {
+  const int count = 7;
+  std::string data;
+  for (int i = 0; i < 4 * count; ++i) data += static_cast<char>((i * 97 + 31) & 0xFF);
+  const TBytes bytes(data.begin(), data.end());
+  for (int bits : {1, 2, 4, 8, 12, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    const std::string stored = data.substr(0, static_cast<size_t>((count * bits + 7) / 8));
+    RefPtr<TdxPDFCustomFunction> function = Read(Stream(
+        "/FunctionType 0 /Domain [0 " + std::to_string(count - 1) + "] /Range [0 1] /Size [" +
+            std::to_string(count) + "] /BitsPerSample " + std::to_string(bits),
+        stored));
+    ASSERT_NE(function, nullptr);
+    std::vector<int64_t> expected = TdxPDFSampledFunction::UnpackSamples(bytes, bits, count);
+    ASSERT_EQ(static_cast<int>(expected.size()), count);
+    EXPECT_EQ(dynamic_cast<TdxPDFSampledFunction*>(function.get())->Samples(), expected);
+    const double maxValue = std::ldexp(1.0, bits) - 1;
+    for (int i = 0; i < count; ++i) {
+      std::vector<double> out = function->CreateTransformedComponents({double(i)});
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_NEAR(out[0], double(expected[size_t(i)]) / maxValue, 1e-12) << "sample " << i;
+    }
+  }
+}
+
 TEST_F(FunctionTest, SelfNestedStitchingEnds) {
   ContentTest::AddObject(FRepository, 7, "<< /FunctionType 3 /Domain [0 1] /Functions [7 0 R] >>");
   EXPECT_THROW(Read("7 0 R"), EdxPDFAbortException);
