@@ -248,13 +248,13 @@ TBytes TdxGPBitmap::ToGray() const {
 bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
   FILE* file = std::fopen(fileName.c_str(), "wb");
   if (!file) return false;
-  // Rows go out in blocks of about a megabyte, each one system call: stdio's
+  // Rows go out in blocks of about 256 KiB, each one system call: stdio's
   // own buffer is a page, whatever size setvbuf is asked for without a buffer.
   std::setvbuf(file, nullptr, _IONBF, 0);
   Flush();
   std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
   const size_t lineSize = static_cast<size_t>(FWidth) * 3;
-  const int blockLines = std::max(1, static_cast<int>((size_t(1) << 20) / lineSize));
+  const int blockLines = std::max(1, static_cast<int>((size_t(1) << 18) / lineSize));
   std::vector<uint8_t> block(lineSize * static_cast<size_t>(std::min(blockLines, FHeight)) +
                              kLineSlack);
   const unsigned char* data = cairo_image_surface_get_data(FSurface);
