@@ -118,8 +118,9 @@ void TdxPDFCMYKToRGBImageScanlineSource::ReadNextScanline(std::span<uint8_t> buf
   const bool alpha = HasAlpha();
   const size_t in = alpha ? 5 : 4, out = alpha ? 4 : 3;
   const uint8_t* source = FSourceScanline.data();
+  // The remembered colour starts as a pair that agrees: pure black ink.
   uint8_t last[4] = {0, 0, 0, 255};
-  uint8_t lastRGB[3] = {255, 255, 255};
+  uint8_t lastRGB[3] = {0, 0, 0};
   for (size_t x = 0, i = 0, o = 0;
        x < size_t(FSourceWidth) && i + in <= FSourceScanline.size() && o + out <= buffer.size();
        ++x, i += in, o += out) {

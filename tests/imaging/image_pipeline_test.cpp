@@ -86,20 +86,24 @@ TEST_P(ImagePipelineTable, CMYKCornersGiveTheCornerColours) {
       {{m, m, m, 0}, {54, 54, 56}, {0, 0, 0}},    {{0, 0, 0, m}, {0, 0, 0}, {54, 54, 56}},
       {{m, m, m, m}, {0, 0, 0}, {255, 255, 255}}, {{0, m, m, m}, {0, 0, 0}, {0, 172, 239}},
   };
-  for (bool inverted : {false, true}) {
-    std::vector<int> values, expected;
-    for (const TCase& c : cases) {
-      values.insert(values.end(), c.Ink.begin(), c.Ink.end());
-      const std::vector<int>& rgb = inverted ? c.InvertedRGB : c.RGB;
-      expected.insert(expected.end(), rgb.begin(), rgb.end());
+  // Each corner also starts the row: the converter remembers the last colour.
+  for (bool inverted : {false, true})
+    for (size_t first = 0; first < std::size(cases); ++first) {
+      std::vector<int> values, expected;
+      for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[(first + i) % std::size(cases)];
+        values.insert(values.end(), c.Ink.begin(), c.Ink.end());
+        const std::vector<int>& rgb = inverted ? c.InvertedRGB : c.RGB;
+        expected.insert(expected.end(), rgb.begin(), rgb.end());
+      }
+      TImageRepository files;
+      files.AddImage(1,
+                     "/Width 6 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent " +
+                         std::to_string(bits) + (inverted ? " /Decode [1 0 1 0 1 0 1 0]" : ""),
+                     PackSamples(values, bits, 24));
+      EXPECT_EQ(ChainPixels(files.Image(1).get(), {6, 1}), expected)
+          << "inverted " << inverted << ", first " << first;
     }
-    TImageRepository files;
-    files.AddImage(1,
-                   "/Width 6 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent " +
-                       std::to_string(bits) + (inverted ? " /Decode [1 0 1 0 1 0 1 0]" : ""),
-                   PackSamples(values, bits, 24));
-    EXPECT_EQ(ChainPixels(files.Image(1).get(), {6, 1}), expected) << "inverted " << inverted;
-  }
 }
 
 // Indexed images select their table entry, also after a Decode that reverses the indexes.
