@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/installed_fonts_loader.h"
+
 struct TdxFTFace::TLoaded {
   FT_Library Library = nullptr;
   FT_Face Face = nullptr;
@@ -175,6 +177,7 @@ std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::st
                     (serif ? "s" : "") + "|" + language;
   std::lock_guard lock(FLock);
   if (auto it = FSubstitutes.find(key); it != FSubstitutes.end()) return it->second;
+  InstalledFonts::AwaitLoading();
   std::shared_ptr<const TdxFTFace> face;
   FcPattern* pattern = FcPatternCreate();
   if (!family.empty())

@@ -255,20 +255,22 @@ bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
   std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
   const size_t lineSize = static_cast<size_t>(FWidth) * 3;
   const int blockLines = std::max(1, static_cast<int>((size_t(1) << 18) / lineSize));
-  std::vector<uint8_t> block(lineSize * static_cast<size_t>(std::min(blockLines, FHeight)) +
-                             kLineSlack);
+  // Every byte written is converted first: no clearing pass.
+  const size_t blockSize =
+      lineSize * static_cast<size_t>(std::min(blockLines, FHeight)) + kLineSlack;
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
   const unsigned char* data = cairo_image_surface_get_data(FSurface);
   int stride = cairo_image_surface_get_stride(FSurface);
   bool ok = true;
   for (int y = 0; y < FHeight && ok;) {
-    uint8_t* out = block.data();
+    uint8_t* out = block.get();
     int lines = std::min(blockLines, FHeight - y);
     for (int end = y + lines; y < end; ++y, out += lineSize) {
       auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
       RowOverWhite(row, FWidth, out);
     }
-    size_t size = static_cast<size_t>(out - block.data());
-    ok = std::fwrite(block.data(), 1, size, file) == size;
+    size_t size = static_cast<size_t>(out - block.get());
+    ok = std::fwrite(block.get(), 1, size, file) == size;
   }
   return std::fclose(file) == 0 && ok;
 }

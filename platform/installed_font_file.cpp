@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/installed_fonts_loader.h"
+
 namespace {
 
 struct TPatternDeleter {
@@ -93,6 +95,7 @@ TBytes ExtractCollectionFace(const TBytes& data, int index) {
 
 std::string InstalledFonts::ResolveFamily(const std::string& family) {
   if (family.empty() || family.find('\0') != std::string::npos) return {};
+  AwaitLoading();
   if (IsInstalled(family)) return family;
   // The rules add the name's strong aliases after it; the generic families
   // they append are weak, and are no stand-in for a named family.

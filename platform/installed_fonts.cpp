@@ -1,5 +1,7 @@
 #include "platform/installed_fonts.h"
 
+#include "platform/installed_fonts_loader.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <set>
@@ -9,6 +11,7 @@ namespace {
 // Calls the function with every scalable face's pattern.
 template <class F>
 void ForEachFace(F&& function) {
+  InstalledFonts::AwaitLoading();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, nullptr);

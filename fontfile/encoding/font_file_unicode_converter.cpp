@@ -1,5 +1,7 @@
 #include "fontfile/encoding/font_file_unicode_converter.h"
 
+#include <algorithm>
+
 #include "fontfile/encoding/font_file_encodings.h"
 #include "fontfile/encoding/glyph_name_tables.h"
 
@@ -30,23 +32,34 @@ bool StartsWithUni(std::string_view name) {
 
 }  // namespace
 
-TdxFontFileUnicodeConverter::TdxFontFileUnicodeConverter() {
-  FGlyphCodes.reserve(kGlyphListEntryCount);
-  for (size_t i = 0; i < kGlyphListEntryCount; ++i)
-    FGlyphCodes.emplace(kGlyphListEntries[i].Name, kGlyphListEntries[i].Code);
-}
-
 const TdxFontFileUnicodeConverter& TdxFontFileUnicodeConverter::Instance() {
   static const TdxFontFileUnicodeConverter instance;
   return instance;
 }
 
+const TdxPDFWordDictionary& TdxFontFileUnicodeConverter::GlyphCodes() const {
+  std::call_once(FGlyphCodesBuilt, [this] {
+    FGlyphCodes.reserve(kGlyphListEntryCount);
+    for (size_t i = 0; i < kGlyphListEntryCount; ++i)
+      FGlyphCodes.emplace(kGlyphListEntries[i].Name, kGlyphListEntries[i].Code);
+  });
+  return FGlyphCodes;
+}
+
+bool TdxFontFileUnicodeConverter::FindListedCode(std::string_view name, uint16_t& code) {
+  const TdxFontFileGlyphCode* end = kGlyphListEntries + kGlyphListEntryCount;
+  // Byte order, as the generator sorts the table.
+  const TdxFontFileGlyphCode* it = std::lower_bound(
+      kGlyphListEntries, end, name, [](const TdxFontFileGlyphCode& entry, std::string_view key) {
+        return std::string_view(entry.Name) < key;
+      });
+  if (it == end || std::string_view(it->Name) != name) return false;
+  code = it->Code;
+  return true;
+}
+
 bool TdxFontFileUnicodeConverter::FindCode(std::string_view name, uint16_t& code) const {
-  auto it = FGlyphCodes.find(std::string(name));
-  if (it != FGlyphCodes.end()) {
-    code = it->second;
-    return true;
-  }
+  if (FindListedCode(name, code)) return true;
   code = 0;
   uint16_t value = 0;
   if (name.size() == 7 && StartsWithUni(name) && ParseHex4(name.substr(3), value)) {
@@ -62,7 +75,12 @@ bool TdxFontFileUnicodeConverter::FindCode(std::string_view name, uint16_t& code
 
 bool TdxFontFileUnicodeConverter::FindCode(const TdxFontFileCustomEncoding& encoding, uint16_t code,
                                            uint16_t& result) const {
-  return FindCode(encoding, FGlyphCodes, code, result);
+  const std::string* found = encoding.FindName(static_cast<uint8_t>(code & 0xFF));
+  std::string_view name = found ? std::string_view(*found) : ".notdef";
+  if (FindListedCode(name, result)) return true;
+  if (name == "Zdotaccent" && FindListedCode("Zdot", result)) return true;
+  result = 0;
+  return false;
 }
 
 bool TdxFontFileUnicodeConverter::FindCode(const TdxFontFileCustomEncoding& encoding,
@@ -87,11 +105,10 @@ const char* MacStandardGlyphName(int index) {
 const TdxFontFileUnicodeToSIDMap& UnicodeToSIDMap() {
   static const TdxFontFileUnicodeToSIDMap map = [] {
     TdxFontFileUnicodeToSIDMap result;
-    const auto& codes = TdxFontFileUnicodeConverter::Instance().GlyphCodes();
     for (int sid = 1; sid < 150; ++sid) {
-      auto it = codes.find(kCFFStandardStringsToSID149[sid]);
-      if (it != codes.end())
-        result.emplace(static_cast<char16_t>(it->second), static_cast<uint8_t>(sid));
+      uint16_t code = 0;
+      if (TdxFontFileUnicodeConverter::FindListedCode(kCFFStandardStringsToSID149[sid], code))
+        result.emplace(static_cast<char16_t>(code), static_cast<uint8_t>(sid));
     }
     result.rehash(0);
     return result;

@@ -2,6 +2,7 @@
 // Glyph names to Unicode values, the Mac standard glyph order and Unicode to
 // CFF standard string ids.
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,10 +12,13 @@ class TdxFontFileCustomEncoding;
 
 class TdxFontFileUnicodeConverter {
  public:
-  TdxFontFileUnicodeConverter();
   static const TdxFontFileUnicodeConverter& Instance();
 
-  const TdxPDFWordDictionary& GlyphCodes() const { return FGlyphCodes; }
+  // The glyph list as a dictionary, built on first use: lookups by name go
+  // through FindListedCode, which needs no build.
+  const TdxPDFWordDictionary& GlyphCodes() const;
+  // The glyph list's value of the name (a binary search of the sorted table).
+  static bool FindListedCode(std::string_view name, uint16_t& code);
 
   // The table's value, else the value of a "uniXXXX" or "uXXXX" name; false
   // (and 0) when neither applies, also when the tail is not hexadecimal.
@@ -25,7 +29,8 @@ class TdxFontFileUnicodeConverter {
                        const TdxPDFWordDictionary& glyphCodes, uint16_t code, uint16_t& result);
 
  private:
-  TdxPDFWordDictionary FGlyphCodes;
+  mutable std::once_flag FGlyphCodesBuilt;
+  mutable TdxPDFWordDictionary FGlyphCodes;
 };
 
 // Entries 0 to 257: the glyph names of the post table's standard order.

@@ -119,7 +119,10 @@ void TdxPDFSimpleFontEncoding::Write(TdxPDFWriterHelper&, TdxPDFWriterDictionary
 
 uint16_t TdxPDFUnicodeConverter::GetGlyphCode(const TdxPDFSimpleFontEncoding& encoding,
                                               int32_t code) {
-  return GetGlyphCode(encoding, TdxFontFileUnicodeConverter::Instance().GlyphCodes(), code);
+  uint16_t value = 0;
+  if (TdxFontFileUnicodeConverter::Instance().FindCode(encoding.GetGlyphName(code), value))
+    return value;
+  return static_cast<uint16_t>(code);
 }
 
 uint16_t TdxPDFUnicodeConverter::GetGlyphCode(const TdxPDFSimpleFontEncoding& encoding,
@@ -135,12 +138,7 @@ uint16_t TdxPDFUnicodeConverter::GetGlyphCode(const TdxPDFSimpleFontEncoding& en
 
 bool TdxPDFUnicodeConverter::TryGetGlyphCode(std::string_view glyphName, uint16_t& glyphCode) {
   glyphCode = 0;
-  const TdxPDFWordDictionary& codes = TdxFontFileUnicodeConverter::Instance().GlyphCodes();
-  auto it = codes.find(std::string(glyphName));
-  if (it != codes.end()) {
-    glyphCode = it->second;
-    return true;
-  }
+  if (TdxFontFileUnicodeConverter::FindListedCode(glyphName, glyphCode)) return true;
   if (glyphName.size() == 5 && (glyphName[0] == 'u' || glyphName[0] == 'U'))
     return ReadHex(glyphName.substr(1), glyphCode) || (glyphCode = 0, false);
   if (glyphName.size() == 7 && std::tolower(static_cast<unsigned char>(glyphName[0])) == 'u' &&

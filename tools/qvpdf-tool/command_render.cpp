@@ -14,6 +14,7 @@
 #include "pdf/document/document_image_data_storage.h"
 #include "pdf/document/document_repository.h"
 #include "pdf/document/page_tree.h"
+#include "platform/installed_fonts_loader.h"
 #include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
@@ -67,6 +68,8 @@ int Render(int argc, char** argv) {
     }
   }
   if (fileName.empty() || (prefix.empty() && !classify)) return Usage();
+  // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
+  if (!prefix.empty()) InstalledFonts::StartLoading();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
   int count = document.Catalog()->Pages()->Count();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fontfile/encoding/font_file_encodings.h"
+#include "fontfile/encoding/glyph_name_tables.h"
 
 namespace {
 
@@ -45,6 +46,23 @@ TEST(FontFileUnicodeConverter, FindsCodesOfNames) {
     EXPECT_EQ(code, c.Code) << c.Name;
   }
   EXPECT_EQ(converter.GlyphCodes().size(), 4402u);
+}
+
+// The search needs the generated table sorted in byte order; every listed name,
+// and names just beside listed ones, must agree with the dictionary.
+TEST(FontFileUnicodeConverter, SearchOfTheSortedListAgreesWithTheDictionary) {
+  const auto& codes = TdxFontFileUnicodeConverter::Instance().GlyphCodes();
+  ASSERT_EQ(codes.size(), kGlyphListEntryCount);
+  for (size_t i = 0; i < kGlyphListEntryCount; ++i) {
+    const std::string name = kGlyphListEntries[i].Name;
+    if (i > 0) EXPECT_LT(std::string_view(kGlyphListEntries[i - 1].Name), name) << name;
+    uint16_t code = 0;
+    ASSERT_TRUE(TdxFontFileUnicodeConverter::FindListedCode(name, code)) << name;
+    EXPECT_EQ(code, codes.at(name)) << name;
+    for (const std::string& near : {name + '\x01', name.substr(0, name.size() - 1)})
+      if (!codes.count(near))
+        EXPECT_FALSE(TdxFontFileUnicodeConverter::FindListedCode(near, code)) << near;
+  }
 }
 
 TEST(FontFileUnicodeConverter, FindsCodesThroughEncodings) {
