@@ -55,13 +55,17 @@ TEST(FontFileUnicodeConverter, SearchOfTheSortedListAgreesWithTheDictionary) {
   ASSERT_EQ(codes.size(), kGlyphListEntryCount);
   for (size_t i = 0; i < kGlyphListEntryCount; ++i) {
     const std::string name = kGlyphListEntries[i].Name;
-    if (i > 0) EXPECT_LT(std::string_view(kGlyphListEntries[i - 1].Name), name) << name;
+    if (i > 0) {
+      EXPECT_LT(std::string_view(kGlyphListEntries[i - 1].Name), name) << name;
+    }
     uint16_t code = 0;
     ASSERT_TRUE(TdxFontFileUnicodeConverter::FindListedCode(name, code)) << name;
     EXPECT_EQ(code, codes.at(name)) << name;
-    for (const std::string& near : {name + '\x01', name.substr(0, name.size() - 1)})
-      if (!codes.count(near))
+    for (const std::string& near : {name + '\x01', name.substr(0, name.size() - 1)}) {
+      if (!codes.count(near)) {
         EXPECT_FALSE(TdxFontFileUnicodeConverter::FindListedCode(near, code)) << near;
+      }
+    }
   }
 }
 
