@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,6 @@ constexpr double kDpi = 72;
 constexpr int kPageHeight = 100;
 const std::string kType1 = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
 const std::string kOpenType = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 uint32_t Read32(const std::string& data, size_t at, bool bigEndian) {
   uint32_t value = 0;
@@ -69,7 +62,7 @@ std::string MakeCFF(int units, bool nameKeyed = false) {
       TestProcess::Quote(std::string(QV_SOURCE_DIR) + "/tests/tools/build_cid_keyed_cff.py") + " " +
       TestProcess::Quote(kOpenType) + " " + TestProcess::Quote(output) + " Hab " +
       std::to_string(units) + (nameKeyed ? " name-keyed" : "") + " 2>/dev/null");
-  return made.Status == 0 ? ReadFile(output) : std::string();
+  return made.Status == 0 ? TestProcess::ReadFile(output) : std::string();
 }
 
 // "Hab" at 60 points from (10, 30) in the font whose program is given: a
@@ -109,12 +102,7 @@ std::string WritePage(const std::string& name, const std::string& fileKey,
                     "/Descent -299 /CapHeight 729 /StemV 80 /" +
                         fileKey + " 7 0 R >>");
   builder.AddStream(7, programEntries, program);
-  TPdfFileBuilder::TSectionOptions options;
-  options.TrailerEntries = "/Root 1 0 R";
-  builder.EndSection(options);
-  std::string path = testing::TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << builder.Text();
-  return path;
+  return WriteFixture(builder, name);
 }
 
 int Darkest(const RenderAgreement::TGrayImage& image, int left, int bottom, int right, int top) {
@@ -130,8 +118,8 @@ TEST(EmbeddedFontRendering, Type1BareCFFAndCIDKeyedCFFProgramsDrawTheirGlyphs) {
   if (!std::filesystem::exists(kType1) || !std::filesystem::exists(kOpenType))
     GTEST_SKIP() << "fonts-urw-base35 is missing";
   std::string type1Entries;
-  std::string type1 = Desegment(ReadFile(kType1), type1Entries);
-  std::string cff = CFFTable(ReadFile(kOpenType));
+  std::string type1 = Desegment(TestProcess::ReadFile(kType1), type1Entries);
+  std::string cff = CFFTable(TestProcess::ReadFile(kOpenType));
   ASSERT_FALSE(cff.empty());
   struct TCase {
     std::string Name;

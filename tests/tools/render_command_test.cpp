@@ -37,12 +37,7 @@ std::string WriteFixture(const std::string& name, const std::string& content,
                                      std::to_string(4 + 2 * i) + " 0 R >>");
     builder.AddStream(4 + 2 * i, "", content);
   }
-  TPdfFileBuilder::TSectionOptions options;
-  options.TrailerEntries = "/Root 1 0 R";
-  builder.EndSection(options);
-  std::string path = testing::TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << builder.Text();
-  return path;
+  return WriteFixture(builder, name);
 }
 
 TEST(RenderCommand, WritesOneFilePerPageInEachFormat) {

@@ -43,12 +43,7 @@ std::string WritePage(const std::string& name, const std::string& content,
     else
       builder.AddObject(object.Number, object.Body);
   }
-  TPdfFileBuilder::TSectionOptions options;
-  options.TrailerEntries = "/Root 1 0 R";
-  builder.EndSection(options);
-  std::string path = testing::TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << builder.Text();
-  return path;
+  return WriteFixture(builder, name);
 }
 
 const char* const kDescriptor =

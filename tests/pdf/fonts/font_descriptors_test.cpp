@@ -12,22 +12,15 @@
 
 namespace {
 
-TBytes ReadFile(const std::string& path) {
-  TFileStream file(path, TFileMode::fmOpenRead);
-  TBytes data(static_cast<size_t>(file.GetSize()));
-  file.Read(data.data(), static_cast<int64_t>(data.size()));
-  return data;
-}
-
 const std::string kFonts = "/usr/share/fonts/";
 TBytes OpenTypeProgram() {
-  return ReadFile(kFonts + "opentype/urw-base35/StandardSymbolsPS.otf");
+  return ReadFileBytes(kFonts + "opentype/urw-base35/StandardSymbolsPS.otf");
 }
 TBytes BareCFFProgram() {
   return TdxFontFileHelper::GetCFFData(OpenTypeProgram());
 }
 TBytes PfbProgram() {
-  return ReadFile(kFonts + "X11/Type1/StandardSymbolsPS.pfb");
+  return ReadFileBytes(kFonts + "X11/Type1/StandardSymbolsPS.pfb");
 }
 
 std::string Text(const TBytes& data) {

@@ -21,13 +21,6 @@
 
 namespace {
 
-TBytes ReadFile(const std::string& path) {
-  TFileStream file(path, TFileMode::fmOpenRead);
-  TBytes data(static_cast<size_t>(file.GetSize()));
-  file.Read(data.data(), static_cast<int64_t>(data.size()));
-  return data;
-}
-
 const std::string kOtf = "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf";
 const std::string kPfb = "/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb";
 
@@ -55,7 +48,7 @@ class TRegistrationTest : public TFontTest {
 };
 
 TEST_F(TRegistrationTest, BareCFFWrappedAsOpenTypeReadsInFreeTypeAndFontTools) {
-  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFile(kOtf));
+  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFileBytes(kOtf));
   ASSERT_FALSE(cff.empty());
   RefPtr<TdxPDFCustomFont> font = FontWith("Type1", "FontFile3", "/Subtype /Type1C", cff);
   ASSERT_NE(font, nullptr);
@@ -103,7 +96,7 @@ TEST_F(TRegistrationTest, BareCFFWrappedAsOpenTypeReadsInFreeTypeAndFontTools) {
 
 // Boxes the wrapping makes of the program's and the descriptor's.
 TEST_F(TRegistrationTest, WrappingBoxesFromTheDescriptor) {
-  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFile(kOtf));
+  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFileBytes(kOtf));
   ASSERT_FALSE(cff.empty());
   RefPtr<TdxPDFCustomFont> font = FontWith("Type1", "FontFile3", "", cff);
   ASSERT_NE(font, nullptr);
@@ -194,7 +187,7 @@ TEST(Type1FileCreatorTest, PfbSegmentsFromHexadecimalCipherAndNoTrailer) {
 // A Type 1 program is registered as a file pair in the document's folder;
 // nothing stays behind once the document's storage lets go.
 TEST_F(TRegistrationTest, Type1RegisteredAsFilePairAndRemoved) {
-  TBytes pfb = ReadFile(kPfb);
+  TBytes pfb = ReadFileBytes(kPfb);
   TdxPDFType1FontFileData split =
       TdxPDFType1FontFileData::Create(pfb, static_cast<int64_t>(pfb.size()), 0, 0);
   TBytes program = split.Data();
@@ -233,10 +226,10 @@ TEST_F(TRegistrationTest, Type1RegisteredAsFilePairAndRemoved) {
 // registered as: a Type 1 program whose ".notdef" is not its first glyph
 // (the registered face numbers it 0) and a bare CFF one (wrapped).
 TEST_F(TRegistrationTest, ProgramMappingsGiveTheRegisteredFacesGlyphs) {
-  TBytes pfb = ReadFile(kPfb);
+  TBytes pfb = ReadFileBytes(kPfb);
   TdxPDFType1FontFileData split =
       TdxPDFType1FontFileData::Create(pfb, static_cast<int64_t>(pfb.size()), 0, 0);
-  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFile(kOtf));
+  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFileBytes(kOtf));
   ASSERT_FALSE(cff.empty());
   // The program's own encoding, Differences over it (the CFF program's own is empty).
   const std::string encoding =
@@ -276,7 +269,7 @@ TEST_F(TRegistrationTest, ProgramMappingsGiveTheRegisteredFacesGlyphs) {
 // Registrations held by runs on two threads stay while more than the idle
 // limit of other fonts come and go; unheld ones are evicted oldest first.
 TEST_F(TRegistrationTest, StorageKeepsHeldRegistrationsAndEvictsIdleOnes) {
-  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFile(kOtf));
+  TBytes cff = TdxFontFileHelper::GetCFFData(ReadFileBytes(kOtf));
   ASSERT_FALSE(cff.empty());
   constexpr int kFonts = 48;
   std::vector<RefPtr<TdxPDFCustomFont>> fonts;

@@ -74,17 +74,11 @@ TEST(SystemFontNamesTest, FaceNamesWithoutSpacesAndPostScriptNames) {
   EXPECT_EQ(holder.Find("Unknown"), "Unknown");
 }
 
-TBytes ReadFile(const std::string& path) {
-  TFileStream file(path, TFileMode::fmOpenRead);
-  TBytes data(static_cast<size_t>(file.GetSize()));
-  file.Read(data.data(), static_cast<int64_t>(data.size()));
-  return data;
-}
-
 // Glyphs, widths and kerning as fontTools reads them from Liberation Sans:
 // A is glyph 36 (1366 of 2048 units wide), V glyph 57, kerning A V -152.
 TEST(GlyphMapperTest, MapsThroughUnicodeSubtableWithKerning) {
-  TdxFontFile file(ReadFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+  TdxFontFile file(
+      ReadFileBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
   TdxPDFEmbeddedGlyphMapper mapper(file);
   TdxPDFGlyphMappingResult plain = mapper.MapString(u"AV", mfNone);
   ASSERT_EQ(plain.FGlyphRun->Glyphs().size(), 2u);
@@ -99,7 +93,8 @@ TEST(GlyphMapperTest, MapsThroughUnicodeSubtableWithKerning) {
 }
 
 TEST(GlyphMapperTest, SubtablePriorities) {
-  TdxFontFile file(ReadFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+  TdxFontFile file(
+      ReadFileBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
   for (const auto& subtable : file.CMapTable()->CMapTables()) {
     int platform = static_cast<int>(subtable->PlatformId()), encoding = subtable->EncodingId();
     int priority = TdxPDFFullTrustGlyphMapper::GetCMapEntryPriority(*subtable, false);
