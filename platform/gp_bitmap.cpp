@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -82,6 +83,26 @@ TdxGPBitmap::TdxGPBitmap(int width, int height) : FWidth(width), FHeight(height)
   FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
+    throw EdxGdipException("Out of memory");
+  }
+}
+
+TdxGPBitmap::TdxGPBitmap(int width, int height, TdxAlphaColor fill)
+    : FWidth(width), FHeight(height) {
+  if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+    throw EdxGdipException("Invalid bitmap size");
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  auto* data = static_cast<uint32_t*>(std::malloc(size));
+  if (!data) throw EdxGdipException("Out of memory");
+  std::fill_n(data, size / sizeof(uint32_t), Premultiply(fill));
+  FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
+                                                 CAIRO_FORMAT_ARGB32, width, height, stride);
+  static cairo_user_data_key_t dataKey;
+  if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(FSurface, &dataKey, data, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(FSurface);
+    std::free(data);
     throw EdxGdipException("Out of memory");
   }
 }

@@ -29,6 +29,8 @@ class TdxGPBitmap {
 
   // Transparent black pixels.
   TdxGPBitmap(int width, int height);
+  // Every pixel the colour, written once (no clearing pass before).
+  TdxGPBitmap(int width, int height, TdxAlphaColor fill);
   ~TdxGPBitmap();
   TdxGPBitmap(const TdxGPBitmap&) = delete;
   TdxGPBitmap& operator=(const TdxGPBitmap&) = delete;

@@ -276,6 +276,8 @@ namespace {
 // masks; larger ones are filled as paths each time, which keeps the cache's
 // memory small whatever sizes a page asks for.
 constexpr double kMaxCachedGlyphPixels = 96;
+// Steps per pixel the glyph matrix is rounded to.
+constexpr double kGlyphMatrixSteps = 1024;
 
 // Sets the run's face and font matrix and gives the glyphs' device positions
 // and the em size in pixels; false when the run cannot be drawn (no face, a
@@ -286,6 +288,10 @@ bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& 
   TdxGPMatrix linear = matrix;
   linear.Dx = linear.Dy = 0;
   TdxGPMatrix font = linear.Multiply(run.FontMatrix);
+  // Runs whose sizes differ by less than a thousandth of a pixel share one
+  // scaled font, and so one set of rasterised glyphs.
+  for (double* e : {&font.M11, &font.M12, &font.M21, &font.M22})
+    *e = std::nearbyint(*e * kGlyphMatrixSteps) / kGlyphMatrixSteps;
   double det = font.Determinant();
   // Glyphs under a pixel's thousandth, or beyond any page, draw nothing.
   if (!std::isfinite(det) || std::fabs(det) < 1e-6 || std::fabs(det) > 1e12) return false;

@@ -363,6 +363,10 @@ void TdxPDFGraphicsDevice::ExecuteContent(TdxPDFCommandList* commands) {
 }
 
 void TdxPDFGraphicsDevice::FillBackground() {
+  if (FBackgroundFilled) {
+    FBackgroundFilled = false;
+    return;
+  }
   TdxPDFRenderParameters* parameters = GetRenderParameters();
   if (!Graphics() || !parameters) return;
   const TdxRect& r = parameters->Rect;

@@ -256,8 +256,15 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
 // viewer and printing use.
 class TdxPDFGraphicsDevice : public TdxPDFRenderingInterpreter {
  public:
+  // backgroundFilled: the bitmap arrives white already, so the first
+  // background fill has nothing to do.
+  explicit TdxPDFGraphicsDevice(bool backgroundFilled = false)
+      : FBackgroundFilled(backgroundFilled) {}
   void ExecuteContent(TdxPDFCommandList* commands) override;
 
  protected:
   virtual void FillBackground();
+
+ private:
+  bool FBackgroundFilled;
 };

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/content_commands.h"
@@ -68,14 +70,19 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
     TdxPointF p = tm.Transform(TdxPointF(static_cast<float>(x), static_cast<float>(y)));
     return ToDevice(ctm.Transform(p));
   };
-  TdxPointF origin = toDevice(0, rise), ex = toDevice(size * scaling, rise),
-            ey = toDevice(0, size + rise);
+  TdxPointF origin = toDevice(0, rise);
   TdxGPGlyphRun run;
   run.Face = registeredFace ? registeredFace : facade->Face();
-  run.FontMatrix.M11 = static_cast<double>(ex.X) - origin.X;
-  run.FontMatrix.M12 = static_cast<double>(ex.Y) - origin.Y;
-  run.FontMatrix.M21 = static_cast<double>(ey.X) - origin.X;
-  run.FontMatrix.M22 = static_cast<double>(ey.Y) - origin.Y;
+  // The linear part in double from the matrices alone: differences of
+  // rounded device points would vary with the run's position, and every
+  // variant would rasterise the glyphs afresh.
+  double s = ScaleFactor();
+  auto linear = [&](double x, double y) {
+    double tx = x * tm.A() + y * tm.C(), ty = x * tm.B() + y * tm.D();
+    return std::pair(s * (tx * ctm.A() + ty * ctm.C()), -s * (tx * ctm.B() + ty * ctm.D()));
+  };
+  std::tie(run.FontMatrix.M11, run.FontMatrix.M12) = linear(size * scaling, 0);
+  std::tie(run.FontMatrix.M21, run.FontMatrix.M22) = linear(0, size);
   const std::vector<uint16_t>& values = data.GetStr();
   const TdxPDFBytesDynArray& codes = data.GetCharCodes();
   // Vertical fonts move the pen down and place each glyph's horizontal
