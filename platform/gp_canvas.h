@@ -59,6 +59,8 @@ class TdxGPCanvas {
 
   // A copy of the clip: the whole bitmap when none was set.
   std::unique_ptr<TdxGPRegion> GetClip() const;
+  // The clip itself, borrowed until it changes; null when none was set.
+  const TdxGPRegion* ClipRegion() const { return FState.Clip.get(); }
   void SetClip(const TdxGPRegion& region);
   void ResetClip();
 

@@ -180,6 +180,14 @@ void TdxGPPath::AddPath(const TdxGPPath& other) {
   FFigureOpen = other.FFigureOpen;
 }
 
+bool TdxGPPath::IsSingleLine(TdxPointF& p1, TdxPointF& p2) const {
+  if (FPoints.size() != 2 || FFigures.size() != 1 || FFigures[0].Closed || FKinds[1] != pkLine)
+    return false;
+  p1 = FPoints[0];
+  p2 = FPoints[1];
+  return true;
+}
+
 void TdxGPPath::StartFigure() {
   FFigureOpen = false;
 }

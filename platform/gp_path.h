@@ -57,6 +57,8 @@ class TdxGPPath {
 
   bool IsEmpty() const { return FPoints.empty(); }
   int PointCount() const { return static_cast<int>(FPoints.size()); }
+  // True, with its ends, when the path is one open straight segment.
+  bool IsSingleLine(TdxPointF& p1, TdxPointF& p2) const;
   // The bounds of the points after the transform; with a pen, grown by its
   // half-width (miters counted). Empty optional for an empty path.
   std::optional<TdxRectF> GetBounds(const TdxGPMatrix& matrix, const TdxGPPen* pen = nullptr) const;

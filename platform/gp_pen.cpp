@@ -153,3 +153,66 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), offset);
   return true;
 }
+
+bool TdxGPPen::GetSegmentOutline(const TdxGPMatrix& worldTransform, TdxPointF p1, TdxPointF p2,
+                                 std::vector<TdxPointF>& outline) const {
+  outline.clear();
+  if (!FDashPattern.empty()) return false;
+  TdxGPMatrix shape = worldTransform.Multiply(FTransform);
+  double det = shape.Determinant();
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+  double width = FWidth;
+  if (!(width > 0) || !std::isfinite(width)) width = 1 / std::sqrt(std::fabs(det));
+  TWidenedPen pen = WidenPen(shape, width);
+  const TdxGPMatrix& m = pen.Shape;
+  double penDet = m.Determinant();
+  double radius = pen.Width / 2;
+  double reach = radius * Stretch(m);
+  if (!std::isfinite(penDet) || std::fabs(penDet) < 1e-12 || !(reach > 0) || !(reach < 1e4))
+    return false;
+  // Cairo strokes in the pen's space: the device points through the
+  // shape's inverse, a stadium there, and back.
+  TdxPointF a = worldTransform.Transform(p1), b = worldTransform.Transform(p2);
+  auto toPen = [&](TdxPointF p) {
+    return std::pair<double, double>{(m.M22 * p.X - m.M21 * p.Y) / penDet,
+                                     (-m.M12 * p.X + m.M11 * p.Y) / penDet};
+  };
+  auto [ax, ay] = toPen(a);
+  auto [bx, by] = toPen(b);
+  double length = std::hypot(bx - ax, by - ay);
+  if (!(length > 0) || !std::isfinite(length)) return false;
+  double ux = (bx - ax) / length, uy = (by - ay) / length;
+  double nx = -uy, ny = ux;
+  auto add = [&](double x, double y) {
+    outline.emplace_back(static_cast<float>(m.M11 * x + m.M21 * y),
+                         static_cast<float>(m.M12 * x + m.M22 * y));
+  };
+  if (FStartCap == glcRound) {
+    // Cairo's count of pen vertices for its tolerance of a tenth of a pixel.
+    constexpr double kTolerance = 0.1;
+    constexpr double kPi = 3.14159265358979323846;
+    int vertices = 4;
+    if (kTolerance < reach) {
+      vertices = static_cast<int>(std::ceil(2 * kPi / std::acos(1 - kTolerance / reach)));
+      vertices = std::clamp(vertices + vertices % 2, 4, 256);
+    }
+    int half = vertices / 2;
+    for (int end = 0; end < 2; ++end) {
+      double cx = end == 0 ? bx : ax, cy = end == 0 ? by : ay;
+      double sign = end == 0 ? 1 : -1;
+      for (int i = 0; i <= half; ++i) {
+        double angle = -kPi / 2 + kPi * i / half;
+        double c = std::cos(angle) * sign * radius, s = std::sin(angle) * sign * radius;
+        add(cx + c * ux + s * nx, cy + c * uy + s * ny);
+      }
+    }
+  } else {
+    double extend = FStartCap == glcSquare ? radius : 0;
+    double sx = ux * extend, sy = uy * extend;
+    add(bx + sx - nx * radius, by + sy - ny * radius);
+    add(bx + sx + nx * radius, by + sy + ny * radius);
+    add(ax - sx + nx * radius, ay - sy + ny * radius);
+    add(ax - sx - nx * radius, ay - sy - ny * radius);
+  }
+  return true;
+}

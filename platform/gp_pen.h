@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/gp_brush.h"
 
 enum TdxGPLineCap { glcFlat, glcSquare, glcRound };
@@ -55,6 +56,13 @@ class TdxGPPen {
   // must be the pen's device shape (world transform after pen transform).
   // False when that shape is singular: nothing can be drawn.
   bool Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const;
+
+  // The device outline, a convex polygon, of the straight segment between
+  // two canvas points drawn with this pen as Apply sets it up (round caps
+  // to the tolerance Cairo uses). False when that is not a polygon of its
+  // own: dashes, a segment of no length, a singular or huge shape.
+  bool GetSegmentOutline(const TdxGPMatrix& worldTransform, TdxPointF p1, TdxPointF p2,
+                         std::vector<TdxPointF>& outline) const;
 
  private:
   std::unique_ptr<TdxGPBrush> FBrush;

@@ -7,6 +7,7 @@
 #include "pdf/content/graphics_path_builder.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/graphics_state_parameters.h"
+#include "platform/gp_segment_stroke.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
         bool smoothing = FGraphics->SmoothingMode();
         UpdateSmoothingMode(false);
         try {
-          FGraphics->DrawPath(pen, outline);
+          if (!TdxGPSegmentStroke::TryDraw(*FGraphics, pen, outline))
+            FGraphics->DrawPath(pen, outline);
         } catch (...) {
           FGraphics->SetSmoothingMode(smoothing);
           throw;
