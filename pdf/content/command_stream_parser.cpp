@@ -76,11 +76,15 @@ void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
   list.Add(std::move(command));
 }
 
-void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
+void TdxPDFCommandStreamParser::MakeRoomForOperand() {
   // No operator takes this many: the oldest ones can never be used.
   // Half go at once, so that a long run of numbers is not shifted per number.
   if (FOperands->Count() >= TdxPDFLimits::MaxOperandsPerOperator)
     FOperands->KeepNewest(TdxPDFLimits::MaxOperandsPerOperator / 2);
+}
+
+void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
+  MakeRoomForOperand();
   FOperands->Push(std::move(operand));
 }
 
@@ -128,6 +132,13 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
         AddCommand(list, std::move(command));
         continue;
       }
+    // Numbers and operators, nearly every token, are read without objects.
+    if (ReadTopLevelNumber()) continue;
+    if (std::string_view name; ReadTopLevelOperator(name)) {
+      if (name == terminator) return;
+      AddCommand(list, CreateCommand(name));
+      continue;
+    }
     RefPtr<TdxPDFBase> object = ReadTopLevelObject();
     // A stray ")" or "]" gives nothing and is passed.
     if (!object) continue;
@@ -235,6 +246,43 @@ RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadNumericObject() {
       !IsDecimalSeparator(PeekByte(2)))
     return nullptr;
   return ReadNumber();
+}
+
+bool TdxPDFCommandStreamParser::ReadTopLevelNumber() {
+  uint8_t c = FCurrent;
+  if (!IsDigit(c) && c != '+' && c != '-' && c != '.') return false;
+  // The doubled minus that is an operator takes the general way.
+  if (c == '-' && PeekByte(1) == '-' && !IsDigit(PeekByte(2)) && !IsDecimalSeparator(PeekByte(2)))
+    return false;
+  TNumberValue number;
+  if (!ReadNumberValue(number)) return false;
+  MakeRoomForOperand();
+  if (number.IsReal)
+    FOperands->PushReal(number.Real);
+  else
+    FOperands->PushInteger(number.Integer);
+  return true;
+}
+
+bool TdxPDFCommandStreamParser::ReadTopLevelOperator(std::string_view& name) {
+  uint8_t c = FCurrent;
+  // Letters and the quote operators; "true", "false" and "null" are values.
+  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (!letter && c != '\'' && c != '"') return false;
+  if ((c == 't' || c == 'f' || c == 'n') && IsValueKeywordAhead()) return false;
+  int64_t start = FCurrentPosition;
+  while (HasCurrent() && !IsOperatorDelimiter(FCurrent)) MoveForward();
+  name = std::string_view(reinterpret_cast<const char*>(FData + start),
+                          static_cast<size_t>(FCurrentPosition - start));
+  return true;
+}
+
+bool TdxPDFCommandStreamParser::IsValueKeywordAhead() {
+  int64_t start = FCurrentPosition;
+  bool keyword =
+      ReadKeyword(FBooleanTrueToken) || ReadKeyword(FBooleanFalseToken) || ReadKeyword(FNullToken);
+  SetCurrentPosition(start);
+  return keyword;
 }
 
 RefPtr<TdxPDFBase> TdxPDFCommandStreamParser::ReadTopLevelObject() {

@@ -51,6 +51,7 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   void ReadCommandList(std::string_view terminator, TdxPDFCommandList& list);
   // Adds a command (none for null), counting it against the stream's limit.
   void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
+  void MakeRoomForOperand();
   void PushOperand(RefPtr<TdxPDFBase> operand);
   // At "B": a group, an inline image or "BT"; null (back at "B") for other operators.
   TdxPDFCustomCommandPtr ReadBCommand();
@@ -69,6 +70,14 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   bool IsParserCommandAhead() const;
   TdxPDFBase* Resolve(TdxPDFBase* object);
   RefPtr<TdxPDFBase> ReadTopLevelObject();
+  // A number at the top level onto the operands, as a value; false, having
+  // read nothing, for anything else.
+  bool ReadTopLevelNumber();
+  // An operator word at the top level, its name in the data; false, having
+  // read nothing, where the general reading decides.
+  bool ReadTopLevelOperator(std::string_view& name);
+  // "true", "false" or "null" at the position, which stays.
+  bool IsValueKeywordAhead();
 
   static bool IsOperatorDelimiter(uint8_t value);
   static bool IsMarkedContentOperator(std::string_view name);

@@ -10,9 +10,23 @@ RefPtr<TdxPDFBase> TdxPDFCommandOperandStack::PopAsObject() {
     TdxPDFUtils::RaiseTestException("Stack is empty");
     return nullptr;
   }
-  RefPtr<TdxPDFBase> result = std::move(FStack.back());
+  TOperand operand = std::move(FStack.back());
   FStack.pop_back();
-  return result;
+  switch (operand.Kind) {
+    case okInteger:
+      return MakeRef<TdxPDFInteger>(operand.Integer);
+    case okReal:
+      return MakeRef<TdxPDFDouble>(operand.Real);
+    default:
+      return std::move(operand.Object);
+  }
+}
+
+bool TdxPDFCommandOperandStack::PopNumber(TOperand& number) {
+  if (FStack.empty() || FStack.back().Kind == okObject) return false;
+  number = FStack.back();
+  FStack.pop_back();
+  return true;
 }
 
 RefPtr<TdxPDFArray> TdxPDFCommandOperandStack::PopAsArray() {
@@ -21,12 +35,19 @@ RefPtr<TdxPDFArray> TdxPDFCommandOperandStack::PopAsArray() {
 }
 
 int64_t TdxPDFCommandOperandStack::PopAsInteger() {
+  TOperand number;
+  if (PopNumber(number)) return number.Kind == okInteger ? number.Integer : 0;
   RefPtr<TdxPDFBase> object = PopAsObject();
-  if (object && object->ObjectType() == otInteger) return static_cast<TdxPDFInteger*>(object.get())->Value();
+  if (object && object->ObjectType() == otInteger)
+    return static_cast<TdxPDFInteger*>(object.get())->Value();
   return 0;
 }
 
 float TdxPDFCommandOperandStack::PopAsSingle() {
+  TOperand number;
+  if (PopNumber(number))
+    return static_cast<float>(number.Kind == okReal ? number.Real
+                                                    : static_cast<double>(number.Integer));
   RefPtr<TdxPDFBase> object = PopAsObject();
   if (object && (object->ObjectType() == otDouble || object->ObjectType() == otInteger))
     return static_cast<float>(static_cast<TdxPDFNumericObject*>(object.get())->AsDouble());
@@ -34,20 +55,24 @@ float TdxPDFCommandOperandStack::PopAsSingle() {
 }
 
 std::string TdxPDFCommandOperandStack::PopAsString() {
+  TOperand number;
+  if (PopNumber(number)) return {};
   RefPtr<TdxPDFBase> object = PopAsObject();
   if (object && (object->ObjectType() == otName || object->ObjectType() == otString))
     return static_cast<TdxPDFString*>(object.get())->Value();
   return {};
 }
 
-TBytes TdxPDFCommandOperandStack::PopAsBytes() { return ToBytes(PopAsString()); }
+TBytes TdxPDFCommandOperandStack::PopAsBytes() {
+  return ToBytes(PopAsString());
+}
 
 std::string TdxPDFCommandOperandStack::TryPopLastName() {
   if (FStack.empty()) {
     TdxPDFUtils::RaiseTestException("List index out of bounds");
     return {};
   }
-  TdxPDFBase* top = FStack.back().get();
-  if (top->ObjectType() == otName || top->ObjectType() == otString) return PopAsString();
+  TdxPDFBase* top = FStack.back().Object.get();
+  if (top && (top->ObjectType() == otName || top->ObjectType() == otString)) return PopAsString();
   return {};
 }

@@ -267,22 +267,35 @@ bool TdxPDFBaseParser::ReadSignAndDigits(bool& negative, int64_t& value, bool& h
 }
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadNumber() {
-  if (!HasCurrent()) return nullptr;
+  TNumberValue number;
+  if (!ReadNumberValue(number)) return nullptr;
+  if (number.IsReal) return MakeRef<TdxPDFDouble>(number.Real);
+  return MakeRef<TdxPDFInteger>(number.Integer);
+}
+
+bool TdxPDFBaseParser::ReadNumberValue(TNumberValue& number) {
+  if (!HasCurrent()) return false;
   uint8_t first = FCurrent;
-  if (!IsDigit(first) && first != '+' && first != '-' && first != '.') return nullptr;
+  if (!IsDigit(first) && first != '+' && first != '-' && first != '.') return false;
   int64_t start = FCurrentPosition;
   bool negative;
   int64_t value;
   bool hasDigits;
   if (!ReadSignAndDigits(negative, value, hasDigits)) {
     SetCurrentPosition(start);
-    return nullptr;
+    return false;
   }
-  if (HasCurrent() && IsDecimalSeparator(FCurrent)) return ReadReal(negative, value);
-  return MakeRef<TdxPDFInteger>(negative ? -value : value);
+  if (HasCurrent() && IsDecimalSeparator(FCurrent)) {
+    number.IsReal = true;
+    number.Real = ReadReal(negative, value);
+    return true;
+  }
+  number.IsReal = false;
+  number.Integer = negative ? -value : value;
+  return true;
 }
 
-RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadReal(bool negative, int64_t integerPart) {
+double TdxPDFBaseParser::ReadReal(bool negative, int64_t integerPart) {
   // Reals are read in single precision, as the format's implementations do.
   float fraction = 0;
   float divisor = 1;
@@ -299,7 +312,7 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadReal(bool negative, int64_t integerPart
     while (HasCurrent() && (IsDigit(FCurrent) || IsDecimalSeparator(FCurrent) || FCurrent == '-' ||
                             FCurrent == '+'))
       MoveForward();
-    return MakeRef<TdxPDFDouble>(static_cast<double>(static_cast<float>(sign * value)));
+    return static_cast<double>(static_cast<float>(sign * value));
   }
   double result = sign * value;
   if (HasCurrent() && FCurrent == 'E') {
@@ -317,7 +330,7 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadReal(bool negative, int64_t integerPart
       result *= std::pow(10.0, static_cast<double>(std::max<int64_t>(exponent, -400)));
   }
   if (!(std::fabs(result) <= FLT_MAX)) result = 0;
-  return MakeRef<TdxPDFDouble>(static_cast<double>(static_cast<float>(result)));
+  return static_cast<double>(static_cast<float>(result));
 }
 
 int64_t TdxPDFBaseParser::ReadInteger() {

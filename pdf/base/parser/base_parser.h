@@ -104,6 +104,13 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
 
   // Numbers: an integer or a single-precision real, by the lenient rules of the format.
   RefPtr<TdxPDFBase> ReadNumber();
+  struct TNumberValue {
+    bool IsReal = false;
+    int64_t Integer = 0;
+    double Real = 0;
+  };
+  // ReadNumber without an object: false, the position unchanged, for no number.
+  bool ReadNumberValue(TNumberValue& number);
   RefPtr<TdxPDFBase> ReadNameObject();
   // isPanose lets single hexadecimal digits separated by white space stand for one byte each.
   virtual RefPtr<TdxPDFBase> ReadHexadecimalString(bool isPanose);
@@ -144,7 +151,7 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   // A sign, then digits; saturates instead of wrapping. False when the '-'
   // rules reject the text (the position is then unchanged).
   bool ReadSignAndDigits(bool& negative, int64_t& value, bool& hasDigits);
-  RefPtr<TdxPDFBase> ReadReal(bool negative, int64_t integerPart);
+  double ReadReal(bool negative, int64_t integerPart);
 
   // Counts the arrays and dictionaries open around the current read.
   class TNestingScope {

@@ -150,6 +150,26 @@ TEST(CommandOperandStack, TypedPops) {
   stack.Push(new Probe(&destroyed));
   EXPECT_EQ(stack.PopAsArray(), nullptr);
   EXPECT_EQ(destroyed, 1);
+
+  // Numbers kept as values pop as their objects would.
+  stack.PushInteger(7);
+  stack.PushReal(2.5);
+  stack.PushInteger(-3);
+  EXPECT_EQ(stack.TryPopLastName(), "");
+  EXPECT_EQ(stack.PopAsString(), "");
+  EXPECT_EQ(stack.PopAsInteger(), 0);  // 2.5: a real is not an integer
+  RefPtr<TdxPDFBase> seven = stack.PopAsObject();
+  ASSERT_NE(PDFCast<TdxPDFInteger>(seven.get()), nullptr);
+  EXPECT_EQ(PDFCast<TdxPDFInteger>(seven.get())->Value(), 7);
+  stack.PushReal(-0.25);
+  RefPtr<TdxPDFBase> real = stack.PopAsObject();
+  ASSERT_NE(PDFCast<TdxPDFDouble>(real.get()), nullptr);
+  EXPECT_EQ(PDFCast<TdxPDFDouble>(real.get())->Value(), -0.25);
+  stack.PushInteger(9);
+  EXPECT_EQ(stack.PopAsSingle(), 9.0f);
+  stack.Push(nullptr);  // a null operand stays null, not a number
+  EXPECT_EQ(stack.PopAsObject(), nullptr);
+  EXPECT_EQ(stack.Count(), 0);
 }
 
 }  // namespace
