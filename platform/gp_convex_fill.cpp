@@ -186,12 +186,17 @@ bool TdxGPConvexFill::Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip,
                   std::min(box.Left + box.Width, bitmap.Width()),
                   std::min(box.Top + box.Height, bitmap.Height())};
   if (visible.Right <= visible.Left || visible.Bottom <= visible.Top) return true;
+  // A clip of one rectangle narrows the box; others are asked for their rectangles.
   std::vector<TdxRect> parts;
-  if (clip && !clip->IsInfinite())
+  if (clip && !clip->IsInfinite() && clip->GetRectCount() == 1) {
+    TdxRect bounds = clip->GetBounds();
+    visible = {std::max(visible.Left, bounds.Left), std::max(visible.Top, bounds.Top),
+               std::min(visible.Right, bounds.Right), std::min(visible.Bottom, bounds.Bottom)};
+    if (visible.Right <= visible.Left || visible.Bottom <= visible.Top) return true;
+  } else if (clip && !clip->IsInfinite()) {
     parts = clip->GetRects(visible);
-  else
-    parts.push_back(visible);
-  if (parts.empty()) return true;
+    if (parts.empty()) return true;
+  }
 
   thread_local std::vector<uint8_t> coverage;
   coverage.resize(static_cast<size_t>(box.Width) * box.Height);
@@ -204,7 +209,10 @@ bool TdxGPConvexFill::Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip,
   cairo_surface_flush(surface);
   uint8_t* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
-  for (const TdxRect& part : parts) Composite(data, stride, coverage, box, part, color);
+  if (parts.empty())
+    Composite(data, stride, coverage, box, visible, color);
+  else
+    for (const TdxRect& part : parts) Composite(data, stride, coverage, box, part, color);
   cairo_surface_mark_dirty_rectangle(surface, visible.Left, visible.Top,
                                      visible.Right - visible.Left, visible.Bottom - visible.Top);
   return true;

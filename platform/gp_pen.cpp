@@ -197,13 +197,17 @@ bool TdxGPPen::GetSegmentOutline(const TdxGPMatrix& worldTransform, TdxPointF p1
       vertices = std::clamp(vertices + vertices % 2, 4, 256);
     }
     int half = vertices / 2;
+    // Around each end from one side to the other, turning a step at a time.
+    double stepCos = std::cos(kPi / half), stepSin = std::sin(kPi / half);
     for (int end = 0; end < 2; ++end) {
       double cx = end == 0 ? bx : ax, cy = end == 0 ? by : ay;
-      double sign = end == 0 ? 1 : -1;
+      double sign = end == 0 ? radius : -radius;
+      double c = 0, s = -1;  // cosine and sine from -90 degrees to 90
       for (int i = 0; i <= half; ++i) {
-        double angle = -kPi / 2 + kPi * i / half;
-        double c = std::cos(angle) * sign * radius, s = std::sin(angle) * sign * radius;
-        add(cx + c * ux + s * nx, cy + c * uy + s * ny);
+        add(cx + sign * (c * ux + s * nx), cy + sign * (c * uy + s * ny));
+        double next = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = next;
       }
     }
   } else {
