@@ -1,6 +1,7 @@
 #include "imaging/jbig2_region_decoders.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,16 @@ struct TGenericLayout<3> {
   static constexpr int TypicalContext = 0x0195;
 };
 
+// The row (null: none, all 0) into the buffer with its bits past the width
+// cleared and a zero byte after it.
+void CopyRowAbove(const uint8_t* row, int width, std::vector<uint8_t>& buffer) {
+  size_t bytes = (size_t(width) + 7) / 8;
+  buffer.assign(bytes + 1, 0);
+  if (!row || bytes == 0) return;
+  std::memcpy(buffer.data(), row, bytes);
+  if (width % 8) buffer[bytes - 1] = uint8_t(buffer[bytes - 1] & (0xFF << (8 - width % 8)));
+}
+
 template <int Template>
 void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParameters& parameters,
                    TdxJBIG2Bitmap& bitmap) {
@@ -62,6 +73,7 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
     nominal = a[0].X == 3 && a[0].Y == -1 && a[1].X == -3 && a[1].Y == -1 && a[2].X == 2 &&
               a[2].Y == -2 && a[3].X == -2 && a[3].Y == -2;
   }
+  std::vector<uint8_t> above1, above2;
   bool typical = false;  // LTP
   for (int y = 0; y < height; ++y) {
     budget->Charge(width + 8);
@@ -78,19 +90,28 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
     const uint8_t* row1 = y >= 1 ? bitmap.Row(y - 1) : nullptr;
     const uint8_t* row2 = y >= 2 ? bitmap.Row(y - 2) : nullptr;
     if (nominal) {
+      // The rows above, copied with zero bytes after them (and zero bits
+      // past the width), are read without bounds checks.
+      CopyRowAbove(row1, width, above1);
+      CopyRowAbove(row2, width, above2);
+      const uint8_t* a1 = above1.data();
+      const uint8_t* a2 = above2.data();
+      auto pixelAt = [](const uint8_t* r, int x) {
+        return uint32_t(r[x >> 3] >> (7 - (x & 7))) & 1;
+      };
       // r1: row y-1 up to x + 3; r2: row y-2 up to x + 2 (newest in bit 0).
       uint32_t w0 = 0, r1 = 0, r2 = 0;
-      for (int k = -8; k <= 0; ++k) {
-        r1 = (r1 << 1) | uint32_t(RowPixel(row1, k + 3, width));
-        r2 = (r2 << 1) | uint32_t(RowPixel(row2, k + 2, width));
-      }
+      for (int k = 0; k <= 3; ++k) r1 = (r1 << 1) | pixelAt(a1, k);
+      for (int k = 0; k <= 2; ++k) r2 = (r2 << 1) | pixelAt(a2, k);
       for (int x = 0; x < width; ++x) {
-        const int at[4] = {int(r1 & 1), int(r1 >> 6 & 1), int(r2 & 1), int(r2 >> 4 & 1)};
-        int pixel = decoder.DecodeGB(TLayout::Context(w0, r1 >> 1, r2 >> 1, at));
+        // The fixed and the usual adaptive pixels lie side by side: row y-1
+        // from x + 3 down to x - 3, row y-2 from x + 2 down to x - 2.
+        int context = int((w0 & 0xF) | ((r1 & 0x7F) << 4) | ((r2 & 0x1F) << 11));
+        int pixel = decoder.DecodeGB(context);
         if (pixel) row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
         w0 = (w0 << 1) | uint32_t(pixel);
-        r1 = (r1 << 1) | uint32_t(RowPixel(row1, x + 4, width));
-        r2 = (r2 << 1) | uint32_t(RowPixel(row2, x + 3, width));
+        r1 = (r1 << 1) | pixelAt(a1, x + 4);
+        r2 = (r2 << 1) | pixelAt(a2, x + 3);
       }
       continue;
     }
@@ -174,6 +195,7 @@ void DecodeJBIG2RefinementRegion(TdxJBIG2Decoder& decoder,
                                  TdxJBIG2Bitmap& bitmap) {
   const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
   const int typicalContext = parameters.Template == 0 ? 0x0010 : 0x0008;
+  std::vector<uint8_t> above1, above2;
   bool typical = false;  // LTP
   for (int y = 0; y < height; ++y) {
     decoder.GetBudget()->Charge(int64_t(width) * 2 + 8);

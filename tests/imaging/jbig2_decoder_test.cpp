@@ -78,6 +78,7 @@ TEST(JBIG2Decoder, GenericRegionsDecodeToWhatWasCoded) {
   const TGenericCase cases[] = {
       {"template 0", 0, false, "noise", 61, 17, {}},
       {"template 0, typical prediction", 0, true, "shapes", 40, 30, {}},
+      {"template 0, narrower than its context", 0, false, "noise", 3, 12, {}},
       {"template 0, own adaptive pixels",
        0,
        false,
