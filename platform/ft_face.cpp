@@ -6,6 +6,9 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/installed_fonts_loader.h"
@@ -66,7 +69,9 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fi
 
 std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::shared_ptr<TLoaded> cairoSide,
                                                    std::unique_ptr<TLoaded> lookupSide) {
+  static std::atomic<uint64_t> lastId{0};
   std::shared_ptr<TdxFTFace> face(new TdxFTFace());
+  face->FId = ++lastId;
   FT_Face ft = lookupSide->Face;
   face->FGlyphCount = static_cast<int>(ft->num_glyphs);
   face->FCIDKeyed = FT_IS_CID_KEYED(ft);
@@ -143,6 +148,44 @@ std::string TdxFTFace::GetGlyphName(uint32_t glyph) const {
   char name[128] = {};
   if (FT_Get_Glyph_Name(FLookup->Face, glyph, name, sizeof name) != 0) return {};
   return name;
+}
+
+TdxFTFace::TGlyphMask TdxFTFace::RenderGlyph(const double (&matrix)[4], uint32_t glyph) const {
+  TGlyphMask mask;
+  // FreeType scales by the lengths of the matrix's rows and turns by the rest.
+  double xScale = std::hypot(matrix[0], matrix[1]), yScale = std::hypot(matrix[2], matrix[3]);
+  if (!(xScale >= 1.0 / 64) || !(yScale >= 1.0 / 64) || xScale > 1e4 || yScale > 1e4) return mask;
+  FT_Matrix turn;
+  turn.xx = static_cast<FT_Fixed>(std::lround(matrix[0] / xScale * 65536));
+  turn.xy = static_cast<FT_Fixed>(std::lround(matrix[2] / yScale * 65536));
+  turn.yx = static_cast<FT_Fixed>(std::lround(-matrix[1] / xScale * 65536));
+  turn.yy = static_cast<FT_Fixed>(std::lround(-matrix[3] / yScale * 65536));
+  std::lock_guard lock(FLock);
+  FT_Face face = FLookup->Face;
+  FT_Error error = FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(xScale * 64)),
+                                    static_cast<FT_F26Dot6>(std::lround(yScale * 64)), 72, 72);
+  if (error == 0) {
+    FT_Set_Transform(face, &turn, nullptr);
+    error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    FT_Set_Transform(face, nullptr, nullptr);
+  }
+  FT_GlyphSlot slot = face->glyph;
+  if (error != 0 || slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 ||
+      FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    return mask;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0 ||
+      bitmap.pitch < static_cast<int>(bitmap.width))
+    return mask;
+  mask.Left = slot->bitmap_left;
+  mask.Top = -slot->bitmap_top;
+  mask.Width = static_cast<int>(bitmap.width);
+  mask.Height = static_cast<int>(bitmap.rows);
+  mask.Coverage.resize(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height));
+  for (int y = 0; y < mask.Height; ++y)
+    std::memcpy(&mask.Coverage[static_cast<size_t>(y) * mask.Width],
+                bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch, mask.Width);
+  return mask;
 }
 
 std::vector<uint16_t> TdxFTFace::GetWrappedCIDToGlyphMap() const {

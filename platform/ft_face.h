@@ -46,6 +46,19 @@ class TdxFTFace {
   // The program's name of a glyph; empty when it names none.
   std::string GetGlyphName(uint32_t glyph) const;
   const std::string& FamilyName() const { return FFamilyName; }
+  // Unique in the process, never reused: a key for caches that outlive faces.
+  uint64_t Id() const { return FId; }
+
+  // One glyph's coverage in device pixels, y down, placed relative to the
+  // glyph's origin.
+  struct TGlyphMask {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::vector<uint8_t> Coverage;  // Width * Height bytes, rows without padding
+  };
+  // The glyph through the matrix from the em square (y up) to device pixels
+  // (y down), anti-aliased, unhinted; empty when it draws nothing. The matrix
+  // is M11 M12 M21 M22.
+  TGlyphMask RenderGlyph(const double (&matrix)[4], uint32_t glyph) const;
 
   // A library and its face (and the memory it reads).
   struct TLoaded;
@@ -59,6 +72,7 @@ class TdxFTFace {
   cairo_font_face_t* FCairoFace = nullptr;
   std::unique_ptr<TLoaded> FLookup;
   mutable std::mutex FLock;
+  uint64_t FId = 0;
   int FGlyphCount = 0;
   bool FCIDKeyed = false;
   bool FHasGlyphNames = false;

@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdip_exception.h"
+#include "platform/glyph_mask_cache.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 TdxGPCanvas::TdxGPCanvas(TdxGPBitmap& bitmap) : FBitmap(bitmap) {
   FCairo = cairo_create(bitmap.Surface());
@@ -279,22 +285,29 @@ constexpr double kMaxCachedGlyphPixels = 96;
 // Steps per pixel the glyph matrix is rounded to.
 constexpr double kGlyphMatrixSteps = 1024;
 
-// Sets the run's face and font matrix and gives the glyphs' device positions
-// and the em size in pixels; false when the run cannot be drawn (no face, a
-// flat matrix, every glyph beyond the page).
-bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
-                   std::vector<cairo_glyph_t>& glyphs, double& emPixels) {
-  if (!run.Face || run.Glyphs.empty()) return false;
+// The run's font matrix under the canvas transform, rounded so that runs
+// whose sizes differ by less than a thousandth of a pixel share one set of
+// rasterised glyphs; none when the run cannot be drawn (no face, a flat
+// matrix, glyphs under a pixel's thousandth or beyond any page).
+std::optional<TdxGPMatrix> GetGlyphMatrix(const TdxGPGlyphRun& run, const TdxGPMatrix& matrix) {
+  if (!run.Face || run.Glyphs.empty()) return std::nullopt;
   TdxGPMatrix linear = matrix;
   linear.Dx = linear.Dy = 0;
   TdxGPMatrix font = linear.Multiply(run.FontMatrix);
-  // Runs whose sizes differ by less than a thousandth of a pixel share one
-  // scaled font, and so one set of rasterised glyphs.
   for (double* e : {&font.M11, &font.M12, &font.M21, &font.M22})
     *e = std::nearbyint(*e * kGlyphMatrixSteps) / kGlyphMatrixSteps;
   double det = font.Determinant();
-  // Glyphs under a pixel's thousandth, or beyond any page, draw nothing.
-  if (!std::isfinite(det) || std::fabs(det) < 1e-6 || std::fabs(det) > 1e12) return false;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-6 || std::fabs(det) > 1e12) return std::nullopt;
+  return font;
+}
+
+// Sets the run's face and font matrix and gives the glyphs' device positions
+// and the em size in pixels; false when the run cannot be drawn.
+bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
+                   std::vector<cairo_glyph_t>& glyphs, double& emPixels) {
+  std::optional<TdxGPMatrix> glyphMatrix = GetGlyphMatrix(run, matrix);
+  if (!glyphMatrix) return false;
+  const TdxGPMatrix& font = *glyphMatrix;
   // Cairo's font space runs downwards.
   cairo_matrix_t m;
   cairo_matrix_init(&m, font.M11, font.M12, -font.M21, -font.M22, 0, 0);
@@ -360,7 +373,177 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
   return true;
 }
 
+namespace {
+
+// Glyphs with an em under this many pixels go to Cairo, whose rasteriser
+// keeps the sub-pixel precision FreeType's sizes round away.
+constexpr double kMinMaskGlyphPixels = 2;
+// Clips of more rectangles than this around a run go to Cairo.
+constexpr size_t kMaxMaskClipRects = 64;
+
+// Each byte of a premultiplied pixel times the coverage, over 255, rounded.
+inline uint32_t ScalePixel(uint32_t pixel, uint32_t coverage) {
+  uint32_t rb = (pixel & 0xFF00FF) * coverage + 0x800080;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  uint32_t ag = ((pixel >> 8) & 0xFF00FF) * coverage + 0x800080;
+  ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+  return rb | ag;
+}
+
+// The source through each coverage byte, over the pixels: out = s * c + out * (1 - sa * c).
+void CoverSpan(uint32_t source, const uint8_t* cover, uint32_t* out, int count) {
+  int x = 0;
+#if defined(__x86_64__)
+  // Four pixels at a time in 16-bit lanes, rounded as ScalePixel rounds.
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi16(255);
+  const __m128i source16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
+  const __m128i sources = _mm_set1_epi32(static_cast<int>(source));
+  auto div255 = [&](__m128i v) {
+    v = _mm_add_epi16(v, half);
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+  };
+  auto over = [&](__m128i cover16, __m128i target16) {
+    __m128i s = div255(_mm_mullo_epi16(source16, cover16));
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    return _mm_add_epi16(s, div255(_mm_mullo_epi16(target16, _mm_sub_epi16(full, alpha))));
+  };
+  for (; x + 4 <= count; x += 4) {
+    uint32_t quad;
+    std::memcpy(&quad, cover + x, 4);
+    if (quad == 0) continue;
+    auto* target = reinterpret_cast<__m128i*>(out + x);
+    if (quad == 0xFFFFFFFF && source >> 24 == 255) {
+      _mm_storeu_si128(target, sources);
+      continue;
+    }
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(quad)), zero);
+    c = _mm_unpacklo_epi16(c, c);
+    __m128i d = _mm_loadu_si128(target);
+    __m128i low = over(_mm_unpacklo_epi32(c, c), _mm_unpacklo_epi8(d, zero));
+    __m128i high = over(_mm_unpackhi_epi32(c, c), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(target, _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; x < count; ++x) {
+    uint32_t c = cover[x];
+    if (c == 0) continue;
+    uint32_t s = c == 255 ? source : ScalePixel(source, c);
+    uint32_t keep = 255 - (s >> 24);
+    out[x] = keep == 0 ? s : s + ScalePixel(out[x], keep);
+  }
+}
+
+// A hint to load the line: a loop of plain prefetches is free of effects,
+// and the compiler drops it.
+inline void Prefetch(const unsigned char* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+}  // namespace
+
+bool TdxGPCanvas::FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
+  const auto* solid = dynamic_cast<const TdxGPSolidBrush*>(&brush);
+  if (!solid || !FState.Antialias) return false;
+  std::optional<TdxGPMatrix> font = GetGlyphMatrix(run, FState.Transform);
+  if (!font) return true;
+  double emPixels = std::sqrt(font->M11 * font->M11 + font->M12 * font->M12 +
+                              font->M21 * font->M21 + font->M22 * font->M22);
+  if (emPixels < kMinMaskGlyphPixels || emPixels > kMaxCachedGlyphPixels) return false;
+
+  // Whole-pixel origins, as Cairo places its cached glyphs.
+  struct TPlaced {
+    int X, Y;
+  };
+  std::vector<TPlaced> placed;
+  std::vector<uint32_t> indices;
+  placed.reserve(run.Glyphs.size());
+  indices.reserve(run.Glyphs.size());
+  for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
+    TdxPointF p = FState.Transform.Transform(glyph.Origin);
+    if (!(std::fabs(p.X) <= TdxGPPath::MaxDeviceCoordinate) ||
+        !(std::fabs(p.Y) <= TdxGPPath::MaxDeviceCoordinate))
+      continue;
+    placed.push_back(
+        {static_cast<int>(std::floor(p.X + 0.5)), static_cast<int>(std::floor(p.Y + 0.5))});
+    indices.push_back(glyph.Index);
+  }
+  if (indices.empty()) return true;
+  double matrix[4] = {font->M11, font->M12, font->M21, font->M22};
+  std::vector<TdxGPGlyphMaskCache::TMask> masks =
+      TdxGPGlyphMaskCache::Instance().Get(*run.Face, matrix, indices);
+
+  // The run's pixels, and the clip's rectangles over them.
+  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  for (size_t i = 0; i < masks.size(); ++i) {
+    const TdxFTFace::TGlyphMask& mask = *masks[i];
+    if (mask.Width == 0) continue;
+    left = std::min<int64_t>(left, int64_t{placed[i].X} + mask.Left);
+    top = std::min<int64_t>(top, int64_t{placed[i].Y} + mask.Top);
+    right = std::max<int64_t>(right, int64_t{placed[i].X} + mask.Left + mask.Width);
+    bottom = std::max<int64_t>(bottom, int64_t{placed[i].Y} + mask.Top + mask.Height);
+  }
+  left = std::max<int64_t>(left, 0);
+  top = std::max<int64_t>(top, 0);
+  right = std::min<int64_t>(right, FBitmap.Width());
+  bottom = std::min<int64_t>(bottom, FBitmap.Height());
+  if (left >= right || top >= bottom) return true;
+  TdxRect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+               static_cast<int>(bottom)};
+  std::vector<TdxRect> rects = FState.Clip ? FState.Clip->GetRects(area) : std::vector{area};
+  if (rects.size() > kMaxMaskClipRects) return false;
+  if (rects.empty()) return true;
+
+  TdxAlphaColor color = solid->Color();
+  uint32_t alpha = dxGetAlpha(color);
+  if (alpha == 0) return true;
+  auto premultiplied = [alpha](uint32_t c) { return (c * alpha + 127) / 255; };
+  uint32_t source = alpha << 24 | premultiplied(dxGetRed(color)) << 16 |
+                    premultiplied(dxGetGreen(color)) << 8 | premultiplied(dxGetBlue(color));
+  FBitmap.Flush();
+  unsigned char* data = cairo_image_surface_get_data(FBitmap.Surface());
+  int64_t stride = cairo_image_surface_get_stride(FBitmap.Surface());
+  // The page's rows under a glyph are far apart and mostly out of the cache:
+  // their loads are started a couple of glyphs ahead, so that they overlap.
+  auto prefetch = [&](size_t i) {
+    if (i >= masks.size() || masks[i]->Width == 0) return;
+    const TdxFTFace::TGlyphMask& mask = *masks[i];
+    int64_t x0 = std::clamp<int64_t>(int64_t{placed[i].X} + mask.Left, left, right - 1);
+    int64_t x1 =
+        std::clamp<int64_t>(int64_t{placed[i].X} + mask.Left + mask.Width - 1, left, right - 1);
+    int64_t y0 = std::max<int64_t>(int64_t{placed[i].Y} + mask.Top, top);
+    int64_t y1 = std::min<int64_t>(int64_t{placed[i].Y} + mask.Top + mask.Height, bottom);
+    for (int64_t y = y0; y < y1; ++y) {
+      Prefetch(data + y * stride + x0 * 4);
+      Prefetch(data + y * stride + x1 * 4);
+    }
+  };
+  prefetch(0);
+  prefetch(1);
+  for (size_t i = 0; i < masks.size(); ++i) {
+    prefetch(i + 2);
+    const TdxFTFace::TGlyphMask& mask = *masks[i];
+    if (mask.Width == 0) continue;
+    int64_t x0 = int64_t{placed[i].X} + mask.Left, y0 = int64_t{placed[i].Y} + mask.Top;
+    for (const TdxRect& r : rects) {
+      int64_t cl = std::max<int64_t>(x0, r.Left), cr = std::min<int64_t>(x0 + mask.Width, r.Right);
+      int64_t ct = std::max<int64_t>(y0, r.Top), cb = std::min<int64_t>(y0 + mask.Height, r.Bottom);
+      for (int64_t y = ct; y < cb; ++y) {
+        const uint8_t* cover = &mask.Coverage[static_cast<size_t>((y - y0) * mask.Width)];
+        auto* out = reinterpret_cast<uint32_t*>(data + y * stride);
+        CoverSpan(source, cover + (cl - x0), out + cl, static_cast<int>(cr - cl));
+      }
+    }
+  }
+  FBitmap.MarkDirty();
+  return true;
+}
+
 void TdxGPCanvas::FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
+  if (FillGlyphMasks(brush, run)) return;
   std::optional<TdxRectF> bounds = GetGlyphsBounds(run, FState.Transform);
   cairo_t* cairo = Begin(FState.Antialias, bounds ? &*bounds : nullptr);
   std::vector<cairo_glyph_t> glyphs;

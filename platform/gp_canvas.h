@@ -116,6 +116,10 @@ class TdxGPCanvas {
   // Sets the run's face, font matrix and glyph path under the matrix;
   // false when the run cannot be drawn.
   bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);
+  // A run in one colour, anti-aliased, at a size whose masks are cached:
+  // composited straight from the shared masks. False when the run is not
+  // such a run (Cairo draws it then).
+  bool FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
 
   TdxGPBitmap& FBitmap;
   cairo_t* FCairo = nullptr;

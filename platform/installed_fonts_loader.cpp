@@ -13,9 +13,11 @@ struct TLoading {
   std::shared_future<void> Done;
 };
 
+// Never destroyed: the last future of an unfinished load would wait for it,
+// and a process that needed no installed font would wait at exit.
 TLoading& Loading() {
-  static TLoading loading;
-  return loading;
+  static TLoading* loading = new TLoading();
+  return *loading;
 }
 
 }  // namespace

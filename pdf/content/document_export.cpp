@@ -56,9 +56,9 @@ std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportPage(TdxPDFPage* page,
                                                               TdxPDFRenderParameters& parameters) {
   if (!page || parameters.IsCanceled()) return nullptr;
   // White from the start: one pass over the pixels instead of a clear and a fill.
-  auto bitmap = std::make_unique<TdxGPBitmap>(parameters.Rect.Right - parameters.Rect.Left,
-                                              parameters.Rect.Bottom - parameters.Rect.Top,
-                                              0xFFFFFFFF);
+  auto bitmap =
+      std::make_unique<TdxGPBitmap>(parameters.Rect.Right - parameters.Rect.Left,
+                                    parameters.Rect.Bottom - parameters.Rect.Top, 0xFFFFFFFF);
   parameters.Bitmap = bitmap.get();
   TdxPDFGraphicsDevice device(true);
   device.ExportPage(page, &parameters);

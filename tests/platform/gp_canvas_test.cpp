@@ -355,3 +355,68 @@ TEST(GPPath, ArcsAreBeziersOnTheEllipseAndBoundsGrowWithThePen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyph runs drawn from cached masks cover what their outlines filled by the
+// canvas cover, under turned and slanted matrices, in a half-transparent
+// colour over a coloured ground and through a clip; only the rasterisers'
+// edge sampling may differ.
+TEST(GPCanvas, GlyphMasksCoverWhatTheGlyphOutlinesCover) {
+  const char* const font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::shared_ptr<const TdxFTFace> face = TdxFTFace::CreateFromFile(font, 0);
+  if (!face) GTEST_SKIP() << "fonts-dejavu is missing";
+  struct TMatrixCase {
+    const char* Name;
+    double M11, M12, M21, M22;  // em square (y up) to pixels (y down)
+  };
+  const TMatrixCase cases[] = {{"upright", 40, 0, 0, -40},
+                               {"turned", 0, -36, -36, 0},
+                               {"slanted and wide", 50, 0, 12, -30},
+                               {"small", 9, 0, 0, -9}};
+  uint32_t glyphs[] = {face->GetGlyphIndexByCode(fcmUnicode, 'H'),
+                       face->GetGlyphIndexByCode(fcmUnicode, 'g'),
+                       face->GetGlyphIndexByCode(fcmUnicode, '@')};
+  for (const TMatrixCase& c : cases) {
+    TdxGPGlyphRun run;
+    run.Face = face;
+    run.FontMatrix.M11 = c.M11;
+    run.FontMatrix.M12 = c.M12;
+    run.FontMatrix.M21 = c.M21;
+    run.FontMatrix.M22 = c.M22;
+    for (int i = 0; i < 3; ++i)
+      run.Glyphs.push_back({glyphs[i], TdxPointF(20.0f + 45 * i, 60.0f + 7 * i)});
+    TdxGPSolidBrush brush(0x80FF2000);
+    auto draw = [&](bool masks) {
+      auto bitmap = std::make_unique<TdxGPBitmap>(170, 110);
+      TdxGPCanvas canvas(*bitmap);
+      canvas.Clear(0xFF2040C0);
+      canvas.SetClip(*TdxGPRegion::CreateFromRect(TdxRect{0, 0, 150, 110}));
+      if (masks)
+        canvas.FillGlyphs(brush, run);
+      else
+        canvas.FillPath(brush, canvas.GetGlyphsPath(run));
+      return bitmap;
+    };
+    auto fromMasks = draw(true), fromOutlines = draw(false);
+    double total = 0;
+    int largest = 0, inked = 0;
+    for (int y = 0; y < 110; ++y)
+      for (int x = 0; x < 170; ++x) {
+        TdxAlphaColor a = fromMasks->GetPixel(x, y), b = fromOutlines->GetPixel(x, y);
+        for (int shift = 0; shift < 32; shift += 8) {
+          int d = std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+          total += d;
+          largest = std::max(largest, d);
+        }
+        if (b != 0xFF2040C0) ++inked;
+      }
+    EXPECT_GT(inked, 100) << c.Name;
+    EXPECT_LT(total / (170 * 110 * 4), 0.5) << c.Name;
+    EXPECT_LE(largest, 48) << c.Name;
+    // Nothing past the clip.
+    for (int y = 0; y < 110; ++y) EXPECT_EQ(fromMasks->GetPixel(160, y), 0xFF2040C0u) << c.Name;
+  }
+}
+
+}  // namespace

@@ -375,3 +375,20 @@ TEST(TextRendering, RestoringTheStateInsideATextObjectKeepsTheTextPosition) {
 }
 
 }  // namespace
+
+TEST(TextRendering, ColouredTurnedAndSmallTextStaysInsideItsClip) {
+  // Red "HHHH" cut by a clip whose right edge runs through the third H,
+  // the same turned a quarter, and a line of 6-point text.
+  TDrawn drawn =
+      Draw(WriteTextPage("clipped-text.pdf",
+                         "q 0 0 95 100 re W n 1 0 0 rg BT /F1 40 Tf 10 50 Td (HHHH) Tj ET Q "
+                         "BT /F1 30 Tf 0 1 -1 0 190 10 Tm (HH) Tj ET "
+                         "BT /F1 6 Tf 10 10 Td (small text of six points) Tj ET",
+                         kHelvetica));
+  ASSERT_FALSE(drawn.Image.IsEmpty());
+  EXPECT_LT(Darkest(drawn.Image, 10, 52, 20, 75), 150);    // the first H, red in gray
+  EXPECT_EQ(Darkest(drawn.Image, 96, 45, 150, 100), 255);  // past the clip
+  EXPECT_LT(Darkest(drawn.Image, 160, 10, 190, 60), 80);   // the turned Hs
+  EXPECT_LT(Darkest(drawn.Image, 10, 9, 60, 15), 160);     // the small line
+  ExpectPeersAgree(drawn);
+}

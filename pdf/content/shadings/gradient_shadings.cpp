@@ -56,6 +56,17 @@ void TdxPDFFunctionBasedShading::Write(TdxPDFWriterHelper& helper,
 
 // Gradients
 
+std::shared_ptr<const TdxPDFGradientShading::TColorTable> TdxPDFGradientShading::GetColorTable(
+    int count, const std::function<TColorTable()>& make) const {
+  std::lock_guard lock(FColorTablesLock);
+  for (const auto& [kept, table] : FColorTables)
+    if (kept == count) return table;
+  auto table = std::make_shared<const TColorTable>(make());
+  if (FColorTables.size() >= kKeptColorTables) FColorTables.erase(FColorTables.begin());
+  FColorTables.emplace_back(count, table);
+  return table;
+}
+
 void TdxPDFGradientShading::Initialize() {
   TdxPDFCustomShading::Initialize();
   FDomain[0] = 0;

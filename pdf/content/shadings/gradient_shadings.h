@@ -1,7 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pdf/document/shading_pattern.h"
 #include "platform/geometry.h"
@@ -45,6 +52,15 @@ class TdxPDFGradientShading : public TdxPDFCustomShading {
   TdxPointF EndPoint() const { return FEndPoint; }
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
+  // Colours at evenly spaced points of the domain, as red, green, blue.
+  using TColorTable = std::vector<std::array<uint8_t, 3>>;
+  // The table of `count` colours, made by `make` the first time that count
+  // is asked for: a shading drawn again and again (in a soft mask, a
+  // pattern, a form used many times) evaluates its functions once. A few
+  // counts are kept; any thread may ask.
+  std::shared_ptr<const TColorTable> GetColorTable(int count,
+                                                   const std::function<TColorTable()>& make) const;
+
  protected:
   // 4 axial, 6 radial.
   virtual int GetCoordinateCount() const = 0;
@@ -60,6 +76,9 @@ class TdxPDFGradientShading : public TdxPDFCustomShading {
   double FDomain[2] = {0, 1};
   bool FExtendX = false;
   bool FExtendY = false;
+  static constexpr size_t kKeptColorTables = 4;
+  mutable std::mutex FColorTablesLock;
+  mutable std::vector<std::pair<int, std::shared_ptr<const TColorTable>>> FColorTables;
 };
 
 class TdxPDFAxialShading : public TdxPDFGradientShading {

@@ -184,7 +184,9 @@ std::unique_ptr<TdxGPBitmap> TdxPDFShadingPainter::CreateBitmap(const TdxPDFShad
   double diagonal = std::hypot(static_cast<double>(width), static_cast<double>(height));
   int samples = static_cast<int>(
       std::clamp(diagonal + 2, 16.0, static_cast<double>(TdxPDFLimits::MaxShadingColorSamples)));
-  std::vector<TRGB> table = CreateColorTable(*shading, samples);
+  std::shared_ptr<const TdxPDFGradientShading::TColorTable> colors =
+      shading->GetColorTable(samples, [&] { return CreateColorTable(*shading, samples); });
+  const std::vector<TRGB>& table = *colors;
   bool hasBackground = info.NeedDrawBackground && shading->HasBackground();
   TRGB background{};
   if (hasBackground) {

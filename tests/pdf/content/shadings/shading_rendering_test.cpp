@@ -131,6 +131,23 @@ TEST(ShadingRendering, AxialShadingsFollowTheirFunctionAndExtend) {
       }
 }
 
+TEST(ShadingRendering, AShadingDrawnAgainAtAnotherSizeFollowsItsFunction) {
+  // A steep curve (t to the 6th), drawn first in a 3-unit box, where a few
+  // colours do, then over the page, where colours kept from the small
+  // drawing would step visibly.
+  std::string shading =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << "
+      "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 6 >> >>";
+  auto bitmap = Render("q 0 0 3 3 re W n /Sh sh Q /Sh sh q 0 0 3 3 re W n /Sh sh Q /Sh sh",
+                       "<< /Shading << /Sh 10 0 R >> >>", {{10, shading}});
+  ASSERT_TRUE(bitmap);
+  for (int x : {50, 70, 80, 88, 94, 98}) {
+    double t = std::pow((x + 0.5) / 100, 6);
+    EXPECT_TRUE(Near(At(*bitmap, x, 50), Rgb(1 - t, 0, t)))
+        << "x " << x << std::hex << " got " << At(*bitmap, x, 50);
+  }
+}
+
 TEST(ShadingRendering, RadialShadingsTakeTheLargestCircleThroughEachPoint) {
   // Concentric: from radius 10 to 40 around (50, 50).
   for (const TPainting& painting : kPaintings)
