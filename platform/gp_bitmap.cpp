@@ -61,6 +61,26 @@ __attribute__((target("ssse3"))) int QuadsOverWhite(const uint32_t* row, int wid
   }
   return x;
 }
+
+// Eight pixels at a time: each lane's 12 bytes of R G B triplets moved next
+// to each other. Writes 32 bytes for the last 24: within kLineSlack.
+__attribute__((target("avx2"))) int OctetsOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+  const __m256i shuffle = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  const __m256i full = _mm256_set1_epi32(0xFF);
+  int x = 0;
+  for (; x + 8 <= width; x += 8, rgb += 24) {
+    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    __m256i a = _mm256_sub_epi32(full, _mm256_srli_epi32(p, 24));
+    __m256i add =
+        _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi32(a, 8)), _mm256_slli_epi32(a, 16));
+    __m256i triplets = _mm256_shuffle_epi8(_mm256_add_epi8(p, add), shuffle);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb),
+                        _mm256_permutevar8x32_epi32(triplets, pack));
+  }
+  return x;
+}
 #endif
 
 constexpr size_t kLineSlack = 16;
@@ -69,7 +89,15 @@ constexpr size_t kLineSlack = 16;
 void RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
   int x = 0;
 #if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (avx2) {
+    x = OctetsOverWhite(row, width, rgb);
+    rgb += static_cast<size_t>(x) * 3;
+    row += x;
+    width -= x;
+    x = 0;
+  }
   if (ssse3) x = QuadsOverWhite(row, width, rgb);
 #endif
   for (; x < width; ++x) OverWhite(row[x], &rgb[static_cast<size_t>(x) * 3]);
