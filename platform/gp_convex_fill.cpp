@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gp_bitmap.h"
+#include "platform/gp_path.h"
 #include "platform/gp_region.h"
 
 namespace {
@@ -171,7 +172,10 @@ bool TdxGPConvexFill::Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip,
   polygon = std::span<const TdxPointF>(snapped, polygon.size());
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (TdxPointF p : polygon) {
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+    // Also keeps the box's integer corners in range.
+    if (!(std::fabs(p.X) <= TdxGPPath::MaxDeviceCoordinate) ||
+        !(std::fabs(p.Y) <= TdxGPPath::MaxDeviceCoordinate))
+      return false;
     left = std::min<double>(left, p.X);
     right = std::max<double>(right, p.X);
     top = std::min<double>(top, p.Y);
