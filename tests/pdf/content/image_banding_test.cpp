@@ -4,6 +4,7 @@
 // is compared with MuPDF and poppler where their picture is flat: a band in
 // the wrong place, or a seam between bands, shows there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,8 +104,12 @@ RenderAgreement::TGrayImage RenderBanded(const TBytes& file) {
 }
 
 RenderAgreement::TGrayImage PeerImage(const std::string& peer, const TBytes& file) {
-  const std::string path = ::testing::TempDir() + "qv_banding.pdf";
-  const std::string image = ::testing::TempDir() + "qv_banding";
+  // Tests of this file run side by side in separate processes: a name of their own each.
+  const std::string stem = ::testing::TempDir() + "qv_banding_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(::getpid());
+  const std::string path = stem + ".pdf";
+  const std::string image = stem;
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return {};
   std::fwrite(file.data(), 1, file.size(), out);
