@@ -23,8 +23,8 @@ uint32_t Div255(uint32_t v) {
 }
 
 // Signed area of each edge, pixel by pixel, added into the accumulation
-// rows; a running sum along a row gives its coverage (Raph Levien's
-// accumulation rasterizer, exact for a polygon that does not overlap itself).
+// rows; a running sum along a row gives its coverage (exact for a polygon
+// that does not overlap itself).
 void AccumulateEdge(float* cells, const TBox& box, double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
   double dir = 1;
