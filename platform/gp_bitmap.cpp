@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,28 +156,33 @@ std::unique_ptr<TdxGPBitmap> TdxGPBitmap::CreateFromData(
   auto paletteColor = [&](size_t index) -> TdxAlphaColor {
     return index < palette.size() ? palette[index] : 0xFF000000u;
   };
+  // Indexed formats: every entry premultiplied once.
+  std::array<uint32_t, 256> colors{};
+  if (format == gpf1bppIndexed || format == gpf8bppIndexed)
+    for (size_t i = 0; i < colors.size(); ++i) colors[i] = Premultiply(paletteColor(i));
   unsigned char* target = cairo_image_surface_get_data(bitmap->FSurface);
   int targetStride = cairo_image_surface_get_stride(bitmap->FSurface);
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = data + static_cast<int64_t>(y) * stride;
     auto* out = reinterpret_cast<uint32_t*>(target + static_cast<int64_t>(y) * targetStride);
-    for (int x = 0; x < width; ++x) {
-      TdxAlphaColor color = 0;
-      switch (format) {
-        case gpf1bppIndexed:
-          color = paletteColor(row[x / 8] >> (7 - x % 8) & 1);
-          break;
-        case gpf8bppIndexed:
-          color = paletteColor(row[x]);
-          break;
-        case gpf24bppRGB:
-          color = dxMakeAlphaColor(255, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-          break;
-        case gpf32bppARGB:
-          color = dxMakeAlphaColor(row[x * 4 + 3], row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
-          break;
-      }
-      out[x] = Premultiply(color);
+    // A loop per format: images are converted here row by row, page-sized ones too.
+    switch (format) {
+      case gpf1bppIndexed:
+        for (int x = 0; x < width; ++x) out[x] = colors[row[x / 8] >> (7 - x % 8) & 1];
+        break;
+      case gpf8bppIndexed:
+        for (int x = 0; x < width; ++x) out[x] = colors[row[x]];
+        break;
+      case gpf24bppRGB:
+        // Opaque: premultiplied already.
+        for (int x = 0; x < width; ++x)
+          out[x] = dxMakeAlphaColor(255, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        break;
+      case gpf32bppARGB:
+        for (int x = 0; x < width; ++x)
+          out[x] = Premultiply(
+              dxMakeAlphaColor(row[x * 4 + 3], row[x * 4 + 2], row[x * 4 + 1], row[x * 4]));
+        break;
     }
   }
   bitmap->MarkDirty();

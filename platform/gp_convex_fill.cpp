@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gp_bitmap.h"
+#include "platform/gp_path.h"
 #include "platform/gp_region.h"
 
 namespace {
@@ -22,8 +23,8 @@ uint32_t Div255(uint32_t v) {
 }
 
 // Signed area of each edge, pixel by pixel, added into the accumulation
-// rows; a running sum along a row gives its coverage (Raph Levien's
-// accumulation rasterizer, exact for a polygon that does not overlap itself).
+// rows; a running sum along a row gives its coverage (exact for a polygon
+// that does not overlap itself).
 void AccumulateEdge(float* cells, const TBox& box, double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
   double dir = 1;
@@ -171,7 +172,10 @@ bool TdxGPConvexFill::Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip,
   polygon = std::span<const TdxPointF>(snapped, polygon.size());
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (TdxPointF p : polygon) {
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+    // Also keeps the box's integer corners in range.
+    if (!(std::fabs(p.X) <= TdxGPPath::MaxDeviceCoordinate) ||
+        !(std::fabs(p.Y) <= TdxGPPath::MaxDeviceCoordinate))
+      return false;
     left = std::min<double>(left, p.X);
     right = std::max<double>(right, p.X);
     top = std::min<double>(top, p.Y);

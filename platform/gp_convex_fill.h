@@ -21,7 +21,8 @@ class TdxGPConvexFill {
   static constexpr int MaxBoxPixels = 16384;
   static constexpr size_t MaxPoints = 520;
 
-  // False, having drawn nothing, when the polygon is not finite, has fewer
+  // False, having drawn nothing, when a point lies beyond the canvas
+  // path's MaxDeviceCoordinate (or is not finite), the polygon has fewer
   // than three points or more than MaxPoints, or a box beyond MaxBoxPixels.
   static bool Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip, std::span<const TdxPointF> polygon,
                    TdxAlphaColor color, bool antialias);

@@ -111,6 +111,11 @@ TdxGPMatrix TdxGPMatrix::Multiply(const TdxGPMatrix& first) const {
 void TdxGPPath::EnsureFigure(TdxPointF p) {
   if (FFigureOpen && !FPoints.empty() && FPoints.back() == p) return;
   if (!FFigureOpen) {
+    // Most paths are a few points: room for them at once, not a growth per point.
+    if (FPoints.capacity() == 0) {
+      FPoints.reserve(8);
+      FKinds.reserve(8);
+    }
     FFigures.push_back({FPoints.size(), false});
     FFigureOpen = true;
     FPoints.push_back(p);

@@ -43,6 +43,14 @@ TdxPDFCustomCommandPtr TdxPDFCommandFactory::CreateCommand(std::string_view name
   return cls->Create(operands, resources);
 }
 
+const TdxPDFCustomCommandClass* TdxPDFCommandFactory::FindClass(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  std::shared_lock lock(FLock);
+  const TdxPDFCustomCommandClass* cls = nullptr;
+  FClasses.TryGetClass(CanonicalName(name), cls);
+  return cls;
+}
+
 bool TdxPDFCommandFactory::IsKnownCommand(std::string_view name) const {
   std::shared_lock lock(FLock);
   return FClasses.IsRegistered(CanonicalName(name));

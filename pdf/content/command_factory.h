@@ -40,6 +40,9 @@ class TdxPDFCommandFactory {
   // and every operand left.
   TdxPDFCustomCommandPtr CreateCommand(std::string_view name, TdxPDFCommandOperandStack& operands,
                                        TdxPDFResources* resources) const;
+  // The class registered for the text ("F" reads as "f"); null for an
+  // unregistered text, which CreateCommand gives to the catch-all.
+  const TdxPDFCustomCommandClass* FindClass(std::string_view name) const;
   // Whether the text makes a registered command; "F" is the old spelling of
   // "f" and counts as registered.
   bool IsKnownCommand(std::string_view name) const;

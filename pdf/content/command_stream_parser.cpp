@@ -89,6 +89,18 @@ void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
 }
 
 TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view name) {
+  if (!name.empty() && name.size() <= 3) {
+    uint32_t key = uint32_t(name.size()) << 24;
+    for (size_t i = 0; i < name.size(); ++i) key |= uint32_t(uint8_t(name[i])) << (8 * i);
+    TClassCacheEntry& entry = FClassCache[(key * 2654435761u) >> 26];
+    if (entry.Key != key) {
+      // Unregistered names take the registry's way to the catch-all, uncached.
+      const TdxPDFCustomCommandClass* cls = TdxPDFCommandFactory::Instance().FindClass(name);
+      if (!cls) return PDFCreateCommand(name, *FOperands, FResources);
+      entry = {key, cls};
+    }
+    return entry.Class->Create(*FOperands, FResources);
+  }
   return PDFCreateCommand(name, *FOperands, FResources);
 }
 

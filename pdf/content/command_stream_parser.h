@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "platform/bytes.h"
 
 class TdxPDFCommandList;
+struct TdxPDFCustomCommandClass;
 class TdxPDFCustomRepository;
 class TdxPDFDictionary;
 class TdxPDFResources;
@@ -81,6 +83,15 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
 
   static bool IsOperatorDelimiter(uint8_t value);
   static bool IsMarkedContentOperator(std::string_view name);
+
+  // The classes of the short operators met so far in this parse, by their
+  // packed names: the registry is searched (under its lock, which every
+  // rendering thread shares) once per distinct operator, not per command.
+  struct TClassCacheEntry {
+    uint32_t Key = 0;
+    const TdxPDFCustomCommandClass* Class = nullptr;
+  };
+  std::array<TClassCacheEntry, 64> FClassCache{};
 
   RefPtr<TdxPDFCommandOperandStack> FOperands;
   TdxPDFResources* FResources = nullptr;

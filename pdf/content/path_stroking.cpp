@@ -102,8 +102,13 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   TdxPDFGraphicsPathBuilder builder(*this);
   // All subpaths in one outline: one stroke per operator.
   TdxGPPath outline;
-  for (const auto& path : transformed)
-    if (path->SegmentCount() > 0) outline.AddPath(builder.CreatePath(*path, 0));
+  for (const auto& path : transformed) {
+    if (path->SegmentCount() == 0) continue;
+    if (outline.IsEmpty())
+      outline = builder.CreatePath(*path, 0);
+    else
+      outline.AddPath(builder.CreatePath(*path, 0));
+  }
   if (outline.IsEmpty()) return;
   if (FCollectingGlyphClip) {
     // A Type 3 glyph's stroke in a clipping text mode: its area joins the text clip.

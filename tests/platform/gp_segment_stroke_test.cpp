@@ -174,7 +174,7 @@ TEST(SegmentStroke, DeclinesWhatIsNotOneSmallSolidSegment) {
   TdxGPPen solid(TdxGPSolidBrush(0xFF000000), 1);
   TdxGPPen dashed(solid);
   dashed.SetDashPattern({2, 2});
-  TdxGPPath line, polyline, closed, dot, huge, nan;
+  TdxGPPath line, polyline, closed, dot, huge, far, nan;
   line.AddLine({1, 1}, {15, 15});
   polyline.AddLine({1, 1}, {15, 15});
   polyline.AddLine({15, 15}, {1, 15});
@@ -182,9 +182,10 @@ TEST(SegmentStroke, DeclinesWhatIsNotOneSmallSolidSegment) {
   closed.CloseFigure();
   dot.AddLine({5, 5}, {5, 5});
   huge.AddLine({-1e6f, 3}, {1e6f, 7});
+  far.AddLine({1e20f, 3}, {1e20f, 7});  // short, but far beyond any pixel
   nan.AddLine({NAN, 3}, {10, 7});
   EXPECT_FALSE(TdxGPSegmentStroke::TryDraw(canvas, dashed, line));
-  for (const TdxGPPath* path : {&polyline, &closed, &dot, &huge, &nan})
+  for (const TdxGPPath* path : {&polyline, &closed, &dot, &huge, &far, &nan})
     EXPECT_FALSE(TdxGPSegmentStroke::TryDraw(canvas, solid, *path));
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(bitmap.GetPixel(x, y), kWhite);

@@ -45,6 +45,8 @@ const TParseCase kCases[] = {
      "unknown foo 1 -2.5 3 0.5 7\n"},
     {"keywords are values, words beginning like them operators", "true null nulls nx 2 falsey",
      "s\nunknown nx true null null\ny 0,0 2,0\n"},
+    {"repeated short operators: the old f, an unknown one with its operands each time",
+     "F F 1 zz 2 zz f", "f\nf\nunknown zz 1\nunknown zz 2\nf\n"},
     {"a lone sign is zero, a doubled one an operator", "+ -- 3 w", "unknown -- 0\nw 3\n"},
     {"B at the very end", "0 0 1 1 re B", "re 0,0 1x1\nB\n"},
     {"B and B*", "B* B b", "B*\nB\nb\n"},
