@@ -142,10 +142,11 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
   // The mask covers the path's own pixels only, not the whole page.
   TdxRect limits = RegionLimits();
   if (std::optional<TdxRectF> bounds = info->GraphicsPath.GetBounds(TdxGPMatrix())) {
-    limits.Left = std::max(limits.Left, ToInt(std::floor(bounds->Left)) - 1);
-    limits.Top = std::max(limits.Top, ToInt(std::floor(bounds->Top)) - 1);
-    limits.Right = std::min(limits.Right, ToInt(std::ceil(bounds->Right)) + 2);
-    limits.Bottom = std::min(limits.Bottom, ToInt(std::ceil(bounds->Bottom)) + 2);
+    // The margins added before the clamp: a bound at the int limit stays there.
+    limits.Left = std::max(limits.Left, ToInt(std::floor(bounds->Left) - 1));
+    limits.Top = std::max(limits.Top, ToInt(std::floor(bounds->Top) - 1));
+    limits.Right = std::min(limits.Right, ToInt(std::ceil(bounds->Right) + 2));
+    limits.Bottom = std::min(limits.Bottom, ToInt(std::ceil(bounds->Bottom) + 2));
   }
   auto region = TdxGPRegion::CreateFromPath(info->GraphicsPath, TdxGPMatrix(), limits);
   if (info->StrokePath) {
