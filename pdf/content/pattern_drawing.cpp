@@ -161,8 +161,9 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
 };
 
 TdxRect TdxPDFRenderingInterpreter::GetPaintableArea(const TdxRectF& bounds) const {
-  TdxRect area{ToInt(std::floor(bounds.Left)) - 1, ToInt(std::floor(bounds.Top)) - 1,
-               ToInt(std::ceil(bounds.Right)) + 1, ToInt(std::ceil(bounds.Bottom)) + 1};
+  // The margins added before the clamp: a bound at the int limit stays there.
+  TdxRect area{ToInt(std::floor(bounds.Left) - 1), ToInt(std::floor(bounds.Top) - 1),
+               ToInt(std::ceil(bounds.Right) + 1), ToInt(std::ceil(bounds.Bottom) + 1)};
   if (!FGraphics) return {};
   area = Intersect(area, FGraphics->GetClip()->GetBounds());
   area = Intersect(area, RegionLimits());
