@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gp_path.h"
+
 TdxGPPen::TdxGPPen(const TdxGPPen& other)
     : FBrush(other.FBrush->Clone()),
       FWidth(other.FWidth),
@@ -19,6 +21,9 @@ TdxGPPen::TdxGPPen(const TdxGPPen& other)
       FTransform(other.FTransform) {}
 
 namespace {
+
+// Device pixels: as far as paths may reach.
+constexpr double kMaxPenRadius = TdxGPPath::MaxDeviceCoordinate;
 
 // The largest stretch of a linear map: its largest singular value.
 double Stretch(const TdxGPMatrix& m) {
@@ -98,6 +103,11 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   double width = FWidth;
   if (!(width > 0) || !std::isfinite(width)) width = 1 / std::sqrt(std::fabs(det));
   TWidenedPen pen = WidenPen(shape, width);
+  // Cairo builds a pen polygon whose vertex count grows with the square root
+  // of its radius: a hostile width under a huge matrix would take gigabytes.
+  // Past any page the pen is shrunk; everything near the path stays covered.
+  double radius = pen.Width / 2 * Stretch(pen.Shape);
+  if (radius > kMaxPenRadius) pen.Width *= kMaxPenRadius / radius;
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, pen.Shape.M11, pen.Shape.M12, pen.Shape.M21, pen.Shape.M22, 0, 0);
   cairo_set_matrix(cairo, &matrix);
