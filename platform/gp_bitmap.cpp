@@ -12,19 +12,13 @@
 #include <memory>
 
 #include "platform/gdip_exception.h"
+#include "platform/gp_premultiplied.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace {
-
-uint32_t Premultiply(TdxAlphaColor color) {
-  uint32_t a = dxGetAlpha(color);
-  auto channel = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | channel(dxGetRed(color)) << 16 | channel(dxGetGreen(color)) << 8 |
-         channel(dxGetBlue(color));
-}
 
 TdxAlphaColor Unpremultiply(uint32_t pixel) {
   uint32_t a = pixel >> 24;
@@ -124,7 +118,7 @@ TdxGPBitmap::TdxGPBitmap(int width, int height, TdxAlphaColor fill)
   size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
   auto* data = static_cast<uint32_t*>(std::malloc(size));
   if (!data) throw EdxGdipException("Out of memory");
-  std::fill_n(data, size / sizeof(uint32_t), Premultiply(fill));
+  std::fill_n(data, size / sizeof(uint32_t), TdxGPPremultiplied::FromColor(fill));
   FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
   static cairo_user_data_key_t dataKey;
@@ -159,7 +153,8 @@ std::unique_ptr<TdxGPBitmap> TdxGPBitmap::CreateFromData(
   // Indexed formats: every entry premultiplied once.
   std::array<uint32_t, 256> colors{};
   if (format == gpf1bppIndexed || format == gpf8bppIndexed)
-    for (size_t i = 0; i < colors.size(); ++i) colors[i] = Premultiply(paletteColor(i));
+    for (size_t i = 0; i < colors.size(); ++i)
+      colors[i] = TdxGPPremultiplied::FromColor(paletteColor(i));
   unsigned char* target = cairo_image_surface_get_data(bitmap->FSurface);
   int targetStride = cairo_image_surface_get_stride(bitmap->FSurface);
   for (int y = 0; y < height; ++y) {
@@ -180,7 +175,7 @@ std::unique_ptr<TdxGPBitmap> TdxGPBitmap::CreateFromData(
         break;
       case gpf32bppARGB:
         for (int x = 0; x < width; ++x)
-          out[x] = Premultiply(
+          out[x] = TdxGPPremultiplied::FromColor(
               dxMakeAlphaColor(row[x * 4 + 3], row[x * 4 + 2], row[x * 4 + 1], row[x * 4]));
         break;
     }
@@ -212,7 +207,8 @@ void TdxGPBitmap::SetPixel(int x, int y, TdxAlphaColor color) {
   Flush();
   unsigned char* data = cairo_image_surface_get_data(FSurface);
   int stride = cairo_image_surface_get_stride(FSurface);
-  reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride)[x] = Premultiply(color);
+  reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride)[x] =
+      TdxGPPremultiplied::FromColor(color);
   MarkDirty();
 }
 
@@ -257,7 +253,7 @@ void TdxGPBitmap::SetBits(const TBytes& bits) {
   for (int y = 0; y < FHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride);
     for (int x = 0; x < FWidth; ++x, in += 4)
-      row[x] = Premultiply(dxMakeAlphaColor(in[3], in[2], in[1], in[0]));
+      row[x] = TdxGPPremultiplied::FromColor(dxMakeAlphaColor(in[3], in[2], in[1], in[0]));
   }
   MarkDirty();
 }

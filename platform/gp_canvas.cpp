@@ -4,14 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/gdip_exception.h"
 #include "platform/glyph_mask_cache.h"
-
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
+#include "platform/gp_premultiplied.h"
 
 TdxGPCanvas::TdxGPCanvas(TdxGPBitmap& bitmap) : FBitmap(bitmap) {
   FCairo = cairo_create(bitmap.Surface());
@@ -285,6 +281,11 @@ constexpr double kMaxCachedGlyphPixels = 96;
 // Steps per pixel the glyph matrix is rounded to.
 constexpr double kGlyphMatrixSteps = 1024;
 
+// The size of a glyph matrix's em in pixels (the matrix's Frobenius norm).
+double EmPixels(const TdxGPMatrix& m) {
+  return std::sqrt(m.M11 * m.M11 + m.M12 * m.M12 + m.M21 * m.M21 + m.M22 * m.M22);
+}
+
 // The run's font matrix under the canvas transform, rounded so that runs
 // whose sizes differ by less than a thousandth of a pixel share one set of
 // rasterised glyphs; none when the run cannot be drawn (no face, a flat
@@ -321,8 +322,7 @@ bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& 
                                                 : CAIRO_ANTIALIAS_GRAY);
   cairo_set_font_options(cairo, options);
   cairo_font_options_destroy(options);
-  emPixels = std::sqrt(font.M11 * font.M11 + font.M12 * font.M12 + font.M21 * font.M21 +
-                       font.M22 * font.M22);
+  emPixels = EmPixels(font);
   glyphs.clear();
   glyphs.reserve(run.Glyphs.size());
   for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
@@ -343,9 +343,7 @@ std::optional<TdxRectF> GetGlyphsBounds(const TdxGPGlyphRun& run, const TdxGPMat
   TdxGPMatrix linear = matrix;
   linear.Dx = linear.Dy = 0;
   TdxGPMatrix font = linear.Multiply(run.FontMatrix);
-  double reach = 2 * std::sqrt(font.M11 * font.M11 + font.M12 * font.M12 + font.M21 * font.M21 +
-                               font.M22 * font.M22) +
-                 grow + 1;
+  double reach = 2 * EmPixels(font) + grow + 1;
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
     TdxPointF p = matrix.Transform(glyph.Origin);
@@ -381,58 +379,6 @@ constexpr double kMinMaskGlyphPixels = 2;
 // Clips of more rectangles than this around a run go to Cairo.
 constexpr size_t kMaxMaskClipRects = 64;
 
-// Each byte of a premultiplied pixel times the coverage, over 255, rounded.
-inline uint32_t ScalePixel(uint32_t pixel, uint32_t coverage) {
-  uint32_t rb = (pixel & 0xFF00FF) * coverage + 0x800080;
-  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-  uint32_t ag = ((pixel >> 8) & 0xFF00FF) * coverage + 0x800080;
-  ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
-  return rb | ag;
-}
-
-// The source through each coverage byte, over the pixels: out = s * c + out * (1 - sa * c).
-void CoverSpan(uint32_t source, const uint8_t* cover, uint32_t* out, int count) {
-  int x = 0;
-#if defined(__x86_64__)
-  // Four pixels at a time in 16-bit lanes, rounded as ScalePixel rounds.
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi16(255);
-  const __m128i source16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
-  const __m128i sources = _mm_set1_epi32(static_cast<int>(source));
-  auto div255 = [&](__m128i v) {
-    v = _mm_add_epi16(v, half);
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-  };
-  auto over = [&](__m128i cover16, __m128i target16) {
-    __m128i s = div255(_mm_mullo_epi16(source16, cover16));
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    return _mm_add_epi16(s, div255(_mm_mullo_epi16(target16, _mm_sub_epi16(full, alpha))));
-  };
-  for (; x + 4 <= count; x += 4) {
-    uint32_t quad;
-    std::memcpy(&quad, cover + x, 4);
-    if (quad == 0) continue;
-    auto* target = reinterpret_cast<__m128i*>(out + x);
-    if (quad == 0xFFFFFFFF && source >> 24 == 255) {
-      _mm_storeu_si128(target, sources);
-      continue;
-    }
-    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(quad)), zero);
-    c = _mm_unpacklo_epi16(c, c);
-    __m128i d = _mm_loadu_si128(target);
-    __m128i low = over(_mm_unpacklo_epi32(c, c), _mm_unpacklo_epi8(d, zero));
-    __m128i high = over(_mm_unpackhi_epi32(c, c), _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(target, _mm_packus_epi16(low, high));
-  }
-#endif
-  for (; x < count; ++x) {
-    uint32_t c = cover[x];
-    if (c == 0) continue;
-    uint32_t s = c == 255 ? source : ScalePixel(source, c);
-    uint32_t keep = 255 - (s >> 24);
-    out[x] = keep == 0 ? s : s + ScalePixel(out[x], keep);
-  }
-}
-
 // A hint to load the line: a loop of plain prefetches is free of effects,
 // and the compiler drops it.
 inline void Prefetch(const unsigned char* p) {
@@ -450,8 +396,7 @@ bool TdxGPCanvas::FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& r
   if (!solid || !FState.Antialias) return false;
   std::optional<TdxGPMatrix> font = GetGlyphMatrix(run, FState.Transform);
   if (!font) return true;
-  double emPixels = std::sqrt(font->M11 * font->M11 + font->M12 * font->M12 +
-                              font->M21 * font->M21 + font->M22 * font->M22);
+  double emPixels = EmPixels(*font);
   if (emPixels < kMinMaskGlyphPixels || emPixels > kMaxCachedGlyphPixels) return false;
 
   // Whole-pixel origins, as Cairo places its cached glyphs.
@@ -500,9 +445,7 @@ bool TdxGPCanvas::FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& r
   TdxAlphaColor color = solid->Color();
   uint32_t alpha = dxGetAlpha(color);
   if (alpha == 0) return true;
-  auto premultiplied = [alpha](uint32_t c) { return (c * alpha + 127) / 255; };
-  uint32_t source = alpha << 24 | premultiplied(dxGetRed(color)) << 16 |
-                    premultiplied(dxGetGreen(color)) << 8 | premultiplied(dxGetBlue(color));
+  uint32_t source = TdxGPPremultiplied::FromColor(color);
   FBitmap.Flush();
   unsigned char* data = cairo_image_surface_get_data(FBitmap.Surface());
   int64_t stride = cairo_image_surface_get_stride(FBitmap.Surface());
@@ -534,7 +477,8 @@ bool TdxGPCanvas::FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& r
       for (int64_t y = ct; y < cb; ++y) {
         const uint8_t* cover = &mask.Coverage[static_cast<size_t>((y - y0) * mask.Width)];
         auto* out = reinterpret_cast<uint32_t*>(data + y * stride);
-        CoverSpan(source, cover + (cl - x0), out + cl, static_cast<int>(cr - cl));
+        TdxGPPremultiplied::CoverSpan(source, cover + (cl - x0), out + cl,
+                                      static_cast<int>(cr - cl));
       }
     }
   }

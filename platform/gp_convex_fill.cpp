@@ -9,6 +9,7 @@
 
 #include "platform/gp_bitmap.h"
 #include "platform/gp_path.h"
+#include "platform/gp_premultiplied.h"
 #include "platform/gp_region.h"
 
 namespace {
@@ -16,11 +17,6 @@ namespace {
 struct TBox {
   int Left, Top, Width, Height;
 };
-
-uint32_t Div255(uint32_t v) {
-  v += 128;
-  return (v + (v >> 8)) >> 8;
-}
 
 // Signed area of each edge, pixel by pixel, added into the accumulation
 // rows; a running sum along a row gives its coverage (exact for a polygon
@@ -131,32 +127,6 @@ void CoverAliased(std::span<const TdxPointF> polygon, const TBox& box,
   }
 }
 
-// Source over with the coverage as mask, as Cairo composites a solid colour.
-void Composite(uint8_t* data, int stride, const std::vector<uint8_t>& coverage, const TBox& box,
-               const TdxRect& part, TdxAlphaColor color) {
-  const uint32_t a = dxGetAlpha(color);
-  const uint32_t r = Div255(((color >> 16) & 0xFF) * a), g = Div255(((color >> 8) & 0xFF) * a),
-                 b = Div255((color & 0xFF) * a);
-  const uint32_t solid = a << 24 | r << 16 | g << 8 | b;
-  for (int y = part.Top; y < part.Bottom; ++y) {
-    auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    const uint8_t* mask = coverage.data() + static_cast<size_t>(y - box.Top) * box.Width - box.Left;
-    for (int x = part.Left; x < part.Right; ++x) {
-      uint32_t c = mask[x];
-      if (c == 0) continue;
-      if (c == 255 && a == 255) {
-        pixels[x] = solid;
-        continue;
-      }
-      uint32_t sa = Div255(a * c), sr = Div255(r * c), sg = Div255(g * c), sb = Div255(b * c);
-      uint32_t keep = 255 - sa, d = pixels[x];
-      pixels[x] = (sa + Div255((d >> 24) * keep)) << 24 |
-                  (sr + Div255(((d >> 16) & 0xFF) * keep)) << 16 |
-                  (sg + Div255(((d >> 8) & 0xFF) * keep)) << 8 | (sb + Div255((d & 0xFF) * keep));
-    }
-  }
-}
-
 }  // namespace
 
 bool TdxGPConvexFill::Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip,
@@ -213,10 +183,16 @@ bool TdxGPConvexFill::Fill(TdxGPBitmap& bitmap, const TdxGPRegion* clip,
   cairo_surface_flush(surface);
   uint8_t* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
-  if (parts.empty())
-    Composite(data, stride, coverage, box, visible, color);
-  else
-    for (const TdxRect& part : parts) Composite(data, stride, coverage, box, part, color);
+  // Source over with the coverage as mask, row by row of each part.
+  const uint32_t source = TdxGPPremultiplied::FromColor(color);
+  if (parts.empty()) parts.push_back(visible);
+  for (const TdxRect& part : parts)
+    for (int y = part.Top; y < part.Bottom; ++y)
+      TdxGPPremultiplied::CoverSpan(
+          source,
+          coverage.data() + static_cast<size_t>(y - box.Top) * box.Width + (part.Left - box.Left),
+          reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + part.Left,
+          part.Right - part.Left);
   cairo_surface_mark_dirty_rectangle(surface, visible.Left, visible.Top,
                                      visible.Right - visible.Left, visible.Bottom - visible.Top);
   return true;
