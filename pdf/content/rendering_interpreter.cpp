@@ -8,12 +8,12 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/graphics_path_builder.h"
-#include "pdf/document/color_space.h"
-#include "pdf/document/document_image_data_storage.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/soft_mask.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/soft_mask.h"
+#include "pdf/document/resources/xobject.h"
 #include "platform/gdip_exception.h"
 
 namespace {
