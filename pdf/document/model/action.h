@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/pdf_object.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/base/geometry/pdf_color.h"
+#include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/destination.h"
 

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_date_time.h"
 #include "pdf/document/model/pdf_object.h"
 #include "platform/bytes.h"

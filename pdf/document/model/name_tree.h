@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/document/model/pdf_object.h"
 
 class TdxPDFCatalog;
