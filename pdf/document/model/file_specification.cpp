@@ -274,12 +274,15 @@ void TdxPDFFileAttachmentList::Refresh() {
   if (!FCatalog) return;
   TdxPDFEmbeddedFileSpecificationTree& tree =
       FCatalog->DocumentNames()->EmbeddedFileSpecifications();
-  for (const std::string& key : tree.Keys())
+  for (const std::string& key : tree.Keys()) {
+    const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(tree.GetRawValue(key));
+    if (TdxPDFUtils::IsIntegerValid(number)) FNumbers.insert(number);
     if (TdxPDFFileSpecification* specification = tree.GetValue(key))
       if (!Contains(specification)) {
         FItems.emplace_back(specification);
         FPageIndexes.push_back(-1);
       }
+  }
   // File attachment annotations: one specification per annotation dictionary.
   TdxPDFPageList* pages = FCatalog->Pages();
   for (int i = 0; i < pages->Count(); ++i) {
@@ -294,6 +297,9 @@ void TdxPDFFileAttachmentList::Refresh() {
     for (const auto& annotation : data->Annotations()) {
       if (TdxPDFUtils::ConvertToStr(annotation->GetValue("Subtype")) != "FileAttachment") continue;
       if (!FAnnotations.emplace(annotation.get(), annotation).second) continue;
+      // A file specification the tree (or another annotation) holds already is one attachment.
+      const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(annotation->GetValue("FS"));
+      if (TdxPDFUtils::IsIntegerValid(number) && !FNumbers.insert(number).second) continue;
       RefPtr<TdxPDFFileSpecification> specification =
           TdxPDFFileSpecification::CreateFromValue(FCatalog, annotation->GetValue("FS"));
       if (!specification) continue;

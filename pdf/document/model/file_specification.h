@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -169,6 +170,8 @@ class TdxPDFFileAttachmentList {
   TdxPDFCatalog* FCatalog;
   std::vector<RefPtr<TdxPDFFileSpecification>> FItems;
   std::vector<int> FPageIndexes;
+  // Object numbers of the file specifications held.
+  std::unordered_set<int32_t> FNumbers;
   // Annotations read already (held, so that an address is never reused).
   std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFDictionary>> FAnnotations;
 };

@@ -26,6 +26,7 @@ class TdxPDFHyperlink : public TdxPDFReferencedObject {
   const std::string& Hint() const { return FHint; }
   TdxPDFDictionary* Annotation() const { return FAnnotation.get(); }
   TdxPDFCustomAction* Action() const { return FAction.get(); }
+  TdxPDFDestinationInfo* DestinationInfo() const { return FDestinationInfo.get(); }
   // The link's own /Dest.
   TdxPDFCustomDestination* Destination();
   // The destination to show and the action to perform.

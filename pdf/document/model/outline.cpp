@@ -60,6 +60,8 @@ void TdxPDFOutline::ReadEntries(TdxPDFCatalog* catalog, TdxPDFDictionary* dictio
   SetNumber(dictionary->Number());
   TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
   FTitle = TdxPDFNavigationUtils::GetText(repository, dictionary, "Title");
+  // Some producers end titles with NUL characters: no part of the text.
+  while (!FTitle.empty() && FTitle.back() == '\0') FTitle.pop_back();
   try {
     FAction = TdxPDFCustomAction::CreateFromValue(catalog, dictionary->GetValue("A"));
   } catch (const std::exception&) {
