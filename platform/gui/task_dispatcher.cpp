@@ -2,12 +2,13 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
+
+#include "platform/gui/worker_pool.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct TdxTaskDispatcher::TEntry {
   bool Reported = false;
 };
 
-struct TdxTaskDispatcher::TShared {
+struct TdxTaskDispatcher::TShared : std::enable_shared_from_this<TShared> {
   std::mutex Lock;
   std::condition_variable Stopped;
   std::deque<std::shared_ptr<TEntry>> Pending;
@@ -55,8 +56,7 @@ TdxTaskDispatcher::~TdxTaskDispatcher() {
 }
 
 bool TdxTaskDispatcher::CanUseMultiThreading() {
-  return MultiThreadingEnabled && std::thread::hardware_concurrency() > 1 &&
-         QThreadPool::globalInstance()->maxThreadCount() > 0;
+  return MultiThreadingEnabled && std::thread::hardware_concurrency() > 1;
 }
 
 void TdxTaskDispatcher::SetMultiThreadingEnabled(bool value) {
@@ -121,7 +121,7 @@ void TdxTaskDispatcher::Launch(const std::shared_ptr<TShared>& shared,
     }
     // The runnable gives its reference to Execute, which lets go of the task
     // before anyone can see it finished.
-    QThreadPool::globalInstance()->start(
+    TdxWorkerPool::Start(
         [shared, entry = std::move(entry)]() mutable { Execute(shared, std::move(entry)); });
   }
 }
@@ -154,7 +154,14 @@ void TdxTaskDispatcher::PostCompletion(TShared& shared, std::shared_ptr<TEntry> 
                                        TdxTaskCompletedStatus status) {
   if (!shared.Receiver) return;
   QMetaObject::invokeMethod(
-      shared.Receiver, [entry = std::move(entry), status] { Deliver(entry, status); },
+      shared.Receiver,
+      [shared = shared.shared_from_this(), entry = std::move(entry), status] {
+        // The task's results were published under the lock: taking it here
+        // orders them before their use for any checker that cannot see the
+        // event queue's own ordering.
+        { std::lock_guard<std::mutex> lock(shared->Lock); }
+        Deliver(entry, status);
+      },
       Qt::QueuedConnection);
 }
 
