@@ -10,38 +10,11 @@
 #include <vector>
 
 #include "pdf/base/geometry/pdf_line_style.h"
-#include "pdf/base/objects/pdf_stream.h"
-#include "pdf/content/command_constructor.h"
-#include "pdf/document/document.h"
-#include "pdf/document/model/catalog.h"
-#include "pdf/document/model/page_tree.h"
-#include "pdf/document/repository/document_repository.h"
-#include "pdf/document/repository/repository_objects.h"
-#include "pdf/document/resources/resources.h"
-#include "pdf/document/resources/xobject.h"
-#include "platform/stream.h"
-#include "tests/support/pdf_file_builder.h"
+#include "tests/support/constructed_page.h"
 #include "tests/support/process.h"
 #include "tests/support/render_agreement.h"
 
 namespace {
-
-constexpr int kSide = 200;
-
-// A page that draws one empty form over the whole page: the constructor
-// writes the form's content.
-TBytes FixtureFile() {
-  TPdfFileBuilder builder("1.7");
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(3,
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-                    "/Resources << /XObject << /Fm0 5 0 R >> >> >>");
-  builder.AddStream(4, "", "/Fm0 Do");
-  builder.AddStream(5, "/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "");
-  builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
-  return builder.Bytes();
-}
 
 TdxPDFRectangle Rect(float left, float bottom, float right, float top) {
   return TdxPDFRectangle::Create(left, bottom, right, top);
@@ -132,30 +105,11 @@ const std::vector<TProbe>& Probes() {
 
 TEST(CommandConstructorRendering, AgreesWithPeersAndProbesLandOnTheGeometry) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
-  TdxPDFDocument document;
-  {
-    TMemoryStream stream(FixtureFile());
-    document.LoadFromStream(stream);
-  }
-  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
-  RefPtr<TdxPDFResources> resources =
-      TdxPDFRepositoryObjects::CreateResources(document.Repository(), page->Dictionary());
-  ASSERT_NE(resources, nullptr);
-  TdxPDFXObject* xobject = resources->GetXObject("Fm0");
-  ASSERT_NE(xobject, nullptr);
-  TdxPDFXForm* form = xobject->AsXForm();
-  ASSERT_NE(form, nullptr);
-  {
-    TdxPDFXFormCommandConstructor constructor(form);
-    Draw(constructor);
-    form->ReplaceCommands(constructor.Commands());
-  }
-  // The page's resources name the form by number: the model form is what that number now writes.
-  ASSERT_EQ(form->Number(), 5);
-  document.Repository()->ReplaceObject(form->Number(), form);
+  TConstructedPage page;
+  Draw(page.Constructor());
   const std::string folder = ::testing::TempDir();
   const std::string path = folder + "qv_constructed_content.pdf";
-  document.SaveToFile(path);
+  page.Save(path);
 
   const std::string prefix = folder + "qv_constructed_q";
   TestProcess::Run(TestProcess::Quote(QV_TOOL_PATH) + " render " + TestProcess::Quote(path) +
@@ -163,16 +117,19 @@ TEST(CommandConstructorRendering, AgreesWithPeersAndProbesLandOnTheGeometry) {
                    TestProcess::Quote(prefix));
   RenderAgreement::TGrayImage ours = RenderAgreement::ReadPnm(prefix + "1.ppm");
   std::remove((prefix + "1.ppm").c_str());
-  ASSERT_EQ(ours.Width, kSide);
-  ASSERT_EQ(ours.Height, kSide);
+  ASSERT_EQ(ours.Width, TConstructedPage::Side);
+  ASSERT_EQ(ours.Height, TConstructedPage::Side);
   RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, path, 1, 72, folder);
   EXPECT_LE(result.Mutool, RenderAgreement::Tolerance);
   EXPECT_LE(result.Poppler, RenderAgreement::Tolerance);
-  for (const TProbe& probe : Probes())
-    EXPECT_NEAR(ours.At(probe.X, kSide - 1 - probe.Y), probe.Gray, 12) << probe.Name;
+  for (const TProbe& probe : Probes()) {
+    EXPECT_NEAR(ours.At(probe.X, TConstructedPage::Side - 1 - probe.Y), probe.Gray, 12)
+        << probe.Name;
+  }
 
-  if (TestProcess::QpdfAvailable())
+  if (TestProcess::QpdfAvailable()) {
     EXPECT_EQ(TestProcess::Run("qpdf --check " + TestProcess::Quote(path)).Status, 0);
+  }
   // The saved content draws the form and holds only finite numbers.
   std::string saved =
       TestProcess::Run("qpdf --qdf --object-streams=disable " + TestProcess::Quote(path) + " -")
