@@ -12,9 +12,12 @@
 
 #include "imaging/bitmap_data_converters.h"
 #include "imaging/image_xobject_converter.h"
+#include "pdf/base/writer/pdf_writer.h"
 #include "platform/gp_image_handle.h"
+#include "platform/stream.h"
 #include "tests/support/constructed_page.h"
 #include "tests/support/process.h"
+#include "tests/support/render_agreement.h"
 
 namespace {
 
@@ -188,5 +191,55 @@ TEST(ImageXObjectRoundTrip, PdfimagesReadsBackEachPixelFormat) {
         << source.Name << (mask ? " soft mask" : "") << " at " << where;
   }
   EXPECT_EQ(picture, pictures.size());
+  std::remove(path.c_str());
+}
+
+// Pictures written as inline images (entries from the image's values, the
+// colour space inline) draw as the peers draw them.
+TEST(ImageXObjectRoundTrip, InlineImagesDrawLikeThePicture) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  // Red, green / blue, white; then four grays through a gray palette.
+  TdxGPImageHandle rgb(2, 2, gipf24bppRGB, {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});
+  std::vector<TdxAlphaColor> grays;
+  for (int i = 0; i < 256; ++i) grays.push_back(dxMakeAlphaColor(255, i, i, i));
+  TdxGPImageHandle gray(2, 2, gipf8bppIndexed, {0, 80, 160, 240}, grays);
+  TConstructedPage page;
+  int offset = 0;
+  for (const TdxGPImageHandle* picture : {&rgb, &gray}) {
+    RefPtr<TdxPDFDocumentImage> image = TdxPDFImageToXObjectConverter::Convert(*picture);
+    TMemoryStream stream;
+    {
+      TdxPDFWriter writer(&stream, false);
+      writer.WriteString(" q 100 0 0 100 " + std::to_string(offset) + " 0 cm");
+      image->WriteInlineImage(writer, nullptr, {});
+      writer.WriteString(" Q");
+    }
+    page.Constructor().AddCommands(stream.Bytes());
+    offset += 100;
+  }
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "qv_inline_images.pdf";
+  page.Save(path);
+  const std::string prefix = folder + "qv_inline_q";
+  TestProcess::Run(TestProcess::Quote(QV_TOOL_PATH) + " render " + TestProcess::Quote(path) +
+                   " --page 1 --dpi 72 --format ppm --threads 1 --out " +
+                   TestProcess::Quote(prefix));
+  RenderAgreement::TGrayImage ours = RenderAgreement::ReadPnm(prefix + "1.ppm");
+  std::remove((prefix + "1.ppm").c_str());
+  ASSERT_EQ(ours.Width, TConstructedPage::Side);
+  RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, path, 1, 72, folder);
+  EXPECT_LE(result.Mutool, RenderAgreement::Tolerance);
+  EXPECT_LE(result.Poppler, RenderAgreement::Tolerance);
+  // Quadrant centres, page y up: the picture's top row is drawn at the top.
+  struct TProbe {
+    int X, Y, Gray;
+  };
+  const TProbe probes[] = {{25, 75, 76},   {75, 75, 150},  {25, 25, 29},
+                           {75, 25, 255},  {125, 75, 0},   {175, 75, 80},
+                           {125, 25, 160}, {175, 25, 240}, {100, 150, 255}};
+  for (const TProbe& probe : probes) {
+    EXPECT_NEAR(ours.At(probe.X, TConstructedPage::Side - 1 - probe.Y), probe.Gray, 3)
+        << probe.X << "," << probe.Y;
+  }
   std::remove(path.c_str());
 }
