@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +30,34 @@ TBytes Inflate(const TBytes& data) {
 }
 
 // A picture of 32-bit pixels given as 0xAARRGGBB, row by row.
+// A JPEG file of 8 x 8 pixels of one colour in a space of 1 or 4 components,
+// written by libjpeg (CMYK with Adobe's marker, stored inverted).
+TBytes OneColorJPEG(J_COLOR_SPACE space, std::vector<uint8_t> color) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = info.image_height = 8;
+  info.input_components = static_cast<int>(color.size());
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  TBytes row;
+  for (int x = 0; x < 8; ++x) row.insert(row.end(), color.begin(), color.end());
+  for (int y = 0; y < 8; ++y) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  TBytes result(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return result;
+}
+
 TdxGPImageHandle ARGB(int width, int height, const std::vector<TdxAlphaColor>& pixels) {
   TBytes bits;
   for (TdxAlphaColor c : pixels)
@@ -182,4 +214,27 @@ TEST(BitmapDataConverters, SizesPastTheLimitsAreRefused) {
   EXPECT_THROW(TdxGPImageHandle(4, 4, gipf24bppRGB, TBytes(47)), EdxGdipException);
   EXPECT_THROW(TdxGPImageHandle(1, 1, gipf1bppIndexed, {0}, {0, 0, 0}), EdxGdipException);
   EXPECT_THROW(TdxGPImageHandle(40000, 1, gipf8bppIndexed, TBytes(40000)), EdxGdipException);
+}
+
+// A CMYK JPEG file keeps its data as DeviceCMYK with the inverted decode
+// array; a gray one is made an RGB JPEG anew.
+TEST(BitmapDataConverters, CMYKAndGrayJPEGFiles) {
+  TBytes cmyk = OneColorJPEG(JCS_CMYK, {255, 0, 0, 255});
+  auto image = TdxGPImageHandle::LoadFromBytes(cmyk);
+  ASSERT_EQ(image->PixelFormat(), gipf32bppCMYK);
+  auto converter = TdxImageToBitmapDataConverter::CreateConverter(*image, true, false, true, 0);
+  ASSERT_NE(dynamic_cast<TdxImageToDCTImageConverter*>(converter.get()), nullptr);
+  EXPECT_EQ(converter->ColorSpaceName(), "DeviceCMYK");
+  EXPECT_EQ(TdxDecodeColorRanges::ConvertToString(converter->DecodeRanges()), "1 0 1 0 1 0 1 0");
+  EXPECT_EQ(converter->ImageData(), cmyk);
+
+  TBytes gray = OneColorJPEG(JCS_GRAYSCALE, {100});
+  image = TdxGPImageHandle::LoadFromBytes(gray);
+  EXPECT_EQ(image->ColorSpace(), gicsGray);
+  converter = TdxImageToBitmapDataConverter::CreateConverter(*image, true, false, true, 0);
+  ASSERT_NE(dynamic_cast<TdxImageToDCTImageConverter*>(converter.get()), nullptr);
+  EXPECT_EQ(converter->ColorSpaceName(), "DeviceRGB");
+  auto reencoded = TdxGPImageHandle::LoadFromBytes(converter->ImageData());
+  EXPECT_EQ(reencoded->PixelFormat(), gipf24bppRGB);
+  EXPECT_NEAR(dxGetGreen(reencoded->GetPixel(4, 4)), 100, 2);
 }

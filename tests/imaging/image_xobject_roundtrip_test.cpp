@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "imaging/bitmap_data_converters.h"
 #include "imaging/image_xobject_converter.h"
 #include "pdf/base/writer/pdf_writer.h"
@@ -241,5 +243,78 @@ TEST(ImageXObjectRoundTrip, InlineImagesDrawLikeThePicture) {
     EXPECT_NEAR(ours.At(probe.X, TConstructedPage::Side - 1 - probe.Y), probe.Gray, 3)
         << probe.X << "," << probe.Y;
   }
+  std::remove(path.c_str());
+}
+
+// JPEG files go into the document byte for byte: pdfimages -j gives each
+// file back, and the CMYK one (stored inverted, Decode 1 0) is drawn by
+// MuPDF in its own colours.
+TEST(ImageXObjectRoundTrip, JPEGDataPassesThroughUnchanged) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  TdxGPImageHandle photo(16, 16, gipf24bppRGB, RandomBytes(16 * 16 * 3, 11));
+  std::vector<TBytes> files = {photo.SaveToJPEG(80)};
+  {
+    // A CMYK file made by libjpeg itself: cyan above black.
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 16;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < 16; ++y) {
+      // Inverted: 0 is full ink.
+      TBytes row;
+      for (int x = 0; x < 16; ++x)
+        row.insert(row.end(), {0, 255, 255, static_cast<uint8_t>(y < 8 ? 255 : 0)});
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    files.emplace_back(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+  }
+  TConstructedPage page;
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto picture = TdxGPImageHandle::LoadFromBytes(files[i]);
+    RefPtr<TdxPDFDocumentImage> image = TdxPDFImageToXObjectConverter::Convert(*picture);
+    const float x = float(i) * 100;
+    page.Constructor().DrawImage(image.get(), TdxPDFRectangle::Create(x, 0, x + 100, 100));
+  }
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "qv_jpeg_xobjects.pdf";
+  page.Save(path);
+  if (TestProcess::QpdfAvailable()) {
+    EXPECT_EQ(TestProcess::Run("qpdf --check " + TestProcess::Quote(path)).Status, 0);
+  }
+  const std::string prefix = folder + "qv_jpeg_xobjects";
+  ASSERT_EQ(TestProcess::Run("pdfimages -j " + TestProcess::Quote(path) + " " +
+                             TestProcess::Quote(prefix))
+                .Status,
+            0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03d.jpg", int(i));
+    const std::string extracted = TestProcess::ReadFile(prefix + suffix);
+    std::remove((prefix + suffix).c_str());
+    EXPECT_TRUE(extracted == std::string(files[i].begin(), files[i].end())) << i;
+  }
+  // The written Decode inverts the stored CMYK once: MuPDF draws cyan above
+  // black. (Our renderer inverts Adobe CMYK JPEG data once more; see the
+  // DCT row source.)
+  const std::string drawn = folder + "qv_jpeg_m.ppm";
+  TestProcess::Run("mutool draw -q -r 72 -c rgb -o " + TestProcess::Quote(drawn) + " " +
+                   TestProcess::Quote(path) + " 1");
+  RenderAgreement::TGrayImage image = RenderAgreement::ReadPnm(drawn);
+  std::remove(drawn.c_str());
+  ASSERT_EQ(image.Width, TConstructedPage::Side);
+  EXPECT_NEAR(image.At(150, TConstructedPage::Side - 1 - 75), 179, 12);
+  EXPECT_LT(image.At(150, TConstructedPage::Side - 1 - 25), 20);
   std::remove(path.c_str());
 }
