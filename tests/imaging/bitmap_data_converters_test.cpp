@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <string>
 #include <vector>
 
@@ -17,6 +13,7 @@
 #include "pdf/document/resources/xobject.h"
 #include "platform/gdip_exception.h"
 #include "platform/gp_image_handle.h"
+#include "tests/imaging/image_test_support.h"
 
 namespace {
 
@@ -30,32 +27,12 @@ TBytes Inflate(const TBytes& data) {
 }
 
 // A picture of 32-bit pixels given as 0xAARRGGBB, row by row.
-// A JPEG file of 8 x 8 pixels of one colour in a space of 1 or 4 components,
-// written by libjpeg (CMYK with Adobe's marker, stored inverted).
-TBytes OneColorJPEG(J_COLOR_SPACE space, std::vector<uint8_t> color) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = info.image_height = 8;
-  info.input_components = static_cast<int>(color.size());
-  info.in_color_space = space;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  TBytes row;
-  for (int x = 0; x < 8; ++x) row.insert(row.end(), color.begin(), color.end());
-  for (int y = 0; y < 8; ++y) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  TBytes result(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return result;
+// A JPEG file of 8 x 8 pixels of one colour of 1 or 4 components.
+TBytes OneColorJPEG(const std::vector<uint8_t>& color) {
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 64; ++i) pixels.insert(pixels.end(), color.begin(), color.end());
+  std::string jpeg = CompressJPEG(8, 8, static_cast<int>(color.size()), pixels);
+  return TBytes(jpeg.begin(), jpeg.end());
 }
 
 TdxGPImageHandle ARGB(int width, int height, const std::vector<TdxAlphaColor>& pixels) {
@@ -219,7 +196,7 @@ TEST(BitmapDataConverters, SizesPastTheLimitsAreRefused) {
 // A CMYK JPEG file keeps its data as DeviceCMYK with the inverted decode
 // array; a gray one is made an RGB JPEG anew.
 TEST(BitmapDataConverters, CMYKAndGrayJPEGFiles) {
-  TBytes cmyk = OneColorJPEG(JCS_CMYK, {255, 0, 0, 255});
+  TBytes cmyk = OneColorJPEG({255, 0, 0, 255});
   auto image = TdxGPImageHandle::LoadFromBytes(cmyk);
   ASSERT_EQ(image->PixelFormat(), gipf32bppCMYK);
   auto converter = TdxImageToBitmapDataConverter::CreateConverter(*image, true, false, true, 0);
@@ -228,7 +205,7 @@ TEST(BitmapDataConverters, CMYKAndGrayJPEGFiles) {
   EXPECT_EQ(TdxDecodeColorRanges::ConvertToString(converter->DecodeRanges()), "1 0 1 0 1 0 1 0");
   EXPECT_EQ(converter->ImageData(), cmyk);
 
-  TBytes gray = OneColorJPEG(JCS_GRAYSCALE, {100});
+  TBytes gray = OneColorJPEG({100});
   image = TdxGPImageHandle::LoadFromBytes(gray);
   EXPECT_EQ(image->ColorSpace(), gicsGray);
   converter = TdxImageToBitmapDataConverter::CreateConverter(*image, true, false, true, 0);

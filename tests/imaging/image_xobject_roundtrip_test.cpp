@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "imaging/bitmap_data_converters.h"
 #include "imaging/image_xobject_converter.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "platform/gp_image_handle.h"
 #include "platform/stream.h"
+#include "tests/imaging/image_test_support.h"
 #include "tests/support/constructed_page.h"
 #include "tests/support/process.h"
 #include "tests/support/render_agreement.h"
@@ -222,12 +221,8 @@ TEST(ImageXObjectRoundTrip, InlineImagesDrawLikeThePicture) {
   const std::string folder = ::testing::TempDir();
   const std::string path = folder + "qv_inline_images.pdf";
   page.Save(path);
-  const std::string prefix = folder + "qv_inline_q";
-  TestProcess::Run(TestProcess::Quote(QV_TOOL_PATH) + " render " + TestProcess::Quote(path) +
-                   " --page 1 --dpi 72 --format ppm --threads 1 --out " +
-                   TestProcess::Quote(prefix));
-  RenderAgreement::TGrayImage ours = RenderAgreement::ReadPnm(prefix + "1.ppm");
-  std::remove((prefix + "1.ppm").c_str());
+  RenderAgreement::TGrayImage ours =
+      RenderAgreement::RenderWithTool(QV_TOOL_PATH, path, 1, 72, folder);
   ASSERT_EQ(ours.Width, TConstructedPage::Side);
   RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, path, 1, 72, folder);
   EXPECT_LE(result.Mutool, RenderAgreement::Tolerance);
@@ -253,33 +248,13 @@ TEST(ImageXObjectRoundTrip, JPEGDataPassesThroughUnchanged) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
   TdxGPImageHandle photo(16, 16, gipf24bppRGB, RandomBytes(16 * 16 * 3, 11));
   std::vector<TBytes> files = {photo.SaveToJPEG(80)};
-  {
-    // A CMYK file made by libjpeg itself: cyan above black.
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = info.image_height = 16;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < 16; ++y) {
-      // Inverted: 0 is full ink.
-      TBytes row;
-      for (int x = 0; x < 16; ++x)
-        row.insert(row.end(), {0, 255, 255, static_cast<uint8_t>(y < 8 ? 255 : 0)});
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    files.emplace_back(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-  }
+  // A CMYK file made by libjpeg itself, stored inverted (0 is full ink):
+  // cyan above black.
+  std::vector<uint8_t> ink;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ink.insert(ink.end(), {0, 255, 255, uint8_t(y < 8 ? 255 : 0)});
+  std::string cmyk = CompressJPEG(16, 16, 4, ink);
+  files.emplace_back(cmyk.begin(), cmyk.end());
   TConstructedPage page;
   for (size_t i = 0; i < files.size(); ++i) {
     auto picture = TdxGPImageHandle::LoadFromBytes(files[i]);

@@ -40,6 +40,35 @@ RefPtr<TdxPDFArray> RangesToArray(const std::vector<TdxDoubleRange>& ranges) {
   return array;
 }
 
+// The "Filter" and "DecodeParms" values of the filters: one name and its
+// parameters (null when it has none), or arrays of both; names short for
+// inline images.
+struct TFilterEntries {
+  RefPtr<TdxPDFBase> Names;
+  RefPtr<TdxPDFBase> Parameters;
+};
+
+TFilterEntries FilterEntries(const TdxPDFStreamFilters& filters, bool shortNames) {
+  TFilterEntries result;
+  auto names = MakeRef<TdxPDFArray>();
+  auto parameterList = MakeRef<TdxPDFArray>();
+  for (const auto& filter : filters.Items()) {
+    auto parameters = MakeRef<TdxPDFDictionary>();
+    filter->Write(parameters.get());
+    names->Add(MakeRef<TdxPDFName>(shortNames ? filter->GetShortName() : filter->GetName()));
+    parameterList->Add(parameters);
+  }
+  if (filters.Count() == 1) {
+    result.Names.reset(names->GetElement(0));
+    auto* parameters = PDFCast<TdxPDFDictionary>(parameterList->GetElement(0));
+    if (parameters->Count() > 0) result.Parameters.reset(parameters);
+  } else if (filters.Count() > 1) {
+    result.Names = names;
+    result.Parameters = parameterList;
+  }
+  return result;
+}
+
 }  // namespace
 
 void TdxPDFDocumentImage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
@@ -50,23 +79,9 @@ void TdxPDFDocumentImage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictiona
   }
   dictionary.Add("Type", MakeRef<TdxPDFName>("XObject"));
   dictionary.Add("Subtype", MakeRef<TdxPDFName>("Image"));
-  if (FFilters.Count() == 1) {
-    auto parameters = MakeRef<TdxPDFDictionary>();
-    FFilters[0]->Write(parameters.get());
-    dictionary.Add("Filter", MakeRef<TdxPDFName>(FFilters[0]->GetName()));
-    if (parameters->Count() > 0) dictionary.Add("DecodeParms", parameters);
-  } else if (FFilters.Count() > 1) {
-    auto names = MakeRef<TdxPDFArray>();
-    auto parameterList = MakeRef<TdxPDFArray>();
-    for (const auto& filter : FFilters.Items()) {
-      auto parameters = MakeRef<TdxPDFDictionary>();
-      filter->Write(parameters.get());
-      names->Add(MakeRef<TdxPDFName>(filter->GetName()));
-      parameterList->Add(parameters);
-    }
-    dictionary.Add("Filter", names);
-    dictionary.Add("DecodeParms", parameterList);
-  }
+  TFilterEntries filters = FilterEntries(FFilters, false);
+  if (filters.Names) dictionary.Add("Filter", filters.Names);
+  if (filters.Parameters) dictionary.Add("DecodeParms", filters.Parameters);
   if (TdxPDFUtils::IsIntegerValid(FHeight)) dictionary.Add("Height", static_cast<int32_t>(FHeight));
   if (TdxPDFUtils::IsIntegerValid(FWidth)) dictionary.Add("Width", static_cast<int32_t>(FWidth));
   if (TdxPDFUtils::IsIntegerValid(FBitsPerComponent))
@@ -134,23 +149,9 @@ void TdxPDFDocumentImage::WriteBuiltInlineImage(TdxPDFWriter& writer, TdxPDFReso
   if (!FDecodeRanges.empty()) entry("D", *RangesToArray(FDecodeRanges));
   entry("IM", TdxPDFBoolean(FImageMask));
   entry("I", TdxPDFBoolean(FInterpolate));
-  if (FFilters.Count() == 1) {
-    auto parameters = MakeRef<TdxPDFDictionary>();
-    FFilters[0]->Write(parameters.get());
-    entry("F", TdxPDFName(FFilters[0]->GetShortName()));
-    if (parameters->Count() > 0) entry("DP", *parameters);
-  } else if (FFilters.Count() > 1) {
-    auto names = MakeRef<TdxPDFArray>();
-    auto parameterList = MakeRef<TdxPDFArray>();
-    for (const auto& filter : FFilters.Items()) {
-      auto parameters = MakeRef<TdxPDFDictionary>();
-      filter->Write(parameters.get());
-      names->Add(MakeRef<TdxPDFName>(filter->GetShortName()));
-      parameterList->Add(parameters);
-    }
-    entry("F", *names);
-    entry("DP", *parameterList);
-  }
+  TFilterEntries filters = FilterEntries(FFilters, true);
+  if (filters.Names) entry("F", *filters.Names);
+  if (filters.Parameters) entry("DP", *filters.Parameters);
   writer.WriteString(" ID ");
   if (FStream) {
     TSharedBytes data = FStream->DecryptedData();

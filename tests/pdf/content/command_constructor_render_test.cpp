@@ -111,12 +111,8 @@ TEST(CommandConstructorRendering, AgreesWithPeersAndProbesLandOnTheGeometry) {
   const std::string path = folder + "qv_constructed_content.pdf";
   page.Save(path);
 
-  const std::string prefix = folder + "qv_constructed_q";
-  TestProcess::Run(TestProcess::Quote(QV_TOOL_PATH) + " render " + TestProcess::Quote(path) +
-                   " --page 1 --dpi 72 --format ppm --threads 1 --out " +
-                   TestProcess::Quote(prefix));
-  RenderAgreement::TGrayImage ours = RenderAgreement::ReadPnm(prefix + "1.ppm");
-  std::remove((prefix + "1.ppm").c_str());
+  RenderAgreement::TGrayImage ours =
+      RenderAgreement::RenderWithTool(QV_TOOL_PATH, path, 1, 72, folder);
   ASSERT_EQ(ours.Width, TConstructedPage::Side);
   ASSERT_EQ(ours.Height, TConstructedPage::Side);
   RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, path, 1, 72, folder);
