@@ -15,6 +15,7 @@
 #include "pdf/document/model/page_tree.h"
 #include "platform/gp_image_handle.h"
 #include "platform/progress_helper.h"
+#include "platform/scope_exit.h"
 #include "platform/temporary_folder.h"
 
 namespace {
@@ -69,6 +70,16 @@ std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportPage(TdxPDFPage* page,
   device.ExportPage(page, &parameters);
   parameters.Bitmap = nullptr;
   return bitmap;
+}
+
+void TdxPDFDocumentExport::ExportPage(TdxPDFPage* page, TdxPDFRenderParameters& parameters,
+                                      TdxGPCanvas& canvas, bool printing) {
+  if (!page || parameters.IsCanceled()) return;
+  parameters.Canvas = &canvas;
+  TdxPDFGraphicsDevice device;
+  device.SetPrinting(printing);
+  TdxScopeExit detach([&] { parameters.Canvas = nullptr; });
+  device.ExportPage(page, &parameters);
 }
 
 std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportToBitmapBySize(

@@ -10,6 +10,7 @@
 class TdxPDFDocument;
 class TdxPDFPage;
 class TdxPDFRenderParameters;
+class TdxGPCanvas;
 class TdxGPImageHandle;
 class IdxProgress;
 
@@ -51,4 +52,9 @@ class TdxPDFDocumentExport {
   // under the page's lock.
   static std::unique_ptr<TdxGPBitmap> ExportPage(TdxPDFPage* page,
                                                  TdxPDFRenderParameters& parameters);
+  // The page drawn on white onto the canvas (of the parameters' size), under
+  // the page's lock; printing draws groups as printed pages are drawn (forms
+  // stay vectors).
+  static void ExportPage(TdxPDFPage* page, TdxPDFRenderParameters& parameters, TdxGPCanvas& canvas,
+                         bool printing);
 };

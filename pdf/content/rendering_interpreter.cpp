@@ -14,7 +14,9 @@
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/soft_mask.h"
 #include "pdf/document/resources/xobject.h"
+#include "pdf/fonts/font_data.h"
 #include "platform/gdip_exception.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -61,13 +63,16 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   FGraphics = nullptr;
   FSoftMaskCache.clear();
   if (parameters && parameters->Bitmap) {
-    FOwnCanvas = std::make_unique<TdxGPCanvas>(*parameters->Bitmap);
-    FOwnCanvas->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
+    FOwnCanvas = std::make_unique<TdxGPBitmapCanvas>(*parameters->Bitmap);
     FGraphics = FOwnCanvas.get();
+  } else if (parameters && parameters->Canvas) {
+    FGraphics = parameters->Canvas;
   }
+  if (FGraphics) FGraphics->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
   InitializeCanvas();
   FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
   FTilingBrushCache.clear();
+  FGlyphTextFonts.clear();
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
   UpdateBrushes();
@@ -107,8 +112,8 @@ TdxRect TdxPDFRenderingInterpreter::RegionLimits() const {
     // Nothing outside the bitmap is drawn anyway.
     limits.Left = std::max(limits.Left, 0);
     limits.Top = std::max(limits.Top, 0);
-    limits.Right = std::min(limits.Right, FGraphics->Bitmap().Width());
-    limits.Bottom = std::min(limits.Bottom, FGraphics->Bitmap().Height());
+    limits.Right = std::min(limits.Right, FGraphics->Width());
+    limits.Bottom = std::min(limits.Bottom, FGraphics->Height());
   }
   return limits;
 }
@@ -161,16 +166,13 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
 }
 
 void TdxPDFRenderingInterpreter::AddGlyphClip(bool useNonzeroWindingRule) {
-  std::optional<bool> rule = FClipUseNonZeroWindingRule;
-  FClipUseNonZeroWindingRule = useNonzeroWindingRule;
   std::unique_ptr<TdxGPRegion> region;
-  try {
+  {
+    TdxScopeExit restore(
+        [this, rule = FClipUseNonZeroWindingRule] { FClipUseNonZeroWindingRule = rule; });
+    FClipUseNonZeroWindingRule = useNonzeroWindingRule;
     region = CreateClipRegion();
-  } catch (...) {
-    FClipUseNonZeroWindingRule = rule;
-    throw;
   }
-  FClipUseNonZeroWindingRule = rule;
   if (!region) return;
   if (FTextClip)
     FTextClip->Union(*region);
@@ -273,13 +275,13 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   TdxRect clip = FGraphics->GetClip()->GetBounds();
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});
-  area.Right = std::min({area.Right, clip.Right, FGraphics->Bitmap().Width()});
-  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Bitmap().Height()});
+  area.Right = std::min({area.Right, clip.Right, FGraphics->Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Height()});
   int64_t width = int64_t(area.Right) - area.Left, height = int64_t(area.Bottom) - area.Top;
   if (width < 1 || height < 1) return;
   if (width * height > TdxPDFLimits::MaxBitmapPixels) throw EdxGdipException("Layer too large");
   TdxGPBitmap layer(static_cast<int>(width), static_cast<int>(height));
-  TdxGPCanvas layerCanvas(layer);
+  TdxGPBitmapCanvas layerCanvas(layer);
   TdxGPMatrix shift;
   shift.Dx = -area.Left;
   shift.Dy = -area.Top;
@@ -289,15 +291,11 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   layerCanvas.SetClip(*layerClip);
   layerCanvas.SetSmoothingMode(FGraphics->SmoothingMode());
   layerCanvas.SetInterpolationMode(FGraphics->InterpolationMode());
-  TdxGPCanvas* canvas = FGraphics;
-  FGraphics = &layerCanvas;
-  try {
+  {
+    TdxScopeExit restore([this, canvas = FGraphics] { FGraphics = canvas; });
+    FGraphics = &layerCanvas;
     procedure();
-  } catch (...) {
-    FGraphics = canvas;
-    throw;
   }
-  FGraphics = canvas;
   double opacity =
       stroking ? parameters->StrokingColorAlpha() : parameters->NonStrokingColorAlpha();
   CompositeLayer(layer, TdxPoint{area.Left, area.Top}, 1, FKnockout ? opacity : 1);
@@ -330,16 +328,10 @@ void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   if (!brush) return;
   TdxGPPen pen(*brush, 1);
   PerformRendering(*bounds, [&] {
-    bool smoothing = FGraphics->SmoothingMode();
+    TSmoothingScope smoothing(*FGraphics);
     UpdateSmoothingMode(true);
-    try {
-      FGraphics->FillPath(*brush, info->GraphicsPath);
-      if (info->StrokePath) FGraphics->DrawPath(pen, *info->StrokePath);
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
-    }
-    FGraphics->SetSmoothingMode(smoothing);
+    FGraphics->FillPath(*brush, info->GraphicsPath);
+    if (info->StrokePath) FGraphics->DrawPath(pen, *info->StrokePath);
   });
 }
 
@@ -501,27 +493,21 @@ void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   auto drawPiece = [&](const TdxGPBitmap& bitmap, double top, double bottom, bool opaque,
                        bool banded) {
     std::array<TdxPointF, 3> piece{at(0, top), at(1, top), at(0, bottom)};
-    bool smoothing = FGraphics->SmoothingMode();
-    try {
-      if (opaque && fullAlpha) {
-        // Whole pixels whose centres it covers, as other readers draw images.
-        FGraphics->SetSmoothingMode(false);
-        FGraphics->DrawImage(bitmap,
-                             {at(-kImageUnderlay, top - kImageUnderlay),
-                              at(1 + kImageUnderlay, top - kImageUnderlay),
-                              at(-kImageUnderlay, bottom + kImageUnderlay)},
-                             giNearestNeighbor);
-        FGraphics->SetSmoothingMode(smoothing);
-      } else if (banded) {
-        FGraphics->SetSmoothingMode(false);
-      }
-      FGraphics->DrawImage(bitmap, piece, interpolation,
-                           static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
+    TSmoothingScope smoothing(*FGraphics);
+    if (opaque && fullAlpha) {
+      // Whole pixels whose centres it covers, as other readers draw images.
+      FGraphics->SetSmoothingMode(false);
+      FGraphics->DrawImage(
+          bitmap,
+          {at(-kImageUnderlay, top - kImageUnderlay), at(1 + kImageUnderlay, top - kImageUnderlay),
+           at(-kImageUnderlay, bottom + kImageUnderlay)},
+          giNearestNeighbor);
+      smoothing.Restore();
+    } else if (banded) {
+      FGraphics->SetSmoothingMode(false);
     }
-    FGraphics->SetSmoothingMode(smoothing);
+    FGraphics->DrawImage(bitmap, piece, interpolation,
+                         static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
   };
   if (!source) {
     bool opaque = false;
