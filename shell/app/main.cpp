@@ -1,0 +1,28 @@
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/installed_fonts_loader.h"
+#include "shell/form_pdf.h"
+
+// qvpdf [FILE]: the main window, opening FILE when given (as the desktop
+// does when it opens a PDF with the application).
+int main(int argc, char** argv) {
+  // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
+  InstalledFonts::StartLoading();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("qvpdf");
+  QApplication::setApplicationDisplayName("QV PDF");
+  TFormPDF form;
+  // Without a window manager maximising does nothing: take the screen.
+  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
+  form.showMaximized();
+  QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) {
+    std::string fileName = arguments.at(1).toStdString();
+    QTimer::singleShot(0, &form, [&form, fileName] {
+      if (form.Designer().CheckDocumentClosing()) form.OpenDocumentFile(fileName);
+    });
+  }
+  return application.exec();
+}
