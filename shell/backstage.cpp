@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,12 +57,14 @@ TqvGalleryControl::TqvGalleryControl(QWidget* parent) : QScrollArea(parent) {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   FContent = new QWidget(this);
+  FContent->setObjectName("galleryContent");
   FLayout = new QVBoxLayout(FContent);
   FLayout->setContentsMargins(0, 0, 0, 0);
   FLayout->setSpacing(0);
   FLayout->addStretch();
   setWidget(FContent);
   setStyleSheet(R"(
+    QScrollArea, #galleryContent { background: white; }
     #galleryItem { background: transparent; border: 1px solid transparent; }
     #galleryItem:hover { background: #FCE4DC; border: 1px solid #F0B8A6; }
     #galleryItemPath { color: #666666; }
@@ -88,11 +91,11 @@ TqvBackstageView::TqvBackstageView(QWidget* parent) : QFrame(parent) {
   setStyleSheet(R"(
     #backstage { background: white; }
     #backstageCommands { background: #D35230; }
-    #backstageCommands QToolButton { color: white; border: none; padding: 8px 18px;
-                                     text-align: left; }
-    #backstageCommands QToolButton:hover { background: #B8431F; }
-    #backstageCommands QToolButton:checked { background: #A33B1B; }
-    #backstageCommands QToolButton:disabled { color: #F0B8A6; }
+    #backstageCommands QPushButton { color: white; border: none; padding: 8px 24px;
+                                     text-align: left; background: transparent; }
+    #backstageCommands QPushButton:hover { background: #B8431F; }
+    #backstageCommands QPushButton:checked { background: #A33B1B; }
+    #backstageCommands QPushButton:disabled { color: #F0B8A6; }
     #backstageHeader { font-size: 20pt; color: #444444; }
   )");
   auto* layout = new QHBoxLayout(this);
@@ -105,10 +108,10 @@ TqvBackstageView::TqvBackstageView(QWidget* parent) : QFrame(parent) {
   FCommands = new QVBoxLayout(commands);
   FCommands->setContentsMargins(0, 8, 0, 8);
   FCommands->setSpacing(0);
-  auto* back = new QToolButton(commands);
+  auto* back = new QPushButton(commands);
   back->setText(QString::fromUtf8("\u2190"));
   back->setObjectName("backstageBack");
-  connect(back, &QToolButton::clicked, this, [this] {
+  connect(back, &QPushButton::clicked, this, [this] {
     if (OnBack) OnBack();
   });
   FCommands->addWidget(back);
@@ -119,22 +122,26 @@ TqvBackstageView::TqvBackstageView(QWidget* parent) : QFrame(parent) {
 }
 
 void TqvBackstageView::AddButton(QAction* action) {
-  auto* button = new QToolButton(this);
-  button->setDefaultAction(action);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // A flat push button that follows the action (its text can be left-aligned).
+  auto* button = new QPushButton(action->text(), this);
+  button->setEnabled(action->isEnabled());
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(action, &QAction::changed, button, [button, action] {
+    button->setText(action->text());
+    button->setEnabled(action->isEnabled());
+  });
+  connect(button, &QPushButton::clicked, action, &QAction::trigger);
   FCommands->insertWidget(1 + FButtonCount++, button);
 }
 
 QWidget* TqvBackstageView::AddTabSheet(const QString& caption) {
   auto* sheet = new QWidget(FSheets);
   int index = FSheets->addWidget(sheet);
-  auto* button = new QToolButton(this);
-  button->setText(caption);
+  auto* button = new QPushButton(caption, this);
   button->setCheckable(true);
   button->setAutoExclusive(true);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(button, &QToolButton::clicked, this, [this, index] { SetActiveTabSheet(index); });
+  connect(button, &QPushButton::clicked, this, [this, index] { SetActiveTabSheet(index); });
   FCommands->insertWidget(FCommands->count() - 1, button);
   FTabButtons.push_back(button);
   return sheet;

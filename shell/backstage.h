@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -76,6 +77,6 @@ class TqvBackstageView : public QFrame {
  private:
   QVBoxLayout* FCommands;
   int FButtonCount = 0;
-  std::vector<QToolButton*> FTabButtons;
+  std::vector<QPushButton*> FTabButtons;
   QStackedWidget* FSheets;
 };

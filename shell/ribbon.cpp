@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,6 +155,10 @@ TqvRibbon::TqvRibbon(QWidget* parent) : QFrame(parent) {
     if (OnApplicationButtonClick) OnApplicationButtonClick();
   });
   FTabRow->addWidget(FApplicationButton);
+  // Alt+F opens the backstage view in every language (the button's text
+  // carries no mnemonic).
+  auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+  connect(shortcut, &QShortcut::activated, FApplicationButton, &QPushButton::click);
   FTabRow->addStretch();
   layout->addWidget(tabRow);
 

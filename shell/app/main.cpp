@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include "platform/installed_fonts_loader.h"
 #include "shell/form_pdf.h"
@@ -12,17 +11,13 @@ int main(int argc, char** argv) {
   InstalledFonts::StartLoading();
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
-  QApplication::setApplicationDisplayName("QV PDF");
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
   form.showMaximized();
+  // The file is loaded before the window is first painted, so its first
+  // page renders while the window appears.
   QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    std::string fileName = arguments.at(1).toStdString();
-    QTimer::singleShot(0, &form, [&form, fileName] {
-      if (form.Designer().CheckDocumentClosing()) form.OpenDocumentFile(fileName);
-    });
-  }
+  if (arguments.size() > 1) form.OpenDocumentFile(arguments.at(1).toStdString());
   return application.exec();
 }

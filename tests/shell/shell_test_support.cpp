@@ -17,7 +17,6 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   // Kept for the whole run: Qt's objects outlive every test.
   static QApplication* application = new QApplication(argc, argv);
-  QApplication::setApplicationDisplayName("QV PDF");
   (void)application;
 }
 
