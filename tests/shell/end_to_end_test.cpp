@@ -130,7 +130,7 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     QV_REQUIRE_CORPUS();
-    for (const char* tool : {"Xvfb", "xdotool", "import", "xclip"})
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!Installed(tool)) GTEST_SKIP() << tool << " not installed";
     EnsureApplication();
     Artifacts = fs::path(QV_ARTIFACTS_DIR) / "shell-end-to-end";
@@ -175,7 +175,7 @@ class EndToEnd : public ::testing::Test {
     return QImage(QString::fromStdString(file));
   }
   // The page drawn by qvpdf-tool at the window's scale (100 %: 96 dpi).
-  RenderAgreement::TGrayImage Reference(const std::string& file, int page, int dpi) {
+  RenderAgreement::TGrayImage Reference(const std::string& file, int page, double dpi) {
     std::string prefix = (Artifacts / ("reference-" + std::to_string(page) + "-")).string();
     TestProcess::Run(std::string(QV_TOOL_PATH) + " render " + TestProcess::Quote(file) +
                      " --page " + std::to_string(page) + " --dpi " + std::to_string(dpi) +
@@ -232,15 +232,14 @@ TEST_F(EndToEnd, OpenPageZoomLanguageClose) {
   // Zoom in: 110 %.
   QRect before = FindPage(Shot("02-page-down"));
   Key("ctrl+equal");
-  EXPECT_LE(WaitForPage("03-zoom-in", Reference(file, 2, 96 * 110 / 100)),
-            RenderAgreement::Tolerance);
+  EXPECT_LE(WaitForPage("03-zoom-in", Reference(file, 2, 96 * 1.1)), RenderAgreement::Tolerance);
   QRect after = FindPage(Shot("03-zoom-in"));
   EXPECT_NEAR(after.width(), before.width() * 1.1, 3);
 
   // The language: File, Settings, the list's last entry.
   Key("alt+f");
   Shot("04-backstage");
-  Click(90, 321);  // the Settings sheet
+  Click(90, 292);  // the Settings sheet
   Shot("05-settings");
   Click(330, 92);  // the language list
   Key("End");
@@ -249,7 +248,7 @@ TEST_F(EndToEnd, OpenPageZoomLanguageClose) {
   Shot("06-language");
 
   // Close the document from the backstage view.
-  Click(90, 90);
+  Click(90, 82);
   EXPECT_TRUE(WaitFor([&] { return WindowName() == "QV PDF"; }, 10s)) << WindowName();
   Shot("07-closed");
   EXPECT_TRUE(application.Running());
