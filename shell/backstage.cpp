@@ -104,7 +104,7 @@ TqvBackstageView::TqvBackstageView(QWidget* parent) : QFrame(parent) {
   auto* commands = new QWidget(this);
   commands->setObjectName("backstageCommands");
   commands->setAttribute(Qt::WA_StyledBackground);
-  commands->setFixedWidth(180);
+  commands->setFixedWidth(220);
   FCommands = new QVBoxLayout(commands);
   FCommands->setContentsMargins(0, 8, 0, 8);
   FCommands->setSpacing(0);

@@ -1,7 +1,9 @@
 #include "shell/page_view.h"
 
 #include <cairo.h>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -69,7 +71,19 @@ void TqvPageView::CancelRender() {
 void TqvPageView::LoadFromFile(const std::string& fileName) {
   Clear();
   auto document = std::make_shared<TdxPDFDocument>();
+  // An encrypted file asks for its password (the document limits the tries).
+  document->OnGetPassword = [this](TdxPDFCustomEncryptionAlgorithm*, std::string& password) {
+    bool accepted = false;
+    QString text = QInputDialog::getText(
+        this, "Enter Password",
+        "This document is password protected. Enter a valid user or owner password to open "
+        "it.\n\nPassword:",
+        QLineEdit::Password, {}, &accepted);
+    password = text.toStdString();
+    return accepted;
+  };
   document->LoadFromFile(fileName);
+  document->OnGetPassword = nullptr;
   FDocument = document;
   FDocument->AddListener(this);
   FPageIndex = 0;

@@ -239,7 +239,7 @@ TEST_F(EndToEnd, OpenPageZoomLanguageClose) {
   // The language: File, Settings, the list's last entry.
   Key("alt+f");
   Shot("04-backstage");
-  Click(90, 292);  // the Settings sheet
+  Click(110, 292);  // the Settings sheet
   Shot("05-settings");
   Click(330, 92);  // the language list
   Key("End");
@@ -248,7 +248,7 @@ TEST_F(EndToEnd, OpenPageZoomLanguageClose) {
   Shot("06-language");
 
   // Close the document from the backstage view.
-  Click(90, 82);
+  Click(110, 82);
   EXPECT_TRUE(WaitFor([&] { return WindowName() == "QV PDF"; }, 10s)) << WindowName();
   Shot("07-closed");
   EXPECT_TRUE(application.Running());
