@@ -26,8 +26,10 @@ class IqvDocumentArea {
   virtual int CurrentPageIndex() const = 0;
   virtual void SetCurrentPageIndex(int index) = 0;
 
-  // Percent, 10 to 500.
+  // Percent, MinZoomFactor to MaxZoomFactor.
   virtual int ZoomFactor() const = 0;
+  virtual int MinZoomFactor() const = 0;
+  virtual int MaxZoomFactor() const = 0;
   virtual void SetZoomFactor(int factor) = 0;
   virtual void SetZoomMode(TZoomMode mode) = 0;
   virtual TZoomMode ZoomMode() const = 0;

@@ -23,8 +23,8 @@
 #include "shell/backstage.h"
 #include "shell/icons.h"
 #include "shell/key_state_panel.h"
-#include "shell/page_view.h"
 #include "shell/ribbon.h"
+#include "shell/viewer_document_area.h"
 
 namespace {
 
@@ -114,9 +114,9 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   setWindowIcon(TqvIcons::Get("application-pdf"));
   resize(1200, 800);
 
-  auto* viewer = new TqvPageView;
-  viewer->setObjectName("PDFViewer");
-  FViewer = viewer;
+  FViewerArea = std::make_unique<TqvViewerDocumentArea>(this);
+  FViewer = FViewerArea.get();
+  QWidget* viewer = FViewer->Widget();
   CreateActions();
   CreateRibbon();
   CreateBackstage();
@@ -547,8 +547,8 @@ void TFormPDF::UpdateViewerActions() {
   set("ActionPrevPage", loaded && page > 0);
   set("ActionNextPage", loaded && page < count - 1);
   set("ActionLastPage", loaded && page < count - 1);
-  set("ActionZoomIn", loaded && zoom < TqvPageView::MaxZoomFactor);
-  set("ActionZoomOut", loaded && zoom > TqvPageView::MinZoomFactor);
+  set("ActionZoomIn", loaded && zoom < FViewer->MaxZoomFactor());
+  set("ActionZoomOut", loaded && zoom > FViewer->MinZoomFactor());
   for (const char* name :
        {"ActionRotateClockwise", "ActionRotateCounterClockwise", "ActionSelectTool",
         "ActionHandTool", "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth",

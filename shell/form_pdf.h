@@ -103,6 +103,7 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   std::unique_ptr<TqvFormDialogs> FDialogs;
   std::unique_ptr<TqvPdfFormDesigner> FDesigner;
   std::map<QString, QAction*> FActions;
+  std::unique_ptr<IqvDocumentArea> FViewerArea;
   IqvDocumentArea* FViewer = nullptr;
   TqvRibbon* FRibbon = nullptr;
   TqvRibbonTab* FTabHome = nullptr;
