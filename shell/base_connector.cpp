@@ -4,17 +4,7 @@
 #include <QLayout>
 
 #include "shell/form_designer.h"
-
-namespace {
-
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
+#include "shell/trim.h"
 
 TqvBaseConnector::TqvBaseConnector(const TFormClass& formClass) {
   FForm = formClass();

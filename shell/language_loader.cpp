@@ -1,4 +1,5 @@
 #include "shell/language_loader.h"
+#include "shell/trim.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -33,17 +34,6 @@ bool IsKnownCode(const std::string& code) {
 }
 
 }  // namespace TqvLanguages
-
-namespace {
-
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 void TqvLanguageLoader::Open() {
   if (FileXML.empty() && !FileStreamXML) return;

@@ -11,6 +11,7 @@
 #include "platform/text_encoding.h"
 #include "shell/base_connector.h"
 #include "shell/form_designer.h"
+#include "shell/trim.h"
 
 namespace fs = std::filesystem;
 
@@ -19,13 +20,6 @@ namespace {
 // Larger files are not ours: they read as unreadable.
 constexpr std::uintmax_t MaxSettingsFileSize = 1 << 20;
 const std::string Bom = "\xEF\xBB\xBF";
-
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 std::string Lower(const std::string& text) {
   return TqvLanguages::LowerCase(text);

@@ -182,11 +182,7 @@ class EndToEnd : public ::testing::Test {
   }
   // The page drawn by qvpdf-tool at the window's scale (100 %: 96 dpi).
   RenderAgreement::TGrayImage Reference(const std::string& file, int page, double dpi) {
-    std::string prefix = (Artifacts / ("reference-" + std::to_string(page) + "-")).string();
-    TestProcess::Run(std::string(QV_TOOL_PATH) + " render " + TestProcess::Quote(file) +
-                     " --page " + std::to_string(page) + " --dpi " + std::to_string(dpi) +
-                     " --format ppm --out " + TestProcess::Quote(prefix));
-    return RenderAgreement::ReadPnm(prefix + std::to_string(page) + ".ppm");
+    return RenderAgreement::RenderWithTool(QV_TOOL_PATH, file, page, dpi, Artifacts.string());
   }
   // Waits until the shown page agrees with the reference; the last measure.
   double WaitForPage(const std::string& name, const RenderAgreement::TGrayImage& reference) {
