@@ -8,7 +8,7 @@
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/polygon_clipper.h"
-#include "pdf/document/soft_mask.h"
+#include "pdf/document/resources/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
 
 class TdxPDFFontData;
