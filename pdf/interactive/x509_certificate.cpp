@@ -211,7 +211,10 @@ void TdxX509Certificate::Load(TByteSpan pfx, std::string_view password) {
   PKCS12* p12 = pfx.size() <= static_cast<size_t>(INT32_MAX)
                     ? d2i_PKCS12(nullptr, &data, static_cast<long>(pfx.size()))
                     : nullptr;
-  if (p12 == nullptr) throw EdxX509Exception("The certificate data is not PKCS#12 data");
+  if (p12 == nullptr) {
+    ERR_clear_error();
+    throw EdxX509Exception("The certificate data is not PKCS#12 data");
+  }
   X509* certificate = nullptr;
   EVP_PKEY* key = nullptr;
   STACK_OF(X509)* chain = nullptr;

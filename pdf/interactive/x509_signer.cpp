@@ -1,6 +1,7 @@
 #include "pdf/interactive/x509_signer.h"
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
@@ -20,19 +21,14 @@ const EVP_MD* DigestFor(const std::string& oid) {
   return EVP_get_digestbynid(digestNid);
 }
 
-}  // namespace
-
-TBytes TdxCustomSigner::Sign(TByteSpan data, const TdxX509Certificate* certificate) const {
+TBytes SignedData(const EVP_MD* digest, TByteSpan data, const TdxX509Certificate& certificate) {
   TBytes message;
-  if (certificate == nullptr || certificate->IsEmpty() || !certificate->HasPrivateKey())
-    return message;
-  const EVP_MD* digest = DigestFor(HashAlgorithmOID());
   if (digest == nullptr || data.size() > static_cast<size_t>(INT32_MAX)) return message;
   const int flags = PKCS7_BINARY | PKCS7_NOATTR | PKCS7_NOSMIMECAP | PKCS7_PARTIAL;
   std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(
       PKCS7_sign(nullptr, nullptr, nullptr, nullptr, flags), PKCS7_free);
   if (!p7) return message;
-  if (PKCS7_sign_add_signer(p7.get(), certificate->Handle(), certificate->PrivateKey(), digest,
+  if (PKCS7_sign_add_signer(p7.get(), certificate.Handle(), certificate.PrivateKey(), digest,
                             flags) == nullptr)
     return message;
   std::unique_ptr<BIO, decltype(&BIO_free)> in(
@@ -43,6 +39,16 @@ TBytes TdxCustomSigner::Sign(TByteSpan data, const TdxX509Certificate* certifica
   message.resize(static_cast<size_t>(length));
   unsigned char* out = message.data();
   if (i2d_PKCS7(p7.get(), &out) != length) message.clear();
+  return message;
+}
+
+}  // namespace
+
+TBytes TdxCustomSigner::Sign(TByteSpan data, const TdxX509Certificate* certificate) const {
+  if (certificate == nullptr || certificate->IsEmpty() || !certificate->HasPrivateKey()) return {};
+  TBytes message = SignedData(DigestFor(HashAlgorithmOID()), data, *certificate);
+  // A refusal leaves nothing behind in the thread's error queue.
+  if (message.empty()) ERR_clear_error();
   return message;
 }
 
