@@ -41,7 +41,8 @@ struct TdxPDFLimits {
   // --- Content streams and the interpreter ----------------------------------
 
   // Groups (BX/EX, marked content) nested in one content stream: the parser
-  // and the list recurse per level.
+  // and the list recurse per level. Deeper groups are not opened: their
+  // commands stay in the group that holds them.
   static constexpr int MaxContentGroupNesting = 256;
   // Commands one content stream may make (2^22, some 4 million): real pages,
   // dense maps included, stay well below; a stream of nothing but "q" would
