@@ -159,10 +159,10 @@ TdxRect TdxPDFRenderingInterpreter::GetPaintableArea(const TdxRectF& bounds) con
   // The margins added before the clamp: a bound at the int limit stays there.
   TdxRect area{ToInt(std::floor(bounds.Left) - 1), ToInt(std::floor(bounds.Top) - 1),
                ToInt(std::ceil(bounds.Right) + 1), ToInt(std::ceil(bounds.Bottom) + 1)};
-  if (!FGraphics) return {};
-  area = Intersect(area, FGraphics->GetClip()->GetBounds());
+  if (!Graphics()) return {};
+  area = Intersect(area, Graphics()->GetClip()->GetBounds());
   area = Intersect(area, RegionLimits());
-  return Intersect(area, {0, 0, FGraphics->Width(), FGraphics->Height()});
+  return Intersect(area, {0, 0, Graphics()->Width(), Graphics()->Height()});
 }
 
 TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetPatternToDeviceMatrix(
@@ -173,14 +173,14 @@ TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetPatternToDeviceMatrix(
 }
 
 void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
-  if (!FGraphics || IsCanceled() || FGlyphClipOnly || !TdxPDFShadingPainter::CanPaint(shading))
+  if (!Graphics() || IsCanceled() || FGlyphClipOnly || !TdxPDFShadingPainter::CanPaint(shading))
     return;
   TdxPDFShadingInfo info;
   info.Shading = shading;
   info.Matrix = TdxPDFShadingMatrix::Create(GraphicsState()->TransformMatrix())
                     .Then(TdxPDFShadingMatrix::Create(DeviceTransformMatrix()));
   if (info.Matrix.Determinant() == 0 || !std::isfinite(info.Matrix.Determinant())) return;
-  TdxRect clip = FGraphics->GetClip()->GetBounds();
+  TdxRect clip = Graphics()->GetClip()->GetBounds();
   info.Area =
       GetPaintableArea(TdxRectF(static_cast<float>(clip.Left), static_cast<float>(clip.Top),
                                 static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)));
@@ -193,7 +193,7 @@ void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
                 static_cast<float>(info.Area.Right), static_cast<float>(info.Area.Bottom));
   double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
   PerformRendering(area, [&] {
-    FGraphics->DrawImage(
+    Graphics()->DrawImage(
         *bitmap,
         {TdxPointF(area.Left, area.Top), TdxPointF(area.Right, area.Top),
          TdxPointF(area.Left, area.Bottom)},

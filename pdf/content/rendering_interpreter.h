@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/content/command_interpreter_base.h"
+#include "pdf/content/layer_stack.h"
 #include "pdf/content/polygon_clipper.h"
 #include "pdf/document/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
@@ -29,11 +30,15 @@ class TdxPDFRenderParameters : public TdxPDFExportParameters {
   TdxPointF Position;
 };
 
-// The interpreter that draws: paths filled and stroked with brushes and
-// pens on a canvas, clipped by W/W* as pixel regions, with the brush and
-// clip stacks following q/Q. Text, images, shadings, patterns and soft
-// masks plug in through the virtual operations of the base and of this
-// class. One thread uses an interpreter.
+// The interpreter that draws: it translates commands into drawing on a
+// canvas. It keeps the clip (W/W* as pixel regions) and the brush stacks
+// that follow q/Q, and fills and strokes paths itself; its collaborators do
+// the rest: the layer stack owns the canvases drawn on, the layers of
+// soft-masked, blended and knocked-out objects and of semi-transparent
+// text, and the knockout group; the image painter draws images from the
+// cache's rows; text, shadings, patterns and forms plug in through the
+// virtual operations of the base and of this class. One thread uses an
+// interpreter.
 class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
  public:
   TdxPDFRenderingInterpreter();
@@ -42,7 +47,7 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   TdxPDFRenderParameters* GetRenderParameters() const {
     return static_cast<TdxPDFRenderParameters*>(FParameters);
   }
-  TdxGPCanvas* Graphics() const { return FGraphics; }
+  TdxGPCanvas* Graphics() const { return FLayers.Canvas(); }
   // Draws on another canvas from here on (an off-screen device).
   void SetGraphics(TdxGPCanvas* canvas);
   // Runs the drawing on the canvas, or, under a soft mask or a blend mode
@@ -126,8 +131,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::vector<std::string> GetGlyphTexts(TdxPDFCustomFont* font, const TdxPDFBytesDynArray& codes,
                                          const std::vector<uint16_t>& values);
   // Starts (or goes on with) the layer of glyphs shown with the current
-  // fill alpha; false when they are drawn directly.
-  bool BeginSemitransparentText();
+  // fill alpha; null when they are drawn directly.
+  TdxGPCanvas* BeginSemitransparentText();
   // Composites the pending glyph layer with its alpha; every other drawing
   // does this first, so that only glyphs share the layer.
   void FlushSemitransparentText() override;
@@ -178,20 +183,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   const TdxGPBrush* NonStrokingBrush() const { return FNonStrokingBrush.get(); }
 
  private:
-  // Puts the canvas's anti-aliasing back when the scope ends, or earlier.
-  class TSmoothingScope {
-   public:
-    explicit TSmoothingScope(TdxGPCanvas& canvas)
-        : FCanvas(canvas), FSmoothing(canvas.SmoothingMode()) {}
-    ~TSmoothingScope() { Restore(); }
-    TSmoothingScope(const TSmoothingScope&) = delete;
-    TSmoothingScope& operator=(const TSmoothingScope&) = delete;
-    void Restore() { FCanvas.SetSmoothingMode(FSmoothing); }
-
-   private:
-    TdxGPCanvas& FCanvas;
-    bool FSmoothing;
-  };
   struct TSavedState {
     std::shared_ptr<const TdxGPRegion> Clip;
     std::shared_ptr<const TdxGPBrush> Stroking;
@@ -211,17 +202,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Anti-aliasing off for one current path of horizontal and vertical lines
   // under an axis-aligned matrix with smoothness 0.
   void UpdateSmoothingMode(bool filling);
-  // A bitmap of decoded rows in the image cache's layouts (gray through the
-  // palette, blue-green-red or blue-green-red-alpha at the stride); an image
-  // mask's gray becomes coverage in the fill colour. Null for nothing; opaque
-  // when every pixel covers fully (no mask, more than 1 bit a sample).
-  std::unique_ptr<TdxGPBitmap> CreateRowsBitmap(TdxPDFDocumentImage* image, const uint8_t* rows,
-                                                int64_t stride, TdxSize size,
-                                                TdxPDFPixelFormat format,
-                                                const std::vector<uint32_t>& palette, bool& opaque);
 
-  std::unique_ptr<TdxGPBitmapCanvas> FOwnCanvas;
-  TdxGPCanvas* FGraphics = nullptr;
+  // The canvases drawn on, the open layers and the knockout group.
+  TdxPDFLayerStack FLayers;
   TdxPDFPolygonClipper FBoundingBoxClipper{TdxPDFRectangle()};
   std::unique_ptr<TdxGPRegion> FInitialClipRegion;
   std::shared_ptr<const TdxGPRegion> FCurrentClipRegion;
@@ -245,25 +228,8 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Tiling brushes of this export by pattern, colour and pattern matrix:
   // a cell is rendered once however many paths it fills.
   std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
-  // The pending semi-transparent text: its layer, the canvas it goes to and
-  // its alpha.
-  std::unique_ptr<TdxGPBitmap> FTextLayer;
-  std::unique_ptr<TdxGPBitmapCanvas> FTextLayerCanvas;
-  TdxGPCanvas* FTextLayerTarget = nullptr;
-  uint8_t FTextLayerAlpha = 255;
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
-  // This device draws the content of a knockout group: each object is drawn
-  // on its own layer and replaces, within its shape, what the objects before
-  // it drew (the group starts transparent, so each shows over the group's
-  // backdrop only).
-  bool FKnockout = false;
-  // The initial backdrop of a knockout group drawn in place (one that is not
-  // isolated): the canvas's pixels under it from the device pixel
-  // FKnockoutOrigin; null for a group drawn off screen, which starts
-  // transparent.
-  std::unique_ptr<TdxGPBitmap> FKnockoutBackdrop;
-  TdxPoint FKnockoutOrigin;
   // This device, and those it makes, draw the shape of what they draw only:
   // every alpha 1, no soft mask, no blend mode (a group's shape in a
   // knockout group).

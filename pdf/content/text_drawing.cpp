@@ -44,7 +44,7 @@ void TdxPDFRenderingInterpreter::EndText() {
 }
 
 void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
-  if (!FGraphics || IsCanceled()) return;
+  if (!Graphics() || IsCanceled()) return;
   TdxPDFTextState& state = TextState();
   TdxPDFCustomFont* font = state.Font();
   TdxPDFTextRenderingMode mode = state.FRenderingMode;
@@ -108,7 +108,7 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
     if (i < data.FAdvances.size()) pen += data.FAdvances[i];
   }
   if (run.Glyphs.empty()) return;
-  if (FGraphics->KeepsText()) run.Texts = GetGlyphTexts(font, codes, values);
+  if (Graphics()->KeepsText()) run.Texts = GetGlyphTexts(font, codes, values);
   // Glyphs reach past their origins by about an em (more for odd fonts).
   double em = 2 * (std::hypot(run.FontMatrix.M11, run.FontMatrix.M12) +
                    std::hypot(run.FontMatrix.M21, run.FontMatrix.M22));
@@ -127,15 +127,18 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   TdxPDFCustomColorSpace* strokeSpace = GraphicsState()->StrokingColorSpace();
   double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
   if (fill && !(fillSpace && fillSpace->MarksNothing()) && !(alpha < kInvisibleTextAlpha)) {
-    if (!stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush() && BeginSemitransparentText()) {
+    TdxGPCanvas* layer = !stroke && alpha <= kOpaqueTextAlpha && NonStrokingBrush()
+                             ? BeginSemitransparentText()
+                             : nullptr;
+    if (layer) {
       // The layer takes the glyphs opaque; the flush composites them with the alpha.
       if (std::shared_ptr<const TdxGPBrush> brush =
               CreateBrush(GraphicsState()->NonStrokingColor(), 1.0)) {
-        FTextLayerCanvas->SetClip(*FGraphics->GetClip());
-        FTextLayerCanvas->FillGlyphs(*brush, run);
+        layer->SetClip(*Graphics()->GetClip());
+        layer->FillGlyphs(*brush, run);
       }
     } else if (std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(false, bounds)) {
-      PerformRendering(bounds, [&] { FGraphics->FillGlyphs(*brush, run); });
+      PerformRendering(bounds, [&] { Graphics()->FillGlyphs(*brush, run); });
     }
   }
   if (stroke && !(strokeSpace && strokeSpace->MarksNothing()))
@@ -143,10 +146,10 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
       TdxGPPen pen = CreatePen(*brush);
       if (UpdatePen(pen))
         PerformRendering(
-            bounds, [&] { FGraphics->StrokeGlyphs(pen, run); }, true);
+            bounds, [&] { Graphics()->StrokeGlyphs(pen, run); }, true);
     }
   if (clip) {
-    TdxGPPath outline = FGraphics->GetGlyphsPath(run);
+    TdxGPPath outline = Graphics()->GetGlyphsPath(run);
     TdxRect limits = RegionLimits();
     std::unique_ptr<TdxGPRegion> region =
         outline.IsEmpty() ? TdxGPRegion::CreateEmpty()
@@ -178,49 +181,23 @@ std::vector<std::string> TdxPDFRenderingInterpreter::GetGlyphTexts(
 
 // Semi-transparent text
 
-bool TdxPDFRenderingInterpreter::BeginSemitransparentText() {
+TdxGPCanvas* TdxPDFRenderingInterpreter::BeginSemitransparentText() {
   // Under a soft mask or a blend mode the glyphs take the layered path of
   // every other drawing.
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   // In a knockout group each glyph run is an object of its own.
   if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal ||
-      FKnockout)
-    return false;
-  // Vector output composites each glyph with the alpha itself.
-  if (!FGraphics->TargetBitmap()) return false;
+      FLayers.IsKnockout())
+    return nullptr;
   uint8_t alpha = dxPDFColorChannelToByte(parameters->NonStrokingColorAlpha());
-  if (FTextLayer && (FTextLayerTarget != FGraphics || FTextLayerAlpha != alpha))
-    FlushSemitransparentText();
-  if (FTextLayer) return true;
-  const TdxGPCanvas& target = *FGraphics;
-  if (int64_t(target.Width()) * target.Height() > TdxPDFLimits::MaxBitmapPixels) return false;
-  FTextLayer = std::make_unique<TdxGPBitmap>(target.Width(), target.Height());
-  FTextLayerCanvas = std::make_unique<TdxGPBitmapCanvas>(*FTextLayer);
-  FTextLayerCanvas->SetWorldTransform(FGraphics->WorldTransform());
-  FTextLayerCanvas->SetSmoothingMode(FGraphics->SmoothingMode());
-  FTextLayerTarget = FGraphics;
-  FTextLayerAlpha = alpha;
-  return true;
+  if (FLayers.HasTextLayer() && !FLayers.TextLayer(alpha)) FlushSemitransparentText();
+  if (TdxGPCanvas* layer = FLayers.TextLayer(alpha)) return layer;
+  return FLayers.BeginTextLayer(alpha);
 }
 
 void TdxPDFRenderingInterpreter::FlushSemitransparentText() {
-  if (!FTextLayer) return;
-  std::unique_ptr<TdxGPBitmap> layer = std::move(FTextLayer);
-  FTextLayerCanvas.reset();
-  TdxGPCanvas* target = FTextLayerTarget;
-  FTextLayerTarget = nullptr;
-  if (!target || IsCanceled()) return;
-  // The glyphs were clipped as they were drawn; the clip of now may differ.
-  TdxScopeExit restore([target, clip = target->GetClip(), world = target->WorldTransform()] {
-    target->SetWorldTransform(world);
-    target->SetClip(*clip);
-  });
-  target->ResetClip();
-  target->SetWorldTransform(TdxGPMatrix());
-  float width = static_cast<float>(layer->Width()), height = static_cast<float>(layer->Height());
-  target->DrawImage(*layer, {TdxPointF(0, 0), TdxPointF(width, 0), TdxPointF(0, height)},
-                    giNearestNeighbor, static_cast<float>(FTextLayerAlpha / 255.0));
+  FLayers.FlushTextLayer(!IsCanceled());
 }
 
 // Type 3 glyphs
