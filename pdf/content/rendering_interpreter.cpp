@@ -14,7 +14,6 @@
 #include "pdf/document/graphics_state_parameters.h"
 #include "pdf/document/soft_mask.h"
 #include "pdf/document/xobject.h"
-#include "pdf/fonts/font_data.h"
 #include "platform/gdip_exception.h"
 #include "platform/scope_exit.h"
 
@@ -64,8 +63,8 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   if (Graphics()) Graphics()->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
   InitializeCanvas();
   FInitialClipRegion = Graphics() ? Graphics()->GetClip() : nullptr;
-  FTilingBrushCache.clear();
-  FGlyphTextFonts.clear();
+  FPatternPainter.Reset();
+  FTextPainter.Reset();
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
   UpdateBrushes();
@@ -358,4 +357,19 @@ void TdxPDFGraphicsDevice::FillBackground() {
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   if (!Graphics() || !image || IsCanceled() || FGlyphClipOnly) return;
   TdxPDFImagePainter(*this, image).Draw();
+}
+
+// Shadings and patterns
+
+void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
+  if (!Graphics() || IsCanceled() || FGlyphClipOnly) return;
+  FPatternPainter.DrawShading(shading);
+}
+
+std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::GetPaintBrush(
+    bool stroking, const TdxRectF& bounds) {
+  std::shared_ptr<const TdxGPBrush> brush = stroking ? FStrokingBrush : FNonStrokingBrush;
+  if (brush) return brush;
+  return FPatternPainter.CreateBrush(
+      stroking ? GraphicsState()->StrokingColor() : GraphicsState()->NonStrokingColor(), bounds);
 }

@@ -8,7 +8,9 @@
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/layer_stack.h"
+#include "pdf/content/pattern_painter.h"
 #include "pdf/content/polygon_clipper.h"
+#include "pdf/content/text_painter.h"
 #include "pdf/document/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
 
@@ -32,14 +34,19 @@ class TdxPDFRenderParameters : public TdxPDFExportParameters {
 
 // The interpreter that draws: it translates commands into drawing on a
 // canvas. It keeps the clip (W/W* as pixel regions) and the brush stacks
-// that follow q/Q, and fills and strokes paths itself; its collaborators do
-// the rest: the layer stack owns the canvases drawn on, the layers of
-// soft-masked, blended and knocked-out objects and of semi-transparent
-// text, and the knockout group; the image painter draws images from the
-// cache's rows; text, shadings, patterns and forms plug in through the
-// virtual operations of the base and of this class. One thread uses an
+// that follow q/Q, fills and strokes paths, runs Type 3 glyphs and draws
+// forms and soft masks off screen through devices of its own; its
+// collaborators do the rest: the layer stack owns the canvases drawn on,
+// the layers of soft-masked, blended and knocked-out objects and of
+// semi-transparent text, and the knockout group; the painters draw images
+// (from the cache's rows), text of font programs, and shadings and
+// patterns, with the renderer's canvas and state. One thread uses an
 // interpreter.
 class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
+  // The painters work with the renderer's state.
+  friend class TdxPDFPatternPainter;
+  friend class TdxPDFTextPainter;
+
  public:
   TdxPDFRenderingInterpreter();
   ~TdxPDFRenderingInterpreter() override;
@@ -122,14 +129,11 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void DrawShading(TdxPDFCustomShading* shading) override;
 
  protected:
-  // Draws the glyphs through the font's facade in the text rendering mode.
+  // Type 3 glyphs run here; the text painter draws the glyphs of programs.
   void DrawString(const TdxPDFStringData& data) override;
   // Runs each glyph's procedure under the font matrix, the text space and
   // the pen; a font already being drawn is not drawn again.
   virtual void DrawType3String(const TdxPDFStringData& data);
-  // Each glyph's text (as text recognition reads it), for a canvas that keeps text.
-  std::vector<std::string> GetGlyphTexts(TdxPDFCustomFont* font, const TdxPDFBytesDynArray& codes,
-                                         const std::vector<uint16_t>& values);
   // Starts (or goes on with) the layer of glyphs shown with the current
   // fill alpha; null when they are drawn directly.
   TdxGPCanvas* BeginSemitransparentText();
@@ -161,10 +165,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // shading rendered over the bounds cut to the clip, a tiling pattern's
   // tile anchored to the pattern space). Null paints nothing.
   std::shared_ptr<const TdxGPBrush> GetPaintBrush(bool stroking, const TdxRectF& bounds);
-  // The device bounds rounded outwards and cut to the clip, the page and the bitmap.
-  TdxRect GetPaintableArea(const TdxRectF& bounds) const;
-  // Pattern space to device pixels for a pattern of the content being drawn.
-  TdxPDFTransformationMatrix GetPatternToDeviceMatrix(const TdxPDFTransformationMatrix& matrix);
   // Applies the current soft mask to a layer whose top-left device pixel is
   // the offset.
   virtual void ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset);
@@ -193,10 +193,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void AddGlyphClip(bool useNonzeroWindingRule);
   TdxGPPen CreatePen() const;
   TdxGPPen CreatePen(const TdxGPBrush& brush) const;
-  std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
-                                                       const TdxRectF& bounds);
-  std::shared_ptr<const TdxGPBrush> CreateTilingBrush(TdxPDFTilingPattern* pattern,
-                                                      const TdxPDFColor& color);
   // Width, transform and dashes of the pen for the current state.
   bool UpdatePen(TdxGPPen& pen) const;
   // Anti-aliasing off for one current path of horizontal and vertical lines
@@ -221,13 +217,12 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::shared_ptr<const TSoftMaskPlane> CreateSoftMaskPlane(
       TdxPDFCustomSoftMask* mask, const TdxPDFTransformationMatrix& matrix);
   std::vector<TSoftMaskEntry> FSoftMaskCache;
-  // What gives glyphs their text on a canvas that keeps text, by font.
-  std::map<TdxPDFCustomFont*, std::unique_ptr<TdxPDFFontData>> FGlyphTextFonts;
+  // Text of fonts with programs.
+  TdxPDFTextPainter FTextPainter{*this};
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
-  // Tiling brushes of this export by pattern, colour and pattern matrix:
-  // a cell is rendered once however many paths it fills.
-  std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
+  // Shadings and the brushes of pattern colours.
+  TdxPDFPatternPainter FPatternPainter{*this};
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
   // This device, and those it makes, draw the shape of what they draw only:
