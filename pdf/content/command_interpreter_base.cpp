@@ -6,11 +6,11 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/document/color_space.h"
-#include "pdf/document/command_list.h"
-#include "pdf/document/font_base.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/command_list.h"
+#include "pdf/document/resources/font_base.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/type0_font.h"
 #include "platform/scope_exit.h"
 

@@ -7,11 +7,11 @@
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/color_space.h"
-#include "pdf/document/document_image_data_storage.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/xobject.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/soft_mask.h"
-#include "pdf/document/transparency_group.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/soft_mask.h"
+#include "pdf/document/resources/transparency_group.h"
+#include "pdf/document/resources/xobject.h"
 #include "platform/scope_exit.h"
 
 namespace {

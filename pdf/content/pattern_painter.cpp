@@ -10,9 +10,9 @@
 #include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/content/shadings/shading_painter.h"
-#include "pdf/document/command_list.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/shading_pattern.h"
+#include "pdf/document/resources/command_list.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/shading_pattern.h"
 #include "platform/scope_exit.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/bidi_text.h"
 #include "pdf/content/graphics_state.h"
-#include "pdf/document/font_base.h"
-#include "pdf/document/page_tree.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/font_base.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/font_data.h"
 #include "platform/scope_exit.h"
 

@@ -11,7 +11,7 @@
 #include "pdf/content/pattern_painter.h"
 #include "pdf/content/polygon_clipper.h"
 #include "pdf/content/text_painter.h"
-#include "pdf/document/soft_mask.h"
+#include "pdf/document/resources/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
 
 class TdxPDFFontData;

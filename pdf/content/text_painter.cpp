@@ -7,9 +7,9 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/color_space.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
