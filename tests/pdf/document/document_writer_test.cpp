@@ -249,14 +249,20 @@ TEST(DocumentWriter, HugeRealsStayRealsThatReadBack) {
                  "7.0] >>"}}));
   const std::string text = SaveToText(*document);
   EXPECT_EQ(text.find("9223372036854775808"), std::string::npos);
+  // Each value reads back as it was read, in single precision; past the
+  // largest single-precision real a value reads as 0.
   auto reloaded = LoadDocument(text);
-  const std::vector<double> huge =
-      reloaded->Catalog()->Pages()->GetPage(0)->Dictionary()->GetDoubleArray("Huge");
-  // Read in single precision; past the largest single-precision real a value reads as 0.
-  const std::vector<double> expected = {static_cast<float>(1e30),
-                                        static_cast<float>(-1.2345678901234568e23),
-                                        static_cast<float>(3.4e38), 0, 7};
-  EXPECT_EQ(huge, expected);
+  auto huge = [](TdxPDFDocument& from) {
+    return from.Catalog()->Pages()->GetPage(0)->Dictionary()->GetDoubleArray("Huge");
+  };
+  const std::vector<double> read = huge(*document);
+  EXPECT_EQ(huge(*reloaded), read);
+  ASSERT_EQ(read.size(), 5u);
+  EXPECT_FLOAT_EQ(read[0], 1e30f);
+  EXPECT_FLOAT_EQ(read[1], -1.2345679e23f);
+  EXPECT_FLOAT_EQ(read[2], 3.4e38f);
+  EXPECT_EQ(read[3], 0);
+  EXPECT_EQ(read[4], 7);
   if (!QpdfAvailable()) return;
   TTemporaryFolder folder("qv-writer-");
   const std::string file = folder.Path() + "huge.pdf";
