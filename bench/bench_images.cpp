@@ -20,9 +20,9 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/xobject.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/document/command_list.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/resources.h"
-#include "pdf/document/shading_pattern.h"
+#include "pdf/document/resources/command_list.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/resources.h"
+#include "pdf/document/resources/shading_pattern.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fuzz_filter_support.h"
-#include "pdf/document/document_loader.h"
+#include "pdf/document/repository/document_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

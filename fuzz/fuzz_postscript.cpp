@@ -15,7 +15,7 @@
 #include "pdf/content/functions/pdf_function.h"
 #include "pdf/content/postscript/postscript_font_runner.h"
 #include "pdf/content/postscript/postscript_interpreter.h"
-#include "pdf/document/document_repository.h"
+#include "pdf/document/repository/document_repository.h"
 #include "platform/bytes.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "fuzz_filter_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/document_export.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

@@ -5,7 +5,7 @@
 
 #include "imaging/image_scanline_links.h"
 #include "imaging/image_scanline_source_factory.h"
-#include "pdf/document/device_color_spaces.h"
+#include "pdf/document/resources/device_color_spaces.h"
 
 namespace {
 

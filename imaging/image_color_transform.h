@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pdf/base/filters/image_decoder_services.h"
-#include "pdf/document/color_space.h"
+#include "pdf/document/resources/color_space.h"
 
 // The colour spaces' image transform: the Decode step, the colour conversion
 // and the resampling, in the order that keeps conversions on the fewer pixels.

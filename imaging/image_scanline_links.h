@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pdf/base/filters/image_decoder_services.h"
-#include "pdf/document/color_space.h"
+#include "pdf/document/resources/color_space.h"
 
 // Base of the conversion links: each reads one row of the link below and
 // changes it. An alpha (or mask) byte is the last of a pixel and passes through.

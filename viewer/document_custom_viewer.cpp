@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "pdf/document/catalog.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/gui/mul_div.h"
 #include "viewer/render/async_renderer.h"
 #include "viewer/render/default_renderer.h"

@@ -1,6 +1,6 @@
 #include "viewer/viewer_custom_document.h"
 
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "viewer/document_custom_viewer.h"
 
 TdxPDFViewerCustomDocumentState::TdxPDFViewerCustomDocumentState(TdxPDFDocument* document,

@@ -7,7 +7,7 @@
 
 #include "pdf/base/containers/command_operand_stack.h"
 #include "pdf/base/containers/pdf_factory.h"
-#include "pdf/document/custom_command.h"
+#include "pdf/document/resources/custom_command.h"
 
 class TdxPDFResources;
 

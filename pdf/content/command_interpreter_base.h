@@ -12,7 +12,7 @@
 #include "pdf/content/graphics_path.h"
 #include "pdf/content/graphics_state.h"
 #include "pdf/document/export_parameters.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 
 class TdxPDFCommandList;
 class TdxPDFPageData;

@@ -9,7 +9,7 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/token_description.h"
 #include "pdf/base/parser/structure_parser.h"
-#include "pdf/document/custom_command.h"
+#include "pdf/document/resources/custom_command.h"
 #include "platform/bytes.h"
 
 class TdxPDFCommandList;

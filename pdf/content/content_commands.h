@@ -10,7 +10,7 @@
 #include "pdf/base/geometry/pdf_line_style.h"
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "pdf/content/command_factory.h"
-#include "pdf/document/command_list.h"
+#include "pdf/document/resources/command_list.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 

@@ -4,14 +4,14 @@
 
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/content/command_stream_parser.h"
-#include "pdf/document/command_list.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/resolved_object_table.h"
-#include "pdf/document/page_tree.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/resources.h"
-#include "pdf/document/shading_pattern.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/command_list.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/resolved_object_table.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/resources.h"
+#include "pdf/document/resources/shading_pattern.h"
+#include "pdf/document/resources/xobject.h"
 
 void TdxPDFContentReader::Read(TdxPDFCommandList& list, const TBytes& data,
                                TdxPDFCustomRepository* repository, TdxPDFResources* resources) {

@@ -4,9 +4,9 @@
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/bidi_text.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 
 namespace {
 

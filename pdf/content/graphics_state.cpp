@@ -1,7 +1,7 @@
 #include "pdf/content/graphics_state.h"
 
-#include "pdf/document/device_color_spaces.h"
-#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/resources/device_color_spaces.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
 
 TdxPDFGraphicsState::TdxPDFGraphicsState()
     : FNonStrokingColor(TdxPDFColor::Create(std::vector<double>{0})),

@@ -5,10 +5,11 @@
 
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/soft_mask.h"
-#include "pdf/document/transparency_group.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/soft_mask.h"
+#include "pdf/document/resources/transparency_group.h"
+#include "pdf/document/resources/xobject.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   device->FParameters = &parameters;
   device->FAngle = 0;
   device->BeginExport();
-  try {
+  {
+    TdxScopeExit end([&device] { device->EndExport(); });
     if (initialState) {
       // The group's content starts from the caller's state, without what
       // the group itself is composited with.
@@ -113,11 +115,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
     device->FTilingTransformMatrix =
         TdxPDFTransformationMatrix::Create(device->GraphicsState()->TransformMatrix());
     draw(*device);
-  } catch (...) {
-    device->EndExport();
-    throw;
   }
-  device->EndExport();
   if (IsCanceled()) return nullptr;
   return bitmap;
 }

@@ -6,7 +6,7 @@
 #include "pdf/base/geometry/pdf_line_style.h"
 #include "pdf/content/graphics_path_builder.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/graphics_state_parameters.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
 #include "platform/gp_segment_stroke.h"
 
 namespace {
@@ -130,16 +130,10 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   PerformRendering(
       *bounds,
       [&] {
-        bool smoothing = FGraphics->SmoothingMode();
+        TSmoothingScope smoothing(*FGraphics);
         UpdateSmoothingMode(false);
-        try {
-          if (!TdxGPSegmentStroke::TryDraw(*FGraphics, pen, outline))
-            FGraphics->DrawPath(pen, outline);
-        } catch (...) {
-          FGraphics->SetSmoothingMode(smoothing);
-          throw;
-        }
-        FGraphics->SetSmoothingMode(smoothing);
+        if (!TdxGPSegmentStroke::TryDraw(*FGraphics, pen, outline))
+          FGraphics->DrawPath(pen, outline);
       },
       true);
 }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "pdf/content/bidi_text.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/xobject.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/functions/pdf_function.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/color_space.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/transparency_group.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/transparency_group.h"
 
 namespace {
 

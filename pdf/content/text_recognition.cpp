@@ -6,7 +6,7 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/bidi_text.h"
 #include "pdf/content/graphics_state.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/type3_font.h"
 

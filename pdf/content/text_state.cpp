@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 TdxPDFTextState::TdxPDFTextState()
     : FTextLineMatrix(TdxPDFTransformationMatrix::Create()),

@@ -11,8 +11,8 @@
 #include "pdf/base/security/document_permissions.h"
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/document_writer.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/writer/document_writer.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 

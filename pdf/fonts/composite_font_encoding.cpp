@@ -4,9 +4,9 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_dictionary.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/fonts/character_mapping.h"
 #include "pdf/fonts/cmap_stream_parser.h"
 

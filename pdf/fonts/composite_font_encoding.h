@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 class TdxPDFCharacterMapping;
 class TdxPDFDocumentRepository;

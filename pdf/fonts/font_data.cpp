@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/character_mapping.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font.h"

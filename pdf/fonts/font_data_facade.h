@@ -7,7 +7,7 @@
 #include "fontfile/sfnt/font_file.h"
 #include "fontfile/sfnt/font_file_font_metrics.h"
 #include "pdf/base/containers/collections.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 // The style of a system font: bits that combine.
 enum TdxPDFFontStyle : uint8_t { pfsBold = 1, pfsItalic = 2, pfsUnderline = 4, pfsStrikeout = 8 };

@@ -2,7 +2,7 @@
 
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 struct TdxPDFFontDataStorage::TEntry {
   std::string Key;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/type1_font_file_data.h"
 
 // The descriptor kinds of the font kinds. Each finds the program that belongs

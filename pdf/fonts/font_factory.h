@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "pdf/base/containers/pdf_factory.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 class TdxPDFDictionary;
 class TdxPDFDocumentRepository;

@@ -10,7 +10,7 @@
 #include "fontfile/encoding/font_file_unicode_converter.h"
 #include "fontfile/sfnt/font_file.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/code_point_mapping.h"
 #include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"

@@ -1,7 +1,7 @@
 #include "pdf/fonts/font_provider.h"
 
 #include "pdf/content/content_commands.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_substitution_helper.h"
 
 namespace {

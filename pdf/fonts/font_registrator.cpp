@@ -4,7 +4,7 @@
 
 #include "fontfile/sfnt/font_file.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/font_file_helper.h"
 #include "pdf/fonts/font_program_facade.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "platform/installed_fonts.h"
 
 namespace {

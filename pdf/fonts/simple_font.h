@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 class TdxPDFSimpleFontEncoding;
 

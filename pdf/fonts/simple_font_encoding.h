@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "pdf/base/containers/collections.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 
 class TdxFontFileCustomEncoding;
 

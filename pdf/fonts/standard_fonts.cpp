@@ -8,8 +8,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/reader_dictionary.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/reader_dictionary.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/vertical_metrics.h"
 
 class TdxPDFCompositeFontEncoding;

@@ -6,7 +6,7 @@
 
 #include "fontfile/type1_eexec_cipher.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/font_base.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/type1_font_file_data.h"
 
 namespace {

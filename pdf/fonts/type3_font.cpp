@@ -11,11 +11,11 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/command_stream_parser.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/resources.h"
-#include "pdf/document/writer_dictionary.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/resources.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
 
 namespace {
 

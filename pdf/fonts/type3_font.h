@@ -4,8 +4,8 @@
 #include <string>
 
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
-#include "pdf/document/command_list.h"
-#include "pdf/document/resources.h"
+#include "pdf/document/resources/command_list.h"
+#include "pdf/document/resources/resources.h"
 #include "pdf/fonts/simple_font.h"
 
 class TdxPDFResources;

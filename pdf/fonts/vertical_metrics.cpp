@@ -6,8 +6,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_dictionary.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_dictionary.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/parser/structure_parser.h"
-#include "pdf/document/repository_objects.h"
+#include "pdf/document/repository/repository_objects.h"
 
 TImageRepository::TImageRepository() : FRepository(MakeRef<TdxPDFDocumentRepository>()) {}
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "imaging/image_raster.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/xobject.h"
 
 // Image XObjects written as PDF text into a repository, read back as the
 // document model reads them.

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_information.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/document_information.h"
+#include "pdf/document/model/page_tree.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
 namespace {

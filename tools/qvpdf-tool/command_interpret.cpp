@@ -10,12 +10,12 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/content/document_export.h"
-#include "pdf/document/catalog.h"
-#include "pdf/document/command_list.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/resources.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/resources.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
 namespace {

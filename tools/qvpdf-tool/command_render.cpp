@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "pdf/content/document_export.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_image_data_storage.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/installed_fonts_loader.h"
 #include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"

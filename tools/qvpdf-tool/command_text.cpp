@@ -3,9 +3,9 @@
 #include <string>
 
 #include "pdf/content/recognized_content.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/text_encoding.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 

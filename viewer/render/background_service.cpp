@@ -5,7 +5,7 @@
 #include "pdf/content/document_export.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "viewer/render/page_bitmap.h"
 
 TdxTaskCompletedStatus TdxPDFRenderPageTask::Run(const TdxTaskCancelStatus& cancelStatus) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/base/objects/referenced_object.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/geometry.h"
 #include "platform/gui/task_dispatcher.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "pdf/document/catalog.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
 #include "viewer/document_custom_viewer.h"
 #include "viewer/render/render_factor.h"
 

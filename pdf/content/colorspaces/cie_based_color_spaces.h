@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/document/color_space.h"
+#include "pdf/document/resources/color_space.h"
 
 class TdxPDFArray;
 

@@ -6,7 +6,7 @@
 #include "pdf/content/colorspaces/indexed_color_space.h"
 #include "pdf/content/functions/pdf_function.h"
 #include "pdf/content/shadings/gradient_shadings.h"
-#include "pdf/document/object_factory.h"
+#include "pdf/document/model/object_factory.h"
 
 void RegisterContentModelClasses(TdxPDFObjectFactory& factory) {
   factory.RegisterClass(PDFObjectClassOf<TdxPDFCalGrayColorSpace>());

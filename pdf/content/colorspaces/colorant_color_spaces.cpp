@@ -11,10 +11,10 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/colorspaces/cie_based_color_spaces.h"
 #include "pdf/content/colorspaces/icc_based_color_space.h"
-#include "pdf/document/device_color_spaces.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_dictionary.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/resources/device_color_spaces.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
 
 void TdxPDFSpecialColorSpace::ReadFromArray(TdxPDFArray* array) {
   if (!array || array->Count() < 4) TdxPDFUtils::Abort();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/content/functions/pdf_function.h"
-#include "pdf/document/color_space.h"
+#include "pdf/document/resources/color_space.h"
 
 // Separation and DeviceN: colorants mapped by a tint transform into an
 // alternate space.

@@ -8,10 +8,10 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/device_color_spaces.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_dictionary.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/resources/device_color_spaces.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
 
 void TdxPDFICCBasedColorSpace::ReadFromArray(TdxPDFArray* array) {
   if (!array || array->Count() != 2) TdxPDFUtils::Abort();

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/document/color_space.h"
+#include "pdf/document/resources/color_space.h"
 #include "platform/bytes.h"
 
 // [/ICCBased stream]: converted through its alternate space (the stream's

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/document/color_space.h"
+#include "pdf/document/resources/color_space.h"
 #include "platform/bytes.h"
 
 // [/Indexed base hival lookup]: one component, an index into a table of

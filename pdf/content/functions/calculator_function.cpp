@@ -4,7 +4,7 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/postscript/postscript_interpreter.h"
-#include "pdf/document/writer_dictionary.h"
+#include "pdf/document/writer/writer_dictionary.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "pdf/content/functions/exponential_function.h"
 #include "pdf/content/functions/sampled_function.h"
 #include "pdf/content/functions/stitching_function.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_dictionary.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
 
 namespace {
 

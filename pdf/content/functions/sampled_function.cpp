@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/writer_dictionary.h"
+#include "pdf/document/writer/writer_dictionary.h"
 
 namespace {
 

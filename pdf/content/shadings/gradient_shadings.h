@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/document/shading_pattern.h"
+#include "pdf/document/resources/shading_pattern.h"
 #include "platform/geometry.h"
 
 class TdxPDFArray;

@@ -6,7 +6,7 @@
 
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_repository.h"
+#include "pdf/document/repository/document_repository.h"
 #include "tests/fontfile/support/font_program_checks.h"
 #include "tests/support/corpus.h"
 #include "tests/support/process.h"

@@ -12,7 +12,7 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/document/command_list.h"
+#include "pdf/document/resources/command_list.h"
 #include "tests/pdf/content/corpus_content_loader.h"
 #include "tests/support/corpus.h"
 

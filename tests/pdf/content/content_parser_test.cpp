@@ -4,7 +4,7 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/xobject.h"
 #include "tests/pdf/content/content_test_support.h"
 
 using ContentTest::Describe;

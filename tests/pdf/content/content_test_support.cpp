@@ -12,10 +12,10 @@
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/document/color_space.h"
-#include "pdf/document/font_base.h"
-#include "pdf/document/graphics_state_parameters.h"
-#include "pdf/document/xobject.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/font_base.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/xobject.h"
 
 namespace ContentTest {
 

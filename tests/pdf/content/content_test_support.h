@@ -6,7 +6,7 @@
 
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/content/command_interpreter_base.h"
-#include "pdf/document/command_list.h"
+#include "pdf/document/resources/command_list.h"
 #include "platform/bytes.h"
 
 class TdxPDFCustomRepository;

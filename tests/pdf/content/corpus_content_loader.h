@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "pdf/document/document.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/resources.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/resources.h"
 #include "platform/bytes.h"
 
 // A corpus file loaded as a document (with the passwords of the suites), and

@@ -8,9 +8,9 @@
 
 #include "pdf/content/document_text_search.h"
 #include "pdf/content/recognized_content.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/text_encoding.h"
 #include "tests/support/pdf_file_builder.h"
 

@@ -11,10 +11,10 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/document_export.h"
 #include "pdf/content/polygon_clipper.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/document_state.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "tests/support/pdf_file_builder.h"
 
 namespace {

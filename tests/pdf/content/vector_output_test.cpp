@@ -10,9 +10,9 @@
 
 #include "pdf/content/document_export.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/gp_vector_canvas.h"
 #include "tests/support/corpus.h"
 #include "tests/support/process.h"

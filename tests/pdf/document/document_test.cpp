@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document_test_support.h"
+#include "tests/pdf/document/document_test_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/document_information.h"
+#include "pdf/document/model/document_information.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/support/process.h"

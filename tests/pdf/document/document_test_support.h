@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/catalog.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
-#include "pdf/document/page_tree.h"
+#include "pdf/document/model/page_tree.h"
 #include "tests/support/pdf_file_builder.h"
 
 // A file of these objects (number to body; a body starting "stream:" becomes a

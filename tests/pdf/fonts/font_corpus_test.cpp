@@ -12,9 +12,9 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_helper.h"
 #include "pdf/fonts/character_mapping.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
@@ -23,7 +23,7 @@
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type0_font.h"
-#include "tests/pdf/document/model_test_support.h"
+#include "tests/pdf/document/model/model_test_support.h"
 #include "tests/support/corpus.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "pdf/content/content_commands.h"
-#include "pdf/document/document_repository.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/fonts/editable_font_data_cache.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_provider.h"

@@ -11,9 +11,9 @@
 #include "pdf/content/functions/calculator_function.h"
 #include "pdf/content/functions/pdf_function.h"
 #include "pdf/content/functions/sampled_function.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/writer_dictionary.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
 #include "tests/pdf/content/content_test_support.h"
 
 namespace {

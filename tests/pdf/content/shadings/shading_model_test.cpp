@@ -9,11 +9,11 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/shadings/gradient_shadings.h"
-#include "pdf/document/document_repository.h"
-#include "pdf/document/repository_objects.h"
-#include "pdf/document/writer_context.h"
-#include "pdf/document/writer_dictionary.h"
-#include "pdf/document/writer_helper.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/writer/writer_context.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
 #include "tests/pdf/content/content_test_support.h"
 
 namespace {

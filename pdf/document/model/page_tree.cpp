@@ -1,0 +1,916 @@
+#include "pdf/document/model/page_tree.h"
+
+#include "pdf/document/resources/command_list.h"
+#include "pdf/document/resources/resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/writer/writer_context.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
+
+namespace {
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+float ClampCoordinate(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<float>(
+      std::clamp(value, -TdxPDFPageTreeObject::MaxCoordinate, TdxPDFPageTreeObject::MaxCoordinate));
+}
+
+// The box under the key, Top and Bottom ordered; false (box untouched) when the
+// key holds no array. Elements may be references; fewer than four numbers give
+// the zero box.
+bool ReadBox(TdxPDFDictionary* dictionary, std::string_view key, TdxRectF& box) {
+  auto* read = PDFCast<TdxPDFArray>(dictionary->GetObject(key));
+  if (!read) return false;
+  if (read->Count() < 4) {
+    box = TdxRectF();
+    return true;
+  }
+  RefPtr<TdxPDFArray> array = dictionary->GetResolvedArray(read);
+  double values[4];
+  for (int i = 0; i < 4; ++i) {
+    auto* number = PDFCast<TdxPDFNumericObject>(array->GetElement(i));
+    values[i] = number ? number->AsDouble() : 0;
+  }
+  box = TdxRectF(ClampCoordinate(values[0]), ClampCoordinate(values[3]), ClampCoordinate(values[2]),
+                 ClampCoordinate(values[1]));
+  if (box.Bottom > box.Top) std::swap(box.Bottom, box.Top);
+  return true;
+}
+
+// Runs the read of an optional member; a member that does not read (an object
+// that does not parse, a value of the wrong kind) is left out.
+template <class F>
+void ReadOptional(F&& read) {
+  try {
+    read();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+}
+
+bool IsZero(const TdxRectF& box) {
+  return box == TdxRectF();
+}
+
+bool SameBox(const TdxRectF& a, const TdxRectF& b) {
+  return TdxPDFUtils::RectIsEqual(a, b, 0.001f);
+}
+
+std::string TypeOf(const TdxPDFDictionary* dictionary) {
+  return TdxPDFUtils::ConvertToStr(dictionary->GetObject("Type"));
+}
+
+// Writes to its own document, as a save does (inline writing counts as one).
+bool CanInheritPageAttributes(const TdxPDFWriterHelper& helper) {
+  return !helper.Context() || helper.Context()->CanInheritPageAttributes();
+}
+
+}  // namespace
+
+// TdxPDFPageTreeObject
+
+void TdxPDFPageTreeObject::Initialize() {
+  FUseParentRotationAngle = true;
+}
+
+TdxPDFPageTreeObject* TdxPDFPageTreeObject::TreeParent() const {
+  return dynamic_cast<TdxPDFPageTreeObject*>(Parent());
+}
+
+TdxPDFPageList* TdxPDFPageTreeObject::RootPageList() const {
+  for (TdxPDFObject* p = Parent(); p; p = p->Parent())
+    if (auto* list = dynamic_cast<TdxPDFPageList*>(p)) return list;
+  return nullptr;
+}
+
+TdxRectF TdxPDFPageTreeObject::GetMediaBox() const {
+  if (!IsZero(FMediaBox)) return FMediaBox;
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->GetMediaBox() : TdxRectF();
+}
+
+TdxRectF TdxPDFPageTreeObject::GetCropBox() const {
+  return IsZero(FCropBox) ? GetMediaBox() : FCropBox;
+}
+
+TdxRectF TdxPDFPageTreeObject::InheritedBox(TdxRectF TdxPDFPageTreeObject::*box) const {
+  for (const TdxPDFPageTreeObject* object = this; object; object = object->TreeParent())
+    if (!IsZero(object->*box)) return object->*box;
+  return TdxRectF();
+}
+
+TdxRectF TdxPDFPageTreeObject::GetArtBox() const {
+  // Only art boxes given in the tree are inherited; without one the object's
+  // own crop box serves, never a node's.
+  TdxRectF box = InheritedBox(&TdxPDFPageTreeObject::FArtBox);
+  return IsZero(box) ? GetCropBox() : box;
+}
+
+TdxRectF TdxPDFPageTreeObject::GetBleedBox() const {
+  TdxRectF box = InheritedBox(&TdxPDFPageTreeObject::FBleedBox);
+  return IsZero(box) ? GetCropBox() : box;
+}
+
+TdxRectF TdxPDFPageTreeObject::GetTrimBox() const {
+  if (!IsZero(FTrimBox)) return FTrimBox;
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->GetTrimBox() : TdxRectF();
+}
+
+TdxPDFDictionary* TdxPDFPageTreeObject::GetResources() const {
+  if (FResources) return FResources.get();
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->GetResources() : nullptr;
+}
+
+TdxPDFDictionary* TdxPDFPageTreeObject::GetResourcesOwner() const {
+  if (FResources) return FResourcesOwner.get();
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->GetResourcesOwner() : nullptr;
+}
+
+int32_t TdxPDFPageTreeObject::UserUnit() const {
+  if (FUserUnit != 0) return FUserUnit;
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->UserUnit() : 1;
+}
+
+int32_t TdxPDFPageTreeObject::RotationAngle() const {
+  if (!FUseParentRotationAngle) return FRotationAngle;
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->RotationAngle() : 0;
+}
+
+void TdxPDFPageTreeObject::SetMediaBox(const TdxRectF& box) {
+  FMediaBox = box;
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageTreeObject::SetCropBox(const TdxRectF& box) {
+  FCropBox = box;
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageTreeObject::ResetObject() {
+  DestroySubObjects();
+  CreateSubObjects();
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageTreeObject::AddChild(TdxPDFPageTreeObject*) {
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageTreeObject::RemoveChild(TdxPDFPageTreeObject*) {
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
+  ReadBox(dictionary, "ArtBox", FArtBox);
+  ReadBox(dictionary, "BleedBox", FBleedBox);
+  ReadBox(dictionary, "CropBox", FCropBox);
+  ReadBox(dictionary, "MediaBox", FMediaBox);
+  ReadBox(dictionary, "TrimBox", FTrimBox);
+  // 0 inherits; a value that is no positive number is the default, a huge one
+  // is the largest the format allows.
+  int64_t userUnit = dictionary->GetInteger("UserUnit", 1);
+  FUserUnit = userUnit < 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(userUnit, MaxUserUnit));
+  if (dictionary->Contains("Rotate")) {
+    // A /Rotate that is no number is treated as absent.
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+    int64_t rotate = dictionary->GetInteger("Rotate", kNone);
+    if (rotate != kNone) {
+      FRotationAngle = ClampToInt32(rotate);
+      FUseParentRotationAngle = false;
+    }
+  }
+  ReadOptional([&] {
+    if (TdxPDFDictionary* resources = dictionary->GetDictionary("Resources")) {
+      FResources.reset(resources);
+      FResourcesOwner.reset(dictionary);
+    }
+  });
+  // A page without a media box anywhere in its tree has the format's default
+  // size (US Letter) rather than none.
+  if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this))
+    FMediaBox = TdxRectF(0, 792, 612, 0);
+  // A crop box reaching outside the media box is cut to it; one wholly
+  // outside becomes absent, so the media box serves.
+  TdxRectF crop = GetCropBox(), media = GetMediaBox();
+  if (!IsZero(crop) && !IsZero(media) &&
+      !(crop.Left >= media.Left && crop.Right <= media.Right && crop.Bottom >= media.Bottom &&
+        crop.Top <= media.Top)) {
+    TdxRectF cut(std::max(crop.Left, media.Left), std::min(crop.Top, media.Top),
+                 std::min(crop.Right, media.Right), std::max(crop.Bottom, media.Bottom));
+    FCropBox = cut.Left > cut.Right || cut.Bottom > cut.Top ? TdxRectF() : cut;
+  }
+}
+
+void TdxPDFPageTreeObject::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  TdxPDFObject::Write(helper, dictionary);
+  TdxPDFPageList* root = TreeParent() ? RootPageList() : nullptr;
+  if (!root) {
+    dictionary.Add("MediaBox", GetMediaBox(), true, false);
+    if (!SameBox(GetCropBox(), GetMediaBox())) dictionary.Add("CropBox", GetCropBox(), true, false);
+    if (RotationAngle() != 0) dictionary.Add("Rotate", RotationAngle());
+  } else if (CanInheritPageAttributes(helper)) {
+    // The tree is written flat: what the page list says need not be said again.
+    if (!SameBox(GetMediaBox(), root->GetMediaBox()))
+      dictionary.Add("MediaBox", GetMediaBox(), true, false);
+    if (!SameBox(GetCropBox(), root->GetCropBox()))
+      dictionary.Add("CropBox", GetCropBox(), true, false);
+    if (RotationAngle() != root->RotationAngle()) dictionary.Add("Rotate", RotationAngle());
+    dictionary.AddReference("Parent", static_cast<TdxPDFObject*>(root));
+  } else {
+    dictionary.Add("MediaBox", GetMediaBox(), true, false);
+    dictionary.Add("CropBox", GetCropBox(), true, false);
+    dictionary.Add("Rotate", RotationAngle());
+  }
+}
+
+// TdxPDFPageTreeObjectList
+
+int TdxPDFPageTreeObjectList::GetPageCount() const {
+  int count = 0;
+  for (const auto& child : FChildren) count += child->GetPageCount();
+  return count;
+}
+
+void TdxPDFPageTreeObjectList::AddChild(TdxPDFPageTreeObject* child) {
+  if (!child) return;
+  FChildren.emplace_back(child);
+  TdxPDFPageTreeObject::AddChild(child);
+}
+
+void TdxPDFPageTreeObjectList::RemoveChild(TdxPDFPageTreeObject* child) {
+  auto it = std::find_if(FChildren.begin(), FChildren.end(),
+                         [child](const auto& item) { return item.get() == child; });
+  if (it == FChildren.end()) return;
+  RefPtr<TdxPDFPageTreeObject> hold = *it;
+  FChildren.erase(it);
+  TdxPDFPageTreeObject::RemoveChild(child);
+}
+
+void TdxPDFPageTreeObjectList::DestroySubObjects() {
+  FChildren.clear();
+}
+
+std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::ReadKids(
+    TdxPDFDictionary* dictionary) {
+  RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
+  const std::string type = TypeOf(dictionary);
+  std::vector<std::pair<int32_t, TdxPDFDictionary*>> taken;
+  TdxPDFArray* kids = dictionary->GetArray("Kids");
+  if ((type == "Pages" || type.empty()) && kids) {
+    TdxPDFDocumentRepository* repository = GetRepository();
+    // A kid that is neither a page nor a node (a font, a stream, a string) is
+    // skipped, so one bad entry does not cost the document its other pages.
+    auto isPageOrNode = [](const TdxPDFDictionary* kid) {
+      const std::string kidType = TypeOf(kid);
+      return !kid->StreamRef() && (kidType.empty() || kidType == "Page" || kidType == "Pages");
+    };
+    for (const auto& element : kids->ElementList()) {
+      // A kid written in place is as good as a reference to it.
+      if (auto* direct = PDFCast<TdxPDFDictionary>(element.get())) {
+        if (isPageOrNode(direct)) taken.emplace_back(dxPDFUndefinedNumber, direct);
+        continue;
+      }
+      if (element->ObjectType() != otIndirectReference || !repository) continue;
+      TdxPDFBase* object = repository->GetObject(element->Number());
+      if (PDFCast<TdxPDFStream>(object)) continue;
+      TdxPDFDictionary* kid = repository->GetDictionary(element->Number());
+      if (kid && isPageOrNode(kid)) taken.emplace_back(element->Number(), kid);
+    }
+  } else if (type == "Page") {
+    taken.emplace_back(dictionary->Number(), dictionary);
+  }
+  return taken;
+}
+
+void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
+                                        TdxPDFPageTreeReadState& state) {
+  if (!dictionary) return;
+  // Depth first with a stack of our own: a deep tree costs no native depth.
+  struct TFrame {
+    TdxPDFPageTreeObjectList* List;
+    RefPtr<TdxPDFPageTreeNode> Node;  // added to the list below it once read
+    std::vector<std::pair<int32_t, TdxPDFDictionary*>> Kids;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> stack;
+  stack.push_back({this, nullptr, ReadKids(dictionary)});
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Next == frame.Kids.size()) {
+      RefPtr<TdxPDFPageTreeNode> node = std::move(frame.Node);
+      stack.pop_back();
+      if (node && !stack.empty()) stack.back().List->AddChild(node.get());
+      continue;
+    }
+    auto [number, kid] = frame.Kids[frame.Next++];
+    TdxPDFPageTreeObjectList* list = frame.List;
+    if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
+    if (TypeOf(kid) != "Pages") {
+      if (list->FOnCreatePageNode) list->FOnCreatePageNode(list, kid);
+      continue;
+    }
+    // A node met before (a cycle, or a subtree shared by two parents) is not
+    // read again; nor is a tree deeper than any real one.
+    if (TdxPDFUtils::IsIntegerValid(number) && !state.Nodes.insert(number).second) continue;
+    if (static_cast<int>(stack.size()) > TdxPDFPageTreeReadState::MaxDepth) continue;
+    RefPtr<TdxPDFPageTreeNode> node = TdxPDFObject::Create<TdxPDFPageTreeNode>(list);
+    node->FOnCreatePageNode = list->FOnCreatePageNode;
+    node->ReadAttributes(kid);
+    TdxPDFPageTreeObjectList* below = node->NodeList();
+    stack.push_back({below, std::move(node), below->ReadKids(kid)});
+  }
+}
+
+// TdxPDFPageTreeNode
+
+void TdxPDFPageTreeNode::CreateSubObjects() {
+  FNodeList = TdxPDFObject::Create<TdxPDFPageTreeObjectList>(this);
+  FNodeList->FOnCreatePageNode = [this](TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
+    if (FOnCreatePageNode) FOnCreatePageNode(list, leaf);
+  };
+}
+
+void TdxPDFPageTreeNode::DestroySubObjects() {
+  if (FNodeList) FNodeList->FOnCreatePageNode = nullptr;
+  FNodeList = nullptr;
+}
+
+int TdxPDFPageTreeNode::GetPageCount() const {
+  return FNodeList ? FNodeList->GetPageCount() : 0;
+}
+
+void TdxPDFPageTreeNode::AddChild(TdxPDFPageTreeObject* child) {
+  if (FNodeList) FNodeList->AddChild(child);
+}
+
+void TdxPDFPageTreeNode::RemoveChild(TdxPDFPageTreeObject* child) {
+  if (FNodeList) FNodeList->RemoveChild(child);
+}
+
+void TdxPDFPageTreeNode::ReadAttributes(TdxPDFDictionary* dictionary) {
+  SetNumber(dictionary->Number());
+  RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
+}
+
+void TdxPDFPageTreeNode::ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
+  if (!dictionary) return;
+  ReadAttributes(dictionary);
+  FNodeList->ReadTree(dictionary, state);
+}
+
+// TdxPDFPageList
+
+void TdxPDFPageList::CreateSubObjects() {
+  TdxPDFPageTreeNode::CreateSubObjects();
+  FOnCreatePageNode = [this](TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
+    CreatePage(list, leaf);
+  };
+}
+
+void TdxPDFPageList::DestroySubObjects() {
+  FItems.clear();
+  FDictionary.clear();
+  TdxPDFPageTreeNode::DestroySubObjects();
+}
+
+TdxPDFPage* TdxPDFPageList::GetPage(int index) const {
+  if (index < 0 || index >= Count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  return FItems[static_cast<size_t>(index)];
+}
+
+int TdxPDFPageList::IndexOf(const TdxPDFPage* page) const {
+  auto it = std::find(FItems.begin(), FItems.end(), page);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+TdxPDFPage* TdxPDFPageList::FindPage(int32_t number) const {
+  auto it = FDictionary.find(number);
+  return it == FDictionary.end() ? nullptr : it->second;
+}
+
+int TdxPDFPageList::Add(TdxPDFPage* page) {
+  return Insert(Count(), page);
+}
+
+int TdxPDFPageList::Insert(int index, TdxPDFPage* page) {
+  if (!page) return -1;
+  index = std::clamp(index, 0, Count());
+  FItems.insert(FItems.begin() + index, page);
+  FDictionary.emplace(page->Number(), page);
+  AddChild(page);
+  return index;
+}
+
+void TdxPDFPageList::Delete(int index) {
+  Remove(GetPage(index));
+}
+
+void TdxPDFPageList::Remove(TdxPDFPage* page) {
+  if (!page || IndexOf(page) < 0) return;
+  RefPtr<TdxPDFPage> hold(page);
+  BatchUpdate([&] {
+    if (FOnPageDeleting) FOnPageDeleting(page);
+    int index = IndexOf(page);
+    if (index >= 0) FItems.erase(FItems.begin() + index);
+    auto range = FDictionary.equal_range(page->Number());
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == page) {
+        FDictionary.erase(it);
+        break;
+      }
+    if (auto* parentList = dynamic_cast<TdxPDFPageTreeObjectList*>(page->Parent());
+        parentList && parentList != FNodeList.get())
+      parentList->RemoveChild(page);
+    RemoveChild(page);
+  });
+}
+
+void TdxPDFPageList::MoveItem(int from, int to) {
+  TdxPDFPage* page = FItems[static_cast<size_t>(from)];
+  FItems.erase(FItems.begin() + from);
+  FItems.insert(FItems.begin() + to, page);
+}
+
+void TdxPDFPageList::Move(int currentIndex, int newIndex) {
+  currentIndex = std::max(currentIndex, 0);
+  GetPage(currentIndex);  // the index check
+  newIndex = std::clamp(newIndex, 0, Count() - 1);
+  if (currentIndex == newIndex) return;
+  MoveItem(currentIndex, newIndex);
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageList::Move(const std::vector<int>& indexes, int targetIndex) {
+  if (indexes.empty()) return;
+  const std::vector<TdxPDFPage*> copy = FItems;
+  std::vector<TdxPDFPage*> pages;
+  for (int index : indexes) {
+    if (index < 0 || index >= static_cast<int>(copy.size()))
+      throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    // A page named twice is moved once: the list never holds a page twice.
+    TdxPDFPage* page = copy[static_cast<size_t>(index)];
+    if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+  }
+  for (TdxPDFPage* page : pages) FItems.erase(std::find(FItems.begin(), FItems.end(), page));
+  auto place = [&](TdxPDFPage* page) {
+    FItems.push_back(page);
+    Move(Count() - 1, targetIndex);
+  };
+  if (targetIndex < static_cast<int>(copy.size()) - 1)
+    std::for_each(pages.rbegin(), pages.rend(), place);
+  else
+    std::for_each(pages.begin(), pages.end(), place);
+  NotifyLayoutChanged();
+}
+
+void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
+  TdxPDFPageTreeReadState state;
+  if (TdxPDFUtils::IsIntegerValid(dictionary->Number())) state.Nodes.insert(dictionary->Number());
+  TdxPDFPageTreeObject::DoRead(dictionary);
+  FNodeList->ReadTree(dictionary, state);
+}
+
+void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
+  RefPtr<TdxPDFPage> page = TdxPDFObject::Create<TdxPDFPage>(list);
+  page->Read(leaf);
+  Add(page.get());
+}
+
+void TdxPDFPageList::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  TdxPDFPageTreeObject::Write(helper, dictionary);
+  RefPtr<TdxPDFWriterArray> kids = helper.CreateArray();
+  for (TdxPDFPage* page : FItems)
+    if (page->GetPageCount() > 0) kids->AddReference(static_cast<TdxPDFObject*>(page));
+  if (kids->Count() > 0) {
+    dictionary.AddName("Type", "Pages");
+    dictionary.Add("Kids", kids.get());
+  }
+  dictionary.Add("Count", static_cast<int32_t>(GetPageCount()));
+}
+
+// TdxPDFPage
+
+TdxPDFPage::~TdxPDFPage() = default;
+
+void TdxPDFPage::Initialize() {
+  TdxPDFPageTreeObject::Initialize();
+  FDisplayDuration = -1;
+  FPreferredZoomFactor = dxPDFUndefinedNumber;
+  FStructParents = dxPDFUndefinedNumber;
+}
+
+void TdxPDFPage::DoRead(TdxPDFDictionary* dictionary) {
+  TdxPDFPageTreeObject::DoRead(dictionary);
+  // A leaf of the tree without /Type is a page to every other reader too.
+  const std::string type = TypeOf(dictionary);
+  if (type != "Page" && !type.empty()) TdxPDFUtils::Abort();
+  FDictionary.reset(dictionary);
+  ReadOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
+  FDisplayDuration = dictionary->GetDouble("Dur", -1);
+  ReadOptional([&] {
+    FStructParents = ClampToInt32(dictionary->GetInteger("StructParents", dxPDFUndefinedNumber));
+  });
+  ReadOptional([&] {
+    FPreferredZoomFactor = ClampToInt32(dictionary->GetInteger("PZ", dxPDFUndefinedNumber));
+  });
+  ReadOptional([&] { FID = dictionary->GetBytes("ID"); });
+}
+
+TdxRectF TdxPDFPage::Bounds() const {
+  TdxRectF crop = GetCropBox();
+  return IsZero(crop) ? GetMediaBox() : crop;
+}
+
+TdxPointF TdxPDFPage::Size() const {
+  TdxRectF bounds = Bounds();
+  float width = std::fabs(bounds.Right - bounds.Left);
+  float height = std::fabs(bounds.Bottom - bounds.Top);
+  int32_t rotation = TdxPDFUtils::NormalizeRotate(RotationAngle());
+  if (rotation == 90 || rotation == 270) std::swap(width, height);
+  return {width, height};
+}
+
+std::pair<int64_t, int64_t> TdxPDFPage::GetDeviceSize(double dpiX, double dpiY) const {
+  TdxPointF size = Size();
+  auto side = [this](double points, double dpi) {
+    double pixels = std::ceil(points * UserUnit() * dpi / 72.0);
+    if (!std::isfinite(pixels) || pixels < 1) return int64_t(1);
+    return static_cast<int64_t>(std::min<double>(pixels, std::numeric_limits<int32_t>::max()));
+  };
+  return {side(size.X, dpiX), side(size.Y, dpiY)};
+}
+
+int32_t TdxPDFPage::CalculateRotationAngle(TcxRotationAngle angle) const {
+  int64_t degrees = int64_t(RotationAngle()) - TdxPDFUtils::ConvertToIntEx(angle);
+  return TdxPDFUtils::NormalizeRotate(static_cast<int32_t>(degrees % 360));
+}
+
+TdxPointF TdxPDFPage::GetTopLeft(TcxRotationAngle angle) const {
+  TdxRectF crop = GetCropBox();
+  switch (CalculateRotationAngle(angle)) {
+    case 90:
+      return {crop.Left, crop.Bottom};
+    case 180:
+      return {crop.Right, crop.Bottom};
+    case 270:
+      return {crop.Right, crop.Top};
+    default:
+      return {crop.Left, crop.Top};
+  }
+}
+
+TdxPointF TdxPDFPage::ToUserSpace(TdxPointF point, TdxPointF resolution, TcxRotationAngle angle,
+                                  TdxPointF offset, TdxPointF scale) const {
+  TdxRectF bounds = Bounds();
+  const double w = std::fabs(bounds.Right - bounds.Left), h = std::fabs(bounds.Bottom - bounds.Top);
+  const double fx = UserUnit() * resolution.X / 72.0 * scale.X;
+  const double fy = UserUnit() * resolution.Y / 72.0 * scale.Y;
+  double x, y;
+  switch (CalculateRotationAngle(angle)) {
+    case 90:
+      x = point.Y * fx, y = point.X * fy;
+      break;
+    case 180:
+      x = (w - point.X) * fx, y = point.Y * fy;
+      break;
+    case 270:
+      x = (h - point.Y) * fx, y = (w - point.X) * fy;
+      break;
+    default:
+      x = point.X * fx, y = (h - point.Y) * fy;
+  }
+  return {static_cast<float>(x + offset.X), static_cast<float>(y + offset.Y)};
+}
+
+TdxPointF TdxPDFPage::FromUserSpace(TdxPointF point, TdxPointF resolution, TcxRotationAngle angle,
+                                    const TdxRectF& bounds, TdxPointF scale) const {
+  TdxRectF own = Bounds();
+  const double w = std::fabs(own.Right - own.Left), h = std::fabs(own.Bottom - own.Top);
+  const double fx = UserUnit() * resolution.X / 72.0, fy = UserUnit() * resolution.Y / 72.0;
+  const double qx = (point.X - bounds.Left) / scale.X, qy = (point.Y - bounds.Top) / scale.Y;
+  double x, y;
+  switch (CalculateRotationAngle(angle)) {
+    case 90:
+      x = qy / fy, y = qx / fx;
+      break;
+    case 180:
+      x = w - qx / fx, y = qy / fy;
+      break;
+    case 270:
+      x = w - qy / fy, y = h - qx / fx;
+      break;
+    default:
+      x = qx / fx, y = h - qy / fy;
+  }
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+void TdxPDFPage::Move(int newIndex) {
+  if (TdxPDFPageList* list = RootPageList()) list->Move(list->IndexOf(this), newIndex);
+}
+
+void TdxPDFPage::Rotate(int32_t delta) {
+  if (delta == 0) {
+    FUseParentRotationAngle = true;
+    return;
+  }
+  FRotationAngle = static_cast<int32_t>((int64_t(delta) + RotationAngle()) % 360);
+  FUseParentRotationAngle = false;
+  NotifyLayoutChanged();
+}
+
+RefPtr<TdxPDFPageData> TdxPDFPage::GetPageData() {
+  std::lock_guard<std::mutex> lock(FDataLock);
+  if (!FData) {
+    RefPtr<TdxPDFPageData> data = TdxPDFObject::Create<TdxPDFPageData>(this);
+    data->Read(FDictionary.get());
+    FData = data;
+  }
+  return FData;
+}
+
+void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters) {
+  ExecuteLocked([&] { exporter.ExportAndPack(this, parameters); });
+}
+
+RefPtr<TdxPDFReferencedObject> TdxPDFPage::GetRecognizedContent(
+    const std::function<RefPtr<TdxPDFReferencedObject>()>& create) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  if (!FRecognizedContent && create) FRecognizedContent = create();
+  return FRecognizedContent;
+}
+
+void TdxPDFPage::LockRecognizedContent() {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  ++FRecognizedContentLockCount;
+}
+
+void TdxPDFPage::UnlockRecognizedContent(bool reset) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  FRecognizedContentLockCount = reset ? 0 : std::max(FRecognizedContentLockCount - 1, 0);
+}
+
+void TdxPDFPage::PackRecognizedContent(bool force) {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  if (force) FRecognizedContentLockCount = 0;
+  if (FRecognizedContentLockCount == 0) FRecognizedContent = nullptr;
+}
+
+void TdxPDFPage::PackData() {
+  ExecuteLocked([this] {
+    std::lock_guard<std::mutex> lock(FDataLock);
+    FData = nullptr;
+  });
+}
+
+bool TdxPDFPage::ExecuteLocked(const std::function<void()>& proc, bool tryLock) {
+  std::unique_lock<std::mutex> lock(FLock, std::defer_lock);
+  if (tryLock) {
+    if (!lock.try_lock()) return false;
+  } else {
+    lock.lock();
+  }
+  FLocked = true;
+  try {
+    if (proc) proc();
+  } catch (...) {
+    FLocked = false;
+    throw;
+  }
+  FLocked = false;
+  return true;
+}
+
+void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  TdxPDFPageTreeObject::Write(helper, dictionary);
+  dictionary.AddDate("LastModified", FLastModified);
+  const TdxRectF crop = GetCropBox();
+  auto addBox = [&](const char* key, const TdxRectF& box) {
+    if (!IsZero(box) && !SameBox(box, crop)) dictionary.Add(key, box, true, false);
+  };
+  addBox("BleedBox", GetBleedBox());
+  addBox("TrimBox", GetTrimBox());
+  addBox("ArtBox", GetArtBox());
+  dictionary.Add("Dur", FDisplayDuration, -1.0);
+  if (TdxPDFDictionary* resources = GetResources())
+    dictionary.AddReference("Resources", static_cast<TdxPDFBase*>(resources));
+  if (FStructParents != 0) dictionary.Add("StructParents", FStructParents);
+  dictionary.Add("PZ", FPreferredZoomFactor);
+  dictionary.Add("ID", FID);
+  if (UserUnit() != 1) dictionary.Add("UserUnit", UserUnit());
+  GetPageData()->Write(helper, dictionary);
+  // Entries no model reads yet (tab order, page actions, transitions ...) go
+  // as they were read.
+  if (FDictionary) {
+    static const char* const kModelled[] = {
+        "Type",   "Parent", "MediaBox",     "CropBox",  "BleedBox",  "TrimBox",
+        "ArtBox", "Rotate", "LastModified", "Dur",      "Resources", "StructParents",
+        "PZ",     "ID",     "UserUnit",     "Contents", "Group",     "Annots"};
+    for (const auto& [key, value] : FDictionary->Entries()) {
+      bool modelled = false;
+      for (const char* name : kModelled) modelled = modelled || key == name;
+      if (!modelled && !dictionary.Contains(key)) dictionary.Add(key, value);
+    }
+  }
+}
+
+// TdxPDFPageData
+
+void TdxPDFPageData::DoRead(TdxPDFDictionary* dictionary) {
+  // What does not read is no content, no group: the page still shows.
+  FDictionary.reset(dictionary);
+  ReadOptional([&] { ReadContents(dictionary); });
+  ReadOptional([&] { FTransparencyGroup.reset(dictionary->GetDictionary("Group")); });
+}
+
+void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  TdxPDFBase* value = dictionary->GetValue("Contents");
+  // Resolved once: a reference that leads to another reference, or to a
+  // dictionary that is no stream, is no content.
+  for (int round = 0; round < 2 && value; ++round) {
+    if (auto* plain = PDFCast<TdxPDFDictionary>(value); plain && plain->Count() == 0) return;
+    if (auto* array = PDFCast<TdxPDFArray>(value)) {
+      for (const auto& element : array->ElementList()) {
+        TdxPDFBase* item = element.get();
+        if (item->ObjectType() == otIndirectReference) {
+          if (!repository) continue;
+          TdxPDFBase* resolved = nullptr;
+          ReadOptional([&] { resolved = repository->GetObject(item->Number()); });
+          item = resolved;
+        }
+        if (auto* stream = PDFCast<TdxPDFStream>(item)) FContents.emplace_back(stream);
+      }
+      return;
+    }
+    if (auto* stream = PDFCast<TdxPDFStream>(value)) {
+      FContents.emplace_back(stream);
+      return;
+    }
+    if (value->ObjectType() != otIndirectReference && !PDFCast<TdxPDFDictionary>(value)) return;
+    if (round > 0) return;
+    value = dictionary->GetObject("Contents");
+  }
+}
+
+TBytes TdxPDFPageData::CommandsData() const {
+  TBytes result;
+  for (const auto& stream : FContents) {
+    // A page's streams together decode no further than one stream may: the
+    // rest is dropped, as after a syntax error.
+    if (static_cast<int64_t>(result.size()) >= TdxPDFLimits::MaxDecodedSize) break;
+    TBytes data = stream->UncompressedData();
+    if (static_cast<int64_t>(result.size() + data.size()) >= TdxPDFLimits::MaxDecodedSize) break;
+    // The first stream is taken as it is, not copied: a large one is not held twice.
+    if (result.empty()) {
+      result = std::move(data);
+      result.push_back(' ');
+      continue;
+    }
+    const size_t at = result.size();
+    TdxPDFFilterLimits::Grow(result, at + data.size() + 1);
+    std::copy(data.begin(), data.end(), result.begin() + static_cast<ptrdiff_t>(at));
+    result.back() = ' ';
+  }
+  return result;
+}
+
+TdxPDFPageData::~TdxPDFPageData() {
+  if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+}
+
+TdxPDFCommandList* TdxPDFPageData::SetCommands(RefPtr<TdxPDFCommandList> commands,
+                                               RefPtr<TdxPDFResources> resources) {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  if (TdxPDFCommandList* current = Commands()) return current;
+  if (!commands) return nullptr;
+  FCommandResources = std::move(resources);
+  return TdxPDFCommandList::PublishOnce(FCommands, std::move(commands));
+}
+
+void TdxPDFPageData::ClearCommands() {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+  FCommandResources = nullptr;
+}
+
+void TdxPDFPageData::ReplaceCommands(const TBytes& data) {
+  ClearCommands();
+  FContents.clear();
+  FContents.push_back(MakeRef<TdxPDFStream>(data, MakeRef<TdxPDFDictionary>()));
+  NotifyDataChanged();
+}
+
+const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
+  // Pages drawn on several threads read the list at once: it is loaded once.
+  std::call_once(FAnnotationsLoaded, [this] { LoadAnnotations(); });
+  return FAnnotations;
+}
+
+void TdxPDFPageData::LoadAnnotations() {
+  TdxPDFArray* annots = nullptr;
+  ReadOptional([&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
+  if (!annots) return;
+  TdxPDFDocumentRepository* repository = GetRepository();
+  for (const auto& element : annots->ElementList()) {
+    TdxPDFBase* item = element.get();
+    TdxPDFDictionary* annotation = nullptr;
+    if (item->ObjectType() == otIndirectReference) {
+      if (!repository) continue;
+      ReadOptional([&] { annotation = repository->GetDictionary(item->Number()); });
+    } else {
+      annotation = PDFCast<TdxPDFDictionary>(item);
+    }
+    if (annotation) FAnnotations.emplace_back(annotation);
+  }
+}
+
+void TdxPDFPageData::AddAnnotation(RefPtr<TdxPDFDictionary> annotation) {
+  if (!annotation) return;
+  Annotations();
+  FAnnotations.push_back(std::move(annotation));
+  NotifyInteractiveLayerChanged();
+}
+
+void TdxPDFPageData::RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& predicate) {
+  if (!predicate) return;
+  Annotations();
+  auto removed =
+      std::remove_if(FAnnotations.begin(), FAnnotations.end(),
+                     [&](const RefPtr<TdxPDFDictionary>& item) { return predicate(item.get()); });
+  if (removed == FAnnotations.end()) return;
+  FAnnotations.erase(removed, FAnnotations.end());
+  // The page's own /Annots follows, so that the page data read again agrees.
+  if (FDictionary) {
+    TdxPDFArray* annots = nullptr;
+    ReadOptional([&] { annots = FDictionary->GetArray("Annots"); });
+    if (annots) {
+      RefPtr<TdxPDFArray> kept = MakeRef<TdxPDFArray>();
+      for (const auto& element : annots->ElementList())
+        if (!predicate(element.get())) kept->Add(element);
+      FDictionary->Add("Annots", kept);
+    }
+  }
+  NotifyInteractiveLayerChanged();
+}
+
+bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
+  Annotations();
+  auto it = std::find_if(FAnnotations.begin(), FAnnotations.end(),
+                         [annotation](const auto& item) { return item.get() == annotation; });
+  if (it == FAnnotations.end()) return false;
+  FAnnotations.erase(it);
+  NotifyInteractiveLayerChanged();
+  return true;
+}
+
+void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  dictionary.AddName("Type", "Page");
+  // Each content stream read from the file is written as it was read, a new one
+  // compressed; several stay several, since a reader may not join them with a separator.
+  if (FContents.size() == 1) {
+    int32_t number = helper.RegisterContentStream(FContents[0].get());
+    if (number >= 0) dictionary.Add("Contents", MakeRef<TdxPDFWriterReference>(number));
+  } else if (!FContents.empty()) {
+    RefPtr<TdxPDFWriterArray> contents = helper.CreateArray();
+    for (const auto& stream : FContents)
+      contents->AddReference(helper.RegisterContentStream(stream.get()), 0);
+    dictionary.Add("Contents", contents.get());
+  } else {
+    dictionary.AddReference("Contents", TBytes());
+  }
+  if (FTransparencyGroup)
+    dictionary.AddReference("Group", static_cast<TdxPDFBase*>(FTransparencyGroup.get()));
+  const auto& annotations = Annotations();
+  if (!annotations.empty()) {
+    RefPtr<TdxPDFWriterArray> array = helper.CreateArray();
+    for (const auto& annotation : annotations)
+      array->AddReference(static_cast<TdxPDFBase*>(annotation.get()));
+    dictionary.Add("Annots", array.get());
+  }
+}

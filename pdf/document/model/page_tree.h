@@ -1,0 +1,370 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "pdf/base/utils/pdf_date_time.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/document/model/pdf_object.h"
+#include "platform/bytes.h"
+#include "platform/geometry.h"
+
+class TdxPDFArray;
+class TdxPDFCommandList;
+class TdxPDFDictionary;
+class TdxPDFExportParameters;
+class TdxPDFPage;
+class TdxPDFPageData;
+class TdxPDFPageList;
+class TdxPDFPageTreeObjectList;
+class TdxPDFResources;
+class TdxPDFStream;
+
+// What exports a page under its lock: the content interpreters (renderer,
+// text recognition) of the content library.
+class IdxPDFPageExporter {
+ public:
+  virtual ~IdxPDFPageExporter() = default;
+  virtual void ExportAndPack(TdxPDFPage* page, TdxPDFExportParameters* parameters) = 0;
+};
+
+// Boxes are PDF user-space rectangles in PDF orientation (Top is the upper y,
+// Top >= Bottom once read); the all-zero rectangle means "absent".
+
+// A node of the page tree or a page: the attributes a page inherits from the
+// nodes above it. Resources are held raw (the /Resources dictionary and the
+// dictionary that carries it) until the resource model is built from them.
+class TdxPDFPageTreeObject : public TdxPDFObject {
+ public:
+  using TdxPDFObject::TdxPDFObject;
+  using TdxPDFObject::Write;
+
+  // Own box, else the parent's; zero without either.
+  TdxRectF GetMediaBox() const;
+  // Own box, else this object's media box (a crop box is not inherited).
+  TdxRectF GetCropBox() const;
+  // Own, else the nearest given above; without one, this object's crop box.
+  TdxRectF GetArtBox() const;
+  TdxRectF GetBleedBox() const;
+  // Own, else the parent's; zero without either.
+  TdxRectF GetTrimBox() const;
+  // The raw /Resources dictionary, own or inherited; null when none.
+  TdxPDFDictionary* GetResources() const;
+  // The dictionary that carries GetResources (the page's or a node's): the
+  // key under which the resource model is shared.
+  TdxPDFDictionary* GetResourcesOwner() const;
+  // Own value when not 0, else the parent's, else 1.
+  int32_t UserUnit() const;
+  // The own /Rotate as stored (not normalised), or the parent's when inherited.
+  int32_t RotationAngle() const;
+
+  void SetMediaBox(const TdxRectF& box);
+  void SetCropBox(const TdxRectF& box);
+
+  // Pages in this subtree: 1 for a page.
+  virtual int GetPageCount() const { return 1; }
+  // Drops and makes anew the sub-objects, then reports a layout change.
+  virtual void ResetObject();
+  virtual void AddChild(TdxPDFPageTreeObject* child);
+  virtual void RemoveChild(TdxPDFPageTreeObject* child);
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+  // The largest /UserUnit kept: the format's largest page (15,000,000 inches)
+  // over its largest default page side (200 inches).
+  static constexpr int32_t MaxUserUnit = 75000;
+  // Box coordinates are clamped to this, the largest page side in default units.
+  static constexpr double MaxCoordinate = 1.08e9;
+
+ protected:
+  void Initialize() override;
+  void DoRead(TdxPDFDictionary* dictionary) override;
+  virtual void DestroySubObjects() {}
+  TdxPDFPageTreeObject* TreeParent() const;
+  // The box given in this object or the nearest node above it; zero without one.
+  TdxRectF InheritedBox(TdxRectF TdxPDFPageTreeObject::*box) const;
+  // The catalog's page list above this object; null outside a page list.
+  TdxPDFPageList* RootPageList() const;
+
+  TdxRectF FArtBox;
+  TdxRectF FBleedBox;
+  TdxRectF FTrimBox;
+  RefPtr<TdxPDFDictionary> FResources;
+  RefPtr<TdxPDFDictionary> FResourcesOwner;
+  int32_t FUserUnit = 0;
+  TdxRectF FCropBox;
+  TdxRectF FMediaBox;
+  bool FUseParentRotationAngle = true;
+  int32_t FRotationAngle = 0;
+};
+
+// What one read of a page tree keeps across its levels: the nodes met (a node
+// is read once, so /Kids that lead back end there and shared subtrees cannot
+// multiply). The read keeps its own stack, so depth costs no native recursion;
+// the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
+struct TdxPDFPageTreeReadState {
+  static constexpr int MaxDepth = TdxPDFLimits::MaxPageTreeDepth;
+  std::unordered_set<int32_t> Nodes;
+};
+
+// The kids of one /Pages dictionary. It owns the nodes found in it and, in
+// the page list's top list, every page.
+class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "Pages";
+  using TOnCreatePageNode =
+      std::function<void(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf)>;
+
+  using TdxPDFPageTreeObject::TdxPDFPageTreeObject;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  int GetPageCount() const override;
+  void AddChild(TdxPDFPageTreeObject* child) override;
+  void RemoveChild(TdxPDFPageTreeObject* child) override;
+  const std::vector<RefPtr<TdxPDFPageTreeObject>>& Children() const { return FChildren; }
+
+  // The attributes of the dictionary, then its kids: /Pages dictionaries become
+  // nodes read in turn, anything else (kids given in place too) a leaf handed
+  // to FOnCreatePageNode.
+  void ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
+
+  TOnCreatePageNode FOnCreatePageNode;
+
+ protected:
+  void DestroySubObjects() override;
+
+ private:
+  // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
+  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary);
+
+  std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
+};
+
+// An intermediate /Pages node.
+class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "Pages";
+  using TdxPDFPageTreeObject::TdxPDFPageTreeObject;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  int GetPageCount() const override;
+  void AddChild(TdxPDFPageTreeObject* child) override;
+  void RemoveChild(TdxPDFPageTreeObject* child) override;
+  TdxPDFPageTreeObjectList* NodeList() const { return FNodeList.get(); }
+
+  // The node's attributes, then its kids with the state of the whole read.
+  void ReadTree(TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
+  // The node's number and attributes alone.
+  void ReadAttributes(TdxPDFDictionary* dictionary);
+
+  TdxPDFPageTreeObjectList::TOnCreatePageNode FOnCreatePageNode;
+
+ protected:
+  void CreateSubObjects() override;
+  void DestroySubObjects() override;
+
+  RefPtr<TdxPDFPageTreeObjectList> FNodeList;
+};
+
+// The document's root page node and its flat list of pages in document order.
+class TdxPDFPageList : public TdxPDFPageTreeNode {
+ public:
+  static constexpr std::string_view ClassTypeName = "Pages";
+  using TdxPDFPageTreeNode::TdxPDFPageTreeNode;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // std::out_of_range outside 0 .. Count - 1.
+  TdxPDFPage* GetPage(int index) const;
+  int IndexOf(const TdxPDFPage* page) const;
+  // The page of that object number, or null.
+  TdxPDFPage* FindPage(int32_t number) const;
+
+  // Appends the page and gives it to the top list; returns its index.
+  int Add(TdxPDFPage* page);
+  // Inserts the page at the index (clamped to 0 .. Count) and reports a layout change.
+  int Insert(int index, TdxPDFPage* page);
+  void Delete(int index);
+  // In one batch: FOnPageDeleting, out of the list, freed, the layout change.
+  void Remove(TdxPDFPage* page);
+  // The current index is raised to 0 (past the end is std::out_of_range); the
+  // new one clamped to the list. Reports a layout change when the page moves.
+  void Move(int currentIndex, int newIndex);
+  // Takes the pages of the indexes (into the list as it was) out and puts them
+  // back at the target in their given order; one more layout change at the end.
+  void Move(const std::vector<int>& indexes, int targetIndex);
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+  // Called with the page before it leaves the list.
+  std::function<void(TdxPDFPage*)> FOnPageDeleting;
+
+ protected:
+  void CreateSubObjects() override;
+  void DestroySubObjects() override;
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  void CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf);
+  void MoveItem(int from, int to);
+
+  std::unordered_multimap<int32_t, TdxPDFPage*> FDictionary;
+  std::vector<TdxPDFPage*> FItems;
+};
+
+// A page. Its dictionary stays raw; what is read on demand (contents,
+// annotations, transparency group) lives in its page data, which can be
+// dropped and read again.
+class TdxPDFPage : public TdxPDFPageTreeObject {
+ public:
+  // "Page" names the page data in the object-class registry.
+  static constexpr std::string_view ClassTypeName = "FakePage";
+  using TdxPDFPageTreeObject::TdxPDFPageTreeObject;
+  ~TdxPDFPage() override;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  // The crop box unless zero, else the media box.
+  TdxRectF Bounds() const;
+  // |width|, |height| of Bounds, exchanged for a rotation of 90 or 270.
+  TdxPointF Size() const;
+  // Size in device pixels at the resolution (dots per inch) with the user unit,
+  // rounded up and clamped to 1 .. 2^31-1 per side: 64-bit products that callers
+  // may multiply for a buffer size without overflow.
+  std::pair<int64_t, int64_t> GetDeviceSize(double dpiX, double dpiY) const;
+  // NormalizeRotate(RotationAngle - view angle).
+  int32_t CalculateRotationAngle(TcxRotationAngle angle) const;
+  // The crop-box corner at the top left after the effective rotation.
+  TdxPointF GetTopLeft(TcxRotationAngle angle) const;
+  TdxPointF ToUserSpace(TdxPointF point, TdxPointF resolution, TcxRotationAngle angle,
+                        TdxPointF offset, TdxPointF scale) const;
+  TdxPointF FromUserSpace(TdxPointF point, TdxPointF resolution, TcxRotationAngle angle,
+                          const TdxRectF& bounds, TdxPointF scale) const;
+
+  // Moves the page in the catalog's page list.
+  void Move(int newIndex);
+  // 0 returns to the inherited rotation; else adds the delta (mod 360).
+  void Rotate(int32_t delta);
+
+  // The raw page dictionary.
+  TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
+  // The page data, read on first use. A counted reference: PackData on
+  // another thread may drop the page's own at any time.
+  RefPtr<TdxPDFPageData> GetPageData();
+  // Drops the page data (read again on the next use) under the page lock;
+  // holders of it keep theirs.
+  void PackData();
+  // Runs the procedure holding the page lock; with tryLock it is skipped when
+  // the lock is taken. False when skipped.
+  bool ExecuteLocked(const std::function<void()>& proc, bool tryLock = false);
+  bool Locked() const { return FLocked; }
+  // Holding the page lock (waiting for it), the exporter's ExportAndPack on
+  // this page.
+  void Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters);
+
+  // The recognised content of the page (built by the content library), made
+  // once by create under its own lock and cached until packed.
+  RefPtr<TdxPDFReferencedObject> GetRecognizedContent(
+      const std::function<RefPtr<TdxPDFReferencedObject>()>& create);
+  // While the count is above 0 packing keeps the recognised content.
+  void LockRecognizedContent();
+  void UnlockRecognizedContent(bool reset = false);
+  // Drops the recognised content unless it is in use (force: in any case).
+  void PackRecognizedContent(bool force = false);
+
+  double DisplayDuration() const { return FDisplayDuration; }
+  const TdxPDFDateTime& LastModified() const { return FLastModified; }
+  const TBytes& ID() const { return FID; }
+  int32_t PreferredZoomFactor() const { return FPreferredZoomFactor; }
+  int32_t StructParents() const { return FStructParents; }
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void Initialize() override;
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  friend class TdxPDFPageList;
+
+  RefPtr<TdxPDFDictionary> FDictionary;
+  RefPtr<TdxPDFPageData> FData;
+  std::mutex FDataLock;
+  double FDisplayDuration = -1;
+  TdxPDFDateTime FLastModified;
+  std::mutex FLock;
+  bool FLocked = false;
+  std::mutex FRecognizedContentLock;
+  RefPtr<TdxPDFReferencedObject> FRecognizedContent;
+  int FRecognizedContentLockCount = 0;
+  TBytes FID;
+  int32_t FPreferredZoomFactor = 0;
+  int32_t FStructParents = 0;
+};
+
+// The part of a page read on demand: its content streams, its annotations (raw
+// dictionaries until the annotation model reads them) and its transparency group.
+class TdxPDFPageData : public TdxPDFObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "Page";
+  using TdxPDFObject::TdxPDFObject;
+  using TdxPDFObject::Write;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
+  // The content streams in order: /Contents as one stream, a reference to one,
+  // or an array of references to streams (anything else is skipped).
+  const std::vector<RefPtr<TdxPDFStream>>& ContentStreams() const { return FContents; }
+  // The decoded data of every content stream, each followed by one space.
+  TBytes CommandsData() const;
+  // Replaces the content by one stream of these bytes.
+  void ReplaceCommands(const TBytes& data);
+  // The parsed commands, once the content library has parsed them
+  // (TdxPDFContentReader::ExtractCommands); null before.
+  TdxPDFCommandList* Commands() const { return FCommands.load(std::memory_order_acquire); }
+  // Publishes the first list given, with the resources its commands refer
+  // to, and returns the list that stays.
+  TdxPDFCommandList* SetCommands(RefPtr<TdxPDFCommandList> commands,
+                                 RefPtr<TdxPDFResources> resources);
+  // Drops the parsed commands; the next use parses the content again.
+  void ClearCommands();
+  std::mutex& CommandsLock() { return FCommandsLock; }
+  ~TdxPDFPageData() override;
+  // The /Annots dictionaries, loaded on first use; elements that are no
+  // dictionaries are skipped.
+  const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
+  void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
+  // Takes out every annotation the predicate holds for, here and in the
+  // page's /Annots (whose elements, references included, it is also asked about).
+  void RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& predicate);
+  // False when the annotation is not on the page.
+  bool RemoveAnnotation(const TdxPDFDictionary* annotation);
+  // The raw /Group dictionary, or null.
+  TdxPDFDictionary* TransparencyGroup() const { return FTransparencyGroup.get(); }
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  void ReadContents(TdxPDFDictionary* dictionary);
+  void LoadAnnotations();
+
+  RefPtr<TdxPDFDictionary> FDictionary;
+  std::vector<RefPtr<TdxPDFStream>> FContents;
+  std::vector<RefPtr<TdxPDFDictionary>> FAnnotations;
+  std::once_flag FAnnotationsLoaded;
+  RefPtr<TdxPDFDictionary> FTransparencyGroup;
+  std::mutex FCommandsLock;
+  // One reference held once published.
+  std::atomic<TdxPDFCommandList*> FCommands{nullptr};
+  RefPtr<TdxPDFResources> FCommandResources;
+};

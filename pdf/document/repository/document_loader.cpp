@@ -1,0 +1,81 @@
+#include "pdf/document/repository/document_loader.h"
+
+#include <exception>
+#include <unordered_set>
+
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/parser/document_parser.h"
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/repository/reader_dictionary.h"
+
+const char* GetObjectKindName(TdxPDFBase* object) {
+  if (dynamic_cast<TdxPDFObject*>(object)) return "model";
+  switch (object->ObjectType()) {
+    case otArray:
+      return "array";
+    case otBoolean:
+      return "boolean";
+    case otDouble:
+      return "real";
+    case otInteger:
+      return "integer";
+    case otDictionary:
+      return "dictionary";
+    case otName:
+      return "name";
+    case otNull:
+      return "null";
+    case otStream:
+      return "stream";
+    case otString:
+      return "string";
+    case otObjectStream:
+      return "object stream";
+    default:
+      return "other";
+  }
+}
+
+TdxPDFObjectSummary ReadEveryObject(
+    TdxPDFDocumentRepository& repository, int64_t maxDecodedBytes,
+    const std::function<void(int32_t number, TdxPDFBase* object)>& visit) {
+  TdxPDFObjectSummary summary;
+  repository.ExpandScannedObjectStreams();
+  for (int32_t number : repository.ObjectNumbers()) {
+    ++summary.Objects;
+    TdxPDFBase* object = nullptr;
+    try {
+      object = repository.GetObject(number);
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+      ++summary.Errors;
+      if (visit) visit(number, nullptr);
+      continue;
+    }
+    if (visit) visit(number, object);
+    if (!object) {
+      ++summary.Missing;
+      continue;
+    }
+    ++summary.Kinds[GetObjectKindName(object)];
+    auto* stream = PDFCast<TdxPDFStream>(object);
+    if (!stream) continue;
+    ++summary.Streams;
+    if (summary.DecodedBytes >= maxDecodedBytes) continue;
+    try {
+      TBytes data = stream->UncompressedData();
+      if (!data.empty() || stream->Data().empty()) ++summary.DecodedStreams;
+      summary.DecodedBytes += static_cast<int64_t>(data.size());
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+    }
+  }
+  return summary;
+}

@@ -1,0 +1,167 @@
+#include "pdf/document/repository/reader_object_stream.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/parser/structure_parser.h"
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/repository/document_repository.h"
+
+namespace {
+
+// Reads the header pairs and the objects of one object stream out of its shared data.
+class TObjectStreamParser : public TdxPDFStructureParser {
+ public:
+  TObjectStreamParser(TdxPDFCustomRepository* repository, std::shared_ptr<const TBytes> data)
+      : TdxPDFStructureParser(repository) {
+    InitializeData(std::move(data), 0);
+  }
+
+  // The next integer of the header, undefined for a real or anything else;
+  // false where the header ends (at the end position or of the data).
+  bool ReadHeaderInteger(int64_t& value, int64_t end) {
+    if (!SkipSpaces(false) || FCurrentPosition >= end) return false;
+    int64_t start = FCurrentPosition;
+    try {
+      value = ReadInteger();
+    } catch (const EdxPDFAbortException&) {
+      value = dxPDFUndefinedNumber;
+    }
+    // Whatever is not a number is passed over, so the next pair is read after it.
+    if (FCurrentPosition == start) {
+      while (HasCurrent() && !IsCurrentWhiteSpace()) MoveForward();
+      value = dxPDFUndefinedNumber;
+    }
+    return true;
+  }
+
+  // The objects were decrypted with their stream's data.
+  IdxPDFEncryptionInfo* GetEncryptionInfo() override { return nullptr; }
+
+  // The object at the position, read no further than end (the data's end at
+  // most); cut tells whether the read stopped at end.
+  RefPtr<TdxPDFBase> ReadAt(int64_t position, int64_t end, bool& cut) {
+    const int64_t length = FDataLength;
+    cut = false;
+    if (position < 0 || position >= length) return nullptr;
+    FDataLength = std::min(end, length);
+    RefPtr<TdxPDFBase> object;
+    try {
+      SetCurrentPosition(position);
+      object = DoReadObject(false);
+      cut = FCurrentPosition >= FDataLength;
+    } catch (...) {
+      FDataLength = length;
+      throw;
+    }
+    FDataLength = length;
+    return object;
+  }
+};
+
+}  // namespace
+
+TdxPDFReaderObjectStream::TdxPDFReaderObjectStream(TdxPDFDocumentRepository* repository,
+                                                   int32_t number, TdxPDFStream* stream)
+    : TdxPDFBase(number, 0), FStream(stream) {
+  Read(repository);
+}
+
+TdxPDFReaderObjectStream::~TdxPDFReaderObjectStream() = default;
+
+TdxPDFBase* TdxPDFReaderObjectStream::GetObject(int index) const {
+  if (index < 0 || index >= Count()) throw std::out_of_range("Argument out of range");
+  return FObjects[static_cast<size_t>(index)].get();
+}
+
+TdxPDFBase* TdxPDFReaderObjectStream::GetObject(int index, int32_t number) const {
+  if (index >= 0 && index < Count() && FNumbers[static_cast<size_t>(index)] == number)
+    return FObjects[static_cast<size_t>(index)].get();
+  auto it = FPlaces.find(number);
+  if (it != FPlaces.end()) return FObjects[it->second].get();
+  return GetObject(index);
+}
+
+void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
+  if (!FStream || !FStream->Dictionary()) return;
+  TdxPDFDictionary* dictionary = FStream->Dictionary();
+  int64_t count = dictionary->GetInteger("N");
+  int64_t first = dictionary->GetInteger("First");
+  if (!TdxPDFUtils::IsIntegerValid(count) || count <= 0) return;
+  auto data = std::make_shared<const TBytes>(FStream->UncompressedData());
+  const int64_t length = static_cast<int64_t>(data->size());
+  RefPtr<TObjectStreamParser> parser = MakeRef<TObjectStreamParser>(repository, data);
+
+  // The header: count pairs at most, fewer when it ends first at /First or at
+  // the end of the data (a huge /N costs nothing). Every pair keeps its place,
+  // readable or not.
+  const bool placed = TdxPDFUtils::IsIntegerValid(first) && first >= 0;
+  const int64_t headerEnd = placed ? first : std::numeric_limits<int64_t>::max();
+  std::vector<int64_t> positions;
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t objectNumber = 0, offset = 0;
+    if (!parser->ReadHeaderInteger(objectNumber, headerEnd)) break;
+    if (!parser->ReadHeaderInteger(offset, headerEnd)) offset = dxPDFUndefinedNumber;
+    bool valid = TdxPDFUtils::IsIntegerValid(objectNumber) && TdxPDFUtils::IsIntegerValid(offset) &&
+                 objectNumber >= 0 && objectNumber <= std::numeric_limits<int32_t>::max() &&
+                 offset >= 0;
+    FNumbers.push_back(valid ? static_cast<int32_t>(objectNumber) : dxPDFUndefinedNumber);
+    // Compared before adding: /First and the offset may each lie near the 64-bit maximum.
+    bool inside = valid && placed && first < length && offset < length - first;
+    positions.push_back(inside ? first + offset : -1);
+  }
+
+  FObjects.resize(FNumbers.size());
+  for (size_t i = 0; i < FNumbers.size(); ++i)
+    if (TdxPDFUtils::IsIntegerValid(FNumbers[i])) FPlaces.emplace(FNumbers[i], i);
+
+  // Each object is read once: a position that several pairs give is read for
+  // the first of them alone, and an object ends at the next object's position,
+  // so a hostile header cannot make the data be read over and over.
+  std::vector<int64_t> starts;
+  for (int64_t position : positions)
+    if (position >= 0) starts.push_back(position);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  std::vector<bool> taken(starts.size(), false);
+  int64_t retryBudget = TdxPDFLimits::ObjectStreamRereadFactor * length;
+  for (size_t i = 0; i < FNumbers.size(); ++i) {
+    // The pair of the number that came first in the header holds it.
+    if (positions[i] < 0 || FPlaces.find(FNumbers[i])->second != i) continue;
+    size_t at = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), positions[i]) -
+                                    starts.begin());
+    if (taken[at]) continue;
+    taken[at] = true;
+    const int64_t end = at + 1 < starts.size() ? starts[at + 1] : length;
+    RefPtr<TdxPDFBase> object;
+    bool cut = false;
+    try {
+      object = parser->ReadAt(positions[i], end, cut);
+    } catch (const EdxPDFAbortException&) {
+      object = nullptr;
+      cut = true;
+    }
+    // An object cut by a wrong neighbouring offset is read again to the end of
+    // the data, as far as the budget of such second reads goes.
+    if (cut && end < length && retryBudget > 0) {
+      try {
+        object = parser->ReadAt(positions[i], length, cut);
+      } catch (const EdxPDFAbortException&) {
+        // One object that cannot be read does not take its neighbours with it.
+        object = nullptr;
+      }
+      retryBudget -= std::max<int64_t>(parser->CurrentPosition() - positions[i], 1);
+    }
+    if (!object) continue;
+    object->SetNumber(FNumbers[i]);
+    object->SetGeneration(0);
+    FObjects[i] = std::move(object);
+  }
+}

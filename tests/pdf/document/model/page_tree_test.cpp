@@ -1,0 +1,398 @@
+// The page tree read into the flat page list: inherited attributes, boxes,
+// rotation, user units, trees that loop, contents, page edits and writing.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/pdf/document/document_test_support.h"
+#include "tests/pdf/document/model/model_test_support.h"
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_reference.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/base/writer/pdf_writer.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
+#include "platform/stream.h"
+
+namespace {
+
+TdxRectF Box(float left, float bottom, float right, float top) {
+  return TdxRectF(left, top, right, bottom);
+}
+
+TdxPDFPage* PageOf(const TdxPDFDocument& document, int index) {
+  return document.Catalog()->Pages()->GetPage(index);
+}
+
+// The entries the object writes, as PDF syntax.
+std::string Written(TdxPDFObject* object, IdxPDFWriterContext* context = nullptr) {
+  TdxPDFWriterHelper helper(context, nullptr);
+  RefPtr<TdxPDFBase> written = object->CreateWriterObject(helper);
+  TMemoryStream stream;
+  TdxPDFWriter writer(&stream, false);
+  written->Write(writer);
+  return BytesToString(stream.Bytes());
+}
+
+TEST(PageTree, AttributesAreInheritedThroughTheTree) {
+  auto document = LoadDocument(MakeFile({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2,
+       "<< /Type /Pages /Kids [3 0 R 6 0 R] /MediaBox [0 0 612 792] /CropBox [0 0 100 100] "
+       "/Resources 9 0 R /UserUnit 3 /TrimBox [1 1 2 2] >>"},
+      {3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Rotate 90 /MediaBox [0 0 300 300] /UserUnit 0 >>"},
+      {4, "<< /Type /Page >>"},
+      {5,
+       "<< /Type /Page /Rotate -90 /MediaBox [0 0 200 100] /UserUnit 0 /ArtBox [5 5 6 6] "
+       "/Resources << /Own true >> >>"},
+      {6, "<< /Type /Page /MediaBox [10 20 110 220] /CropBox [-50 -50 500 500] /UserUnit 2 >>"},
+      {9, "<< /Font << >> >>"},
+  }));
+  ASSERT_EQ(document->PageCount(), 3);
+  TdxPDFPage* inherited = PageOf(*document, 0);
+  EXPECT_EQ(inherited->RotationAngle(), 90);
+  EXPECT_EQ(inherited->GetMediaBox(), Box(0, 0, 300, 300));
+  // A node's crop box is never a page's.
+  EXPECT_EQ(inherited->GetCropBox(), Box(0, 0, 300, 300));
+  EXPECT_EQ(inherited->GetTrimBox(), Box(1, 1, 2, 2));
+  EXPECT_EQ(inherited->GetArtBox(), Box(0, 0, 300, 300));
+  ASSERT_NE(inherited->GetResources(), nullptr);
+  EXPECT_TRUE(inherited->GetResources()->Contains("Font"));
+  EXPECT_EQ(inherited->GetResourcesOwner()->Number(), 2);
+  // No /UserUnit in the page itself: 1, whatever its parents say.
+  EXPECT_EQ(inherited->UserUnit(), 1);
+
+  TdxPDFPage* own = PageOf(*document, 1);
+  EXPECT_EQ(own->RotationAngle(), -90);
+  EXPECT_EQ(own->Size().X, 100);  // -90 normalises to 270: the sides exchange
+  EXPECT_EQ(own->Size().Y, 200);
+  EXPECT_EQ(own->GetArtBox(), Box(5, 5, 6, 6));
+  EXPECT_TRUE(own->GetResources()->Contains("Own"));
+  EXPECT_EQ(own->GetResourcesOwner()->Number(), 5);
+  // /UserUnit 0 takes the parent's: its own node says 0 too, the root 3.
+  EXPECT_EQ(own->UserUnit(), 3);
+
+  // A crop box larger than the media box on all sides is cut to it.
+  TdxPDFPage* clipped = PageOf(*document, 2);
+  EXPECT_EQ(clipped->GetCropBox(), Box(10, 20, 110, 220));
+  EXPECT_EQ(clipped->Bounds(), Box(10, 20, 110, 220));
+  EXPECT_EQ(clipped->UserUnit(), 2);
+}
+
+TEST(PageTree, BoxesAndRotationEdgeCases) {
+  struct TCase {
+    const char* Name;
+    std::string Page;
+    TdxRectF Bounds;
+    float Width, Height;
+    int32_t Rotation;
+  };
+  const TCase cases[] = {
+      {"crop box disjoint from the media box", "/MediaBox [0 0 100 100] /CropBox [200 200 300 300]",
+       Box(0, 0, 100, 100), 100, 100, 0},
+      {"top and bottom exchanged", "/MediaBox [0 100 50 0]", Box(0, 0, 50, 100), 50, 100, 0},
+      {"box elements by reference", "/MediaBox [0 0 8 0 R 9 0 R]", Box(0, 0, 30, 40), 30, 40, 0},
+      {"no media box anywhere: US Letter", "", Box(0, 0, 612, 792), 612, 792, 0},
+      {"a box that is no array", "/MediaBox 5 /CropBox (x)", Box(0, 0, 612, 792), 612, 792, 0},
+      {"huge coordinates", "/MediaBox [0 0 1000000000000 -1000000000000]",
+       Box(0, -1.08e9f, 1.08e9f, 0), 1.08e9f, 1.08e9f, 0},
+      {"rotation 450", "/MediaBox [0 0 10 20] /Rotate 450", Box(0, 0, 10, 20), 20, 10, 450},
+      {"rotation 45 is no quarter turn", "/MediaBox [0 0 10 20] /Rotate 45", Box(0, 0, 10, 20), 10,
+       20, 45},
+      {"rotation that is no number", "/MediaBox [0 0 10 20] /Rotate /Ninety", Box(0, 0, 10, 20), 10,
+       20, 0},
+      {"real rotation", "/MediaBox [0 0 10 20] /Rotate 90.0", Box(0, 0, 10, 20), 20, 10, 90},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto document = LoadDocument(MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                           {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                                           {3, "<< /Type /Page " + c.Page + " >>"},
+                                           {8, "30"},
+                                           {9, "40"}}));
+    ASSERT_EQ(document->PageCount(), 1);
+    TdxPDFPage* page = PageOf(*document, 0);
+    EXPECT_EQ(page->Bounds(), c.Bounds);
+    EXPECT_FLOAT_EQ(page->Size().X, c.Width);
+    EXPECT_FLOAT_EQ(page->Size().Y, c.Height);
+    EXPECT_EQ(page->RotationAngle(), c.Rotation);
+  }
+}
+
+TEST(PageTree, UserUnitIsClampedAndDeviceSizesDoNotOverflow) {
+  auto document = LoadDocument(MakeFile({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /MediaBox [0 0 14400 14400] >>"},
+      {3, "<< /Type /Page /UserUnit 99999999999 >>"},
+      {4, "<< /Type /Page /UserUnit -5 >>"},
+      {5, "<< /Type /Page /UserUnit 75000 /MediaBox [0 0 1e9 1e9] >>"},
+  }));
+  ASSERT_EQ(document->PageCount(), 3);
+  EXPECT_EQ(PageOf(*document, 0)->UserUnit(), TdxPDFPageTreeObject::MaxUserUnit);
+  EXPECT_EQ(PageOf(*document, 1)->UserUnit(), 1);
+  // 14400 points at the largest unit and 600 dpi: about 1.5e10 pixels a side,
+  // clamped; the product of two sides still fits 64 bits.
+  auto [width, height] = PageOf(*document, 2)->GetDeviceSize(600, 600);
+  EXPECT_EQ(width, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(height, std::numeric_limits<int32_t>::max());
+  auto [w1, h1] = PageOf(*document, 1)->GetDeviceSize(72, 144);
+  EXPECT_EQ(w1, 14400);
+  EXPECT_EQ(h1, 28800);
+}
+
+TEST(PageTree, ShapesOfTheTree) {
+  struct TCase {
+    const char* Name;
+    std::map<int, std::string> Objects;
+    std::vector<std::string> Pages;
+  };
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  const TCase cases[] = {
+      {"a root that is a page", {{1, catalog}, {2, "<< /Type /Page /Name /Root >>"}}, {"Root"}},
+      {"a root without /Type",
+       {{1, catalog}, {2, "<< /Kids [3 0 R] >>"}, {3, "<< /Type /Page /Name /A >>"}},
+       {"A"}},
+      {"a root /Pages without /Kids", {{1, catalog}, {2, "<< /Type /Pages >>"}}, {}},
+      {"a leaf without /Type is a page",
+       {{1, catalog},
+        {2, "<< /Zype /Pages /Kids [3 0 R] >>"},
+        {3, "<< /Name /A /MediaBox [0 0 9 9] >>"}},
+       {"A"}},
+      {"kids that are no references or no dictionaries",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [<< /Type /Page /Name /Direct >> 7 3 0 R 4 0 R 99 0 R] >>"},
+        {3, "<< /Type /Page /Name /A >>"},
+        {4, "(text)"}},
+       {"Direct", "A"}},
+      {"kids that are neither pages nor nodes, such as fonts and streams",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [3 0 R << /Type /Font /Subtype /Type1 >> 4 0 R 6 0 R 5 0 R] >>"},
+        {3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        {4, "stream:0 0 m"},
+        {5, "<< /Type /Page /Name /A >>"},
+        {6, "<< /Type /Annot /MediaBox [0 0 10 10] >>"}},
+       {"A"}},
+      {"depth first through nodes",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [3 0 R 6 0 R] >>"},
+        {3, "<< /Type /Pages /Kids [4 0 R 5 0 R] >>"},
+        {4, "<< /Type /Page /Name /A >>"},
+        {5, "<< /Type /Page /Name /B >>"},
+        {6, "<< /Type /Page /Name /C >>"}},
+       {"A", "B", "C"}},
+      {"/Kids that lead back up",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [3 0 R 2 0 R] >>"},
+        {3, "<< /Type /Pages /Kids [4 0 R 3 0 R 2 0 R] /Parent 3 0 R >>"},
+        {4, "<< /Type /Page /Name /A /Parent 4 0 R >>"}},
+       {"A"}},
+      {"a subtree shared by two nodes is read once",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [3 0 R 3 0 R] >>"},
+        {3, "<< /Type /Pages /Kids [4 0 R 4 0 R] >>"},
+        {4, "<< /Type /Page /Name /A >>"}},
+       {"A", "A"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto document = LoadDocument(MakeFile(c.Objects));
+    EXPECT_EQ(PageNames(*document), c.Pages);
+    EXPECT_EQ(document->Catalog()->Pages()->GetPageCount(), static_cast<int>(c.Pages.size()));
+  }
+}
+
+TEST(PageTree, DeepTreesEnd) {
+  // Chains of single-kid nodes above one page, and 30 levels each naming the
+  // next level twice (2^30 paths): all read in bounded time and native depth.
+  for (int length : {100, 1000, 3000}) {
+    std::map<int, std::string> chain = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+    for (int i = 2; i < length + 2; ++i)
+      chain[i] = "<< /Type /Pages /Kids [" + std::to_string(i + 1) + " 0 R] >>";
+    chain[length + 2] = "<< /Type /Page >>";
+    EXPECT_EQ(LoadDocument(MakeFile(chain))->PageCount(), length < 1024 ? 1 : 0) << length;
+  }
+
+  std::map<int, std::string> doubling = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  for (int i = 2; i < 32; ++i) {
+    std::string next = std::to_string(i + 1) + " 0 R ";
+    doubling[i] = "<< /Type /Pages /Kids [" + next + next + "] >>";
+  }
+  doubling[32] = "<< /Type /Page >>";
+  EXPECT_EQ(LoadDocument(MakeFile(doubling))->PageCount(), 2);
+}
+
+TEST(PageTree, ContentsAreReadOnDemand) {
+  struct TCase {
+    const char* Name;
+    std::string Contents;
+    std::string Data;
+  };
+  const TCase cases[] = {
+      {"one stream", "/Contents 10 0 R", "q "},
+      {"an array of streams", "/Contents [10 0 R 11 0 R 10 0 R]", "q Q q "},
+      {"an array by reference", "/Contents 12 0 R", "q Q "},
+      {"array elements that are no streams", "/Contents [13 0 R 99 0 R 5 10 0 R]", "q "},
+      {"a reference to a reference", "/Contents 14 0 R", ""},
+      {"an array that holds itself", "/Contents 15 0 R", "q "},
+      {"a dictionary that is no stream", "/Contents 13 0 R", ""},
+      {"an empty dictionary", "/Contents << >>", ""},
+      {"none", "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto document = LoadDocument(MakeFile({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+        {3, "<< /Type /Page " + c.Contents + " >>"},
+        {10, "stream:q"},
+        {11, "stream:Q"},
+        {12, "[10 0 R 11 0 R]"},
+        {13, "<< /Length 5 >>"},
+        {14, "12 0 R"},
+        {15, "[15 0 R 10 0 R]"},
+    }));
+    RefPtr<TdxPDFPageData> data = PageOf(*document, 0)->GetPageData();
+    EXPECT_EQ(BytesToString(data->CommandsData()), c.Data);
+  }
+}
+
+TEST(PageTree, AnnotationsAreKeptRaw) {
+  auto document = LoadDocument(MakeFile({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+      {3,
+       "<< /Type /Page /Annots [4 0 R << /Subtype /Text /Border [0 0 (bad)] >> 7 5 0 R 99 0 R] "
+       "/Group << /S /Transparency >> >>"},
+      {4, "<< /Type /Annot /Subtype /Link /Border /Bad >>"},
+      {5, "<< /Subtype /Square /Border [0 0 1 [ >>"},
+  }));
+  RefPtr<TdxPDFPageData> data = PageOf(*document, 0)->GetPageData();
+  // Elements that are no dictionaries are skipped; a bad border is no concern yet.
+  ASSERT_EQ(data->Annotations().size(), 3u);
+  EXPECT_EQ(data->Annotations()[0]->GetString("Subtype"), "Link");
+  EXPECT_EQ(data->Annotations()[1]->GetString("Subtype"), "Text");
+  EXPECT_EQ(data->Annotations()[2]->GetString("Subtype"), "Square");
+  ASSERT_NE(data->TransparencyGroup(), nullptr);
+  // Dropped and read again.
+  PageOf(*document, 0)->PackData();
+  EXPECT_EQ(PageOf(*document, 0)->GetPageData()->Annotations().size(), 3u);
+}
+
+TEST(PageEdits, DeleteMoveAndInsert) {
+  TdxPDFDocument document;
+  TDocumentEvents events(document);
+  document.LoadFromBytes(ToBytes(PagesFile(5)));
+  events.Changes.clear();
+
+  // Indexes apply to the list as it is at each step: the second and fourth go.
+  document.Pages().Delete(std::vector<int>{1, 2});
+  EXPECT_EQ(PageNames(document), (std::vector<std::string>{"P0", "P2", "P4"}));
+  ASSERT_EQ(events.Changes.size(), 1u);
+  EXPECT_EQ(events.Changes[0], (TdxPDFDocumentChanges{dcModified, dcLayout}));
+  EXPECT_EQ(document.Catalog()->Pages()->FindPage(11), nullptr);
+  EXPECT_EQ(document.Catalog()->Pages()->FindPage(12), PageOf(document, 1));
+  EXPECT_THROW(document.Pages().Delete(3), std::out_of_range);
+
+  document.LoadFromBytes(ToBytes(PagesFile(10)));
+  events.Changes.clear();
+  document.Pages().Move(5, 100);
+  EXPECT_EQ(PageNames(document).back(), "P5");
+  EXPECT_EQ(events.Changes.size(), 1u);
+  document.Pages().Move(-3, 0);  // page 0 to 0: no change
+  EXPECT_EQ(events.Changes.size(), 1u);
+  EXPECT_THROW(document.Pages().Move(10, 0), std::out_of_range);
+  PageOf(document, 0)->Move(2);
+  EXPECT_EQ(PageNames(document),
+            (std::vector<std::string>{"P1", "P2", "P0", "P3", "P4", "P6", "P7", "P8", "P9", "P5"}));
+
+  // Several pages to one place, in their given order; a page named twice moves once.
+  document.LoadFromBytes(ToBytes(PagesFile(6)));
+  events.Changes.clear();
+  document.Pages().Move(std::vector<int>{4, 1, 4}, 0);
+  EXPECT_EQ(PageNames(document), (std::vector<std::string>{"P4", "P1", "P0", "P2", "P3", "P5"}));
+  EXPECT_EQ(events.Changes.size(), 1u);
+  document.Pages().Move(std::vector<int>{0, 1}, 5);
+  EXPECT_EQ(PageNames(document), (std::vector<std::string>{"P0", "P2", "P3", "P5", "P4", "P1"}));
+
+  // Pages of another document, and of this one.
+  auto source = LoadDocument(MakeFile({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2,
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /MediaBox [0 0 300 400] /Rotate 90 "
+       "/Resources << /Font << /F1 5 0 R >> >> >>"},
+      {3, "<< /Type /Page /Name /S0 /Contents 6 0 R /Annots [7 0 R] >>"},
+      {4, "<< /Type /Page /Name /S1 /Contents 8 0 R >>"},
+      {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Self 5 0 R >>"},
+      {6, "stream:BT ET"},
+      {7, "<< /Subtype /Link /Dest [4 0 R /Fit] /P 3 0 R >>"},
+      {8, "stream:q Q"},
+  }));
+  events.Changes.clear();
+  document.Pages().Insert(1, *source);
+  document.Pages().Add(document, 0);
+  EXPECT_EQ(PageNames(document),
+            (std::vector<std::string>{"P0", "S0", "S1", "P2", "P3", "P5", "P4", "P1", "P0"}));
+  EXPECT_EQ(BytesToString(PageOf(document, 2)->GetPageData()->CommandsData()), "q Q ");
+  EXPECT_NE(PageOf(document, 8)->Dictionary(), PageOf(document, 0)->Dictionary());
+  EXPECT_EQ(events.Changes.size(), 2u);
+  TdxPDFPage* copied = PageOf(document, 1);
+  EXPECT_EQ(copied->Size().X, 400);
+  EXPECT_EQ(copied->RotationAngle(), 90);
+  EXPECT_EQ(BytesToString(copied->GetPageData()->CommandsData()), "BT ET ");
+  TdxPDFDictionary* font = copied->GetResources()->GetDictionary("Font")->GetDictionary("F1");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetString("BaseFont"), "Helvetica");
+  EXPECT_EQ(font->GetDictionary("Self"), font);
+  ASSERT_EQ(copied->GetPageData()->Annotations().size(), 1u);
+  // The link's target page was copied in the same call: the link goes to the copy.
+  TdxPDFArray* destination = copied->GetPageData()->Annotations()[0]->GetArray("Dest");
+  ASSERT_EQ(destination->GetElement(0)->ObjectType(), otIndirectReference);
+  EXPECT_EQ(destination->GetElement(0)->Number(), PageOf(document, 2)->Number());
+  // Nothing from an empty source; nothing for a wrong index.
+  TdxPDFDocument empty;
+  document.Pages().Insert(0, empty);
+  EXPECT_THROW(document.Pages().Insert(0, *source, 2), std::out_of_range);
+  EXPECT_EQ(document.PageCount(), 9);
+}
+
+TEST(PageEdits, RotateAndPageInfo) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(ToBytes(PagesFile(2)));
+  TdxPDFPageInfo info = document.GetPageInfo(0);
+  info.Rotate(raPlus90);
+  EXPECT_EQ(PageOf(document, 0)->RotationAngle(), 90);
+  EXPECT_EQ(GetPageInfoSize(info).X, 792);
+  PageOf(document, 0)->Rotate(-180);
+  EXPECT_EQ(PageOf(document, 0)->RotationAngle(), -90);
+  // A delta of 0 returns the page to its inherited rotation.
+  PageOf(document, 0)->Rotate(0);
+  EXPECT_EQ(PageOf(document, 0)->RotationAngle(), 0);
+  EXPECT_TRUE(document.Modified());
+}
+
+TEST(PageTree, PagesAreWrittenFlat) {
+  auto document = LoadDocument(MakeFile({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /MediaBox [0 0 612 792] >>"},
+      {3, "<< /Type /Pages /Kids [4 0 R] /Rotate 90 /MediaBox [0 0 300 300] >>"},
+      {4, "<< /Type /Page /StructParents 0 /ArtBox [0 0 300 300] /Contents 6 0 R >>"},
+      {5, "<< /Type /Page /UserUnit 2 /StructParents 4 /Dur 1.5 /TrimBox [1 1 9 9] >>"},
+      {6, "stream:0 0 m"},
+  }));
+  TNumberingContext context;
+  TdxPDFPageList* pages = document->Catalog()->Pages();
+  EXPECT_EQ(Written(pages, &context),
+            "<</Type /Pages /MediaBox [0 0 612 792] /Kids [1 0 R 2 0 R] /Count 2>> ");
+  EXPECT_EQ(Written(pages->GetPage(0), &context),
+            "<</Type /Page /MediaBox [0 0 300 300] /CropBox [0 0 300 300] /Rotate 90 /Parent 3 0 R "
+            "/Contents 4 0 R>> ");
+  EXPECT_EQ(Written(pages->GetPage(1), &context),
+            "<</Type /Page /Parent 3 0 R /TrimBox [1 1 9 9] /Dur 1.5 /StructParents 4 /UserUnit 2 "
+            "/Contents 5 0 R>> ");
+}
+
+}  // namespace
