@@ -23,7 +23,7 @@ const TToolCommand kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A save ended by SIGINT or SIGTERM leaves no temporary file behind.
+  // A save ended by a signal leaves no temporary file behind.
   TInterruptCleanup::Install();
   if (argc < 2) return Usage();
   std::string command = argv[1];
