@@ -449,6 +449,7 @@ void TdxPDFPageList::Remove(TdxPDFPage* page) {
       parentList->RemoveChild(page);
     RemoveChild(page);
   });
+  page->ReleaseAnnotationObjects();
 }
 
 void TdxPDFPageList::MoveItem(int from, int to) {
@@ -689,6 +690,15 @@ void TdxPDFPage::PackData() {
   });
 }
 
+void TdxPDFPage::ReleaseAnnotationObjects() {
+  RefPtr<TdxPDFPageData> data;
+  {
+    std::lock_guard<std::mutex> lock(FDataLock);
+    data = FData;
+  }
+  if (data) data->ReleaseAnnotationObjects();
+}
+
 bool TdxPDFPage::ExecuteLocked(const std::function<void()>& proc, bool tryLock) {
   std::unique_lock<std::mutex> lock(FLock, std::defer_lock);
   if (tryLock) {
@@ -849,6 +859,11 @@ std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(Td
   }
   FAnnotationObjects = std::move(kept);
   return result;
+}
+
+void TdxPDFPageData::ReleaseAnnotationObjects() {
+  std::lock_guard lock(FAnnotationObjectsLock);
+  FAnnotationObjects.clear();
 }
 
 void TdxPDFPageData::LoadAnnotations() {
