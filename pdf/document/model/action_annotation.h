@@ -115,7 +115,7 @@ class TdxPDFWidgetAnnotation : public TdxPDFActionAnnotation {
   TdxPDFButtonStyle ButtonStyle();
   // The box of the appearance: width and height of /Rect, exchanged for a
   // rotation of 90 or 270.
-  TdxPDFRectangle AppearanceBBox();
+  TdxPDFRectangle AppearanceBBox() override;
   // The box inside the border.
   TdxPDFRectangle AppearanceContentRectangle();
   // The state of the normal appearance that means on ("Off" without one).

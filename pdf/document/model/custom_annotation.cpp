@@ -207,6 +207,10 @@ RefPtr<TdxPDFBase> TdxPDFAnnotationBorder::CreateWriterObject(TdxPDFWriterHelper
 
 // TdxPDFCustomAnnotation
 
+TdxPDFCustomAnnotation::TdxPDFCustomAnnotation(TdxPDFObject* parent) : TdxPDFObject(parent) {}
+
+TdxPDFCustomAnnotation::~TdxPDFCustomAnnotation() = default;
+
 TdxPDFBase* TdxPDFCustomAnnotation::Entry(const TdxPDFDictionary* dictionary, const char* key) {
   return TdxPDFNavigationUtils::GetEntry(GetRepository(), dictionary, key);
 }
@@ -335,6 +339,11 @@ TdxPDFRectangle TdxPDFCustomAnnotation::Rect() {
   return FRect;
 }
 
+void TdxPDFCustomAnnotation::SetRect(const TdxPDFRectangle& rect) {
+  EnsureResolved();
+  FRect = rect;
+}
+
 const std::string& TdxPDFCustomAnnotation::Contents() {
   EnsureResolved();
   return FContents;
@@ -435,6 +444,27 @@ RefPtr<TdxPDFXForm> TdxPDFCustomAnnotation::GetAppearanceForm(TdxPDFAnnotationAp
   return RefPtr<TdxPDFXForm>(xobject ? xobject->AsXForm() : nullptr);
 }
 
+TdxPDFRectangle TdxPDFCustomAnnotation::AppearanceBBox() {
+  const TdxPDFRectangle rect = Rect();
+  return TdxPDFRectangle::Create(0, 0, rect.FRight - rect.FLeft, rect.FTop - rect.FBottom);
+}
+
+RefPtr<TdxPDFXForm> TdxPDFCustomAnnotation::GeneratedAppearance() {
+  std::lock_guard lock(FLock);
+  return FGeneratedAppearance;
+}
+
+bool TdxPDFCustomAnnotation::IsAppearanceGenerated() {
+  std::lock_guard lock(FLock);
+  return FAppearanceGenerated;
+}
+
+void TdxPDFCustomAnnotation::SetGeneratedAppearance(RefPtr<TdxPDFXForm> form) {
+  std::lock_guard lock(FLock);
+  FGeneratedAppearance = std::move(form);
+  FAppearanceGenerated = true;
+}
+
 bool TdxPDFCustomAnnotation::IsDrawn(bool printing) {
   const uint16_t flags = Flags();
   if (flags & FlagHidden) return false;
@@ -469,4 +499,9 @@ void TdxPDFCustomAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDicti
     dictionary.Add("C", MakeRef<TdxPDFArray>(FColor.FComponents));
   if (TdxPDFUtils::IsIntegerValid(FStructParent) && FStructParent != 0)
     dictionary.Add("StructParent", FStructParent);
+  if (RefPtr<TdxPDFXForm> generated = GeneratedAppearance()) {
+    RefPtr<TdxPDFWriterDictionary> appearance = helper.CreateDictionary();
+    appearance->AddReference("N", static_cast<TdxPDFObject*>(generated.get()));
+    dictionary.Add("AP", appearance);
+  }
 }

@@ -98,8 +98,10 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   static constexpr uint16_t FlagNoView = 32;
   static constexpr uint16_t FlagReadOnly = 64;
 
-  using TdxPDFObject::TdxPDFObject;
+  // Out of line: the members' types are complete there.
+  explicit TdxPDFCustomAnnotation(TdxPDFObject* parent);
   using TdxPDFObject::Write;
+  ~TdxPDFCustomAnnotation() override;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
   // The annotation of a page's /Annots entry, of the kind its /Subtype names
@@ -114,6 +116,8 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   std::string Subtype();
   // /Rect, normalised (left <= right, bottom <= top).
   TdxPDFRectangle Rect();
+  // A built appearance that covers more than the rectangle moves it.
+  void SetRect(const TdxPDFRectangle& rect);
   const std::string& Contents();
   const std::string& Name();
   const TdxPDFDateTime& Modified();
@@ -141,6 +145,13 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   // The form of that stream (one model object per stream); null for none.
   RefPtr<TdxPDFXForm> GetAppearanceForm(TdxPDFAnnotationAppearanceState state,
                                         std::string_view name = {});
+  // The box of a built appearance: the rectangle's size at the origin.
+  virtual TdxPDFRectangle AppearanceBBox();
+  // The appearance built for an annotation the file gives none; null before
+  // (or when building failed: it is tried once).
+  RefPtr<TdxPDFXForm> GeneratedAppearance();
+  bool IsAppearanceGenerated();
+  void SetGeneratedAppearance(RefPtr<TdxPDFXForm> form);
   // Whether the page draws it: never when hidden; on screen unless NoView, in
   // print only with the Print flag. A rectangle of some size in both cases.
   bool IsDrawn(bool printing);
@@ -181,4 +192,6 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   TdxPDFColor FColor = TdxPDFColor::Null();
   RefPtr<TdxPDFAnnotationBorder> FBorder;
   RefPtr<TdxPDFAnnotationBorderStyle> FBorderStyle;
+  RefPtr<TdxPDFXForm> FGeneratedAppearance;
+  bool FAppearanceGenerated = false;
 };
