@@ -5,7 +5,7 @@
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/functions/pdf_function.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/graphics_state_parameters.h"

@@ -4,7 +4,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/functions/pdf_function.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/transparency_group.h"
