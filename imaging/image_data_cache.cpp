@@ -161,9 +161,10 @@ TdxPDFCacheItem TdxPDFImageDataCache::CreateCacheItem(IdxPDFDocumentImage* image
   if ((Capacity() != 0 && Capacity() < size) || size > TdxPDFLimits::MaxImageRasterBytes) {
     value = std::make_shared<TdxPDFImageDataSourceCacheItem>(image, data);
   } else {
-    try {
-      value = std::make_shared<TdxPDFImageDataRasterCacheItem>(image, data, GetImageRaster(data));
-    } catch (const std::exception&) {
+    if (!TdxPDFUtils::RunOptional([&] {
+          value =
+              std::make_shared<TdxPDFImageDataRasterCacheItem>(image, data, GetImageRaster(data));
+        })) {
       // The failed build may have consumed rows: a fresh chain serves one
       // drawing, read while drawing; it is never kept.
       try {

@@ -137,12 +137,7 @@ void TdxJBIG2PageDecoder::ReadSegments(TByteSpan data, bool global) {
     std::optional<TdxJBIG2SegmentHeader> segment;
     if (global) {
       // A damaged global segment ends the globals; those read so far stay.
-      try {
-        segment = reader.ReadSegment();
-      } catch (...) {
-        TdxPDFUtils::RethrowIfFatal();
-        break;
-      }
+      if (!TdxPDFUtils::RunOptional([&] { segment = reader.ReadSegment(); })) break;
     } else {
       segment = reader.ReadSegment();
     }
@@ -360,10 +355,8 @@ TBytes TdxJBIG2PageDecoder::Decode() {
 }
 
 TBytes TdxJBIG2Image::Decode(const TBytes& data, const TBytes* globalSegments, TdxSize imageSize) {
-  try {
-    return TdxJBIG2PageDecoder(data, globalSegments, imageSize).Decode();
-  } catch (...) {
-    TdxPDFUtils::RethrowIfFatal();
-    return {};
-  }
+  TBytes result;
+  TdxPDFUtils::RunOptional(
+      [&] { result = TdxJBIG2PageDecoder(data, globalSegments, imageSize).Decode(); });
+  return result;
 }

@@ -218,14 +218,11 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
   for (const auto& command : *commands) {
     if (!CanContinue()) break;
     ++stack.ExecutedCommands;
-    try {
-      command->Execute(interpreter);
-    } catch (const std::exception&) {
-      // One command that fails is skipped; the rest of the content still
-      // runs, unless the page keeps failing.
-      TdxPDFUtils::RethrowIfFatal();
-      if (++stack.CommandErrors >= TdxPDFLimits::MaxCommandErrors) stack.Stopped = true;
-    }
+    // One command that fails is skipped; the rest of the content still
+    // runs, unless the page keeps failing.
+    if (!TdxPDFUtils::RunOptional([&] { command->Execute(interpreter); }) &&
+        ++stack.CommandErrors >= TdxPDFLimits::MaxCommandErrors)
+      stack.Stopped = true;
   }
   FlushSemitransparentText();
 }

@@ -107,19 +107,16 @@ bool TdxPDFDocumentExport::ExportToBitmaps(TdxPDFDocument* document, const std::
 bool TdxPDFDocumentExport::ExportToTIFF(TdxPDFDocument* document, const std::string& fileName,
                                         TcxRotationAngle angle, double zoomFactor) {
   std::vector<std::unique_ptr<TdxGPBitmap>> pages;
-  try {
-    int count = document && document->Catalog() && document->Catalog()->Pages()
-                    ? document->Catalog()->Pages()->Count()
-                    : 0;
-    for (int i = 0; i < count; ++i) {
-      auto bitmap = ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
-      if (bitmap) pages.push_back(std::move(bitmap));
-    }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        int count = document && document->Catalog() && document->Catalog()->Pages()
+                        ? document->Catalog()->Pages()->Count()
+                        : 0;
+        for (int i = 0; i < count; ++i) {
+          auto bitmap = ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
+          if (bitmap) pages.push_back(std::move(bitmap));
+        }
+      }))
     return false;
-  }
   // Nothing drawn is a failure, not an empty success.
   if (pages.empty()) return false;
   std::vector<const TdxGPBitmap*> frames;

@@ -75,12 +75,8 @@ void TdxPDFRenderingInterpreter::BeginExport() {
 
 void TdxPDFRenderingInterpreter::EndExport() {
   RestoreTextDeviceContext();
-  try {
-    FlushSemitransparentText();
-  } catch (...) {
-    // The page ends anyway; its canvas goes below.
-    TdxPDFUtils::RethrowIfFatal();
-  }
+  // The page ends anyway; its canvas goes below.
+  TdxPDFUtils::RunOptional([&] { FlushSemitransparentText(); });
   FGraphics = nullptr;
   FOwnCanvas.reset();
   FSoftMaskCache.clear();

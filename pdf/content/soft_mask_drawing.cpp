@@ -23,12 +23,10 @@ std::array<uint8_t, 256> CreateTransferTable(const TdxPDFCustomFunction* functio
   for (int i = 0; i < 256; ++i) {
     double value = i / 255.0;
     if (function) {
-      try {
+      TdxPDFUtils::RunOptional([&] {
         std::vector<double> result = function->CreateTransformedComponents({value});
         value = result.empty() || !std::isfinite(result[0]) ? 0 : result[0];
-      } catch (const std::exception&) {
-        TdxPDFUtils::RethrowIfFatal();
-      }
+      });
     }
     table[i] = dxPDFColorChannelToByte(std::clamp(value, 0.0, 1.0));
   }

@@ -47,14 +47,12 @@ TdxPDFCMapStreamParser::TdxPDFCMapStreamParser(TdxPDFCustomRepository* repositor
 
 std::unique_ptr<TdxPDFCharacterMapping> TdxPDFCMapStreamParser::TryRead(
     TdxPDFCustomRepository* repository, const TBytes& data) {
-  try {
+  std::unique_ptr<TdxPDFCharacterMapping> result;
+  TdxPDFUtils::RunOptional([&] {
     RefPtr<TdxPDFCMapStreamParser> parser(new TdxPDFCMapStreamParser(repository));
-    return parser->Read(data);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return nullptr;
-  }
+    result = parser->Read(data);
+  });
+  return result;
 }
 
 bool TdxPDFCMapStreamParser::IsFull(const TdxPDFCMapRecordList& records) const {

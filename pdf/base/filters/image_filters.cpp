@@ -70,10 +70,9 @@ TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
     }
     if (!source) return TdxPDFScanlineTransformationResult::Null();
     return TdxPDFScanlineTransformationResult::Create(std::move(source), format);
-  } catch (const EdxPDFAbortException&) {
-    throw;
-  } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+  } catch (...) {
+    // Any other failure of the decoder is the silent abort.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     TdxPDFUtils::Abort();
   }
 }

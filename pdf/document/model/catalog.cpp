@@ -29,26 +29,20 @@ class TFieldTree {
   // The field an element of /Fields or /Kids stands for; null when none.
   TdxPDFDictionary* Resolve(TdxPDFBase* element) const {
     if (!element) return nullptr;
-    try {
-      if (element->ObjectType() == otIndirectReference)
-        return FRepository ? FRepository->GetDictionary(element->Number()) : nullptr;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-      return nullptr;
+    if (element->ObjectType() == otIndirectReference) {
+      TdxPDFDictionary* field = nullptr;
+      if (FRepository)
+        TdxPDFUtils::RunOptional([&] { field = FRepository->GetDictionary(element->Number()); });
+      return field;
     }
     if (PDFCast<TdxPDFStream>(element)) return nullptr;
     return PDFCast<TdxPDFDictionary>(element);
   }
 
   static TdxPDFArray* Kids(TdxPDFDictionary* field) {
-    try {
-      return field->GetArray("Kids");
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-      return nullptr;
-    }
+    TdxPDFArray* kids = nullptr;
+    TdxPDFUtils::RunOptional([&] { kids = field->GetArray("Kids"); });
+    return kids;
   }
 
   static std::string TypeOf(TdxPDFDictionary* field, const std::string& inherited) {
@@ -140,40 +134,36 @@ void TdxPDFCatalog::DoRead(TdxPDFDictionary* dictionary) {
   });
   // The members below are optional: one that cannot be read is left out
   // rather than making the whole file unopenable.
-  try {
-    FOpenAction.reset(dictionary->GetObject("OpenAction"));
-    if (FOpenAction && !PDFCast<TdxPDFArray>(FOpenAction.get()) &&
-        !PDFCast<TdxPDFDictionary>(FOpenAction.get()))
-      FOpenAction = nullptr;
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        FOpenAction.reset(dictionary->GetObject("OpenAction"));
+        if (FOpenAction && !PDFCast<TdxPDFArray>(FOpenAction.get()) &&
+            !PDFCast<TdxPDFDictionary>(FOpenAction.get()))
+          FOpenAction = nullptr;
+      }))
     FOpenAction = nullptr;
-  }
   FAcroForm.reset(GetOptionalDictionary("AcroForm"));
-  try {
-    TdxPDFStream* metadata = nullptr;
-    if (dictionary->TryGetStream("Metadata", metadata)) FMetadata->ReadFromStream(metadata);
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        TdxPDFStream* metadata = nullptr;
+        if (dictionary->TryGetStream("Metadata", metadata)) FMetadata->ReadFromStream(metadata);
+      }))
     FMetadata->Clear();
-  }
 }
 
 TdxPDFDictionary* TdxPDFCatalog::GetOptionalDictionary(std::string_view key) const {
   if (!FDictionary) return nullptr;
-  try {
-    return FDictionary->GetDictionary(key);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  TdxPDFDictionary* result = nullptr;
+  TdxPDFUtils::RunOptional([&] { result = FDictionary->GetDictionary(key); });
+  return result;
 }
 
 bool TdxPDFCatalog::HasFields() const {
   if (!FAcroForm) return false;
-  try {
+  bool result = false;
+  TdxPDFUtils::RunOptional([&] {
     TdxPDFArray* fields = FAcroForm->GetArray("Fields");
-    return fields && fields->Count() > 0;
-  } catch (const std::exception&) {
-    return false;
-  }
+    result = fields && fields->Count() > 0;
+  });
+  return result;
 }
 
 TdxPDFDictionary* TdxPDFCatalog::Names() const {
@@ -200,26 +190,23 @@ bool TdxPDFCatalog::IsEmpty() const {
 
 bool TdxPDFCatalog::HasSignatures() const {
   if (!FAcroForm) return false;
-  try {
-    if (FAcroForm->GetInteger("SigFlags", 0) & 1) return true;
+  bool result = false;
+  TdxPDFUtils::RunOptional([&] {
+    if (FAcroForm->GetInteger("SigFlags", 0) & 1) {
+      result = true;
+      return;
+    }
     TFieldTree tree(GetRepository());
-    return tree.HasSignedField(FAcroForm->GetArray("Fields"), {}, 0);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return false;
-  }
+    result = tree.HasSignedField(FAcroForm->GetArray("Fields"), {}, 0);
+  });
+  return result;
 }
 
 void TdxPDFCatalog::RemoveSignatureFields(std::unordered_set<int32_t>& numbers,
                                           std::unordered_set<const TdxPDFBase*>& objects) {
   if (!FAcroForm) return;
   TdxPDFArray* fields = nullptr;
-  try {
-    fields = FAcroForm->GetArray("Fields");
-  } catch (const std::exception&) {
-    fields = nullptr;
-  }
+  TdxPDFUtils::RunOptional([&] { fields = FAcroForm->GetArray("Fields"); });
   TFieldTree tree(GetRepository());
   FAcroForm->Add("Fields", tree.RemoveSignatureFields(fields, {}, 0, numbers, objects));
   FAcroForm->Remove("SigFlags");
@@ -231,11 +218,7 @@ std::vector<TdxPDFDictionary*> TdxPDFCatalog::GetFields() const {
   std::vector<TdxPDFDictionary*> result;
   if (!FAcroForm) return result;
   TdxPDFArray* fields = nullptr;
-  try {
-    fields = FAcroForm->GetArray("Fields");
-  } catch (const std::exception&) {
-    return result;
-  }
+  TdxPDFUtils::RunOptional([&] { fields = FAcroForm->GetArray("Fields"); });
   if (!fields) return result;
   TFieldTree tree(GetRepository());
   for (const auto& element : fields->ElementList())
@@ -251,11 +234,10 @@ void TdxPDFCatalog::AddFields(const std::vector<int32_t>& numbers) {
                            : MakeRef<TdxPDFDictionary>();
   }
   RefPtr<TdxPDFArray> fields = MakeRef<TdxPDFArray>();
-  try {
+  TdxPDFUtils::RunOptional([&] {
     if (TdxPDFArray* old = FAcroForm->GetArray("Fields"))
       for (const auto& element : old->ElementList()) fields->Add(element);
-  } catch (const std::exception&) {
-  }
+  });
   for (int32_t number : numbers) fields->Add(MakeRef<TdxPDFReference>(number, 0));
   FAcroForm->Add("Fields", fields);
   NotifyInteractiveLayerChanged();

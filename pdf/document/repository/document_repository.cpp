@@ -222,13 +222,11 @@ void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
     if (!slot || slot->ObjectType() != otIndirectReference || slot->Offset() != scanned.Offset)
       continue;
     RefPtr<TdxPDFReaderObjectStream> objectStream;
-    try {
-      TdxPDFStream* stream = GetStream(scanned.Number);
-      if (!stream) continue;
-      objectStream = MakeRef<TdxPDFReaderObjectStream>(this, scanned.Number, stream);
-    } catch (const std::exception&) {
-      continue;
-    }
+    TdxPDFUtils::RunOptional([&] {
+      if (TdxPDFStream* stream = GetStream(scanned.Number))
+        objectStream = MakeRef<TdxPDFReaderObjectStream>(this, scanned.Number, stream);
+    });
+    if (!objectStream) continue;
     Add(scanned.Number, objectStream.get(), true);
     const std::vector<int32_t>& numbers = objectStream->ObjectNumbers();
     for (size_t i = 0; i < numbers.size(); ++i) {

@@ -291,15 +291,11 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
   struct TPop {
     ~TPop() { reading.pop_back(); }
   } pop;
+  // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
   RefPtr<TdxPDFCustomFont> font;
-  try {
-    font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
+  if (!TdxPDFUtils::RunOptional(
+          [&] { font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary); }))
     return nullptr;
-  }
   return Share(repository, dictionary->Number(), font);
 }
 

@@ -26,12 +26,9 @@ void TdxPDFCustomSoftMask::DoRead(TdxPDFDictionary* dictionary) {
     FTransparencyGroup = dynamic_cast<TdxPDFXFormGroup*>(form.get());
   }
   if (TdxPDFBase* transfer = dictionary->GetValue("TR")) {
-    try {
-      FTransparencyFunction = TdxPDFCustomFunction::Parse(repository, transfer, this);
-    } catch (const std::exception&) {
-      // A transfer function that cannot be read leaves the values as they are.
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    // A transfer function that cannot be read leaves the values as they are.
+    TdxPDFUtils::RunOptional(
+        [&] { FTransparencyFunction = TdxPDFCustomFunction::Parse(repository, transfer, this); });
   }
 }
 

@@ -14,13 +14,10 @@ TdxPDFCustomColorSpace* TdxPDFTransparencyGroup::ColorSpace() const {
 void TdxPDFTransparencyGroup::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFDocumentRepository* repository = GetRepository();
   if (TdxPDFBase* space = dictionary->GetValue("CS")) {
-    try {
+    // A group whose space cannot be read blends as if it named none.
+    TdxPDFUtils::RunOptional([&] {
       FColorSpace = TdxPDFRepositoryObjects::CreateColorSpace(repository, space, nullptr, this);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      // A group whose space cannot be read blends as if it named none.
-    }
+    });
   }
   FIsolated = dictionary->GetBoolean("I", false);
   FKnockout = dictionary->GetBoolean("K", false);
