@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "platform/invalid_graphic.h"
 
 TdxPDFImageDataCacheItem::TdxPDFImageDataCacheItem(IdxPDFDocumentImage* image,

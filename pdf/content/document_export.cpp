@@ -6,6 +6,7 @@
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"

@@ -1,6 +1,7 @@
 #include "pdf/document/resources/transparency_group.h"
 
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
