@@ -4,8 +4,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
-#include "pdf/base/utils/pdf_utils.h"
 #include "platform/invalid_graphic.h"
 
 TdxPDFImageDataCacheItem::TdxPDFImageDataCacheItem(IdxPDFDocumentImage* image,
@@ -162,11 +162,14 @@ TdxPDFCacheItem TdxPDFImageDataCache::CreateCacheItem(IdxPDFDocumentImage* image
   if ((Capacity() != 0 && Capacity() < size) || size > TdxPDFLimits::MaxImageRasterBytes) {
     value = std::make_shared<TdxPDFImageDataSourceCacheItem>(image, data);
   } else {
-    if (!TdxPDFUtils::RunOptional([&] {
-          value =
-              std::make_shared<TdxPDFImageDataRasterCacheItem>(image, data, GetImageRaster(data));
-        })) {
-      // The failed build may have consumed rows: a fresh chain serves one
+    try {
+      value = std::make_shared<TdxPDFImageDataRasterCacheItem>(image, data, GetImageRaster(data));
+    } catch (const EdxPDFCanceledException&) {
+      throw;
+    } catch (const std::exception&) {
+      // The raster is the one large allocation here: when it fails, out of
+      // memory included, the rows are drawn as they are read instead. The
+      // failed build may have consumed rows: a fresh chain serves one
       // drawing, read while drawing; it is never kept.
       try {
         data = image->GetImageData(parameters, true);
