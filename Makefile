@@ -41,12 +41,17 @@ fuzz: setup
 	scripts/fuzz $(FUZZDIR) $(FUZZ_SECONDS)
 
 # Every corpus file's pages interpreted on 4 threads while another thread loads
-# and closes the files, under ThreadSanitizer; any report fails the target.
+# and closes the files, then the viewer's background rendering (the task
+# dispatcher, and views rendering, zooming, scrolling away from a slow page
+# and closing with a render in flight), under ThreadSanitizer; any report
+# fails the target.
+TSAN_RUN := TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp"
 tsan: setup
-	cmake -S . -B $(TSANDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_TSAN=ON
-	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool
-	TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-	  $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn --render $(wildcard $(CORPUS)/*/*.pdf)
+	cmake -S . -B $(TSANDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON -DQV_TSAN=ON
+	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool test_platform_gui test_viewer
+	$(TSAN_RUN) $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn --render $(wildcard $(CORPUS)/*/*.pdf)
+	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_platform_gui --gtest_filter='TaskDispatcher.*'
+	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_viewer --gtest_filter='ViewerBase.*'
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,9 +1,13 @@
-# qv_library(<name> <folder> [DEPS <targets...>])
-# A static library made of every .cpp below <folder>; headers are included
-# by their path from the project root ("pdf/base/..."), so the root is the include dir.
+# qv_library(<name> <folder> [EXCLUDE <subfolders...>] [DEPS <targets...>])
+# A static library made of every .cpp below <folder>, less the subfolders
+# that are libraries of their own; headers are included by their path from
+# the project root ("pdf/base/..."), so the root is the include dir.
 function(qv_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${excluded}/")
+  endforeach()
   if(NOT sources)
     # A subsystem whose first file has not landed yet still links.
     set(placeholder "${CMAKE_BINARY_DIR}/placeholders/${name}.cpp")
@@ -17,21 +21,32 @@ function(qv_library name folder)
   endif()
 endfunction()
 
-# qv_test(<name> <folder> [DEPS <targets...>])
-# One GoogleTest executable for every .cpp below tests/<folder>.
+# qv_test(<name> <folder> [GUI] [EXCLUDE <subfolders...>] [DEPS <targets...>])
+# One GoogleTest executable for every .cpp below tests/<folder>. GUI tests
+# start a QApplication on Qt's offscreen platform in their own main.
 function(qv_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE qv_gui_testmain)
+    set(environment "QT_QPA_PLATFORM=offscreen;")
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    set(environment "")
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QV_CORPUS_DIR="${QV_CORPUS_DIR}"
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_TOOL_PATH="$<TARGET_FILE:qvpdf-tool>")
   add_dependencies(${name} qvpdf-tool)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES ENVIRONMENT "${environment}ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

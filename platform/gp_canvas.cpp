@@ -6,11 +6,10 @@
 #include <cmath>
 
 #include "platform/gdip_exception.h"
-#include "platform/glyph_mask_cache.h"
-#include "platform/gp_premultiplied.h"
 
-TdxGPCanvas::TdxGPCanvas(TdxGPBitmap& bitmap) : FBitmap(bitmap) {
-  FCairo = cairo_create(bitmap.Surface());
+TdxGPCanvas::TdxGPCanvas(cairo_surface_t* surface, int width, int height)
+    : FSurface(surface), FWidth(width), FHeight(height) {
+  FCairo = cairo_create(surface);
   if (cairo_status(FCairo) != CAIRO_STATUS_SUCCESS) {
     cairo_destroy(FCairo);
     throw EdxGdipException("Out of memory");
@@ -30,7 +29,7 @@ void TdxGPCanvas::TranslateWorldTransform(double dx, double dy) {
 
 std::unique_ptr<TdxGPRegion> TdxGPCanvas::GetClip() const {
   if (FState.Clip) return std::make_unique<TdxGPRegion>(*FState.Clip);
-  return TdxGPRegion::CreateFromRect(TdxRect{0, 0, FBitmap.Width(), FBitmap.Height()});
+  return TdxGPRegion::CreateFromRect(TdxRect{0, 0, FWidth, FHeight});
 }
 
 void TdxGPCanvas::SetClip(const TdxGPRegion& region) {
@@ -101,7 +100,7 @@ void TdxGPCanvas::End() {
   if (status == CAIRO_STATUS_SUCCESS) return;
   // Cairo's errors stick to its context: the next operation gets a new one.
   cairo_destroy(FCairo);
-  FCairo = cairo_create(FBitmap.Surface());
+  FCairo = cairo_create(FSurface);
   FClipApplied = false;
   throw EdxGdipException(cairo_status_to_string(status));
 }
@@ -216,97 +215,16 @@ void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMo
   End();
 }
 
-void TdxGPCanvas::KnockOutLayer(const TdxGPBitmap& result, const TdxGPBitmap* backdrop,
-                                const TdxGPBitmap& shape, int x, int y, float opacity) {
-  if (!(opacity > 0) || result.Width() != shape.Width() || result.Height() != shape.Height() ||
-      (backdrop && (backdrop->Width() != shape.Width() || backdrop->Height() != shape.Height())))
-    return;
-  int left = std::max(x, 0), top = std::max(y, 0);
-  int right = static_cast<int>(std::min<int64_t>(int64_t(x) + shape.Width(), FBitmap.Width()));
-  int bottom = static_cast<int>(std::min<int64_t>(int64_t(y) + shape.Height(), FBitmap.Height()));
-  if (left >= right || top >= bottom) return;
-  result.Flush();
-  shape.Flush();
-  if (backdrop) backdrop->Flush();
-  FBitmap.Flush();
-  auto rowOf = [](const TdxGPBitmap& bitmap, int row) {
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bitmap.Surface()) +
-                                             int64_t(row) *
-                                                 cairo_image_surface_get_stride(bitmap.Surface()));
-  };
-  unsigned char* target = cairo_image_surface_get_data(FBitmap.Surface());
-  int targetStride = cairo_image_surface_get_stride(FBitmap.Surface());
-  float toShape = 1 / (255 * std::min(opacity, 1.0f));
-  for (int row = top; row < bottom; ++row) {
-    const uint32_t* shapeRow = rowOf(shape, row - y);
-    const uint32_t* resultRow = rowOf(result, row - y);
-    const uint32_t* backdropRow = backdrop ? rowOf(*backdrop, row - y) : nullptr;
-    auto* out = reinterpret_cast<uint32_t*>(target + int64_t(row) * targetStride);
-    for (int column = left; column < right; ++column) {
-      uint32_t alpha = shapeRow[column - x] >> 24;
-      if (alpha == 0) continue;
-      // Premultiplied: result + (1 - shape) * (below - backdrop); where the
-      // shape is whole the object over the backdrop replaces what lay below.
-      float keep = 1 - std::min(1.0f, alpha * toShape);
-      uint32_t r = resultRow[column - x], b = backdropRow ? backdropRow[column - x] : 0;
-      uint32_t q = out[column], pixel = 0;
-      if (keep == 0) {
-        // A whole shape: the result's own bytes, which the sum below gives too.
-        pixel = r;
-      } else {
-        for (int shift = 0; shift < 32; shift += 8) {
-          float value = float((r >> shift) & 0xFF) +
-                        keep * (float((q >> shift) & 0xFF) - float((b >> shift) & 0xFF));
-          pixel |= static_cast<uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)) << shift;
-        }
-      }
-      // Premultiplied colour never exceeds its alpha.
-      uint32_t a = pixel >> 24;
-      for (int shift = 0; shift < 24; shift += 8)
-        if (((pixel >> shift) & 0xFF) > a) pixel = (pixel & ~(0xFFu << shift)) | (a << shift);
-      out[column] = pixel;
-    }
-  }
-  FBitmap.MarkDirty();
-}
-
 // Glyphs
 
 namespace {
 
-// Glyphs up to this em size in pixels are drawn from Cairo's cache of glyph
-// masks; larger ones are filled as paths each time, which keeps the cache's
-// memory small whatever sizes a page asks for.
-constexpr double kMaxCachedGlyphPixels = 96;
-// Steps per pixel the glyph matrix is rounded to.
-constexpr double kGlyphMatrixSteps = 1024;
-
-// The size of a glyph matrix's em in pixels (the matrix's Frobenius norm).
-double EmPixels(const TdxGPMatrix& m) {
-  return std::sqrt(m.M11 * m.M11 + m.M12 * m.M12 + m.M21 * m.M21 + m.M22 * m.M22);
-}
-
-// The run's font matrix under the canvas transform, rounded so that runs
-// whose sizes differ by less than a thousandth of a pixel share one set of
-// rasterised glyphs; none when the run cannot be drawn (no face, a flat
-// matrix, glyphs under a pixel's thousandth or beyond any page).
-std::optional<TdxGPMatrix> GetGlyphMatrix(const TdxGPGlyphRun& run, const TdxGPMatrix& matrix) {
-  if (!run.Face || run.Glyphs.empty()) return std::nullopt;
-  TdxGPMatrix linear = matrix;
-  linear.Dx = linear.Dy = 0;
-  TdxGPMatrix font = linear.Multiply(run.FontMatrix);
-  for (double* e : {&font.M11, &font.M12, &font.M21, &font.M22})
-    *e = std::nearbyint(*e * kGlyphMatrixSteps) / kGlyphMatrixSteps;
-  double det = font.Determinant();
-  if (!std::isfinite(det) || std::fabs(det) < 1e-6 || std::fabs(det) > 1e12) return std::nullopt;
-  return font;
-}
-
 // Sets the run's face and font matrix and gives the glyphs' device positions
 // and the em size in pixels; false when the run cannot be drawn.
 bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
-                   std::vector<cairo_glyph_t>& glyphs, double& emPixels) {
-  std::optional<TdxGPMatrix> glyphMatrix = GetGlyphMatrix(run, matrix);
+                   std::vector<cairo_glyph_t>& glyphs, double& emPixels,
+                   std::vector<size_t>* kept = nullptr) {
+  std::optional<TdxGPMatrix> glyphMatrix = run.GetDeviceFontMatrix(matrix);
   if (!glyphMatrix) return false;
   const TdxGPMatrix& font = *glyphMatrix;
   // Cairo's font space runs downwards.
@@ -322,15 +240,17 @@ bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& 
                                                 : CAIRO_ANTIALIAS_GRAY);
   cairo_set_font_options(cairo, options);
   cairo_font_options_destroy(options);
-  emPixels = EmPixels(font);
+  emPixels = TdxGPGlyphRun::EmPixels(font);
   glyphs.clear();
   glyphs.reserve(run.Glyphs.size());
-  for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
+  for (size_t i = 0; i < run.Glyphs.size(); ++i) {
+    const TdxGPGlyphRun::TGlyph& glyph = run.Glyphs[i];
     TdxPointF p = matrix.Transform(glyph.Origin);
     if (std::fabs(p.X) > TdxGPPath::MaxDeviceCoordinate ||
         std::fabs(p.Y) > TdxGPPath::MaxDeviceCoordinate)
       continue;
     glyphs.push_back(cairo_glyph_t{glyph.Index, p.X, p.Y});
+    if (kept) kept->push_back(i);
   }
   return !glyphs.empty();
 }
@@ -343,7 +263,7 @@ std::optional<TdxRectF> GetGlyphsBounds(const TdxGPGlyphRun& run, const TdxGPMat
   TdxGPMatrix linear = matrix;
   linear.Dx = linear.Dy = 0;
   TdxGPMatrix font = linear.Multiply(run.FontMatrix);
-  double reach = 2 * EmPixels(font) + grow + 1;
+  double reach = 2 * TdxGPGlyphRun::EmPixels(font) + grow + 1;
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
     TdxPointF p = matrix.Transform(glyph.Origin);
@@ -371,131 +291,30 @@ bool TdxGPCanvas::ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run,
   return true;
 }
 
-namespace {
-
-// Glyphs with an em under this many pixels go to Cairo, whose rasteriser
-// keeps the sub-pixel precision FreeType's sizes round away.
-constexpr double kMinMaskGlyphPixels = 2;
-// Clips of more rectangles than this around a run go to Cairo.
-constexpr size_t kMaxMaskClipRects = 64;
-
-// A hint to load the line: a loop of plain prefetches is free of effects,
-// and the compiler drops it.
-inline void Prefetch(const unsigned char* p) {
-#if defined(__x86_64__)
-  asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
-}  // namespace
-
-bool TdxGPCanvas::FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
-  const auto* solid = dynamic_cast<const TdxGPSolidBrush*>(&brush);
-  if (!solid || !FState.Antialias) return false;
-  std::optional<TdxGPMatrix> font = GetGlyphMatrix(run, FState.Transform);
-  if (!font) return true;
-  double emPixels = EmPixels(*font);
-  if (emPixels < kMinMaskGlyphPixels || emPixels > kMaxCachedGlyphPixels) return false;
-
-  // Whole-pixel origins, as Cairo places its cached glyphs.
-  struct TPlaced {
-    int X, Y;
-  };
-  std::vector<TPlaced> placed;
-  std::vector<uint32_t> indices;
-  placed.reserve(run.Glyphs.size());
-  indices.reserve(run.Glyphs.size());
-  for (const TdxGPGlyphRun::TGlyph& glyph : run.Glyphs) {
-    TdxPointF p = FState.Transform.Transform(glyph.Origin);
-    if (!(std::fabs(p.X) <= TdxGPPath::MaxDeviceCoordinate) ||
-        !(std::fabs(p.Y) <= TdxGPPath::MaxDeviceCoordinate))
-      continue;
-    placed.push_back(
-        {static_cast<int>(std::floor(p.X + 0.5)), static_cast<int>(std::floor(p.Y + 0.5))});
-    indices.push_back(glyph.Index);
-  }
-  if (indices.empty()) return true;
-  double matrix[4] = {font->M11, font->M12, font->M21, font->M22};
-  std::vector<TdxGPGlyphMaskCache::TMask> masks =
-      TdxGPGlyphMaskCache::Instance().Get(*run.Face, matrix, indices);
-
-  // The run's pixels, and the clip's rectangles over them.
-  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-  for (size_t i = 0; i < masks.size(); ++i) {
-    const TdxFTFace::TGlyphMask& mask = *masks[i];
-    if (mask.Width == 0) continue;
-    left = std::min<int64_t>(left, int64_t{placed[i].X} + mask.Left);
-    top = std::min<int64_t>(top, int64_t{placed[i].Y} + mask.Top);
-    right = std::max<int64_t>(right, int64_t{placed[i].X} + mask.Left + mask.Width);
-    bottom = std::max<int64_t>(bottom, int64_t{placed[i].Y} + mask.Top + mask.Height);
-  }
-  left = std::max<int64_t>(left, 0);
-  top = std::max<int64_t>(top, 0);
-  right = std::min<int64_t>(right, FBitmap.Width());
-  bottom = std::min<int64_t>(bottom, FBitmap.Height());
-  if (left >= right || top >= bottom) return true;
-  TdxRect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-               static_cast<int>(bottom)};
-  std::vector<TdxRect> rects = FState.Clip ? FState.Clip->GetRects(area) : std::vector{area};
-  if (rects.size() > kMaxMaskClipRects) return false;
-  if (rects.empty()) return true;
-
-  TdxAlphaColor color = solid->Color();
-  uint32_t alpha = dxGetAlpha(color);
-  if (alpha == 0) return true;
-  uint32_t source = TdxGPPremultiplied::FromColor(color);
-  FBitmap.Flush();
-  unsigned char* data = cairo_image_surface_get_data(FBitmap.Surface());
-  int64_t stride = cairo_image_surface_get_stride(FBitmap.Surface());
-  // The page's rows under a glyph are far apart and mostly out of the cache:
-  // their loads are started a couple of glyphs ahead, so that they overlap.
-  auto prefetch = [&](size_t i) {
-    if (i >= masks.size() || masks[i]->Width == 0) return;
-    const TdxFTFace::TGlyphMask& mask = *masks[i];
-    int64_t x0 = std::clamp<int64_t>(int64_t{placed[i].X} + mask.Left, left, right - 1);
-    int64_t x1 =
-        std::clamp<int64_t>(int64_t{placed[i].X} + mask.Left + mask.Width - 1, left, right - 1);
-    int64_t y0 = std::max<int64_t>(int64_t{placed[i].Y} + mask.Top, top);
-    int64_t y1 = std::min<int64_t>(int64_t{placed[i].Y} + mask.Top + mask.Height, bottom);
-    for (int64_t y = y0; y < y1; ++y) {
-      Prefetch(data + y * stride + x0 * 4);
-      Prefetch(data + y * stride + x1 * 4);
-    }
-  };
-  prefetch(0);
-  prefetch(1);
-  for (size_t i = 0; i < masks.size(); ++i) {
-    prefetch(i + 2);
-    const TdxFTFace::TGlyphMask& mask = *masks[i];
-    if (mask.Width == 0) continue;
-    int64_t x0 = int64_t{placed[i].X} + mask.Left, y0 = int64_t{placed[i].Y} + mask.Top;
-    for (const TdxRect& r : rects) {
-      int64_t cl = std::max<int64_t>(x0, r.Left), cr = std::min<int64_t>(x0 + mask.Width, r.Right);
-      int64_t ct = std::max<int64_t>(y0, r.Top), cb = std::min<int64_t>(y0 + mask.Height, r.Bottom);
-      for (int64_t y = ct; y < cb; ++y) {
-        const uint8_t* cover = &mask.Coverage[static_cast<size_t>((y - y0) * mask.Width)];
-        auto* out = reinterpret_cast<uint32_t*>(data + y * stride);
-        TdxGPPremultiplied::CoverSpan(source, cover + (cl - x0), out + cl,
-                                      static_cast<int>(cr - cl));
-      }
-    }
-  }
-  FBitmap.MarkDirty();
-  return true;
-}
-
-void TdxGPCanvas::FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run) {
-  if (FillGlyphMasks(brush, run)) return;
+void TdxGPCanvas::DrawGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run, bool asText) {
   std::optional<TdxRectF> bounds = GetGlyphsBounds(run, FState.Transform);
   cairo_t* cairo = Begin(FState.Antialias, bounds ? &*bounds : nullptr);
   std::vector<cairo_glyph_t> glyphs;
   double emPixels;
-  if (PrepareGlyphs(cairo, run, FState.Transform, glyphs, emPixels)) {
+  std::vector<size_t> kept;
+  bool withText = asText && run.Texts.size() == run.Glyphs.size();
+  if (PrepareGlyphs(cairo, run, FState.Transform, glyphs, emPixels, withText ? &kept : nullptr)) {
     brush.Apply(cairo, FState.Transform);
-    if (emPixels <= kMaxCachedGlyphPixels) {
-      // Rasterised once per face, size and glyph, then composited.
+    if (withText) {
+      // One cluster a glyph: its text, which may be none.
+      std::string text;
+      std::vector<cairo_text_cluster_t> clusters;
+      clusters.reserve(kept.size());
+      for (size_t i : kept) {
+        text += run.Texts[i];
+        clusters.push_back({static_cast<int>(run.Texts[i].size()), 1});
+      }
+      cairo_show_text_glyphs(cairo, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                             static_cast<int>(glyphs.size()), clusters.data(),
+                             static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
+    } else if (asText || emPixels <= MaxCachedGlyphPixels) {
+      // Rasterised once per face, size and glyph, then composited; on vector
+      // output the glyphs stay text.
       cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
     } else {
       cairo_new_path(cairo);

@@ -6,46 +6,41 @@
 #include <vector>
 
 #include "platform/color.h"
-#include "platform/ft_face.h"
 #include "platform/geometry.h"
 #include "platform/gp_bitmap.h"
 #include "platform/gp_brush.h"
+#include "platform/gp_glyph_run.h"
 #include "platform/gp_path.h"
 #include "platform/gp_pen.h"
 #include "platform/gp_region.h"
 
 typedef struct _cairo cairo_t;
 
-// Glyphs of one face at one size and slant: each glyph index at its origin
-// in canvas space; the matrix takes the em square (y up) to canvas space,
-// its translation ignored.
-struct TdxGPGlyphRun {
-  struct TGlyph {
-    uint32_t Index = 0;
-    TdxPointF Origin;
-  };
-  std::shared_ptr<const TdxFTFace> Face;
-  TdxGPMatrix FontMatrix;
-  std::vector<TGlyph> Glyphs;
-};
-
 enum TdxGPInterpolation { giNearestNeighbor, giBilinear, giHighQualityBicubic };
 
 // How a layer combines with the pixels under it.
 enum TdxGPBlendMode { gbmNormal, gbmMultiply, gbmDarken };
 
-// Drawing on a bitmap with a world transform (canvas space to device
+// Drawing through Cairo with a world transform (canvas space to device
 // pixels), a clip region in device pixels, and anti-aliasing on or off.
 // Save and Restore keep all three. A failing operation raises
-// EdxGdipException and leaves the canvas as it was before the call.
+// EdxGdipException and leaves the canvas as it was before the call. Two
+// targets: a bitmap (TdxGPBitmapCanvas) and vector output
+// (TdxGPVectorCanvas); only the bitmap has pixels to read.
 class TdxGPCanvas {
  public:
-  explicit TdxGPCanvas(TdxGPBitmap& bitmap);
-  ~TdxGPCanvas();
+  virtual ~TdxGPCanvas();
   TdxGPCanvas(const TdxGPCanvas&) = delete;
   TdxGPCanvas& operator=(const TdxGPCanvas&) = delete;
 
-  TdxGPBitmap& Bitmap() const { return FBitmap; }
+  // The device size in pixels.
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // The pixels drawn on; null for a target that keeps none (vector output),
+  // where drawing goes through the operations below only.
+  virtual TdxGPBitmap* TargetBitmap() const { return nullptr; }
+  // Whether glyphs drawn here stay text, so that runs should carry their text.
+  virtual bool KeepsText() const { return false; }
 
   const TdxGPMatrix& WorldTransform() const { return FState.Transform; }
   void SetWorldTransform(const TdxGPMatrix& matrix) { FState.Transform = matrix; }
@@ -57,7 +52,7 @@ class TdxGPCanvas {
   TdxGPInterpolation InterpolationMode() const { return FState.Interpolation; }
   void SetInterpolationMode(TdxGPInterpolation mode) { FState.Interpolation = mode; }
 
-  // A copy of the clip: the whole bitmap when none was set.
+  // A copy of the clip: the whole device when none was set.
   std::unique_ptr<TdxGPRegion> GetClip() const;
   // The clip itself, borrowed until it changes; null when none was set.
   const TdxGPRegion* ClipRegion() const { return FState.Clip.get(); }
@@ -84,22 +79,26 @@ class TdxGPCanvas {
   // transform, through the clip, its opacity scaled by alpha (0..1).
   void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal,
                  float alpha = 1);
-  // An object of a knockout group at the device position: where it has shape
-  // it replaces what lies below instead of covering it. `shape` is the object
-  // drawn alone (its shape is its opacity over `opacity`, the constant alpha
-  // it was drawn with, 0..1); `result` the object composited over the
-  // group's backdrop (`backdrop`, or transparent when null), all of one size.
-  // The layers are clipped already; the canvas's clip and transform are not used.
-  void KnockOutLayer(const TdxGPBitmap& result, const TdxGPBitmap* backdrop,
-                     const TdxGPBitmap& shape, int x, int y, float opacity);
 
-  void FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
+  virtual void FillGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run) = 0;
   void StrokeGlyphs(const TdxGPPen& pen, const TdxGPGlyphRun& run);
   // The glyphs' outlines in canvas space (for clipping).
   TdxGPPath GetGlyphsPath(const TdxGPGlyphRun& run);
 
   // The device bounds of the path drawn with the pen (or filled without).
   std::optional<TdxRectF> GetPathBounds(const TdxGPPath& path, const TdxGPPen* pen = nullptr) const;
+
+ protected:
+  // Draws on the surface, whose user space is the device's pixels.
+  TdxGPCanvas(cairo_surface_t* surface, int width, int height);
+
+  // Glyphs up to this em size in pixels are drawn from Cairo's cache of
+  // glyph masks; larger ones are filled as paths each time, which keeps the
+  // cache's memory small whatever sizes a page asks for.
+  static constexpr double MaxCachedGlyphPixels = 96;
+  // Fills the run through Cairo: as glyphs of the face (text, on vector
+  // output), or, past MaxCachedGlyphPixels unless asText, as their outlines.
+  void DrawGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run, bool asText);
 
  private:
   struct TState {
@@ -116,12 +115,10 @@ class TdxGPCanvas {
   // Sets the run's face, font matrix and glyph path under the matrix;
   // false when the run cannot be drawn.
   bool ReplayGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& matrix);
-  // A run in one colour, anti-aliased, at a size whose masks are cached:
-  // composited straight from the shared masks. False when the run is not
-  // such a run (Cairo draws it then).
-  bool FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyphRun& run);
 
-  TdxGPBitmap& FBitmap;
+  cairo_surface_t* FSurface;
+  int FWidth;
+  int FHeight;
   cairo_t* FCairo = nullptr;
   TState FState;
   std::vector<TState> FStack;

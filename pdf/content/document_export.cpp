@@ -12,6 +12,7 @@
 #include "pdf/document/document.h"
 #include "pdf/document/document_state.h"
 #include "pdf/document/model/page_tree.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -65,6 +66,16 @@ std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportPage(TdxPDFPage* page,
   device.ExportPage(page, &parameters);
   parameters.Bitmap = nullptr;
   return bitmap;
+}
+
+void TdxPDFDocumentExport::ExportPage(TdxPDFPage* page, TdxPDFRenderParameters& parameters,
+                                      TdxGPCanvas& canvas, bool printing) {
+  if (!page || parameters.IsCanceled()) return;
+  parameters.Canvas = &canvas;
+  TdxPDFGraphicsDevice device;
+  device.SetPrinting(printing);
+  TdxScopeExit detach([&] { parameters.Canvas = nullptr; });
+  device.ExportPage(page, &parameters);
 }
 
 std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportToBitmapBySize(

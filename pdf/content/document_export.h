@@ -10,6 +10,7 @@
 class TdxPDFDocument;
 class TdxPDFPage;
 class TdxPDFRenderParameters;
+class TdxGPCanvas;
 
 // Pages of a document as raster images: one page at a width or a zoom
 // factor, every page into PNG files of a folder, all pages into one
@@ -41,4 +42,9 @@ class TdxPDFDocumentExport {
   // under the page's lock.
   static std::unique_ptr<TdxGPBitmap> ExportPage(TdxPDFPage* page,
                                                  TdxPDFRenderParameters& parameters);
+  // The page drawn on white onto the canvas (of the parameters' size), under
+  // the page's lock; printing draws groups as printed pages are drawn (forms
+  // stay vectors).
+  static void ExportPage(TdxPDFPage* page, TdxPDFRenderParameters& parameters, TdxGPCanvas& canvas,
+                         bool printing);
 };

@@ -65,13 +65,12 @@ TdxRect TdxPDFRenderingInterpreter::GetDeviceArea(const TdxPDFTransformationMatr
   // what lies on the bitmap and in the clip can show.
   TdxRect area{ToInt(std::floor(left)), ToInt(std::floor(top)), ToInt(std::ceil(right)),
                ToInt(std::ceil(bottom))};
-  TdxRect clip = trimToClip
-                     ? FGraphics->GetClip()->GetBounds()
-                     : TdxRect{0, 0, FGraphics->Bitmap().Width(), FGraphics->Bitmap().Height()};
+  TdxRect clip = trimToClip ? FGraphics->GetClip()->GetBounds()
+                            : TdxRect{0, 0, FGraphics->Width(), FGraphics->Height()};
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});
-  area.Right = std::min({area.Right, clip.Right, FGraphics->Bitmap().Width()});
-  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Bitmap().Height()});
+  area.Right = std::min({area.Right, clip.Right, FGraphics->Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Height()});
   if (area.Right <= area.Left || area.Bottom <= area.Top) return none;
   return area;
 }
@@ -86,7 +85,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
       !DrawingStack().TakeOffscreen(int64_t(size.Width) * size.Height))
     return nullptr;
   auto bitmap = std::make_unique<TdxGPBitmap>(size.Width, size.Height);
-  TdxGPCanvas canvas(*bitmap);
+  TdxGPBitmapCanvas canvas(*bitmap);
   TdxPDFRenderParameters parameters(FParameters ? FParameters->DocumentState() : nullptr);
   parameters.Bounds =
       TdxRectF(0, static_cast<float>(size.Height), static_cast<float>(size.Width), 0);
@@ -132,17 +131,20 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
   auto unit = [](double value) {
     return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1);
   };
-  if (FKnockout) {
+  // Knockout needs the pixels below (a knockout group on vector output is
+  // drawn as its objects, each over the other).
+  auto* pixels = FKnockout ? dynamic_cast<TdxGPBitmapCanvas*>(FGraphics) : nullptr;
+  if (pixels) {
     // The object over the group's backdrop (transparent unless the group is
     // drawn in place), through its blend mode; it then replaces, within its
     // shape, what the group's objects before it drew.
     TdxGPBitmap result(layer.Width(), layer.Height());
-    TdxGPCanvas resultCanvas(result);
+    TdxGPBitmapCanvas resultCanvas(result);
     std::unique_ptr<TdxGPBitmap> backdrop;
     if (FKnockoutBackdrop) {
       backdrop = std::make_unique<TdxGPBitmap>(layer.Width(), layer.Height());
-      TdxGPCanvas(*backdrop).DrawLayer(*FKnockoutBackdrop, FKnockoutOrigin.X - offset.X,
-                                       FKnockoutOrigin.Y - offset.Y);
+      TdxGPBitmapCanvas(*backdrop).DrawLayer(*FKnockoutBackdrop, FKnockoutOrigin.X - offset.X,
+                                             FKnockoutOrigin.Y - offset.Y);
       resultCanvas.DrawLayer(*backdrop, 0, 0);
     }
     resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
@@ -159,7 +161,7 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
     if (inside.size() != 1 || !(inside.front() == whole)) {
       cut = clippedShape->Clone();
       TdxGPBitmap coverage(layer.Width(), layer.Height());
-      TdxGPCanvas coverageCanvas(coverage);
+      TdxGPBitmapCanvas coverageCanvas(coverage);
       coverageCanvas.SetClip(*clip);
       coverageCanvas.FillRectangle(
           TdxGPSolidBrush(0xFFFFFFFF),
@@ -167,8 +169,8 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
       cut->ScaleAlpha(coverage.GetAlpha());
       clippedShape = cut.get();
     }
-    FGraphics->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
-                             shape ? 1 : unit(shapeOpacity));
+    pixels->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
+                          shape ? 1 : unit(shapeOpacity));
     return;
   }
   FGraphics->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
@@ -206,7 +208,7 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   if (IsPrinting() || !FGraphics || !IsDrawnAsGroup(form) ||
       !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
                                        (area.Bottom - area.Top))) {
-    if (!IsPrinting() && FGraphics && IsKnockoutGroup(form))
+    if (!IsPrinting() && FGraphics && FGraphics->TargetBitmap() && IsKnockoutGroup(form))
       DrawKnockoutGroupInPlace(form, area);
     else
       TdxPDFCustomCommandInterpreter::DrawForm(form);
@@ -241,7 +243,7 @@ void TdxPDFRenderingInterpreter::DrawKnockoutGroupInPlace(TdxPDFXForm* form, con
   }
   // The group's initial backdrop is the page below it.
   auto snapshot = std::make_unique<TdxGPBitmap>(width, height);
-  TdxGPCanvas(*snapshot).DrawLayer(FGraphics->Bitmap(), -area.Left, -area.Top);
+  TdxGPBitmapCanvas(*snapshot).DrawLayer(*FGraphics->TargetBitmap(), -area.Left, -area.Top);
   struct TSaved {
     TdxPDFRenderingInterpreter& Device;
     bool Knockout;

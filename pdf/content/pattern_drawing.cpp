@@ -167,7 +167,7 @@ TdxRect TdxPDFRenderingInterpreter::GetPaintableArea(const TdxRectF& bounds) con
   if (!FGraphics) return {};
   area = Intersect(area, FGraphics->GetClip()->GetBounds());
   area = Intersect(area, RegionLimits());
-  return Intersect(area, {0, 0, FGraphics->Bitmap().Width(), FGraphics->Bitmap().Height()});
+  return Intersect(area, {0, 0, FGraphics->Width(), FGraphics->Height()});
 }
 
 TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetPatternToDeviceMatrix(

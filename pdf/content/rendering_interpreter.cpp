@@ -8,12 +8,13 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/graphics_path_builder.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/document_image_data_storage.h"
-#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/soft_mask.h"
 #include "pdf/document/resources/xobject.h"
+#include "pdf/fonts/font_data.h"
 #include "platform/gdip_exception.h"
 
 namespace {
@@ -61,13 +62,16 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   FGraphics = nullptr;
   FSoftMaskCache.clear();
   if (parameters && parameters->Bitmap) {
-    FOwnCanvas = std::make_unique<TdxGPCanvas>(*parameters->Bitmap);
-    FOwnCanvas->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
+    FOwnCanvas = std::make_unique<TdxGPBitmapCanvas>(*parameters->Bitmap);
     FGraphics = FOwnCanvas.get();
+  } else if (parameters && parameters->Canvas) {
+    FGraphics = parameters->Canvas;
   }
+  if (FGraphics) FGraphics->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
   InitializeCanvas();
   FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
   FTilingBrushCache.clear();
+  FGlyphTextFonts.clear();
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
   UpdateBrushes();
@@ -103,8 +107,8 @@ TdxRect TdxPDFRenderingInterpreter::RegionLimits() const {
     // Nothing outside the bitmap is drawn anyway.
     limits.Left = std::max(limits.Left, 0);
     limits.Top = std::max(limits.Top, 0);
-    limits.Right = std::min(limits.Right, FGraphics->Bitmap().Width());
-    limits.Bottom = std::min(limits.Bottom, FGraphics->Bitmap().Height());
+    limits.Right = std::min(limits.Right, FGraphics->Width());
+    limits.Bottom = std::min(limits.Bottom, FGraphics->Height());
   }
   return limits;
 }
@@ -269,13 +273,13 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   TdxRect clip = FGraphics->GetClip()->GetBounds();
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});
-  area.Right = std::min({area.Right, clip.Right, FGraphics->Bitmap().Width()});
-  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Bitmap().Height()});
+  area.Right = std::min({area.Right, clip.Right, FGraphics->Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Height()});
   int64_t width = int64_t(area.Right) - area.Left, height = int64_t(area.Bottom) - area.Top;
   if (width < 1 || height < 1) return;
   if (width * height > TdxPDFLimits::MaxBitmapPixels) throw EdxGdipException("Layer too large");
   TdxGPBitmap layer(static_cast<int>(width), static_cast<int>(height));
-  TdxGPCanvas layerCanvas(layer);
+  TdxGPBitmapCanvas layerCanvas(layer);
   TdxGPMatrix shift;
   shift.Dx = -area.Left;
   shift.Dy = -area.Top;

@@ -9,8 +9,9 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/polygon_clipper.h"
 #include "pdf/document/resources/soft_mask.h"
-#include "platform/gp_canvas.h"
+#include "platform/gp_bitmap_canvas.h"
 
+class TdxPDFFontData;
 class TdxPDFShadingPattern;
 class TdxPDFTilingPattern;
 
@@ -18,8 +19,10 @@ class TdxPDFTilingPattern;
 class TdxPDFRenderParameters : public TdxPDFExportParameters {
  public:
   explicit TdxPDFRenderParameters(TdxPDFDocumentState* state = nullptr) { SetDocumentState(state); }
-  // The bitmap drawn on; none for devices that are given a canvas later.
+  // The bitmap drawn on, or else the canvas (vector output); neither for
+  // devices that are given a canvas later.
   TdxGPBitmap* Bitmap = nullptr;
+  TdxGPCanvas* Canvas = nullptr;
   // The target rectangle on the bitmap; drawing stays inside it.
   TdxRect Rect;
   // The device position of the page's top-left corner.
@@ -119,6 +122,9 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // Runs each glyph's procedure under the font matrix, the text space and
   // the pen; a font already being drawn is not drawn again.
   virtual void DrawType3String(const TdxPDFStringData& data);
+  // Each glyph's text (as text recognition reads it), for a canvas that keeps text.
+  std::vector<std::string> GetGlyphTexts(TdxPDFCustomFont* font, const TdxPDFBytesDynArray& codes,
+                                         const std::vector<uint16_t>& values);
   // Starts (or goes on with) the layer of glyphs shown with the current
   // fill alpha; false when they are drawn directly.
   bool BeginSemitransparentText();
@@ -200,7 +206,7 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
                                                 TdxPDFPixelFormat format,
                                                 const std::vector<uint32_t>& palette, bool& opaque);
 
-  std::unique_ptr<TdxGPCanvas> FOwnCanvas;
+  std::unique_ptr<TdxGPBitmapCanvas> FOwnCanvas;
   TdxGPCanvas* FGraphics = nullptr;
   TdxPDFPolygonClipper FBoundingBoxClipper{TdxPDFRectangle()};
   std::unique_ptr<TdxGPRegion> FInitialClipRegion;
@@ -212,12 +218,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   struct TSoftMaskEntry {
     RefPtr<TdxPDFCustomSoftMask> Mask;
     TdxPDFTransformationMatrix Matrix;
-    const TdxGPBitmap* Target = nullptr;
+    const TdxGPCanvas* Target = nullptr;
     std::shared_ptr<const TSoftMaskPlane> Plane;
   };
   std::shared_ptr<const TSoftMaskPlane> CreateSoftMaskPlane(
       TdxPDFCustomSoftMask* mask, const TdxPDFTransformationMatrix& matrix);
   std::vector<TSoftMaskEntry> FSoftMaskCache;
+  // What gives glyphs their text on a canvas that keeps text, by font.
+  std::map<TdxPDFCustomFont*, std::unique_ptr<TdxPDFFontData>> FGlyphTextFonts;
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
   // Tiling brushes of this export by pattern, colour and pattern matrix:
@@ -226,7 +234,7 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // The pending semi-transparent text: its layer, the canvas it goes to and
   // its alpha.
   std::unique_ptr<TdxGPBitmap> FTextLayer;
-  std::unique_ptr<TdxGPCanvas> FTextLayerCanvas;
+  std::unique_ptr<TdxGPBitmapCanvas> FTextLayerCanvas;
   TdxGPCanvas* FTextLayerTarget = nullptr;
   uint8_t FTextLayerAlpha = 255;
   // A glyph that declared its box (d1) is drawing: it sets no colours.

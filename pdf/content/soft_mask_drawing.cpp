@@ -41,7 +41,7 @@ TdxPDFRenderingInterpreter::GetSoftMaskPlane() {
   if (!mask || mask->IsEmptySoftMask() || !FGraphics) return nullptr;
   TdxPDFTransformationMatrix matrix = GraphicsState()->SoftMaskTransformMatrix();
   if (matrix.IsNull()) matrix = GraphicsState()->TransformMatrix();
-  const TdxGPBitmap* target = &FGraphics->Bitmap();
+  const TdxGPCanvas* target = FGraphics;
   for (const TSoftMaskEntry& entry : FSoftMaskCache)
     if (entry.Mask.get() == mask && entry.Target == target && entry.Matrix.Equals(matrix))
       return entry.Plane;

@@ -4,18 +4,21 @@
 #include <utility>
 
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/soft_mask.h"
+#include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type3_font.h"
 #include "platform/gdip_exception.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -104,6 +107,7 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
     if (i < data.FAdvances.size()) pen += data.FAdvances[i];
   }
   if (run.Glyphs.empty()) return;
+  if (FGraphics->KeepsText()) run.Texts = GetGlyphTexts(font, codes, values);
   // Glyphs reach past their origins by about an em (more for odd fonts).
   double em = 2 * (std::hypot(run.FontMatrix.M11, run.FontMatrix.M12) +
                    std::hypot(run.FontMatrix.M21, run.FontMatrix.M22));
@@ -153,6 +157,20 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   }
 }
 
+std::vector<std::string> TdxPDFRenderingInterpreter::GetGlyphTexts(
+    TdxPDFCustomFont* font, const TdxPDFBytesDynArray& codes, const std::vector<uint16_t>& values) {
+  auto [entry, added] = FGlyphTextFonts.try_emplace(font);
+  if (added) {
+    // A font without what recognition reads gives its glyphs no text.
+    TdxPDFUtils::RunOptional([&] { entry->second = TdxPDFFontData::CreateFontData(font); });
+  }
+  std::vector<std::string> texts(values.size());
+  if (const TdxPDFFontData* data = entry->second.get())
+    for (size_t i = 0; i < values.size() && i < codes.size(); ++i)
+      texts[i] = TextEncoding::Utf16ToUtf8(data->GetText(codes[i], values[i]));
+  return texts;
+}
+
 // Semi-transparent text
 
 bool TdxPDFRenderingInterpreter::BeginSemitransparentText() {
@@ -164,14 +182,16 @@ bool TdxPDFRenderingInterpreter::BeginSemitransparentText() {
   if ((mask && !dynamic_cast<TdxPDFEmptySoftMask*>(mask)) || parameters->BlendMode() != bmNormal ||
       FKnockout)
     return false;
+  // Vector output composites each glyph with the alpha itself.
+  if (!FGraphics->TargetBitmap()) return false;
   uint8_t alpha = dxPDFColorChannelToByte(parameters->NonStrokingColorAlpha());
   if (FTextLayer && (FTextLayerTarget != FGraphics || FTextLayerAlpha != alpha))
     FlushSemitransparentText();
   if (FTextLayer) return true;
-  const TdxGPBitmap& target = FGraphics->Bitmap();
+  const TdxGPCanvas& target = *FGraphics;
   if (int64_t(target.Width()) * target.Height() > TdxPDFLimits::MaxBitmapPixels) return false;
   FTextLayer = std::make_unique<TdxGPBitmap>(target.Width(), target.Height());
-  FTextLayerCanvas = std::make_unique<TdxGPCanvas>(*FTextLayer);
+  FTextLayerCanvas = std::make_unique<TdxGPBitmapCanvas>(*FTextLayer);
   FTextLayerCanvas->SetWorldTransform(FGraphics->WorldTransform());
   FTextLayerCanvas->SetSmoothingMode(FGraphics->SmoothingMode());
   FTextLayerTarget = FGraphics;

@@ -1,4 +1,4 @@
-#include "platform/gp_canvas.h"
+#include "platform/gp_bitmap_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +216,7 @@ const std::vector<TCase>& Cases() {
        [](TdxGPCanvas& c) {
          c.FillPath(TdxGPSolidBrush(kRed), Square(0, 0, 8, 8), false);
          TdxGPBitmap layer(2, 2);
-         TdxGPCanvas(layer).Clear(0xFF00FF00);
+         TdxGPBitmapCanvas(layer).Clear(0xFF00FF00);
          c.SetWorldTransform(Scale(3, 3));  // ignored by layers
          c.DrawLayer(layer, 4, 4, gbmMultiply);
        },
@@ -230,7 +230,7 @@ class CanvasCases : public testing::TestWithParam<size_t> {};
 TEST_P(CanvasCases, ProbesHaveTheirColours) {
   const TCase& c = Cases()[GetParam()];
   TdxGPBitmap bitmap(c.Width, c.Height);
-  TdxGPCanvas canvas(bitmap);
+  TdxGPBitmapCanvas canvas(bitmap);
   canvas.Clear(kWhite);
   c.Draw(canvas);
   for (const TProbe& probe : c.Probes) {
@@ -299,7 +299,7 @@ TEST(GPRegion, FromAPathByItsFillModeAndFromAWidenedLine) {
 
 TEST(GPCanvas, WritesPngAndMultiPageTiffReadableByTheirLibraries) {
   TdxGPBitmap bitmap(3, 2);
-  TdxGPCanvas(bitmap).Clear(kRed);
+  TdxGPBitmapCanvas(bitmap).Clear(kRed);
   std::string dir = testing::TempDir();
   EXPECT_TRUE(bitmap.SaveToPNG(dir + "/canvas.png"));
   EXPECT_TRUE(TdxGPBitmap::SaveToTIFF(dir + "/canvas.tiff", {&bitmap, &bitmap}));
@@ -389,7 +389,7 @@ TEST(GPCanvas, GlyphMasksCoverWhatTheGlyphOutlinesCover) {
     TdxGPSolidBrush brush(0x80FF2000);
     auto draw = [&](bool masks) {
       auto bitmap = std::make_unique<TdxGPBitmap>(170, 110);
-      TdxGPCanvas canvas(*bitmap);
+      TdxGPBitmapCanvas canvas(*bitmap);
       canvas.Clear(0xFF2040C0);
       canvas.SetClip(*TdxGPRegion::CreateFromRect(TdxRect{0, 0, 150, 110}));
       if (masks)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gp_canvas.h"
+#include "platform/gp_bitmap_canvas.h"
 #include "platform/gp_convex_fill.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST_P(SegmentStrokeCases, MatchesTheCanvasStroke) {
   const TStrokeCase& c = GetParam();
   const int size = 22;
   TdxGPBitmap ours(size, size, kGround), cairo(size, size, kGround);
-  TdxGPCanvas oursCanvas(ours), cairoCanvas(cairo);
+  TdxGPBitmapCanvas oursCanvas(ours), cairoCanvas(cairo);
   oursCanvas.SetSmoothingMode(c.Antialias);
   cairoCanvas.SetSmoothingMode(c.Antialias);
   TdxGPPath path;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Pens, SegmentStrokeCases, ::testing::ValuesIn(StrokeCas
 
 TEST(SegmentStroke, KeepsToTheClipAndTheBitmap) {
   TdxGPBitmap bitmap(20, 20, kWhite);
-  TdxGPCanvas canvas(bitmap);
+  TdxGPBitmapCanvas canvas(bitmap);
   canvas.SetClip(*TdxGPRegion::CreateFromRect(TdxRect{0, 0, 10, 20}));
   TdxGPPen pen(TdxGPSolidBrush(0xFF000000), 3);
   TdxGPPath path;
@@ -170,7 +170,7 @@ TEST(SegmentStroke, KeepsToTheClipAndTheBitmap) {
 // What the fast path declines goes through Cairo; nothing is drawn then.
 TEST(SegmentStroke, DeclinesWhatIsNotOneSmallSolidSegment) {
   TdxGPBitmap bitmap(20, 20, kWhite);
-  TdxGPCanvas canvas(bitmap);
+  TdxGPBitmapCanvas canvas(bitmap);
   TdxGPPen solid(TdxGPSolidBrush(0xFF000000), 1);
   TdxGPPen dashed(solid);
   dashed.SetDashPattern({2, 2});

@@ -1,0 +1,86 @@
+#include "viewer/render/async_renderer.h"
+
+#include "viewer/document_custom_viewer.h"
+
+TdxPDFDocumentViewerAsyncRenderer::TdxPDFDocumentViewerAsyncRenderer(
+    TdxPDFDocumentCustomViewer* viewer)
+    : TdxPDFDocumentViewerCustomRenderer(viewer),
+      FService(std::make_unique<TdxPDFBackgroundService>()) {
+  FService->OnRenderingComplete = [this](int pageIndex, float factor, const QImage& bitmap) {
+    RenderingComplete(pageIndex, factor, bitmap);
+  };
+  FService->OnRenderingCanceled = [this](int pageIndex, float) { RenderingCanceled(pageIndex); };
+}
+
+TdxPDFDocumentViewerAsyncRenderer::~TdxPDFDocumentViewerAsyncRenderer() {
+  // No tick during teardown; the service waits for its running task and
+  // drops the reports still on their way.
+  StopTimer();
+  FService.reset();
+}
+
+bool TdxPDFDocumentViewerAsyncRenderer::HasTasks() const {
+  return FActiveTaskCount < FMaxActiveTaskCount && !FQueue.empty();
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::ProcessQueue() {
+  if (FStopped) return;
+  TdxPDFDocumentViewerCustomRenderer::ProcessQueue();
+}
+
+bool TdxPDFDocumentViewerAsyncRenderer::CanRender(const TdxPDFRenderTaskInfo& info) {
+  if (TdxPDFDocumentViewerCustomRenderer::CanRender(info)) return true;
+  if (FStorage.RestoreFromThumbnails(info.PageIndex, info.Factor)) {
+    SetPageLayerLocked(info.PageIndex, false);
+    if (info.PageIndex < FViewer->PageCount()) FViewer->Page(info.PageIndex)->Invalidate();
+    return false;
+  }
+  return true;
+}
+
+bool TdxPDFDocumentViewerAsyncRenderer::TryPackDocumentContent() {
+  if (FService->TaskCount() > 0) return false;
+  return TdxPDFDocumentViewerCustomRenderer::TryPackDocumentContent();
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::CancelRendering(const std::vector<int>& pageIndexes) {
+  for (int pageIndex : pageIndexes) FService->CancelTask(pageIndex);
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::RenderPage(int pageIndex, float factor) {
+  TdxPDFRenderPageSnapshot snapshot = FViewer->CreateRenderSnapshot(pageIndex);
+  // A task the service would ignore must not hold the one slot.
+  if (!snapshot.Document) return;
+  ++FActiveTaskCount;
+  SetPageLayerLocked(pageIndex, true);
+  FService->AddRenderingByScaleFactorTask(std::move(snapshot), factor);
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::RenderingComplete(int pageIndex, float factor,
+                                                          const QImage& bitmap) {
+  FStorage.AddBitmap(pageIndex, bitmap, factor);
+  SetPageLayerLocked(pageIndex, false);
+  if (pageIndex < FViewer->PageCount()) FViewer->Page(pageIndex)->Invalidate();
+  DecrementActiveTaskCount();
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::RenderingCanceled(int pageIndex) {
+  // The page keeps its placeholder and no longer hides its layer.
+  SetPageLayerLocked(pageIndex, false);
+  DecrementActiveTaskCount();
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::DecrementActiveTaskCount() {
+  if (FActiveTaskCount > 0) --FActiveTaskCount;
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::SetPageLayerLocked(int pageIndex, bool value) {
+  if (pageIndex >= 0 && pageIndex < FViewer->PageCount())
+    FViewer->ViewerPage(pageIndex)->SetInteractiveLayerDrawingLocked(value);
+}
+
+void TdxPDFDocumentViewerAsyncRenderer::Clear() {
+  TdxPDFDocumentViewerCustomRenderer::Clear();
+  FService->CancelAllAndWait();
+  FActiveTaskCount = 0;
+}

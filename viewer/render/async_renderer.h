@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "viewer/render/background_service.h"
+#include "viewer/render/document_viewer_renderer.h"
+
+// Hands queued pages to a background service, one at a time, and paints
+// what the render cache holds. Stopped during a zoom gesture.
+class TdxPDFDocumentViewerAsyncRenderer : public TdxPDFDocumentViewerCustomRenderer {
+ public:
+  explicit TdxPDFDocumentViewerAsyncRenderer(TdxPDFDocumentCustomViewer* viewer);
+  ~TdxPDFDocumentViewerAsyncRenderer() override;
+
+  bool HasTasks() const override;
+  void ProcessQueue() override;
+  void Clear() override;
+  void Start() override { FStopped = false; }
+  void Stop() override { FStopped = true; }
+  int ActiveTaskCount() const { return FActiveTaskCount; }
+  TdxPDFBackgroundService& Service() { return *FService; }
+
+ protected:
+  bool CanRender(const TdxPDFRenderTaskInfo& info) override;
+  bool TryPackDocumentContent() override;
+  void CancelRendering(const std::vector<int>& pageIndexes) override;
+  void RenderPage(int pageIndex, float factor) override;
+
+ private:
+  void RenderingComplete(int pageIndex, float factor, const QImage& bitmap);
+  void RenderingCanceled(int pageIndex);
+  void DecrementActiveTaskCount();
+  void SetPageLayerLocked(int pageIndex, bool value);
+
+  // GUI thread only: the service reports on it.
+  int FActiveTaskCount = 0;
+  int FMaxActiveTaskCount = 1;
+  bool FStopped = false;
+  std::unique_ptr<TdxPDFBackgroundService> FService;
+};

@@ -1,0 +1,112 @@
+#include "viewer/render/background_service.h"
+
+#include <algorithm>
+
+#include "pdf/content/document_export.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/document.h"
+#include "pdf/document/model/page_tree.h"
+#include "viewer/render/page_bitmap.h"
+
+TdxTaskCompletedStatus TdxPDFRenderPageTask::Run(const TdxTaskCancelStatus& cancelStatus) {
+  if (cancelStatus()) return TdxTaskCompletedStatus::Fail;
+  try {
+    QImage image;
+    if (!RenderTo(image, cancelStatus) || cancelStatus()) return TdxTaskCompletedStatus::Cancelled;
+    Bitmap = image;
+    return TdxTaskCompletedStatus::Success;
+  } catch (...) {
+    // Whatever the page does, the view keeps its placeholder.
+    return TdxTaskCompletedStatus::Fail;
+  }
+}
+
+void TdxPDFRenderPageTask::OnComplete(TdxTaskCompletedStatus status) {
+  FService->TaskCompleted(this, status);
+}
+
+bool TdxPDFRenderPageByScaleFactorTask::RenderTo(QImage& image,
+                                                 const TdxTaskCancelStatus& cancelStatus) {
+  if (cancelStatus() || !FSnapshot.Page || FSnapshot.PixelSize.isEmpty()) return false;
+  TdxPDFRenderParameters parameters(FSnapshot.DocumentState);
+  parameters.Angle = FSnapshot.Angle;
+  parameters.ScaleFactor = FSnapshot.Scale;
+  parameters.Rect = TdxRect{0, 0, FSnapshot.PixelSize.width(), FSnapshot.PixelSize.height()};
+  parameters.CancelCallback = cancelStatus;
+  std::unique_ptr<TdxGPBitmap> bitmap =
+      TdxPDFDocumentExport::ExportPage(FSnapshot.Page.get(), parameters);
+  if (!bitmap || cancelStatus()) return false;
+  image = WrapPageBitmap(std::move(bitmap), FSnapshot.DevicePixelRatio);
+  return true;
+}
+
+bool TdxPDFRenderPageBySizeTask::RenderTo(QImage& image, const TdxTaskCancelStatus& cancelStatus) {
+  if (cancelStatus() || !FSnapshot.Document) return false;
+  std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFDocumentExport::ExportToBitmapBySize(
+      FSnapshot.Document, FSnapshot.PageIndex, static_cast<int>(Factor), cancelStatus,
+      FSnapshot.Angle);
+  if (!bitmap || cancelStatus()) return false;
+  image = WrapPageBitmap(std::move(bitmap), FSnapshot.DevicePixelRatio);
+  return true;
+}
+
+TdxPDFBackgroundService::TdxPDFBackgroundService() {
+  SetMaxActiveTasks(1);
+}
+
+TdxPDFBackgroundService::~TdxPDFBackgroundService() {
+  // Nobody hears of the tasks any more: the owner is going. The running task
+  // is waited for; completions not yet delivered are dropped.
+  OnRenderingCanceled = nullptr;
+  OnRenderingComplete = nullptr;
+  CancelAll(true);
+  FTasks.clear();
+}
+
+void TdxPDFBackgroundService::AddRenderingByScaleFactorTask(TdxPDFRenderPageSnapshot snapshot,
+                                                            float factor) {
+  if (!snapshot.Document) return;
+  AddTask(std::make_shared<TdxPDFRenderPageByScaleFactorTask>(this, factor, std::move(snapshot)));
+}
+
+void TdxPDFBackgroundService::AddRenderingBySizeTask(TdxPDFRenderPageSnapshot snapshot,
+                                                     float factor) {
+  if (!snapshot.Document) return;
+  AddTask(std::make_shared<TdxPDFRenderPageBySizeTask>(this, factor, std::move(snapshot)));
+}
+
+void TdxPDFBackgroundService::AddTask(std::shared_ptr<TdxPDFRenderPageTask> task) {
+  CancelTask(task->PageIndex());
+  FTasks.push_back(task);
+  task->Handle = Run(task);
+}
+
+void TdxPDFBackgroundService::CancelTask(int pageIndex) {
+  auto found = std::find_if(FTasks.begin(), FTasks.end(),
+                            [pageIndex](auto& task) { return task->PageIndex() == pageIndex; });
+  if (found == FTasks.end()) return;
+  TdxTaskHandle handle = (*found)->Handle;
+  FTasks.erase(found);
+  Cancel(handle, false);
+}
+
+void TdxPDFBackgroundService::CancelAllAndWait() {
+  CancelAll(true);
+}
+
+void TdxPDFBackgroundService::TaskCompleted(TdxPDFRenderPageTask* task,
+                                            TdxTaskCompletedStatus status) {
+  // Keeps the task (and its bitmap) alive through the handlers.
+  std::shared_ptr<TdxPDFRenderPageTask> self;
+  auto found =
+      std::find_if(FTasks.begin(), FTasks.end(), [task](auto& item) { return item.get() == task; });
+  if (found != FTasks.end()) {
+    self = *found;
+    FTasks.erase(found);
+  }
+  if (status == TdxTaskCompletedStatus::Success) {
+    if (OnRenderingComplete) OnRenderingComplete(task->PageIndex(), task->Factor, task->Bitmap);
+  } else if (OnRenderingCanceled) {
+    OnRenderingCanceled(task->PageIndex(), task->Factor);
+  }
+}

@@ -1,0 +1,126 @@
+#include "viewer/render/cache_storage.h"
+
+#include <algorithm>
+
+#include "viewer/render/render_factor.h"
+
+int64_t TdxPDFDocumentViewerThumbnailCache::ItemSize(const QImage& bitmap) {
+  if (bitmap.isNull()) return 0;
+  // File header 14 bytes, information header 40, then 4 bytes a pixel.
+  return 54 + int64_t(bitmap.width()) * bitmap.height() * 4;
+}
+
+void TdxPDFDocumentViewerThumbnailCache::Add(int pageIndex, TdxPDFDocumentViewerCacheItem item) {
+  Remove(pageIndex);
+  FSize += ItemSize(item.Bitmap);
+  FDictionary[pageIndex] = std::move(item);
+  FQueue.push_back(pageIndex);
+  Trim();
+}
+
+void TdxPDFDocumentViewerThumbnailCache::Remove(int pageIndex) {
+  auto found = FDictionary.find(pageIndex);
+  if (found == FDictionary.end()) return;
+  FSize -= ItemSize(found->second.Bitmap);
+  FQueue.erase(std::find(FQueue.begin(), FQueue.end(), pageIndex));
+  FDictionary.erase(found);
+}
+
+void TdxPDFDocumentViewerThumbnailCache::Clear() {
+  FDictionary.clear();
+  FQueue.clear();
+  FSize = 0;
+}
+
+void TdxPDFDocumentViewerThumbnailCache::Trim() {
+  if (FLimit == 0 || FSize <= FLimit) return;
+  // Down to 75 % in one pass, so that trimming does not follow every insertion.
+  int64_t target = FLimit - FLimit / 4;
+  while (FSize > target && !FQueue.empty()) Remove(FQueue.front());
+}
+
+const TdxPDFDocumentViewerCacheItem* TdxPDFDocumentViewerThumbnailCache::TryGetItem(
+    int pageIndex) const {
+  auto found = FDictionary.find(pageIndex);
+  return found == FDictionary.end() ? nullptr : &found->second;
+}
+
+const TdxPDFDocumentViewerCacheItem* TdxPDFDocumentViewerThumbnailCache::TryGetItemAtFactor(
+    int pageIndex, float factor) const {
+  const TdxPDFDocumentViewerCacheItem* item = TryGetItem(pageIndex);
+  return item && SameRenderFactor(item->Factor, factor) ? item : nullptr;
+}
+
+bool TdxPDFDocumentViewerCacheStorage::IsCached(int pageIndex, float factor) const {
+  const TdxPDFDocumentViewerCacheItem* item = GetItem(pageIndex);
+  return item && SameRenderFactor(item->Factor, factor);
+}
+
+const TdxPDFDocumentViewerCacheItem* TdxPDFDocumentViewerCacheStorage::GetItem(
+    int pageIndex) const {
+  auto found = FContainer.find(pageIndex);
+  return found == FContainer.end() ? nullptr : &found->second;
+}
+
+QImage TdxPDFDocumentViewerCacheStorage::GetBitmap(int pageIndex) const {
+  const TdxPDFDocumentViewerCacheItem* item = GetItem(pageIndex);
+  return item ? item->Bitmap : QImage();
+}
+
+QImage TdxPDFDocumentViewerCacheStorage::GetThumbnail(int pageIndex) const {
+  const TdxPDFDocumentViewerCacheItem* item = FThumbnails.TryGetItem(pageIndex);
+  return item ? item->Bitmap : QImage();
+}
+
+void TdxPDFDocumentViewerCacheStorage::AddBitmap(int pageIndex, const QImage& bitmap,
+                                                 float factor) {
+  if (!IsWanted(pageIndex) && !SameRenderFactor(factor, 0)) return;
+  FContainer[pageIndex] = {bitmap, factor};
+}
+
+bool TdxPDFDocumentViewerCacheStorage::RestoreFromThumbnails(int pageIndex, float factor) {
+  const TdxPDFDocumentViewerCacheItem* item = FThumbnails.TryGetItemAtFactor(pageIndex, factor);
+  if (!item) return false;
+  QImage bitmap = item->Bitmap;
+  AddBitmap(pageIndex, bitmap, factor);
+  FThumbnails.Remove(pageIndex);
+  return true;
+}
+
+void TdxPDFDocumentViewerCacheStorage::Release(int pageIndex, bool keepThumbnail) {
+  auto found = FContainer.find(pageIndex);
+  if (found == FContainer.end()) return;
+  if ((keepThumbnail || !FCacheVisiblePagesOnly) && !found->second.Bitmap.isNull())
+    FThumbnails.Add(pageIndex, found->second);
+  FContainer.erase(found);
+}
+
+void TdxPDFDocumentViewerCacheStorage::UpdateWantedPages(
+    const std::vector<TdxPDFDocumentViewerCachePageInfo>& list) {
+  std::map<int, float> previous = std::move(FCacheInfos);
+  FCacheInfos.clear();
+  for (const TdxPDFDocumentViewerCachePageInfo& info : list) FCacheInfos[info.Index] = info.Factor;
+  // Pages that were wanted without a bitmap yet leave too: a page still being
+  // rendered for the first time must have its task cancelled, or a slow page
+  // holds the renderer's one slot after the user has scrolled on.
+  std::vector<int> leaving;
+  for (const auto& [pageIndex, item] : FContainer)
+    if (!IsWanted(pageIndex)) leaving.push_back(pageIndex);
+  for (const auto& [pageIndex, factor] : previous)
+    if (!IsWanted(pageIndex) && !FContainer.count(pageIndex)) leaving.push_back(pageIndex);
+  std::sort(leaving.begin(), leaving.end());
+  if (OnCancelRendering) OnCancelRendering(leaving);
+  for (int pageIndex : leaving) Release(pageIndex, false);
+}
+
+void TdxPDFDocumentViewerCacheStorage::SetCacheVisiblePagesOnly(bool value) {
+  if (value == FCacheVisiblePagesOnly) return;
+  FCacheVisiblePagesOnly = value;
+  if (value) FThumbnails.Clear();
+}
+
+void TdxPDFDocumentViewerCacheStorage::Clear() {
+  FContainer.clear();
+  FCacheInfos.clear();
+  FThumbnails.Clear();
+}

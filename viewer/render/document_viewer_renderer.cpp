@@ -1,0 +1,144 @@
+#include "viewer/render/document_viewer_renderer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <map>
+
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
+#include "viewer/document_custom_viewer.h"
+#include "viewer/render/render_factor.h"
+
+TdxPDFDocumentViewerCustomRenderer::TdxPDFDocumentViewerCustomRenderer(
+    TdxPDFDocumentCustomViewer* viewer)
+    : FViewer(viewer) {
+  FStorage.OnCancelRendering = [this](const std::vector<int>& pages) { CancelRendering(pages); };
+  FTimer = std::make_unique<TcxTimer>();
+  FTimer->SetInterval(10);
+  FTimer->OnTimer = [this] { ProcessQueue(); };
+  if (!viewer->IsDestroying()) FTimer->SetEnabled(true);
+}
+
+TdxPDFDocumentViewerCustomRenderer::~TdxPDFDocumentViewerCustomRenderer() = default;
+
+float TdxPDFDocumentViewerCustomRenderer::GetScaleFactor(int) const {
+  TdxPDFViewerCustomDocumentState* state = FViewer->DocumentState();
+  return state ? state->ScaleFactor().X : 1.0f;
+}
+
+bool TdxPDFDocumentViewerCustomRenderer::CanRender(const TdxPDFRenderTaskInfo&) {
+  return FViewer->ForceUpdate() && !FViewer->IsZooming() && !FViewer->IsAnimatedScrolling();
+}
+
+bool TdxPDFDocumentViewerCustomRenderer::TryPackDocumentContent() {
+  if (FViewer->IsDestroying() || !FViewer->Document()) return true;
+  TdxPDFPageList* pages =
+      FViewer->Document()->Catalog() ? FViewer->Document()->Catalog()->Pages() : nullptr;
+  for (int i = 0; pages && i < pages->Count(); ++i) pages->GetPage(i)->PackRecognizedContent();
+  return true;
+}
+
+void TdxPDFDocumentViewerCustomRenderer::Clear() {
+  FQueue.clear();
+  FWantedFactors.clear();
+  FStorage.Clear();
+  FStartVisiblePageIndex = FEndVisiblePageIndex = -1;
+}
+
+void TdxPDFDocumentViewerCustomRenderer::Update(bool force) {
+  if (FViewer->PageCount() == 0) return;
+  std::map<int, float> wanted;
+  int first = -1, last = -1;
+  for (int i = 0; i < FViewer->PageCount(); ++i) {
+    if (!FViewer->IsPageVisible(i)) continue;
+    if (first < 0) first = i;
+    last = std::max(last, i);
+    if (!wanted.count(i)) wanted[i] = OnGetRenderFactor ? OnGetRenderFactor(i) : 1.0f;
+  }
+  // The same pages at the same factors: nothing to do. (A zoom keeps the
+  // visible pages but changes their factors, so it goes on.)
+  if (!force && first == FStartVisiblePageIndex && last == FEndVisiblePageIndex &&
+      SameFactors(wanted))
+    return;
+  FStartVisiblePageIndex = first;
+  FEndVisiblePageIndex = last;
+  const TdxPreviewPagesRowList& rows = FViewer->PagesRows();
+  auto addRows = [&](int pageIndex, int direction) {
+    int row = rows.IndexOfPage(pageIndex);
+    if (row < 0) return;
+    for (int k = 1; k <= GetPrefetchRowCount(); ++k) {
+      int target = std::clamp(row + direction * k, 0, rows.Count() - 1);
+      for (int i = rows[target].StartIndex; i <= rows[target].FinishIndex; ++i)
+        if (!wanted.count(i)) wanted[i] = OnGetRenderFactor ? OnGetRenderFactor(i) : 1.0f;
+    }
+  };
+  if (first >= 0) {
+    addRows(first, -1);
+    addRows(last, 1);
+  }
+  std::vector<TdxPDFDocumentViewerCachePageInfo> list;
+  for (const auto& [index, factor] : wanted) list.push_back({index, factor});
+  UpdateQueue(std::move(list), force);
+}
+
+bool TdxPDFDocumentViewerCustomRenderer::SameFactors(const std::map<int, float>& visible) const {
+  for (const auto& [index, factor] : visible) {
+    auto found = FWantedFactors.find(index);
+    if (found == FWantedFactors.end() || !SameRenderFactor(found->second, factor)) return false;
+  }
+  return true;
+}
+
+void TdxPDFDocumentViewerCustomRenderer::UpdateQueue(
+    std::vector<TdxPDFDocumentViewerCachePageInfo> list, bool force) {
+  FQueue.clear();
+  std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.Index < b.Index; });
+  FWantedFactors.clear();
+  for (const TdxPDFDocumentViewerCachePageInfo& info : list)
+    FWantedFactors[info.Index] = info.Factor;
+  FStorage.UpdateWantedPages(list);
+  for (const TdxPDFDocumentViewerCachePageInfo& info : list) {
+    if (!force && FStorage.IsCached(info.Index, info.Factor)) continue;
+    // The old bitmap stays as a placeholder until the new one arrives.
+    FStorage.Release(info.Index, true);
+    FQueue.push_back({info.Factor, info.Index});
+  }
+}
+
+void TdxPDFDocumentViewerCustomRenderer::ProcessQueue() {
+  if (!HasTasks()) {
+    if (FNeedPackDocumentContent) FNeedPackDocumentContent = !TryPackDocumentContent();
+    return;
+  }
+  TdxPDFRenderTaskInfo info = FQueue.front();
+  FQueue.pop_front();
+  if (CanRender(info)) {
+    RenderPage(info.PageIndex, info.Factor);
+    FNeedPackDocumentContent = FViewer->PageCount() > 1;
+    if (FQueue.empty()) FViewer->SetForceUpdate(false);
+  }
+}
+
+void TdxPDFDocumentViewerCustomRenderer::DrawPage(QPainter& painter, int pageIndex,
+                                                  const QRect& rect) {
+  QImage bitmap = FStorage.GetBitmap(pageIndex);
+  if (!bitmap.isNull()) {
+    QSizeF logical = bitmap.deviceIndependentSize();
+    if (logical.width() > rect.width() + 0.5 || logical.height() > rect.height() + 0.5)
+      painter.drawImage(QRectF(rect), bitmap);
+    else
+      painter.drawImage(QRectF(QPointF(rect.topLeft()), logical), bitmap);
+    return;
+  }
+  QImage placeholder = FStorage.GetThumbnail(pageIndex);
+  if (FViewer->OnCustomDrawPreRenderPage) {
+    bool done = false;
+    FViewer->OnCustomDrawPreRenderPage(
+        painter, {rect, pageIndex, GetScaleFactor(pageIndex), placeholder}, done);
+    if (done) return;
+  }
+  if (!placeholder.isNull())
+    painter.drawImage(QRectF(rect), placeholder);
+  else
+    painter.fillRect(rect, Qt::white);
+}
