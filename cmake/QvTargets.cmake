@@ -47,6 +47,8 @@ function(qv_test name folder)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_TOOL_PATH="$<TARGET_FILE:qvpdf-tool>")
   add_dependencies(${name} qvpdf-tool)
+  # Each test process gets a scratch folder of its own (see tests/own_tmp.sh).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/own_tmp.sh")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${environment}ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

@@ -34,8 +34,8 @@ void Draw(TdxPDFCommandConstructor& c) {
   c.SetLineWidth(10);
   c.SetLineCapStyle(lcsRound);
   c.DrawLine({90, 170}, {180, 170});
-  // A filled ellipse in CMYK black, which the peers draw as gray 32; the
-  // fills after the clipped one are in it too.
+  // A filled ellipse in CMYK black, which poppler draws as gray 32 (MuPDF
+  // as 0).
   c.SetColorForNonStrokingOperations(Color({0, 0, 0, 1}));
   c.FillEllipse(Rect(10, 80, 70, 140));
   // A fill clipped by a rectangle, inside a save.
@@ -45,6 +45,7 @@ void Draw(TdxPDFCommandConstructor& c) {
   c.FillRectangle(Rect(80, 70, 190, 150));
   c.RestoreGraphicsState();
   // A moved and scaled square: (0, 0, 10, 10) becomes (150, 90, 170, 110).
+  c.SetColorForNonStrokingOperations(Color({0}));
   c.SaveGraphicsState();
   c.ModifyTransformationMatrix(TdxPDFTransformationMatrix::Create(2, 0, 0, 2, 150, 90));
   c.FillRectangle(Rect(0, 0, 10, 10));
@@ -90,9 +91,9 @@ const std::vector<TProbe>& Probes() {
       {"ellipse corner", 12, 82, 255},
       {"clipped fill", 110, 110, 128},
       {"clipped away", 140, 145, 255},
-      {"scaled square", 160, 100, 32},
+      {"scaled square", 160, 100, 0},
       {"beside the square", 175, 100, 255},
-      {"ring", 15, 40, 32},
+      {"ring", 15, 40, 0},
       {"hole of the ring", 40, 40, 255},
       {"dash", 100, 20, 0},
       {"gap of the dash", 120, 20, 255},

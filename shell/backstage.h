@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFrame>
+#include <QScrollArea>
+#include <functional>
+#include <vector>
+
+#include "shell/settings.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// One entry of the gallery: glyph, file name, full path and a pin.
+class TqvGalleryItem : public QFrame {
+  Q_OBJECT
+ public:
+  TqvGalleryItem(const TqvFileListItem& item, QWidget* parent);
+  const QString& Description() const { return FDescription; }
+  QString Caption() const;
+  bool Pinned() const;
+  QToolButton* PinButton() const { return FPin; }
+
+  std::function<void(TqvGalleryItem*)> OnClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QString FDescription;
+  QLabel* FCaption;
+  QToolButton* FPin;
+};
+
+// The backstage gallery of files: one column, text right of the glyph; a
+// click hands the item's full path on. Pinning shows but is not stored.
+class TqvGalleryControl : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit TqvGalleryControl(QWidget* parent = nullptr);
+  // Replaces the items (the gallery's one group) with these.
+  void SetItems(const std::vector<TqvFileListItem>& items);
+  int ItemCount() const { return static_cast<int>(FItems.size()); }
+  TqvGalleryItem* Item(int index) const { return FItems.at(index); }
+
+  std::function<void(const QString& description)> OnItemClick;
+
+ private:
+  QWidget* FContent;
+  QVBoxLayout* FLayout;
+  std::vector<TqvGalleryItem*> FItems;
+};
+
+// The backstage view the application button opens: commands and tab sheets
+// on the left, the active sheet on the right.
+class TqvBackstageView : public QFrame {
+  Q_OBJECT
+ public:
+  explicit TqvBackstageView(QWidget* parent = nullptr);
+  void AddButton(QAction* action);
+  // A new sheet; its selector goes below the buttons.
+  QWidget* AddTabSheet(const QString& caption);
+  void SetTabSheetCaption(int index, const QString& caption);
+  QString TabSheetCaption(int index) const;
+  void SetActiveTabSheet(int index);
+  int ActiveTabSheet() const;
+
+  // The back arrow or Escape.
+  std::function<void()> OnBack;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QVBoxLayout* FCommands;
+  int FButtonCount = 0;
+  std::vector<QPushButton*> FTabButtons;
+  QStackedWidget* FSheets;
+};

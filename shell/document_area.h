@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+class TdxPDFDocument;
+
+// What the main window asks of the control that shows the document. The
+// window talks only to this, so the page view behind it can change.
+class IqvDocumentArea {
+ public:
+  enum class TZoomMode { Fixed, PageWidth, WholePage };
+
+  virtual ~IqvDocumentArea() = default;
+  virtual QWidget* Widget() = 0;
+
+  // Raises the engine's exception when the file cannot be loaded; the area is
+  // then empty.
+  virtual void LoadFromFile(const std::string& fileName) = 0;
+  virtual void Clear() = 0;
+  virtual bool IsDocumentLoaded() const = 0;
+  virtual TdxPDFDocument* Document() = 0;
+
+  virtual int PageCount() const = 0;
+  virtual int CurrentPageIndex() const = 0;
+  virtual void SetCurrentPageIndex(int index) = 0;
+
+  // Percent, MinZoomFactor to MaxZoomFactor.
+  virtual int ZoomFactor() const = 0;
+  virtual int MinZoomFactor() const = 0;
+  virtual int MaxZoomFactor() const = 0;
+  virtual void SetZoomFactor(int factor) = 0;
+  virtual void SetZoomMode(TZoomMode mode) = 0;
+  virtual TZoomMode ZoomMode() const = 0;
+  // Quarter turns clockwise, 0 to 3.
+  virtual void Rotate(int quarterTurns) = 0;
+
+  std::function<void()> OnSelectedPageChanged;
+  std::function<void()> OnZoomFactorChanged;
+  // The document reported a change of its model (a form field filled in...).
+  std::function<void()> OnDocumentModified;
+};

@@ -1,0 +1,42 @@
+#include "shell/form_dialogs.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+
+std::string TqvFormDialogs::GetOpenFileName(QWidget* owner, const QString& filter) {
+  return QFileDialog::getOpenFileName(owner, {}, {}, filter).toStdString();
+}
+
+std::string TqvFormDialogs::GetSaveFileName(QWidget* owner, const QString& filter,
+                                            const QString& defaultSuffix,
+                                            const QString& proposedName) {
+  QFileDialog dialog(owner, {}, {}, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix.startsWith('.') ? defaultSuffix.mid(1) : defaultSuffix);
+  dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first().toStdString();
+}
+
+QMessageBox::StandardButton TqvFormDialogs::MessageDlgLang(QWidget* owner, const QString& title,
+                                                           const QString& text,
+                                                           QMessageBox::Icon type,
+                                                           const QStringList& captions,
+                                                           QMessageBox::StandardButtons buttons) {
+  QMessageBox box(type, title, text, QMessageBox::NoButton, owner);
+  int next = 0;
+  for (QMessageBox::StandardButton kind :
+       {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
+    if (!(buttons & kind)) continue;
+    QPushButton* button = box.addButton(kind);
+    if (next < captions.size()) button->setText(captions[next++]);
+  }
+  if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  return clicked ? box.standardButton(clicked) : QMessageBox::Cancel;
+}
+
+void TqvFormDialogs::ShowMessage(QWidget* owner, const QString& title, const QString& text) {
+  QMessageBox::information(owner, title, text);
+}

@@ -1,0 +1,700 @@
+#include "shell/form_pdf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "pdf/document/document.h"
+#include "shell/backstage.h"
+#include "shell/icons.h"
+#include "shell/key_state_panel.h"
+#include "shell/ribbon.h"
+#include "shell/viewer_document_area.h"
+
+namespace {
+
+const char* const DesignCaption = "QV PDF";
+const char* const OpenFilter = "PDF files (*.pdf)";
+constexpr int ZoomStep = 10;
+constexpr int FixedZooms[] = {10, 25, 50, 75, 100, 125, 150, 200, 400, 500};
+
+// Captions and hints the viewer's actions have before a language is applied.
+struct TViewerAction {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  const char* Icon;
+};
+constexpr TViewerAction ViewerActions[] = {
+    {"ViewerOpenDocument", "Open", "Open a PDF file", "document-open"},
+    {"ViewerCloseDocument", "Close", "Close a document", "document-close"},
+    {"ActionPrint", "&Print", "Print", "document-print"},
+    {"ActionFind", "Find", "Find text", "edit-find"},
+    {"ActionSelectTool", "Select Tool", "", "edit-select"},
+    {"ActionHandTool", "Hand Tool", "", "transform-move"},
+    {"ActionSelectAll", "Select All", "Select all text in a document", "edit-select-all"},
+    {"ActionFirstPage", "First Page", "Show first page", "go-first"},
+    {"ActionPrevPage", "Previous Page", "Show previous page", "go-previous"},
+    {"ActionNextPage", "Next Page", "Show next page", "go-next"},
+    {"ActionLastPage", "Last Page", "Show last page", "go-last"},
+    {"ActionPrevView", "Previous View", "Return to the previous view", "go-previous-view"},
+    {"ActionNextView", "Next View", "Go to the next view", "go-next-view"},
+    {"ActionRotateClockwise", "Rotate Clockwise", "Rotate the current view clockwise",
+     "object-rotate-right"},
+    {"ActionRotateCounterClockwise", "Rotate Counterclockwise",
+     "Rotate the current view counterclockwise", "object-rotate-left"},
+    {"ActionZoomIn", "Zoom In", "Zoom in to get a close-up view of the PDF document", "zoom-in"},
+    {"ActionZoomOut", "Zoom Out", "Zoom out to see more of the page at a reduced size", "zoom-out"},
+    {"ActionZoomActualSize", "Actual Size", "", "zoom-original"},
+    {"ActionZoomToPageLevel", "Zoom to Page Level", "", "zoom-fit-best"},
+    {"ActionZoomFitWidth", "Fit Width", "", "zoom-fit-width"},
+};
+
+// The language step: the text code of each action, in the order it is applied.
+struct TActionText {
+  const char* Name;
+  const char* Code;
+};
+constexpr TActionText ActionTexts[] = {
+    {"ViewerOpenDocument", "TXT_OPEN"},
+    {"ViewerCloseDocument", "TXT_CLOSE"},
+    {"ActionOpen", "TXT_OPEN"},
+    {"ActionClose", "TXT_CLOSE"},
+    {"ActionSave", "TXT_SAVE"},
+    {"ActionSaveAs", "TXT_SAVE_AS"},
+    {"ActionExportToFile", "TXT_EXPORT_TO_FILE"},
+    {"ActionUploadToServer", "TXT_UPLOAD_TO_SERVER"},
+    {"ActionPrint", "TXT_PRINT"},
+    {"ActionFind", "TXT_FIND"},
+    {"ActionSelectTool", "TXT_SELECT_TOOL"},
+    {"ActionHandTool", "TXT_HAND_TOOL"},
+    {"ActionSelectAll", "TXT_SELECT_ALL"},
+    {"ActionFirstPage", "TXT_FIRST_PAGE"},
+    {"ActionPrevPage", "TXT_PREVIOUS_PAGE"},
+    {"ActionNextPage", "TXT_NEXT_PAGE"},
+    {"ActionLastPage", "TXT_LAST_PAGE"},
+    {"ActionPrevView", "TXT_PREVIOUS_VIEW"},
+    {"ActionNextView", "TXT_NEXT_VIEW"},
+    {"SubItemRotateView", "TXT_ROTATE_VIEW"},
+    {"ActionRotateClockwise", "TXT_ROTATE_VIEW_CLOCKWISE"},
+    {"ActionRotateCounterClockwise", "TXT_ROTATE_VIEW_COUNTER_CLOCKWISE"},
+    {"ActionZoomOut", "TXT_ZOOM_OUT"},
+    {"ActionZoomIn", "TXT_ZOOM_IN"},
+    {"SubItemZoom", "TXT_ZOOM"},
+    {"ActionZoomActualSize", "TXT_ZOOM_ACTUAL_SIZE"},
+    {"ActionZoomToPageLevel", "TXT_ZOOM_TO_PAGE_LEVEL"},
+    {"ActionZoomFitWidth", "TXT_ZOOM_FIT_WIDTH"},
+};
+
+QString FromStd(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TqvFormDialogs>()) {
+  setWindowTitle(DesignCaption);
+  setWindowIcon(TqvIcons::Get("application-pdf"));
+  resize(1200, 800);
+
+  FViewerArea = std::make_unique<TqvViewerDocumentArea>(this);
+  FViewer = FViewerArea.get();
+  QWidget* viewer = FViewer->Widget();
+  CreateActions();
+  CreateRibbon();
+  CreateBackstage();
+  CreateStatusBar();
+
+  auto* document = new QWidget;
+  auto* layout = new QVBoxLayout(document);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(FRibbon);
+  layout->addWidget(viewer, 1);
+  FCentral = new QStackedWidget(this);
+  FCentral->addWidget(document);
+  FCentral->addWidget(FBackstage);
+  setCentralWidget(FCentral);
+  ConnectViewer();
+
+  // Start-up: the window maximised, the controller with its callbacks.
+  setWindowState(windowState() | Qt::WindowMaximized);
+  FDesigner = std::make_unique<TqvPdfFormDesigner>(this);
+  TqvBaseSourceFormData& data = FDesigner->FormData();
+  data.FormDefaultCaption = Caption();
+  data.FormProcedureInit = [this] { InitForm(); };
+  data.FormProcedureLoadLanguage = [this] { ApplyLanguage(); };
+  data.FormProcedureSave = [this] { return SaveDocument(); };
+  data.FormProcedureSetModifyToFalse = [this] { FDesigner->Modified = false; };
+  InitForm();
+}
+
+TFormPDF::~TFormPDF() = default;
+
+QAction* TFormPDF::NewAction(const QString& name, const QString& caption, const QString& hint,
+                             const char* icon) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  if (!hint.isEmpty()) action->setToolTip(hint);
+  if (icon) action->setIcon(TqvIcons::Get(icon));
+  FActions[name] = action;
+  return action;
+}
+
+QAction* TFormPDF::Action(const QString& name) const {
+  auto found = FActions.find(name);
+  return found == FActions.end() ? nullptr : found->second;
+}
+
+void TFormPDF::CreateActions() {
+  connect(NewAction("ActionOpen", "Open", "Open document...", "document-open"), &QAction::triggered,
+          this, &TFormPDF::OpenDocument);
+  connect(NewAction("ActionClose", "Close", "Close", "document-close"), &QAction::triggered, this,
+          &TFormPDF::CloseDocument);
+  connect(NewAction("ActionSave", "Save", "Save document", "document-save"), &QAction::triggered,
+          this, [this] { SaveDocument(); });
+  connect(NewAction("ActionSaveAs", "Save As", "Save document as...", "document-save-as"),
+          &QAction::triggered, this, [this] { SaveDocumentAs(); });
+  connect(NewAction("ActionUploadToServer", "Upload to Server", "Upload document to Server",
+                    "document-send"),
+          &QAction::triggered, this, &TFormPDF::UploadToServer);
+  connect(NewAction("ActionExportToFile", "Export to file", "Export document to file...",
+                    "document-export"),
+          &QAction::triggered, this, &TFormPDF::ExportToFile);
+
+  for (const TViewerAction& entry : ViewerActions)
+    NewAction(entry.Name, entry.Caption, entry.Hint, entry.Icon);
+  Action("ActionOpen")->setShortcut(QKeySequence::Open);
+  Action("ActionPrint")->setShortcut(QKeySequence::Print);
+  Action("ActionFind")->setShortcut(QKeySequence::Find);
+  Action("ActionZoomIn")
+      ->setShortcuts(
+          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  Action("ActionZoomOut")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  for (const char* name : {"ActionSelectTool", "ActionHandTool", "ActionFind",
+                           "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth"})
+    Action(name)->setCheckable(true);
+  for (int zoom : FixedZooms) {
+    QAction* action =
+        NewAction(QString("ActionZoom%1").arg(zoom), QString("%1%").arg(zoom), {}, nullptr);
+    action->setCheckable(true);
+    FFixedZooms.push_back({action, zoom});
+    connect(action, &QAction::triggered, this, [this, zoom] {
+      FViewer->SetZoomFactor(zoom);
+      UpdateViewerActions();
+    });
+  }
+  // The viewer's own open and close: in the action list, on no bar.
+  connect(Action("ViewerOpenDocument"), &QAction::triggered, this, [this] {
+    std::string name = FDialogs->GetOpenFileName(this, "PDF Document (*.pdf)");
+    if (!name.empty()) OpenDocumentFile(name);
+  });
+  connect(Action("ViewerCloseDocument"), &QAction::triggered, this, [this] { FViewer->Clear(); });
+  auto onViewer = [this](const char* name, std::function<void()> proc) {
+    connect(Action(name), &QAction::triggered, this, [this, proc] {
+      proc();
+      UpdateViewerActions();
+    });
+  };
+  onViewer("ActionFirstPage", [this] { FViewer->SetCurrentPageIndex(0); });
+  onViewer("ActionPrevPage",
+           [this] { FViewer->SetCurrentPageIndex(FViewer->CurrentPageIndex() - 1); });
+  onViewer("ActionNextPage",
+           [this] { FViewer->SetCurrentPageIndex(FViewer->CurrentPageIndex() + 1); });
+  onViewer("ActionLastPage", [this] { FViewer->SetCurrentPageIndex(FViewer->PageCount() - 1); });
+  onViewer("ActionZoomIn", [this] { FViewer->SetZoomFactor(FViewer->ZoomFactor() + ZoomStep); });
+  onViewer("ActionZoomOut", [this] { FViewer->SetZoomFactor(FViewer->ZoomFactor() - ZoomStep); });
+  onViewer("ActionZoomActualSize", [this] { FViewer->SetZoomFactor(100); });
+  onViewer("ActionZoomToPageLevel",
+           [this] { FViewer->SetZoomMode(IqvDocumentArea::TZoomMode::WholePage); });
+  onViewer("ActionZoomFitWidth",
+           [this] { FViewer->SetZoomMode(IqvDocumentArea::TZoomMode::PageWidth); });
+  onViewer("ActionRotateClockwise", [this] { FViewer->Rotate(1); });
+  onViewer("ActionRotateCounterClockwise", [this] { FViewer->Rotate(3); });
+  onViewer("ActionSelectTool", [this] { SetHandTool(Action("ActionSelectTool")->isChecked()); });
+  onViewer("ActionHandTool", [this] { SetHandTool(!Action("ActionHandTool")->isChecked()); });
+
+  auto* rotate = new QMenu(this);
+  rotate->addAction(Action("ActionRotateClockwise"));
+  rotate->addAction(Action("ActionRotateCounterClockwise"));
+  NewAction("SubItemRotateView", "Rotate View", {}, "object-rotate-right")->setMenu(rotate);
+  auto* zoom = new QMenu(this);
+  for (auto& [action, value] : FFixedZooms) zoom->addAction(action);
+  zoom->addSeparator();
+  for (const char* name : {"ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth"})
+    zoom->addAction(Action(name));
+  NewAction("SubItemZoom", "Zoom", "Change the zoom level of the PDF document", "zoom-fit-best")
+      ->setMenu(zoom);
+
+  FZoomPopupMenu = new QMenu(this);
+  for (auto it = FFixedZooms.rbegin(); it != FFixedZooms.rend(); ++it)
+    FZoomPopupMenu->addAction(it->first);
+  FZoomPopupMenu->addSeparator();
+  for (const char* name : {"ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth"})
+    FZoomPopupMenu->addAction(Action(name));
+
+  FViewerPopupMenu = new QMenu(this);
+  for (const char* name :
+       {"ActionSelectTool", "ActionHandTool", "ActionSelectAll", "", "ActionZoomIn",
+        "ActionZoomOut", "", "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth",
+        "", "ActionRotateClockwise", "ActionRotateCounterClockwise", "", "ActionFind"}) {
+    if (*name) {
+      FViewerPopupMenu->addAction(Action(name));
+    } else {
+      FViewerPopupMenu->addSeparator();
+    }
+  }
+  // Shortcuts work wherever the focus is in the window.
+  for (auto& [name, action] : FActions) addAction(action);
+}
+
+void TFormPDF::CreateRibbon() {
+  FRibbon = new TqvRibbon(this);
+  FRibbon->SetApplicationButtonText("File");
+  FRibbon->OnApplicationButtonClick = [this] { ShowBackstage(true); };
+  for (const char* name : {"ActionOpen", "ActionClose", "ActionSave", "ActionUploadToServer", "",
+                           "ActionExportToFile", "", "ActionPrint"}) {
+    if (*name) {
+      FRibbon->AddQuickAccessAction(Action(name));
+    } else {
+      FRibbon->AddQuickAccessSeparator();
+    }
+  }
+  FTabHome = FRibbon->AddTab("Home");
+  TqvRibbonGroup* file = FTabHome->AddGroup();
+  file->SetCaption("File");
+  for (const char* name : {"ActionOpen", "ActionClose", "ActionSave"})
+    file->AddLargeButton(Action(name));
+  file->AddSmallButton(Action("ActionSaveAs"));
+  file->AddSmallButton(Action("ActionExportToFile"));
+  file->AddSeparator();
+  file->AddLargeButton(Action("ActionPrint"));
+  TqvRibbonGroup* find = FTabHome->AddGroup();
+  find->SetCaption("Find");
+  find->AddLargeButton(Action("ActionFind"));
+  TqvRibbonGroup* tools = FTabHome->AddGroup();
+  tools->SetCaption("Tools");
+  tools->AddSmallButton(Action("ActionSelectTool"));
+  tools->AddSmallButton(Action("ActionHandTool"));
+  tools->AddSeparator();
+  tools->AddSmallButton(Action("ActionSelectAll"));
+  TqvRibbonGroup* navigation = FTabHome->AddGroup();
+  navigation->SetCaption("Navigation");
+  for (const char* name : {"ActionFirstPage", "ActionPrevPage", "ActionNextPage", "ActionLastPage"})
+    navigation->AddSmallButton(Action(name));
+  navigation->AddSeparator();
+  navigation->AddSmallButton(Action("ActionPrevView"));
+  navigation->AddSmallButton(Action("ActionNextView"));
+  navigation->AddSeparator();
+  navigation->AddSmallButton(Action("SubItemRotateView"));
+  TqvRibbonGroup* zoom = FTabHome->AddGroup();
+  zoom->AddLargeButton(Action("ActionZoomIn"));
+  zoom->AddLargeButton(Action("ActionZoomOut"));
+  zoom->AddLargeButton(Action("SubItemZoom"));
+}
+
+void TFormPDF::CreateBackstage() {
+  FBackstage = new TqvBackstageView(this);
+  FBackstage->OnBack = [this] { ShowBackstage(false); };
+  for (const char* name : {"ActionOpen", "ActionClose", "ActionSave", "ActionSaveAs",
+                           "ActionUploadToServer", "ActionExportToFile", "ActionPrint"}) {
+    FBackstage->AddButton(Action(name));
+    // A command run from the backstage view returns to the document.
+    connect(Action(name), &QAction::triggered, this, [this] { ShowBackstage(false); });
+  }
+  QWidget* recent = FBackstage->AddTabSheet("Recent");
+  auto* recentLayout = new QVBoxLayout(recent);
+  recentLayout->setContentsMargins(32, 24, 32, 24);
+  FLabelHeaderRecentFiles = new QLabel("Recent Files", recent);
+  FLabelHeaderRecentFiles->setObjectName("backstageHeader");
+  recentLayout->addWidget(FLabelHeaderRecentFiles);
+  FGalleryRecentFiles = new TqvGalleryControl(recent);
+  FGalleryRecentFiles->OnItemClick = [this](const QString& path) {
+    ShowBackstage(false);
+    if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+    OpenDocumentFile(path.toStdString());
+  };
+  recentLayout->addWidget(FGalleryRecentFiles, 1);
+
+  QWidget* settings = FBackstage->AddTabSheet("Settings");
+  auto* settingsLayout = new QVBoxLayout(settings);
+  settingsLayout->setContentsMargins(32, 24, 32, 24);
+  FLabelHeaderSettings = new QLabel("Settings", settings);
+  FLabelHeaderSettings->setObjectName("backstageHeader");
+  settingsLayout->addWidget(FLabelHeaderSettings);
+  FLabelHeaderLanguage = new QLabel("Language", settings);
+  settingsLayout->addWidget(FLabelHeaderLanguage);
+  FComboBoxLanguage = new QComboBox(settings);
+  FComboBoxLanguage->setMinimumWidth(240);
+  connect(FComboBoxLanguage, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0) return;
+    FDesigner->Settings().LanguageCode =
+        FComboBoxLanguage->itemData(index).toString().toStdString();
+    ApplyLanguage();
+  });
+  settingsLayout->addWidget(FComboBoxLanguage, 0, Qt::AlignLeft);
+  FButtonSaveSettings = new QPushButton("Save Settings", settings);
+  connect(FButtonSaveSettings, &QPushButton::clicked, this, &TFormPDF::SaveSettings);
+  settingsLayout->addWidget(FButtonSaveSettings, 0, Qt::AlignLeft);
+  settingsLayout->addStretch();
+  FBackstage->SetActiveTabSheet(0);
+}
+
+void TFormPDF::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  FLabelPageNumbers = new QLabel("Page 0/0", bar);
+  FLabelPageNumbers->setObjectName("cxLabelPageNumbers");
+  bar->addWidget(FLabelPageNumbers);
+  auto* zoomPanel = new QWidget(bar);
+  auto* zoomLayout = new QHBoxLayout(zoomPanel);
+  zoomLayout->setContentsMargins(0, 0, 0, 0);
+  zoomLayout->setSpacing(2);
+  FZoomTrackBar = new QSlider(Qt::Horizontal, zoomPanel);
+  FZoomTrackBar->setObjectName("tbZoom");
+  FZoomTrackBar->setRange(10, 500);
+  FZoomTrackBar->setValue(100);
+  FZoomTrackBar->setPageStep(ZoomStep);
+  FZoomTrackBar->setFixedWidth(160);
+  auto stepButton = [&](const char* text, int step) {
+    auto* button = new QToolButton(zoomPanel);
+    button->setText(QString::fromUtf8(text));
+    button->setAutoRaise(true);
+    button->setAutoRepeat(true);
+    connect(button, &QToolButton::clicked, this,
+            [this, step] { FZoomTrackBar->setValue(FZoomTrackBar->value() + step); });
+    return button;
+  };
+  zoomLayout->addWidget(stepButton("\u2212", -ZoomStep));
+  zoomLayout->addWidget(FZoomTrackBar);
+  zoomLayout->addWidget(stepButton("+", ZoomStep));
+  FZoomButton = new QToolButton(zoomPanel);
+  FZoomButton->setObjectName("bsZoom");
+  FZoomButton->setText("100%");
+  FZoomButton->setAutoRaise(true);
+  FZoomButton->setMinimumWidth(48);
+  connect(FZoomButton, &QToolButton::clicked, this,
+          [this] { FZoomPopupMenu->popup(QCursor::pos()); });
+  zoomLayout->addWidget(FZoomButton);
+  connect(FZoomTrackBar, &QSlider::valueChanged, this, [this](int position) {
+    FZoomButton->setText(QString::asprintf("%3d %%", position));
+    FViewer->SetZoomFactor(position);
+    UpdateViewerActions();
+  });
+  bar->addPermanentWidget(zoomPanel);
+  FKeyState = new TqvKeyStatePanel(bar);
+  bar->addPermanentWidget(FKeyState);
+}
+
+void TFormPDF::ConnectViewer() {
+  FViewer->OnSelectedPageChanged = [this] {
+    UpdatePageNumbers();
+    UpdateViewerActions();
+  };
+  FViewer->OnZoomFactorChanged = [this] {
+    UpdateZoomTrackBar();
+    UpdateViewerActions();
+  };
+  // Any change through the viewer marks the document, so closing asks.
+  FViewer->OnDocumentModified = [this] {
+    if (!FDesigner->ReadOnlyMode) FDesigner->Modified = true;
+  };
+  QWidget* widget = FViewer->Widget();
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& point) {
+    FViewerPopupMenu->popup(widget->mapToGlobal(point));
+  });
+  UpdateViewerActions();
+}
+
+std::string TFormPDF::Caption() const {
+  return windowTitle().toStdString();
+}
+
+void TFormPDF::SetCaption(const std::string& caption) {
+  setWindowTitle(FromStd(caption));
+}
+
+IqvDesignerForm::TAnswer TFormPDF::AskQuestion(const std::string& text, const std::string& yes,
+                                               const std::string& no, const std::string& cancel) {
+  QMessageBox::StandardButton answer =
+      FDialogs->MessageDlgLang(this, QApplication::applicationDisplayName(), FromStd(text),
+                               QMessageBox::Warning, {FromStd(yes), FromStd(no), FromStd(cancel)},
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::Yes) return TAnswer::Yes;
+  if (answer == QMessageBox::No) return TAnswer::No;
+  return TAnswer::Cancel;
+}
+
+QString TFormPDF::Text(const char* code) const {
+  return FromStd(FDesigner->LanguageLoader().GetText(code));
+}
+
+void TFormPDF::ShowException(const std::exception& error) {
+  FDialogs->ShowMessage(this, QApplication::applicationDisplayName(),
+                        QString::fromUtf8(error.what()));
+}
+
+void TFormPDF::ShowErrorDialogs(const char* code, const std::exception& error) {
+  FDialogs->MessageDlgLang(this, QApplication::applicationDisplayName(), Text(code),
+                           QMessageBox::Information, {Text("TXT_OK")}, QMessageBox::Ok);
+  ShowException(error);
+}
+
+void TFormPDF::InitForm() {
+  try {
+    FDesigner->LoadSettings();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+  ApplyLanguage();
+  LoadRecentFiles();
+  OpenDocumentFile(FDesigner->FileName);
+  UpdateFileActions();
+  FDesigner->Modified = false;
+  if (parentWidget()) FRibbon->setStyleSheet(FRibbon->styleSheet());
+  FRibbon->SetShowTabGroups(FDesigner->FormData().FormRibbonShowTabGroups);
+  FBackstage->SetActiveTabSheet(0);
+}
+
+void TFormPDF::LoadRecentFiles() {
+  FGalleryRecentFiles->SetItems(FDesigner->Settings().LoadRecentFilesToGallery());
+}
+
+void TFormPDF::ApplyLanguage() {
+  TqvPdfFormDesignerSettings& settings = FDesigner->Settings();
+  settings.LanguageFile.clear();
+  QFile resource(":/qvpdf/lang.xml");
+  TBytes table;
+  if (resource.open(QIODevice::ReadOnly)) {
+    QByteArray bytes = resource.readAll();
+    table.assign(bytes.begin(), bytes.end());
+  }
+  TqvLanguageLoader& loader = FDesigner->LanguageLoader();
+  loader.FileStreamXML = &table;
+  try {
+    FDesigner->LoadLanguage();
+  } catch (const std::exception& error) {
+    loader.FileStreamXML = nullptr;
+    ShowException(error);
+    return;
+  }
+  loader.FileStreamXML = nullptr;
+
+  // The language list, selecting the settings' code compared exactly.
+  {
+    QSignalBlocker block(FComboBoxLanguage);
+    FComboBoxLanguage->clear();
+    for (const TqvLanguages::TEntry& entry : TqvLanguages::Entries())
+      FComboBoxLanguage->addItem(QString::fromUtf8(entry.Caption), QString::fromLatin1(entry.Code));
+    FComboBoxLanguage->setCurrentIndex(FComboBoxLanguage->findData(FromStd(settings.LanguageCode)));
+  }
+
+  setWindowTitle(QLocale().toUpper(Text("TXT_APP_TITLE")));
+  FRibbon->SetApplicationButtonText(Text("TXT_RIBBON_TAB_FILE"));
+  FRibbon->SetTabCaption(0, Text("TXT_RIBBON_TAB_HOME"));
+  const char* groups[] = {"TXT_RIBBON_GROUP_FILE", "TXT_RIBBON_GROUP_FIND",
+                          "TXT_RIBBON_GROUP_TOOLS", "TXT_RIBBON_GROUP_NAVIGATION",
+                          "TXT_RIBBON_GROUP_ZOOM"};
+  for (int i = 0; i < 5; ++i) FTabHome->Group(i)->SetCaption(Text(groups[i]));
+  for (const TActionText& entry : ActionTexts) {
+    QAction* action = Action(entry.Name);
+    action->setText(Text(entry.Code));
+    action->setToolTip(action->text());
+  }
+  FBackstage->SetTabSheetCaption(0, Text("TXT_RECENT_FILES"));
+  FLabelHeaderRecentFiles->setText(Text("TXT_RECENT_FILES"));
+  FBackstage->SetTabSheetCaption(1, Text("TXT_SETTINGS"));
+  FLabelHeaderSettings->setText(Text("TXT_SETTINGS"));
+  FLabelHeaderLanguage->setText(Text("TXT_LABEL_LANGUAGE"));
+  FButtonSaveSettings->setText(Text("TXT_SAVE"));
+}
+
+void TFormPDF::UpdateFileActions() {
+  bool enabled = !FDesigner->ReadOnlyMode;
+  for (const char* name :
+       {"ActionOpen", "ActionClose", "ActionSave", "ActionSaveAs", "ActionUploadToServer"})
+    Action(name)->setEnabled(enabled);
+}
+
+void TFormPDF::SetHandTool(bool value) {
+  FHandTool = value;
+}
+
+void TFormPDF::UpdateViewerActions() {
+  bool loaded = FViewer->IsDocumentLoaded();
+  int page = FViewer->CurrentPageIndex(), count = FViewer->PageCount();
+  int zoom = FViewer->ZoomFactor();
+  auto set = [this](const char* name, bool enabled) { Action(name)->setEnabled(enabled); };
+  set("ViewerCloseDocument", loaded);
+  set("ActionFirstPage", loaded && page != 0);
+  set("ActionPrevPage", loaded && page > 0);
+  set("ActionNextPage", loaded && page < count - 1);
+  set("ActionLastPage", loaded && page < count - 1);
+  set("ActionZoomIn", loaded && zoom < FViewer->MaxZoomFactor());
+  set("ActionZoomOut", loaded && zoom > FViewer->MinZoomFactor());
+  for (const char* name :
+       {"ActionRotateClockwise", "ActionRotateCounterClockwise", "ActionSelectTool",
+        "ActionHandTool", "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth",
+        "SubItemRotateView", "SubItemZoom"})
+    set(name, loaded);
+  // What the document area cannot do yet stays off: text selection, the find
+  // panel, the view history and printing come with the viewer control.
+  for (const char* name :
+       {"ActionSelectAll", "ActionFind", "ActionPrevView", "ActionNextView", "ActionPrint"})
+    set(name, false);
+  for (auto& [action, value] : FFixedZooms) {
+    action->setEnabled(loaded);
+    action->setChecked(FViewer->ZoomMode() == IqvDocumentArea::TZoomMode::Fixed && zoom == value);
+  }
+  using TZoomMode = IqvDocumentArea::TZoomMode;
+  Action("ActionZoomActualSize")
+      ->setChecked(FViewer->ZoomMode() == TZoomMode::Fixed && zoom == 100);
+  Action("ActionZoomToPageLevel")->setChecked(FViewer->ZoomMode() == TZoomMode::WholePage);
+  Action("ActionZoomFitWidth")->setChecked(FViewer->ZoomMode() == TZoomMode::PageWidth);
+  Action("ActionSelectTool")->setChecked(loaded && !FHandTool);
+  Action("ActionHandTool")->setChecked(loaded && FHandTool);
+  Action("ActionFind")->setChecked(false);
+}
+
+void TFormPDF::UpdatePageNumbers() {
+  FLabelPageNumbers->setText(QString("%1 %2/%3")
+                                 .arg(Text("TXT_PAGE_CAPTION"))
+                                 .arg(FViewer->CurrentPageIndex() + 1)
+                                 .arg(FViewer->PageCount()));
+}
+
+void TFormPDF::UpdateZoomTrackBar() {
+  FZoomTrackBar->setValue(FViewer->ZoomFactor());
+}
+
+void TFormPDF::ShowBackstage(bool show) {
+  FCentral->setCurrentIndex(show ? 1 : 0);
+  if (show) {
+    FBackstage->setFocus();
+  } else {
+    FViewer->Widget()->setFocus();
+  }
+}
+
+bool TFormPDF::BackstageVisible() const {
+  return FCentral->currentIndex() == 1;
+}
+
+void TFormPDF::OpenDocument() {
+  if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+  std::string name = FDialogs->GetOpenFileName(this, OpenFilter);
+  if (!name.empty()) OpenDocumentFile(name);
+}
+
+void TFormPDF::OpenDocumentFile(const std::string& fileName) {
+  if (fileName.empty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    FViewer->LoadFromFile(fileName);
+    QApplication::restoreOverrideCursor();
+  } catch (const std::exception& error) {
+    QApplication::restoreOverrideCursor();
+    ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", error);
+  }
+  try {
+    FDesigner->DoFileAfterLoad(fileName);
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+  UpdatePageNumbers();
+  UpdateViewerActions();
+  FViewer->Widget()->setFocus();
+}
+
+void TFormPDF::CloseDocument() {
+  if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+  FViewer->Clear();
+  FDesigner->Modified = false;
+  FDesigner->FileName.clear();
+  try {
+    FDesigner->DoFileAfterLoad({});
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+  UpdateViewerActions();
+}
+
+bool TFormPDF::SaveDocument() {
+  if (FDesigner->ReadOnlyMode || !FViewer->IsDocumentLoaded()) return false;
+  if (FDesigner->FileName.empty()) return SaveDocumentAs();
+  return SaveDocumentToFile(FDesigner->FileName);
+}
+
+bool TFormPDF::SaveDocumentAs() {
+  if (FDesigner->ReadOnlyMode || !FViewer->IsDocumentLoaded()) return false;
+  std::string name = FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document");
+  if (name.empty()) return false;
+  return SaveDocumentToFile(name);
+}
+
+bool TFormPDF::SaveDocumentToFile(const std::string& fileName) {
+  try {
+    // Written beside the target and renamed over it when complete.
+    FViewer->Document()->SaveToFile(fileName, false, true);
+  } catch (const std::exception& error) {
+    ShowErrorDialogs("MESSAGE_ERROR_SAVING_FILE", error);
+    return false;
+  }
+  try {
+    FDesigner->DoFileAfterSave(fileName);
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+  return true;
+}
+
+void TFormPDF::ExportToFile() {
+  // Like Save, only with a loaded document: after a failed open there is
+  // nothing to export.
+  if (FDesigner->FileName.empty() || !FViewer->IsDocumentLoaded()) return;
+  std::string name = FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document");
+  if (name.empty()) return;
+  try {
+    FViewer->Document()->SaveToFile(name, false, true);
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TFormPDF::UploadToServer() {
+  if (SaveDocument()) FDesigner->DoFileUploadToServer();
+}
+
+void TFormPDF::SaveSettings() {
+  try {
+    FDesigner->SaveSettings();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TFormPDF::closeEvent(QCloseEvent* event) {
+  if (!FDesigner->CheckDocumentClosing()) {
+    event->ignore();
+    return;
+  }
+  FDesigner->DoFormAfterClose();
+  event->accept();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/base_connector.h"
+#include "shell/document_area.h"
+#include "shell/form_designer.h"
+#include "shell/form_dialogs.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
+class TqvBackstageView;
+class TqvGalleryControl;
+class TqvKeyStatePanel;
+class TqvRibbon;
+class TqvRibbonTab;
+
+// The main window: the ribbon with its commands, the backstage view with the
+// recent files and the settings, the document area and the status bar. Its
+// controller keeps the current file, the modified flag and the title.
+class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectableForm {
+  Q_OBJECT
+ public:
+  // The window takes the dialogs (nullptr: Qt's own).
+  explicit TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TFormPDF() override;
+
+  // IqvDesignerForm
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+  TAnswer AskQuestion(const std::string& text, const std::string& yes, const std::string& no,
+                      const std::string& cancel) override;
+  // IqvConnectableForm
+  QWidget* FormWidget() override { return this; }
+  TqvPdfFormDesigner& Designer() override { return *FDesigner; }
+
+  // The start-up steps after the controller exists: settings, language,
+  // recent gallery, the controller's file, the file commands.
+  void InitForm();
+  void OpenDocument();
+  void OpenDocumentFile(const std::string& fileName);
+  void CloseDocument();
+  bool SaveDocument();
+  bool SaveDocumentAs();
+  bool SaveDocumentToFile(const std::string& fileName);
+  void ExportToFile();
+  void UploadToServer();
+  void SaveSettings();
+  void ApplyLanguage();
+  void UpdatePageNumbers();
+  void UpdateZoomTrackBar();
+  void UpdateFileActions();
+  // Enabled and checked states of the viewer's actions.
+  void UpdateViewerActions();
+  void ShowBackstage(bool show);
+  bool BackstageVisible() const;
+
+  IqvDocumentArea* PDFViewer() const { return FViewer; }
+  TqvRibbon* Ribbon() const { return FRibbon; }
+  TqvRibbonTab* TabHome() const { return FTabHome; }
+  TqvBackstageView* Backstage() const { return FBackstage; }
+  TqvGalleryControl* RecentFilesGallery() const { return FGalleryRecentFiles; }
+  QComboBox* ComboBoxLanguage() const { return FComboBoxLanguage; }
+  QPushButton* ButtonSaveSettings() const { return FButtonSaveSettings; }
+  QLabel* LabelPageNumbers() const { return FLabelPageNumbers; }
+  QLabel* LabelHeaderRecentFiles() const { return FLabelHeaderRecentFiles; }
+  QLabel* LabelHeaderSettings() const { return FLabelHeaderSettings; }
+  QLabel* LabelHeaderLanguage() const { return FLabelHeaderLanguage; }
+  QSlider* ZoomTrackBar() const { return FZoomTrackBar; }
+  QToolButton* ZoomButton() const { return FZoomButton; }
+  QMenu* ZoomPopupMenu() const { return FZoomPopupMenu; }
+  // Actions by their names ("ActionOpen", "ActionZoomIn", ...).
+  QAction* Action(const QString& name) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QAction* NewAction(const QString& name, const QString& caption, const QString& hint,
+                     const char* icon);
+  void CreateActions();
+  void CreateRibbon();
+  void CreateBackstage();
+  void CreateStatusBar();
+  void ConnectViewer();
+  // Errors of a command, shown as the application's default handler does.
+  void ShowException(const std::exception& error);
+  void ShowErrorDialogs(const char* code, const std::exception& error);
+  void LoadRecentFiles();
+  QString Text(const char* code) const;
+  void SetHandTool(bool value);
+
+  std::unique_ptr<TqvFormDialogs> FDialogs;
+  std::unique_ptr<TqvPdfFormDesigner> FDesigner;
+  std::map<QString, QAction*> FActions;
+  std::unique_ptr<IqvDocumentArea> FViewerArea;
+  IqvDocumentArea* FViewer = nullptr;
+  TqvRibbon* FRibbon = nullptr;
+  TqvRibbonTab* FTabHome = nullptr;
+  QStackedWidget* FCentral = nullptr;
+  TqvBackstageView* FBackstage = nullptr;
+  TqvGalleryControl* FGalleryRecentFiles = nullptr;
+  QLabel* FLabelHeaderRecentFiles = nullptr;
+  QLabel* FLabelHeaderSettings = nullptr;
+  QLabel* FLabelHeaderLanguage = nullptr;
+  QComboBox* FComboBoxLanguage = nullptr;
+  QPushButton* FButtonSaveSettings = nullptr;
+  QLabel* FLabelPageNumbers = nullptr;
+  QSlider* FZoomTrackBar = nullptr;
+  QToolButton* FZoomButton = nullptr;
+  QMenu* FZoomPopupMenu = nullptr;
+  QMenu* FViewerPopupMenu = nullptr;
+  TqvKeyStatePanel* FKeyState = nullptr;
+  std::vector<std::pair<QAction*, int>> FFixedZooms;
+  bool FHandTool = false;
+};

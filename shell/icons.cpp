@@ -1,0 +1,90 @@
+#include "shell/icons.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+struct TGlyph {
+  const char* Name;
+  const char* Symbol;
+  QRgb Color;
+};
+
+// The fallback glyph of each theme name: a symbol on a coloured tile.
+constexpr TGlyph Glyphs[] = {
+    {"document-open", "\u25B2", 0xFFE8A33D},
+    {"document-close", "\u2715", 0xFF8C8C8C},
+    {"document-save", "\u25BC", 0xFF2F6FB5},
+    {"document-save-as", "\u25BD", 0xFF2F6FB5},
+    {"document-send", "\u21E7", 0xFF4A9A4A},
+    {"document-export", "\u21B7", 0xFF7A55A8},
+    {"document-print", "\u25A4", 0xFF5A5A5A},
+    {"edit-find", "?", 0xFFD35230},
+    {"edit-select", "I", 0xFF3C3C3C},
+    {"transform-move", "\u2725", 0xFF3C3C3C},
+    {"edit-select-all", "\u25A3", 0xFF3C3C3C},
+    {"go-first", "\u21E4", 0xFF2F6FB5},
+    {"go-previous", "\u25C0", 0xFF2F6FB5},
+    {"go-next", "\u25B6", 0xFF2F6FB5},
+    {"go-last", "\u21E5", 0xFF2F6FB5},
+    {"go-previous-view", "\u21B6", 0xFF4A9A4A},
+    {"go-next-view", "\u21B7", 0xFF4A9A4A},
+    {"object-rotate-right", "\u21BB", 0xFF7A55A8},
+    {"object-rotate-left", "\u21BA", 0xFF7A55A8},
+    {"zoom-in", "+", 0xFFD35230},
+    {"zoom-out", "\u2212", 0xFFD35230},
+    {"zoom-original", "1:1", 0xFFD35230},
+    {"zoom-fit-best", "\u25A1", 0xFFD35230},
+    {"zoom-fit-width", "\u2194", 0xFFD35230},
+    {"application-pdf", "PDF", 0xFFC62828},
+    {"pin", "\u2022", 0xFF8C8C8C},
+};
+
+QPixmap DrawGlyph(const TGlyph& glyph, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
+  painter.fillPath(tile, QColor::fromRgba(glyph.Color));
+  painter.setPen(Qt::white);
+  QFont font("DejaVu Sans");
+  QString symbol = QString::fromUtf8(glyph.Symbol);
+  font.setPixelSize(symbol.size() > 1 ? size * 3 / 8 : size * 5 / 8);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(pixmap.rect(), Qt::AlignCenter, symbol);
+  return pixmap;
+}
+
+QIcon Fallback(const char* name) {
+  for (const TGlyph& glyph : Glyphs) {
+    if (qstrcmp(glyph.Name, name) == 0) {
+      QIcon icon;
+      for (int size : {16, 24, 32, 48}) icon.addPixmap(DrawGlyph(glyph, size));
+      return icon;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace TqvIcons {
+
+QIcon Get(const char* name) {
+  static QHash<QString, QIcon> cache;
+  QString key = QString::fromLatin1(name);
+  auto found = cache.constFind(key);
+  if (found != cache.constEnd()) return *found;
+  QIcon icon = QIcon::hasThemeIcon(key) ? QIcon::fromTheme(key) : Fallback(name);
+  cache.insert(key, icon);
+  return icon;
+}
+
+}  // namespace TqvIcons

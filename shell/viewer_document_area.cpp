@@ -1,0 +1,140 @@
+#include "shell/viewer_document_area.h"
+
+#include <algorithm>
+
+#include "shell/password_prompt.h"
+#include "viewer/document_custom_viewer.h"
+
+namespace {
+
+// Quarter turns clockwise of each view rotation (the page turns by minus
+// the view's angle).
+int QuarterTurns(TcxRotationAngle angle) {
+  switch (angle) {
+    case raMinus90:
+      return 1;
+    case ra180:
+      return 2;
+    case raPlus90:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+TcxRotationAngle AngleOf(int quarterTurns) {
+  constexpr TcxRotationAngle angles[] = {ra0, raMinus90, ra180, raPlus90};
+  return angles[quarterTurns & 3];
+}
+
+}  // namespace
+
+TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent)
+    : FViewer(new TdxPDFDocumentCustomViewer(parent)) {
+  FViewer->setObjectName("PDFViewer");
+  // A click selects (the PDF viewer's tools); it does not zoom as a print
+  // preview's does.
+  TdxPreviewOptionsZoom zoom = FViewer->OptionsZoom();
+  zoom.Exclude(pozZoomOnClick);
+  FViewer->SetOptionsZoom(zoom);
+  FViewer->Document()->AddListener(this);
+  // An encrypted file asks for its password (the document limits the tries).
+  FViewer->Document()->OnGetPassword = [this](TdxPDFCustomEncryptionAlgorithm*,
+                                              std::string& password) {
+    return AskDocumentPassword(FViewer, password);
+  };
+  FViewer->OnSelectedPageChanged = [this](int) {
+    if (OnSelectedPageChanged) OnSelectedPageChanged();
+  };
+  FViewer->OnZoomFactorChanged = [this] {
+    if (OnZoomFactorChanged) OnZoomFactorChanged();
+  };
+}
+
+TqvViewerDocumentArea::~TqvViewerDocumentArea() {
+  // The view outlives the adapter (the window's children go last).
+  FViewer->OnSelectedPageChanged = nullptr;
+  FViewer->OnZoomFactorChanged = nullptr;
+  FViewer->Document()->RemoveListener(this);
+  FViewer->Document()->OnGetPassword = nullptr;
+}
+
+QWidget* TqvViewerDocumentArea::Widget() {
+  return FViewer;
+}
+
+void TqvViewerDocumentArea::LoadFromFile(const std::string& fileName) {
+  FViewer->LoadFromFile(fileName);
+  if (OnSelectedPageChanged) OnSelectedPageChanged();
+}
+
+void TqvViewerDocumentArea::Clear() {
+  FViewer->CloseDocument();
+  if (OnSelectedPageChanged) OnSelectedPageChanged();
+}
+
+bool TqvViewerDocumentArea::IsDocumentLoaded() const {
+  return FViewer->IsDocumentLoaded();
+}
+
+TdxPDFDocument* TqvViewerDocumentArea::Document() {
+  return FViewer->Document();
+}
+
+int TqvViewerDocumentArea::PageCount() const {
+  return IsDocumentLoaded() ? FViewer->PageCount() : 0;
+}
+
+int TqvViewerDocumentArea::CurrentPageIndex() const {
+  return IsDocumentLoaded() ? FViewer->SelPageIndex() : -1;
+}
+
+void TqvViewerDocumentArea::SetCurrentPageIndex(int index) {
+  if (!IsDocumentLoaded()) return;
+  index = std::clamp(index, 0, PageCount() - 1);
+  FViewer->SetSelPageIndex(index);
+  FViewer->MakePageVisible(index, false);
+}
+
+int TqvViewerDocumentArea::ZoomFactor() const {
+  return FViewer->ZoomFactor();
+}
+
+int TqvViewerDocumentArea::MinZoomFactor() const {
+  return FViewer->MinZoomFactor();
+}
+
+int TqvViewerDocumentArea::MaxZoomFactor() const {
+  return FViewer->MaxZoomFactor();
+}
+
+void TqvViewerDocumentArea::SetZoomFactor(int factor) {
+  // The track bar writes back the factor a fit mode computed: no change.
+  if (factor == FViewer->ZoomFactor()) return;
+  FViewer->SetZoomFactor(factor);
+}
+
+void TqvViewerDocumentArea::SetZoomMode(TZoomMode mode) {
+  FViewer->SetZoomMode(mode == TZoomMode::PageWidth   ? pzmPageWidth
+                       : mode == TZoomMode::WholePage ? pzmPages
+                                                      : pzmNone);
+}
+
+IqvDocumentArea::TZoomMode TqvViewerDocumentArea::ZoomMode() const {
+  switch (FViewer->ZoomMode()) {
+    case pzmPageWidth:
+      return TZoomMode::PageWidth;
+    case pzmPages:
+      return TZoomMode::WholePage;
+    default:
+      return TZoomMode::Fixed;
+  }
+}
+
+void TqvViewerDocumentArea::Rotate(int quarterTurns) {
+  FViewer->SetRotationAngle(AngleOf(QuarterTurns(FViewer->RotationAngle()) + quarterTurns));
+}
+
+void TqvViewerDocumentArea::DocumentChanged(TdxPDFDocumentChanges changes) {
+  if (changes.Contains(dcModified) && OnDocumentModified) OnDocumentModified();
+}

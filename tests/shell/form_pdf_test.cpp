@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <filesystem>
+
+#include "pdf/document/document.h"
+#include "shell/backstage.h"
+#include "shell/form_pdf.h"
+#include "shell/ribbon.h"
+#include "tests/shell/shell_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+
+  // The window as the application makes it, with recorded dialogs.
+  TFormPDF& Start() {
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    Dialogs = dialogs.get();
+    Form = std::make_unique<TFormPDF>(std::move(dialogs));
+    return *Form;
+  }
+  std::string Pdf(const std::string& relative, int pages = 3, const std::string& catalog = {}) {
+    return Sandbox.Write(relative, MakePdf(pages, catalog));
+  }
+  std::string RecentIni() const { return ReadFile((Sandbox.DataFolder() / "recent.ini").string()); }
+  std::string Title() const { return Form->windowTitle().toStdString(); }
+  QAction* Action(const char* name) const { return Form->Action(name); }
+
+  TShellSandbox Sandbox;
+  TRecordingDialogs* Dialogs = nullptr;
+  std::unique_ptr<TFormPDF> Form;
+};
+
+TEST_F(MainWindow, StartUpTitleInEachLanguage) {
+  struct TCase {
+    const char* Settings;
+    const char* Title;
+    int ComboIndex;
+  } cases[] = {
+      {nullptr, "QV PDF VIEWER", 0},
+      {"[app]\nlanguage=srb_lat\n", "QV PDF PREGLEDAČ", 1},
+      {"[app]\nlanguage=srb_cyr\n", "ПДФ ПРЕГЛЕДАЧ", 2},
+      // Loaded in Serbian, but the list compares codes exactly: no selection.
+      {"[app]\nlanguage=SRB_LAT\n", "QV PDF PREGLEDAČ", -1},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Title);
+    fs::remove_all(Sandbox.Config());
+    if (test.Settings) Sandbox.Write("config/Quillon Soft/qvpdf/data/settings.ini", test.Settings);
+    Start();
+    EXPECT_EQ(Title(), test.Title);
+    EXPECT_EQ(Form->ComboBoxLanguage()->currentIndex(), test.ComboIndex);
+    EXPECT_EQ(Form->ComboBoxLanguage()->count(), 3);
+    EXPECT_TRUE(Form->Designer().FileName.empty());
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 0/0");
+    EXPECT_EQ(Form->ZoomButton()->text(), "100%");
+    EXPECT_FALSE(Form->Designer().Modified);
+  }
+  // Starting wrote nothing.
+  EXPECT_FALSE(fs::exists(Sandbox.DataFolder() / "recent.ini"));
+}
+
+TEST_F(MainWindow, StartUpFillsTheRecentGallery) {
+  std::string a = Pdf("docs/a.pdf"), b = Pdf("docs/b.pdf");
+  Sandbox.Write("config/Quillon Soft/qvpdf/data/recent.ini", "\xEF\xBB\xBF" + b + "\n" + a + "\n");
+  Start();
+  TqvGalleryControl* gallery = Form->RecentFilesGallery();
+  ASSERT_EQ(gallery->ItemCount(), 2);
+  EXPECT_EQ(gallery->Item(0)->Caption(), "b.pdf");
+  EXPECT_EQ(gallery->Item(0)->Description().toStdString(), b);
+  EXPECT_EQ(Form->Backstage()->ActiveTabSheet(), 0);
+  // A click opens the item's file and hides the backstage view.
+  Form->ShowBackstage(true);
+  gallery->OnItemClick(gallery->Item(1)->Description());
+  EXPECT_FALSE(Form->BackstageVisible());
+  EXPECT_EQ(Form->Designer().FileName, a);
+  EXPECT_EQ(Title(), "QV PDF (a.pdf)");
+}
+
+TEST_F(MainWindow, LanguageSwitchAppliesAtOnceAndIsSavedOnlyByTheButton) {
+  Start();
+  QComboBox* combo = Form->ComboBoxLanguage();
+  combo->setCurrentIndex(2);
+  EXPECT_EQ(Title(), "ПДФ ПРЕГЛЕДАЧ");
+  EXPECT_EQ(Form->Ribbon()->ApplicationButtonText(), "Датотека");
+  EXPECT_EQ(Form->Ribbon()->TabCaption(0), "Почетна");
+  EXPECT_EQ(Form->TabHome()->Group(3)->Caption(), "Навигација");
+  EXPECT_EQ(Action("ActionOpen")->text(), "Отвори");
+  // The hint becomes the caption.
+  EXPECT_EQ(Action("ActionOpen")->toolTip(), "Отвори");
+  EXPECT_EQ(Action("ActionZoom75")->text(), "75%");
+  EXPECT_EQ(Action("SubItemZoom")->text(), "Увеличање");
+  EXPECT_EQ(Form->Backstage()->TabSheetCaption(0), "Недавне датотеке");
+  EXPECT_EQ(Form->LabelHeaderSettings()->text(), "Подешавања");
+  EXPECT_EQ(Form->LabelHeaderLanguage()->text(), "Језик");
+  EXPECT_EQ(Form->ButtonSaveSettings()->text(), "Сачувај");
+  std::string ini = (Sandbox.DataFolder() / "settings.ini").string();
+  EXPECT_FALSE(fs::exists(ini));
+  Form->ButtonSaveSettings()->click();
+  EXPECT_EQ(ReadFile(ini), "[app]\nlanguage=srb_cyr\n");
+  combo->setCurrentIndex(0);
+  EXPECT_EQ(Title(), "QV PDF VIEWER");
+  EXPECT_EQ(Action("ActionPrevView")->text(), "Prevoius View");
+  EXPECT_EQ(ReadFile(ini), "[app]\nlanguage=srb_cyr\n");
+}
+
+TEST_F(MainWindow, OpenCloseAndTheTitle) {
+  Start();
+  std::string a = Pdf("docs/a.pdf", 3);
+  Dialogs->FileNames = {a};
+  Action("ActionOpen")->trigger();
+  EXPECT_EQ(Dialogs->FileDialogs, 1);
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF (a.pdf)");
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + a + "\n");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  Action("ActionNextPage")->trigger();
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 2/3");
+  // The label takes the new language at its next update only.
+  Form->ComboBoxLanguage()->setCurrentIndex(1);
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 2/3");
+  Action("ActionLastPage")->trigger();
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Strana 3/3");
+  EXPECT_FALSE(Action("ActionNextPage")->isEnabled());
+
+  Action("ActionClose")->trigger();
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF");
+  EXPECT_TRUE(Form->Designer().FileName.empty());
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + a + "\n");
+}
+
+TEST_F(MainWindow, FailedOpenShowsTwoDialogsAndRecordsTheFile) {
+  Start();
+  std::string good = Pdf("docs/good.pdf");
+  std::string bad = Sandbox.Write("docs/bad.pdf", "this is no PDF at all");
+  Form->OpenDocumentFile(good);
+  Form->OpenDocumentFile(bad);
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+  EXPECT_EQ(Dialogs->Messages[0].Type, QMessageBox::Information);
+  EXPECT_EQ(Dialogs->Messages[0].Captions, QStringList{"OK"});
+  EXPECT_TRUE(Dialogs->Messages[1].Plain);
+  EXPECT_EQ(Dialogs->Messages[1].Text, "The document format is not recognized as valid PDF.");
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF (bad.pdf)");
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + bad + "\n" + good + "\n");
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 0/0");
+
+  // A recent file that was deleted: the dialogs, and it leaves the list.
+  fs::remove(good);
+  Dialogs->Messages.clear();
+  Form->OpenDocumentFile(good);
+  EXPECT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + bad + "\n");
+
+  // In Serbian the first dialog speaks Serbian.
+  Form->ComboBoxLanguage()->setCurrentIndex(2);
+  Dialogs->Messages.clear();
+  Form->OpenDocumentFile(bad);
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Грешка учитавања датотеке. Датотека није учитана.");
+  EXPECT_EQ(Dialogs->Messages[0].Captions, QStringList{"Потврди"});
+}
+
+TEST_F(MainWindow, ZoomCaptionAndTrackBar) {
+  Start();
+  Form->OpenDocumentFile(Pdf("docs/a.pdf"));
+  Form->ZoomTrackBar()->setValue(75);
+  EXPECT_EQ(Form->ZoomButton()->text(), " 75 %");
+  EXPECT_EQ(Form->PDFViewer()->ZoomFactor(), 75);
+  EXPECT_TRUE(Action("ActionZoom75")->isChecked());
+  Action("ActionZoomIn")->trigger();
+  EXPECT_EQ(Form->ZoomTrackBar()->value(), 85);
+  EXPECT_EQ(Form->ZoomButton()->text(), " 85 %");
+  Action("ActionZoom500")->trigger();
+  EXPECT_EQ(Form->ZoomButton()->text(), "500 %");
+  EXPECT_FALSE(Action("ActionZoomIn")->isEnabled());
+  Action("ActionZoomFitWidth")->trigger();
+  EXPECT_TRUE(Action("ActionZoomFitWidth")->isChecked());
+  EXPECT_FALSE(Action("ActionZoom500")->isChecked());
+  EXPECT_EQ(Form->ZoomTrackBar()->value(), Form->PDFViewer()->ZoomFactor());
+  EXPECT_EQ(Form->PDFViewer()->ZoomMode(), IqvDocumentArea::TZoomMode::PageWidth);
+}
+
+TEST_F(MainWindow, SaveSaveAsAndExportRules) {
+  Start();
+  // Nothing loaded: nothing happens.
+  EXPECT_FALSE(Form->SaveDocument());
+  EXPECT_FALSE(Form->SaveDocumentAs());
+  Form->ExportToFile();
+  EXPECT_EQ(Dialogs->FileDialogs, 0);
+
+  std::string a = Pdf("docs/a.pdf");
+  Form->OpenDocumentFile(a);
+  // Save As cancelled changes nothing.
+  EXPECT_FALSE(Form->SaveDocumentAs());
+  EXPECT_EQ(Dialogs->LastSaveProposal, "Document");
+  EXPECT_EQ(Form->Designer().FileName, a);
+
+  std::string copy = (Sandbox.Root() / "out/copy.pdf").string();
+  fs::create_directories(Sandbox.Root() / "out");
+  Dialogs->FileNames = {copy};
+  EXPECT_TRUE(Form->SaveDocumentAs());
+  EXPECT_EQ(Form->Designer().FileName, copy);
+  EXPECT_EQ(Title(), "QV PDF (copy.pdf)");
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + copy + "\n" + a + "\n");
+  EXPECT_EQ(ReadFile(copy).substr(0, 5), "%PDF-");
+
+  // Save writes to the current file, over itself.
+  fs::remove(copy);
+  EXPECT_TRUE(Form->SaveDocument());
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_EQ(Dialogs->FileDialogs, 2);
+
+  // Export changes neither the current file, nor the title, nor the list.
+  std::string exported = (Sandbox.Root() / "out/exported.pdf").string();
+  Dialogs->FileNames = {exported};
+  Form->ExportToFile();
+  EXPECT_TRUE(fs::exists(exported));
+  EXPECT_EQ(Form->Designer().FileName, copy);
+  EXPECT_EQ(Title(), "QV PDF (copy.pdf)");
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + copy + "\n" + a + "\n");
+
+  // A failed save: the two dialogs; the name stays.
+  Dialogs->FileNames = {(Sandbox.Root() / "missing-folder/x.pdf").string()};
+  EXPECT_FALSE(Form->SaveDocumentAs());
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Error saving file. File is not saved.");
+  EXPECT_EQ(Form->Designer().FileName, copy);
+
+  // After a failed open, Export does nothing (there is no document).
+  Form->OpenDocumentFile(Sandbox.Write("docs/bad.pdf", "no"));
+  int dialogs = Dialogs->FileDialogs;
+  Form->ExportToFile();
+  EXPECT_EQ(Dialogs->FileDialogs, dialogs);
+}
+
+TEST_F(MainWindow, SignedDocumentIsNotSavedAndItsFileUntouched) {
+  Start();
+  std::string signedFile = Pdf("docs/signed.pdf", 1, "/AcroForm << /Fields [] /SigFlags 3 >>");
+  std::string before = ReadFile(signedFile);
+  auto time = fs::last_write_time(signedFile);
+  Form->OpenDocumentFile(signedFile);
+  ASSERT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_FALSE(Form->SaveDocument());
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Error saving file. File is not saved.");
+  EXPECT_TRUE(Dialogs->Messages[1].Plain);
+  EXPECT_FALSE(Dialogs->Messages[1].Text.isEmpty());
+  EXPECT_EQ(ReadFile(signedFile), before);
+  EXPECT_EQ(fs::last_write_time(signedFile), time);
+  // No temporary file is left beside it.
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(signedFile).parent_path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(MainWindow, ChangesThroughTheViewerAreNotLostWithoutAQuestion) {
+  Start();
+  std::string a = Pdf("docs/a.pdf"), b = Pdf("docs/b.pdf");
+  Form->OpenDocumentFile(a);
+  Form->PDFViewer()->Document()->AddChanges({dcModified});
+  EXPECT_TRUE(Form->Designer().Modified);
+
+  // Cancel keeps the document; closing the window is refused too.
+  Dialogs->Answers = {QMessageBox::Cancel};
+  Action("ActionClose")->trigger();
+  ASSERT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Do you want to save changes to file?");
+  EXPECT_EQ(Dialogs->Messages[0].Type, QMessageBox::Warning);
+  EXPECT_EQ(Dialogs->Messages[0].Captions, (QStringList{"Yes", "No", "Cancel"}));
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  Dialogs->Answers = {QMessageBox::Cancel};
+  EXPECT_FALSE(Form->close());
+
+  // Opening another file asks; Yes saves first.
+  auto time = fs::last_write_time(a);
+  Dialogs->Answers = {QMessageBox::Yes};
+  Dialogs->FileNames = {b};
+  Action("ActionOpen")->trigger();
+  EXPECT_EQ(Form->Designer().FileName, b);
+  EXPECT_FALSE(Form->Designer().Modified);
+  EXPECT_NE(fs::last_write_time(a), time);
+
+  // No drops the change.
+  Form->PDFViewer()->Document()->AddChanges({dcModified});
+  Dialogs->Answers = {QMessageBox::No};
+  Action("ActionClose")->trigger();
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_TRUE(Form->close());
+}
+
+}  // namespace
