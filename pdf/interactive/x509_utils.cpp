@@ -1,0 +1,23 @@
+#include "pdf/interactive/x509_utils.h"
+
+#include <array>
+
+namespace TdxX509Utils {
+
+std::string CertificateKeyUsageFlagsToStr(const TdxX509CertificateKeyUsage& usage) {
+  static constexpr std::array<const char*, 7> kNames = {
+      "Digital Signature", "Non-Repudiation",     "Key Encipherment",    "Data Encipherment",
+      "Key Agreement",     "Certificate Signing", "Off-line CRL Signing"};
+  std::string text;
+  for (TdxX509CertificateKeyUsageFlag flag : usage) {  // a std::set runs in flag order
+    if (!text.empty()) text += ", ";
+    text += kNames[static_cast<size_t>(flag)];
+  }
+  return text;
+}
+
+std::string CertificateVersionToStr(uint32_t version) {
+  return "V" + std::to_string(uint64_t{version} + 1);
+}
+
+}  // namespace TdxX509Utils
