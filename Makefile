@@ -51,7 +51,8 @@ tsan: setup
 	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool test_platform_gui test_viewer
 	$(TSAN_RUN) $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn --render $(wildcard $(CORPUS)/*/*.pdf)
 	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_platform_gui --gtest_filter='TaskDispatcher.*'
-	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_viewer --gtest_filter='ViewerBase.*'
+	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_viewer \
+	  --gtest_filter='ViewerBase.*:-ViewerBase.TheVisiblePageAgreesWithTheToolsRendering'
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -9,6 +9,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/mul_div.h"
+#include "platform/scope_exit.h"
 #include "viewer/render/async_renderer.h"
 #include "viewer/render/default_renderer.h"
 
@@ -110,9 +111,7 @@ void TdxPDFDocumentCustomViewer::SetRotationAngle(TcxRotationAngle angle) {
 void TdxPDFDocumentCustomViewer::LoadFromFile(const std::string& fileName) {
   CloseDocument();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } restore;
+  TdxScopeExit restore([] { QApplication::restoreOverrideCursor(); });
   FDocument->LoadFromFile(fileName);
   CreatePages();
   SetSelPageIndex(0);
@@ -270,13 +269,10 @@ int TdxPDFDocumentCustomViewer::GetNearestPageIndex(
 void TdxPDFDocumentCustomViewer::ExecuteWithResyncLocked(const std::function<void()>& proc) {
   if (!proc) return;
   ++FResyncSelPageIndexLockCount;
-  struct TUnlock {
-    TdxPDFDocumentCustomViewer* Viewer;
-    ~TUnlock() {
-      --Viewer->FResyncSelPageIndexLockCount;
-      if (Viewer->FNeedResyncSelPageIndex) Viewer->ResyncSelPageIndex();
-    }
-  } unlock{this};
+  TdxScopeExit unlock([this] {
+    --FResyncSelPageIndexLockCount;
+    if (FNeedResyncSelPageIndex) ResyncSelPageIndex();
+  });
   proc();
 }
 

@@ -6,8 +6,8 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/bidi_text.h"
 #include "pdf/content/graphics_state.h"
-#include "pdf/document/resources/font_base.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/font_data.h"
 #include "platform/scope_exit.h"
@@ -30,6 +30,7 @@ RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Create(
   // Waits for the page lock: trying it would leave the content of a page
   // being rendered empty, and searching would miss its text.
   page->Export(recognizer, &parameters);
+  if (objects.count(rmAnnotations)) content->Hyperlinks = TdxPDFHyperlink::ReadPage(nullptr, page);
   return content;
 }
 

@@ -9,6 +9,7 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/recognized_text.h"
 #include "pdf/content/text_recognition.h"
+#include "pdf/document/model/hyperlink.h"
 
 class TdxPDFCustomFont;
 class TdxPDFFontData;
@@ -22,6 +23,8 @@ class TdxPDFRecognizedContent : public TdxPDFReferencedObject {
  public:
   TdxPDFTextLineList TextLines;
   std::vector<RefPtr<TdxPDFImage>> Images;
+  // The page's links, for hit tests and the link cursor.
+  std::vector<RefPtr<TdxPDFHyperlink>> Hyperlinks;
   // The whole page's text: each line followed by CR LF.
   std::u16string Text() const;
 

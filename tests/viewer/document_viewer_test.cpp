@@ -219,6 +219,65 @@ TEST_F(ViewerBase, TheMainThreadRendererPaintsPagesWithTheirLayer) {
   EXPECT_TRUE(viewer.Renderer()->Storage().IsCached(0, 0.5f));
 }
 
+TEST(ViewerBaseOptions, RenderDelayClampsAndRendererChoice) {
+  TdxPDFDocumentCustomViewer viewer;
+  for (auto [value, expected] :
+       std::vector<std::pair<int, int>>{{10, 50}, {5000, 1000}, {1000, 1000}, {300, 300}}) {
+    viewer.SetRenderContentDelay(value);
+    EXPECT_EQ(viewer.RenderContentDelay(), expected) << value;
+  }
+  // Without threads switching background rendering on keeps the main-thread
+  // renderer and raises nothing.
+  TdxTaskDispatcher::SetMultiThreadingEnabled(false);
+  {
+    class TView : public TdxPDFDocumentCustomViewer {
+     public:
+      TView() { SetRenderContentInBackground(false); }
+    };
+    TView view;
+    bool wasBackground = view.RenderContentInBackground();
+    int events = 0;
+    view.OnZoomFactorChanged = [&] { ++events; };
+    view.SetRenderContentInBackground(!wasBackground);
+    EXPECT_EQ(view.RenderContentInBackground(), wasBackground);
+    EXPECT_EQ(events, 0);
+  }
+  TdxTaskDispatcher::SetMultiThreadingEnabled(true);
+}
+
+// Which hooks a change set reaches, in order.
+class THookViewer : public TdxPDFDocumentCustomViewer {
+ public:
+  std::string Calls;
+
+ protected:
+  void PagesChanged() override { Calls += "P"; }
+  void DocumentChangedHook() override { Calls += "A"; }
+  void DocumentLoadedHook() override { Calls += "O"; }
+  void ContentChanged() override { Calls += "C"; }
+  void ResetDocumentView() override { Calls += "R"; }
+};
+
+TEST(ViewerBaseOptions, ChangeSetsReachTheirHooks) {
+  struct {
+    TdxPDFDocumentChanges Changes;
+    const char* Expected;
+  } cases[] = {
+      {{dcLayout, dcData, dcAttachments, dcOutlines}, "PAO"},
+      {{dcLayout, dcData, dcAttachments, dcOutlines, dcInteractiveLayer}, "PAO"},
+      {{dcLayout, dcInteractiveLayer, dcData}, "PRC"},
+      {{dcData}, "C"},
+      {{dcModified}, ""},
+      {{dcOutlines, dcAttachments}, "AO"},
+  };
+  for (const auto& c : cases) {
+    THookViewer viewer;
+    viewer.DocumentChanged(c.Changes);
+    EXPECT_EQ(viewer.Calls, c.Expected);
+    EXPECT_TRUE(viewer.Modified());
+  }
+}
+
 // The view's pixels come from the same engine as qvpdf-tool's: this checks
 // placement, rotation and scale against its rendering at the same scale.
 TEST_F(ViewerBase, TheVisiblePageAgreesWithTheToolsRendering) {

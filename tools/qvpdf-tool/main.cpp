@@ -15,9 +15,9 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
-    {"images", Images},       {"info", Info},       {"jbig2", JBIG2},
-    {"interpret", Interpret}, {"objects", Objects}, {"save", Save},
-    {"render", Render},       {"search", Search},   {"text", Text},
+    {"images", Images},   {"info", Info},       {"jbig2", JBIG2},   {"interpret", Interpret},
+    {"objects", Objects}, {"save", Save},       {"render", Render}, {"search", Search},
+    {"text", Text},       {"outline", Outline}, {"links", Links},   {"attachments", Attachments},
 };
 
 }  // namespace

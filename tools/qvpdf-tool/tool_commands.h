@@ -16,6 +16,9 @@ int Images(int argc, char** argv);
 int Text(int argc, char** argv);
 int Search(int argc, char** argv);
 int JBIG2(int argc, char** argv);
+int Outline(int argc, char** argv);
+int Links(int argc, char** argv);
+int Attachments(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -36,7 +36,15 @@ int Usage() {
       "         prints each match as its page number, a tab and the matched text; exit 2 when\n"
       "         nothing is found\n"
       "       qvpdf-tool jbig2 PAGE [GLOBALS] --size W H [--out FILE.pbm] [--repeat N]\n"
-      "         decodes an embedded JBIG2 stream and its globals at the image's size (N times)\n",
+      "         decodes an embedded JBIG2 stream and its globals at the image's size (N times)\n"
+      "       qvpdf-tool outline FILE [--password PW]\n"
+      "         prints the bookmark tree: one item a line, indented by depth, its title, a tab\n"
+      "         and its target (page N KIND, uri U, named N, remote FILE, action KIND or -)\n"
+      "       qvpdf-tool links FILE [--password PW] [--page N]\n"
+      "         prints each link: page, tab, rectangle (left bottom right top), tab, target\n"
+      "       qvpdf-tool attachments FILE [--password PW] [--extract DIR]\n"
+      "         prints each attachment's safe file name, size and description, tab-separated;\n"
+      "         --extract writes them into DIR as new files (never replacing one)\n",
       stderr);
   return 2;
 }

@@ -1,6 +1,7 @@
 #include "viewer/preview/custom_preview.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -241,6 +242,13 @@ void TdxCustomPreview::SetPageXYCount(int x, int y) {
   FPageYCount = y;
   FZoomMode = pzmPages;
   LayoutChanged(ctHard);
+}
+
+void TdxCustomPreview::SetOptionsBehavior(TdxPreviewOptionsBehavior value) {
+  FOptionsBehavior = value;
+  // Without thumb tracking a dragged thumb moves the content when released.
+  horizontalScrollBar()->setTracking(IsThumbTracking());
+  verticalScrollBar()->setTracking(IsThumbTracking());
 }
 
 void TdxCustomPreview::SetOptionsView(TdxPreviewOptionsView value) {

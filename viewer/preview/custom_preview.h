@@ -63,7 +63,7 @@ class TdxCustomPreview : public TcxScrollingControl {
   void SetPageXYCount(int x, int y);
 
   TdxPreviewOptionsBehavior OptionsBehavior() const { return FOptionsBehavior; }
-  void SetOptionsBehavior(TdxPreviewOptionsBehavior value) { FOptionsBehavior = value; }
+  void SetOptionsBehavior(TdxPreviewOptionsBehavior value);
   TdxPreviewOptionsView OptionsView() const { return FOptionsView; }
   void SetOptionsView(TdxPreviewOptionsView value);
   TdxPreviewOptionsZoom OptionsZoom() const { return FOptionsZoom; }
@@ -213,6 +213,7 @@ class TdxCustomPreview : public TcxScrollingControl {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -251,4 +252,6 @@ class TdxCustomPreview : public TcxScrollingControl {
   bool FIsNoPagesTextAssigned = false;
   QPoint FLastMousePos{2147483647, 2147483647};
   std::unique_ptr<TdxPreviewHintWindow> FHintWindowPageNumber;
+  bool FPanning = false;
+  QPoint FPanOrigin;
 };

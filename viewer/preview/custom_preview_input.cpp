@@ -214,8 +214,26 @@ void TdxCustomPreview::ProcessSelectedPageClick(QPoint) {
 }
 
 void TdxCustomPreview::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) SelectPageAtPoint(event->position().toPoint());
+  QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) SelectPageAtPoint(point);
+  // The middle button pans when the content can scroll.
+  if (event->button() == Qt::MiddleButton &&
+      (CanScrollInDirection(sdDown) || CanScrollInDirection(sdRight))) {
+    FPanning = true;
+    FPanOrigin = point;
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    event->accept();
+    return;
+  }
   TcxScrollingControl::mousePressEvent(event);
+}
+
+void TdxCustomPreview::mouseReleaseEvent(QMouseEvent* event) {
+  if (FPanning && event->button() == Qt::MiddleButton) {
+    FPanning = false;
+    viewport()->unsetCursor();
+  }
+  TcxScrollingControl::mouseReleaseEvent(event);
 }
 
 void TdxCustomPreview::mouseMoveEvent(QMouseEvent* event) {
@@ -223,6 +241,12 @@ void TdxCustomPreview::mouseMoveEvent(QMouseEvent* event) {
   QPoint point = event->position().toPoint();
   if (point == FLastMousePos) return;
   FLastMousePos = point;
+  if (FPanning) {
+    QPoint delta = point - FPanOrigin;
+    FPanOrigin = point;
+    ScrollContentTo(LeftPos() - delta.x(), TopPos() - delta.y(), false);
+    return;
+  }
   int index = PageIndexFromPoint(point);
   if (index >= 0 && IsHotTrack() && isActiveWindow()) TrySelectPage(index);
   if (index >= 0 && index == FSelPageIndex && IsZoomOnClick())

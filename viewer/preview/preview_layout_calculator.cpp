@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/gui/mul_div.h"
+#include "platform/scope_exit.h"
 #include "viewer/preview/custom_preview.h"
 
 namespace {
@@ -104,10 +105,7 @@ void TdxCustomPreviewLayoutCalculator::CalculateZoomFactor() {
   }
   if (start == -1) return;
   FPreview->FState.Include(psZooming);
-  struct TClear {
-    TdxCustomPreview* Preview;
-    ~TClear() { Preview->FState.Exclude(psZooming); }
-  } clear{FPreview};
+  TdxScopeExit clear([this] { FPreview->FState.Exclude(psZooming); });
   if (FPreview->ZoomMode() == pzmPageWidth)
     CalculateZoomFactorForPageWidth(start, end);
   else if (FPreview->ZoomMode() == pzmPages)

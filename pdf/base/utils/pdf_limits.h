@@ -24,6 +24,19 @@ struct TdxPDFLimits {
   static constexpr int MaxFieldDepth = 32;
   // Parsed values nested deeper than this are written as null by a save.
   static constexpr int MaxWrittenNesting = 256;
+  // Navigation (read without native recursion; visited sets stop loops).
+  // Outline levels: real outlines nest a dozen deep; deeper items are left out.
+  static constexpr int MaxOutlineDepth = 256;
+  // Outline items in all: a chain of a million items is no real outline.
+  static constexpr int64_t MaxOutlineItems = 1 << 20;
+  // Name-tree levels: real trees are a handful deep (a leaf holds ~64 keys).
+  static constexpr int MaxNameTreeDepth = 64;
+  // Actions reached through /Next from one action.
+  static constexpr int MaxActionChain = 256;
+  // A named destination's value reached through references and /D entries.
+  static constexpr int MaxDestinationIndirections = 8;
+  // Bytes of an attachment's file name kept (a base name of any file system).
+  static constexpr size_t MaxAttachmentNameLength = 255;
   // An object of an object stream is read up to the next object's offset; one
   // that a wrong offset cut is read again to the data's end, for at most this
   // many times the stream's decoded size in all, so hostile headers stay linear.

@@ -11,9 +11,15 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/action.h"
+#include "pdf/document/model/destination.h"
 #include "pdf/document/model/document_information.h"
-#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/model/file_specification.h"
+#include "pdf/document/model/name_tree.h"
+#include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 
@@ -114,8 +120,11 @@ class TFieldTree {
 
 }  // namespace
 
+TdxPDFCatalog::TdxPDFCatalog(TdxPDFObject* parent) : TdxPDFObject(parent) {}
+
 TdxPDFCatalog::~TdxPDFCatalog() {
   if (FPages) FPages->FOnPageDeleting = nullptr;
+  if (FFileAttachments) FFileAttachments->Detach();
 }
 
 void TdxPDFCatalog::CreateSubObjects() {
@@ -175,6 +184,7 @@ TdxPDFDictionary* TdxPDFCatalog::Outlines() const {
 }
 
 void TdxPDFCatalog::SetRawEntry(std::string_view key, RefPtr<TdxPDFBase> value) {
+  ResetNavigation(key);
   if (!FDictionary) {
     TdxPDFDocumentRepository* repository = GetRepository();
     FDictionary = repository ? RefPtr<TdxPDFDictionary>(repository->CreateReaderDictionary())
@@ -244,7 +254,20 @@ void TdxPDFCatalog::AddFields(const std::vector<int32_t>& numbers) {
 }
 
 void TdxPDFCatalog::PageDeleting(TdxPDFPage* page) {
+  // What points at the page goes with it; each step on its own, so that a
+  // part the file makes unreadable does not keep the others.
+  // Outline items and links first: they may name the destinations removed last.
+  for (auto step : {&TdxPDFCatalog::DeleteOutlines, &TdxPDFCatalog::DeleteLinks,
+                    &TdxPDFCatalog::DeleteDestinations}) {
+    try {
+      (this->*step)(page);
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+    }
+  }
   // An open destination on the deleted page goes to no page.
+  if (TdxPDFCustomDestination* open = OpenDestination())
+    if (open->Page() == page) open->ResetPage();
   auto* destination = PDFCast<TdxPDFArray>(FOpenAction.get());
   if (!destination || destination->Count() == 0) return;
   TdxPDFBase* target = destination->GetElement(0);
@@ -255,12 +278,233 @@ void TdxPDFCatalog::PageDeleting(TdxPDFPage* page) {
   FOpenAction = copy;
 }
 
+void TdxPDFCatalog::DeleteDestinations(TdxPDFPage* page) {
+  auto onPage = [page](TdxPDFCustomDestination* destination) {
+    return destination->Page() == page;
+  };
+  DocumentNames()->PageDestinations().RemoveAll(onPage);
+  // The older /Dests dictionary of the catalog.
+  TdxPDFDictionary* dests = GetOptionalDictionary("Dests");
+  if (!dests) return;
+  RefPtr<TdxPDFDictionary> kept =
+      GetRepository() ? RefPtr<TdxPDFDictionary>(GetRepository()->CreateReaderDictionary())
+                      : MakeRef<TdxPDFDictionary>();
+  bool removed = false;
+  for (const auto& [key, value] : dests->Entries()) {
+    RefPtr<TdxPDFCustomDestination> destination;
+    try {
+      destination = TdxPDFCustomDestination::CreateFromValue(this, value.get());
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+    }
+    if (destination && onPage(destination.get()))
+      removed = true;
+    else
+      kept->Add(key, value);
+  }
+  if (removed) FDictionary->Add("Dests", kept);
+}
+
+void TdxPDFCatalog::DeleteOutlines(TdxPDFPage* page) {
+  TdxPDFOutlines* outlines = GetOutlines();
+  if (outlines && outlines->RemovePageReferences(page) > 0) Changed({dcModified, dcOutlines});
+  // Bookmarks built before follow, so that a later edit does not bring them back.
+  if (FBookmarks) FBookmarks->RemovePageReferences(page);
+}
+
+void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  auto goesToPage = [&](TdxPDFBase* element) {
+    TdxPDFDictionary* annotation = TdxPDFNavigationUtils::ResolveDictionary(repository, element);
+    if (!annotation || TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(
+                           repository, annotation, "Subtype")) != "Link")
+      return false;
+    try {
+      RefPtr<TdxPDFDestinationInfo> info =
+          TdxPDFDestinationInfo::Create(this, annotation->GetValue("Dest"));
+      if (info)
+        if (TdxPDFCustomDestination* destination = info->GetDestination(this, true))
+          return destination->Page() == page;
+      RefPtr<TdxPDFCustomAction> action =
+          TdxPDFCustomAction::CreateFromValue(this, annotation->GetValue("A"));
+      if (auto* goTo = dynamic_cast<TdxPDFGoToAction*>(action.get()))
+        if (TdxPDFCustomDestination* destination = goTo->Destination())
+          return destination->Page() == page;
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+    }
+    return false;
+  };
+  for (int i = 0; i < FPages->Count(); ++i) {
+    TdxPDFPage* other = FPages->GetPage(i);
+    if (other == page) continue;
+    RefPtr<TdxPDFPageData> data;
+    try {
+      data = other->GetPageData();
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+      continue;
+    }
+    if (data) data->RemoveAnnotations(goesToPage);
+  }
+}
+
+void TdxPDFCatalog::ResetNavigation(std::string_view key) {
+  std::lock_guard lock(FNavigationLock);
+  if (key == "Names") FNames = nullptr;
+  if (key == "Outlines") {
+    FOutlines = nullptr;
+    FBookmarks.reset();
+    FNeedReadOutlines = true;
+    FIsBookmarksChanged = false;
+  }
+  if (key == "OpenAction") {
+    FOpenActionModel = nullptr;
+    FOpenDestination = nullptr;
+    FNeedReadOpenAction = true;
+  }
+}
+
+void TdxPDFCatalog::Refresh() {
+  std::lock_guard lock(FNavigationLock);
+  if (FNames && !FNames->IsModified()) FNames = nullptr;
+  if (FOutlines && !FOutlines->IsModified() && !FIsBookmarksChanged) ResetNavigation("Outlines");
+  if (FFileAttachments) FFileAttachments->Refresh();
+}
+
+TdxPDFDocumentNames* TdxPDFCatalog::DocumentNames() {
+  std::lock_guard lock(FNavigationLock);
+  if (!FNames) {
+    RefPtr<TdxPDFDocumentNames> names = TdxPDFObject::Create<TdxPDFDocumentNames>(this, this);
+    if (TdxPDFDictionary* dictionary = Names()) {
+      try {
+        names->Read(dictionary);
+      } catch (const std::exception&) {
+        TdxPDFUtils::RethrowIfFatal();
+      }
+    }
+    FNames = names;
+  }
+  return FNames.get();
+}
+
+TdxPDFOutlines* TdxPDFCatalog::GetOutlines() {
+  std::lock_guard lock(FNavigationLock);
+  if (FIsBookmarksChanged) {
+    FIsBookmarksChanged = false;
+    FNeedReadOutlines = false;
+    FOutlines = FBookmarks ? TdxPDFOutlines::CreateFromBookmarks(this, *FBookmarks) : nullptr;
+    if (!FOutlines) {
+      // Every bookmark deleted: an empty outline root replaces the file's.
+      FOutlines = TdxPDFObject::Create<TdxPDFOutlines>(this);
+      FOutlines->SetModified();
+    }
+  }
+  if (FNeedReadOutlines) {
+    FNeedReadOutlines = false;
+    if (TdxPDFDictionary* dictionary = Outlines()) {
+      RefPtr<TdxPDFOutlines> outlines = TdxPDFObject::Create<TdxPDFOutlines>(this);
+      try {
+        outlines->ReadTree(this, dictionary);
+      } catch (const std::exception&) {
+        TdxPDFUtils::RethrowIfFatal();
+      }
+      FOutlines = outlines;
+    }
+  }
+  return FOutlines.get();
+}
+
+TdxPDFBookmarkList& TdxPDFCatalog::Bookmarks() {
+  std::lock_guard lock(FNavigationLock);
+  if (!FBookmarks) FBookmarks = std::make_unique<TdxPDFBookmarkList>(this, GetOutlines());
+  return *FBookmarks;
+}
+
+void TdxPDFCatalog::BookmarksChanged() {
+  FIsBookmarksChanged = true;
+  Changed({dcModified, dcOutlines});
+}
+
+TdxPDFFileAttachmentList& TdxPDFCatalog::FileAttachments() {
+  std::lock_guard lock(FNavigationLock);
+  if (!FFileAttachments) {
+    FFileAttachments = std::make_unique<TdxPDFFileAttachmentList>(this);
+    FFileAttachments->Refresh();
+  }
+  return *FFileAttachments;
+}
+
+RefPtr<TdxPDFCustomDestination> TdxPDFCatalog::FindDestination(std::string_view name) {
+  if (TdxPDFCustomDestination* destination = DocumentNames()->FindDestination(name))
+    return destination;
+  TdxPDFDictionary* dests = GetOptionalDictionary("Dests");
+  if (!dests) return nullptr;
+  try {
+    return TdxPDFCustomDestination::CreateFromValue(this, dests->GetValue(name));
+  } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
+    return nullptr;
+  }
+}
+
+void TdxPDFCatalog::ReadOpenAction() {
+  FNeedReadOpenAction = false;
+  if (!FOpenAction) return;
+  try {
+    if (auto* array = PDFCast<TdxPDFArray>(FOpenAction.get())) {
+      FOpenDestination = TdxPDFCustomDestination::CreateFromArray(this, array);
+      if (FOpenDestination) FOpenDestination->ResolvePageIndex();
+    } else {
+      FOpenActionModel = TdxPDFCustomAction::CreateFromValue(this, FOpenAction.get());
+    }
+  } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
+  }
+}
+
+TdxPDFCustomDestination* TdxPDFCatalog::OpenDestination() {
+  std::lock_guard lock(FNavigationLock);
+  if (FNeedReadOpenAction) ReadOpenAction();
+  return FOpenDestination.get();
+}
+
+TdxPDFCustomAction* TdxPDFCatalog::GetOpenAction() {
+  std::lock_guard lock(FNavigationLock);
+  if (FNeedReadOpenAction) ReadOpenAction();
+  return FOpenActionModel.get();
+}
+
+void TdxPDFCatalog::EnumAnnotations(
+    const std::function<bool(TdxPDFPage* page, TdxPDFDictionary* annotation)>& func) {
+  for (int i = 0; i < FPages->Count(); ++i) {
+    TdxPDFPage* page = FPages->GetPage(i);
+    RefPtr<TdxPDFPageData> data = page->GetPageData();
+    if (!data) continue;
+    for (const auto& annotation : data->Annotations())
+      if (func(page, annotation.get())) break;
+  }
+}
+
 void TdxPDFCatalog::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   TdxPDFObject::Write(helper, dictionary);
   dictionary.AddReference("Pages", static_cast<TdxPDFObject*>(FPages.get()));
-  dictionary.AddReference("Outlines", static_cast<TdxPDFBase*>(Outlines()));
+  {
+    // The outline tree and the name trees from the model when it changed them, else as read.
+    std::lock_guard lock(FNavigationLock);
+    if (FIsBookmarksChanged) GetOutlines();
+    if (FOutlines && FOutlines->IsModified()) {
+      if (FOutlines->HasChildren())
+        dictionary.AddReference("Outlines", static_cast<TdxPDFObject*>(FOutlines.get()));
+    } else {
+      dictionary.AddReference("Outlines", static_cast<TdxPDFBase*>(Outlines()));
+    }
+  }
   dictionary.AddReference("Metadata", static_cast<TdxPDFObject*>(FMetadata.get()));
-  if (TdxPDFDictionary* names = Names()) dictionary.Add("Names", names);
+  if (FNames && FNames->IsModified())
+    dictionary.AddInline("Names", static_cast<TdxPDFObject*>(FNames.get()));
+  else if (TdxPDFDictionary* names = Names())
+    dictionary.Add("Names", names);
   if (PDFCast<TdxPDFDictionary>(FOpenAction.get()))
     dictionary.AddReference("OpenAction", FOpenAction.get());
   else if (FOpenAction)

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/document/model/bookmark.h"
 #include "pdf/document/model/pdf_object.h"
 
 class TdxPDFArray;
+class TdxPDFCustomAction;
+class TdxPDFCustomDestination;
 class TdxPDFDictionary;
+class TdxPDFDocumentNames;
+class TdxPDFFileAttachmentList;
+class TdxPDFOutlines;
 class TdxPDFMetadata;
 class TdxPDFPage;
 class TdxPDFPageList;
@@ -17,11 +26,13 @@ class TdxPDFPageList;
 // The document catalog: the page list, the XMP metadata, and the document-level
 // objects hanging off /Root. The open action, the interactive form, the name
 // trees and the outlines are kept as the file's raw objects, so that a save
-// writes them back, until their models read them.
-class TdxPDFCatalog : public TdxPDFObject {
+// writes them back; the navigation model (names, outlines, bookmarks,
+// attachments, open action) is read from them on first use, and a save
+// writes from it what it changed.
+class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
  public:
   static constexpr std::string_view ClassTypeName = "Catalog";
-  using TdxPDFObject::TdxPDFObject;
+  explicit TdxPDFCatalog(TdxPDFObject* parent);
   using TdxPDFObject::Write;
   ~TdxPDFCatalog() override;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
@@ -46,6 +57,29 @@ class TdxPDFCatalog : public TdxPDFObject {
   // No pages.
   bool IsEmpty() const;
 
+  // The navigation model, each read on first use and kept. Used on the thread
+  // that loads, edits and saves the document.
+  // The name trees; empty ones when the file has none.
+  TdxPDFDocumentNames* DocumentNames();
+  // The outline tree (rebuilt from the bookmarks when they were edited); null without one.
+  TdxPDFOutlines* GetOutlines();
+  // The editable bookmarks, built from the outlines.
+  TdxPDFBookmarkList& Bookmarks();
+  TdxPDFFileAttachmentList& FileAttachments();
+  // A named destination: the /Dests name tree, then the catalog's /Dests dictionary.
+  RefPtr<TdxPDFCustomDestination> FindDestination(std::string_view name);
+  // /OpenAction as a destination (its page resolved), or as an action; null otherwise.
+  TdxPDFCustomDestination* OpenDestination();
+  TdxPDFCustomAction* GetOpenAction();
+  // For each page, each annotation dictionary until the function answers true.
+  void EnumAnnotations(
+      const std::function<bool(TdxPDFPage* page, TdxPDFDictionary* annotation)>& func);
+  // Forgets the navigation models the raw entries were changed under (after pages were cloned in).
+  void Refresh();
+
+  TdxPDFCatalog* GetCatalog() override { return this; }
+  void BookmarksChanged() override;
+
   // The form says signatures exist (/SigFlags), or a signature field carries a value.
   bool HasSignatures() const;
   // Takes the signature fields out of the form (and /SigFlags with them). The
@@ -69,11 +103,27 @@ class TdxPDFCatalog : public TdxPDFObject {
 
  private:
   void PageDeleting(TdxPDFPage* page);
+  void DeleteDestinations(TdxPDFPage* page);
+  void DeleteOutlines(TdxPDFPage* page);
+  void DeleteLinks(TdxPDFPage* page);
   TdxPDFDictionary* GetOptionalDictionary(std::string_view key) const;
+  void ReadOpenAction();
+  void ResetNavigation(std::string_view key);
 
   RefPtr<TdxPDFDictionary> FAcroForm;
   RefPtr<TdxPDFDictionary> FDictionary;
   RefPtr<TdxPDFMetadata> FMetadata;
   RefPtr<TdxPDFBase> FOpenAction;
   RefPtr<TdxPDFPageList> FPages;
+  // After the pages: they go first, so nothing they hold outlives the page list.
+  std::recursive_mutex FNavigationLock;
+  RefPtr<TdxPDFDocumentNames> FNames;
+  RefPtr<TdxPDFOutlines> FOutlines;
+  std::unique_ptr<TdxPDFBookmarkList> FBookmarks;
+  std::unique_ptr<TdxPDFFileAttachmentList> FFileAttachments;
+  RefPtr<TdxPDFCustomAction> FOpenActionModel;
+  RefPtr<TdxPDFCustomDestination> FOpenDestination;
+  bool FNeedReadOutlines = true;
+  bool FNeedReadOpenAction = true;
+  bool FIsBookmarksChanged = false;
 };

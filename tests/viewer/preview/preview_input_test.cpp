@@ -103,6 +103,26 @@ TEST(PreviewInput, AClickSelectsAPageAndASecondClickTogglesTheZoom) {
   EXPECT_EQ(preview.ZoomFactor(), 100);
 }
 
+TEST(PreviewInput, TheMiddleButtonPans) {
+  TdxCustomPreview preview;
+  ShowPreview(preview, 500, 400);
+  preview.SetPageCount(3);
+  preview.SetZoomFactor(100);
+  auto send = [&](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, point, preview.viewport()->mapToGlobal(point),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::MiddleButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(preview.viewport(), &event);
+  };
+  send(QEvent::MouseButtonPress, QPoint(200, 300), Qt::MiddleButton);
+  send(QEvent::MouseMove, QPoint(150, 180), Qt::MiddleButton);
+  send(QEvent::MouseButtonRelease, QPoint(150, 180), Qt::NoButton);
+  EXPECT_EQ(preview.TopPos(), 120);
+  EXPECT_EQ(preview.LeftPos(), 50);
+  send(QEvent::MouseMove, QPoint(100, 100), Qt::NoButton);
+  EXPECT_EQ(preview.TopPos(), 120);
+}
+
 TEST(PreviewHints, ThePageNumberHint) {
   TdxCustomPreview preview;
   EXPECT_EQ(preview.GetPageNumberHintText(2, 4), "Page:  3 - 5");

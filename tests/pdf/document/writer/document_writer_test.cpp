@@ -204,12 +204,12 @@ TEST(DocumentWriter, StreamsAreSavedAsTheyWereRead) {
 
 TEST(DocumentWriter, ReferencesToWhatIsNotWrittenBecomeNull) {
   auto document = LoadDocument(SampleFile());
-  // The link of the second page goes to the first, which is deleted; the
-  // outline item refers to an object the file lacks.
+  // The link of the second page goes to the first, which is deleted: the
+  // deletion takes it along. The outline item refers to an object the file lacks.
   document->Pages().Delete(0);
   TWrittenFile file(SaveToText(*document));
   std::string all = file.Text;
-  EXPECT_NE(all.find("/Subtype /Link /Rect [0 0 10 10] /Dest [null /Fit]"), std::string::npos);
+  EXPECT_EQ(all.find("/Subtype /Link"), std::string::npos);
   EXPECT_EQ(all.find("(Hello)"), std::string::npos);
 
   auto missing = LoadDocument(MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R /Extra 40 0 R >>"},

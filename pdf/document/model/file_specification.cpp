@@ -1,0 +1,329 @@
+#include "pdf/document/model/file_specification.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/name_tree.h"
+#include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
+#include "platform/stream.h"
+
+namespace {
+
+TdxPDFDocumentRepository* RepositoryOf(TdxPDFCatalog* catalog) {
+  return catalog ? catalog->GetRepository() : nullptr;
+}
+
+}  // namespace
+
+// TdxPDFFileSpecificationData
+
+void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
+  FDictionary.reset(dictionary);
+  FStream.reset(dictionary->StreamRef());
+  FData.clear();
+  FDataLoaded = false;
+  FMimeType = TdxPDFUtils::ConvertToStr(dictionary->GetValue("Subtype"));
+  TdxPDFDictionary* params = nullptr;
+  try {
+    params = dictionary->GetDictionary("Params");
+  } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
+  }
+  if (!params) return;
+  try {
+    const int64_t size = params->GetInteger("Size", -1);
+    FSize = TdxPDFUtils::IsIntegerValid(size) && size >= 0 ? size : -1;
+    FCreationDate = params->GetDate("CreationDate");
+    FModificationDate = params->GetDate("ModDate");
+  } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
+  }
+}
+
+TBytes TdxPDFFileSpecificationData::Data() {
+  std::lock_guard lock(FLock);
+  if (!FDataLoaded && FStream) {
+    FDataLoaded = true;
+    try {
+      FData = FStream->UncompressedData();
+    } catch (const std::exception&) {
+      // A file that does not decode has no bytes; the document stays usable.
+      TdxPDFUtils::RethrowIfFatal();
+      FData.clear();
+    }
+  }
+  return FData;
+}
+
+void TdxPDFFileSpecificationData::SetData(TBytes data) {
+  {
+    std::lock_guard lock(FLock);
+    FData = std::move(data);
+    FDataLoaded = true;
+    FStream = nullptr;
+    FSize = static_cast<int64_t>(FData.size());
+  }
+  Touch();
+}
+
+void TdxPDFFileSpecificationData::SetMimeType(std::string type) {
+  if (type == FMimeType) return;
+  FMimeType = std::move(type);
+  Touch();
+}
+
+void TdxPDFFileSpecificationData::SetCreationDate(const TdxPDFDateTime& date) {
+  if (date == FCreationDate) return;
+  FCreationDate = date;
+  Touch();
+}
+
+void TdxPDFFileSpecificationData::Touch() {
+  FModificationDate = TdxPDFDateTime::Now();
+  Changed({dcModified, dcAttachments});
+}
+
+void TdxPDFFileSpecificationData::Write(TdxPDFWriterHelper& helper,
+                                        TdxPDFWriterDictionary& dictionary) {
+  TdxPDFObject::Write(helper, dictionary);
+  dictionary.AddName("Subtype", FMimeType);
+  const bool asRead = FStream && !FDataLoaded;
+  if (asRead) {
+    // The stream goes as it was read: its filters and encoded bytes.
+    for (const auto& [key, value] : FDictionary->Entries())
+      if (key != "Length" && key != "Filter" && key != "DecodeParms" && key != "Type" &&
+          key != "Subtype")
+        dictionary.Add(key, value);
+    TdxPDFWriterHelper::SetStreamAsRead(dictionary, FStream.get());
+    return;
+  }
+  TBytes data = Data();
+  RefPtr<TdxPDFDictionary> params = MakeRef<TdxPDFDictionary>();
+  if (!data.empty()) params->Add("Size", static_cast<int64_t>(data.size()));
+  if (!FCreationDate.IsNull()) params->AddDate("CreationDate", FCreationDate);
+  if (!FModificationDate.IsNull()) params->AddDate("ModDate", FModificationDate);
+  if (params->Count() > 0) dictionary.Add("Params", params);
+  dictionary.SetStreamData(TSharedBytes(std::move(data)));
+}
+
+// TdxPDFFileSpecification
+
+TdxPDFFileSpecification::TdxPDFFileSpecification(TdxPDFObject* parent)
+    : TdxPDFObject(parent),
+      FData(TdxPDFObject::Create<TdxPDFFileSpecificationData>(this)),
+      FAttachment(std::make_unique<TdxPDFFileAttachment>(this)) {}
+
+TdxPDFFileSpecification::~TdxPDFFileSpecification() = default;
+
+RefPtr<TdxPDFFileSpecification> TdxPDFFileSpecification::CreateFromValue(TdxPDFCatalog* catalog,
+                                                                         TdxPDFBase* value) {
+  TdxPDFDocumentRepository* repository = RepositoryOf(catalog);
+  TdxPDFBase* resolved = TdxPDFNavigationUtils::Resolve(repository, value);
+  if (!resolved) return nullptr;
+  RefPtr<TdxPDFFileSpecification> result = TdxPDFObject::Create<TdxPDFFileSpecification>(catalog);
+  if (resolved->ObjectType() == otString) {
+    result->FFileName = static_cast<TdxPDFString*>(resolved)->Text();
+    return result;
+  }
+  TdxPDFDictionary* dictionary = TdxPDFNavigationUtils::ResolveDictionary(repository, resolved);
+  if (!dictionary) return nullptr;
+  result->Read(dictionary);
+  return result;
+}
+
+std::string TdxPDFFileSpecification::MakeSafeFileName(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name = name.substr(slash + 1);
+  std::string result;
+  for (unsigned char c : name)
+    if (c >= 0x20 && c != 0x7F) result += static_cast<char>(c);
+  if (result.size() > TdxPDFLimits::MaxAttachmentNameLength) {
+    size_t cut = TdxPDFLimits::MaxAttachmentNameLength;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80) --cut;
+    result.resize(cut);
+  }
+  if (std::all_of(result.begin(), result.end(), [](char c) { return c == '.' || c == ' '; }))
+    result.clear();
+  return result.empty() ? std::string("attachment") : result;
+}
+
+std::string TdxPDFFileSpecification::FileName() const {
+  return FFileName.empty() ? std::string() : MakeSafeFileName(FFileName);
+}
+
+void TdxPDFFileSpecification::SetFileName(std::string name) {
+  if (name == FFileName) return;
+  FFileName = std::move(name);
+  Changed({dcModified, dcAttachments});
+}
+
+void TdxPDFFileSpecification::SetDescription(std::string text) {
+  if (text == FDescription) return;
+  FDescription = std::move(text);
+  Changed({dcModified, dcAttachments});
+}
+
+void TdxPDFFileSpecification::SetRelationship(TdxPDFAssociatedFileRelationship value) {
+  if (value == FRelationship) return;
+  FRelationship = value;
+  Changed({dcModified, dcAttachments});
+}
+
+std::string_view TdxPDFFileSpecification::RelationshipName(TdxPDFAssociatedFileRelationship value) {
+  switch (value) {
+    case frData:
+      return "Data";
+    case frAlternative:
+      return "Alternative";
+    case frSupplement:
+      return "Supplement";
+    case frEncryptedPayload:
+      return "EncryptedPayload";
+    case frUnspecified:
+      return "Unspecified";
+    case frSource:
+      break;
+  }
+  return {};
+}
+
+int64_t TdxPDFFileSpecification::Size() const {
+  if (FData->DeclaredSize() >= 0) return FData->DeclaredSize();
+  return static_cast<int64_t>(FData->Data().size());
+}
+
+void TdxPDFFileSpecification::DoRead(TdxPDFDictionary* dictionary) {
+  // Read with or without /Type: files that leave it out still carry their file.
+  FDictionary.reset(dictionary);
+  TdxPDFDocumentRepository* repository = GetRepository();
+  FDescription = TdxPDFNavigationUtils::GetText(repository, dictionary, "Desc");
+  FFileSystem =
+      TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "FS"));
+  for (const char* key : {"UF", "F", "DOS", "Mac", "Unix"}) {
+    FFileName = TdxPDFNavigationUtils::GetText(repository, dictionary, key);
+    if (!FFileName.empty()) break;
+  }
+  if (TdxPDFDictionary* files =
+          TdxPDFNavigationUtils::ResolveDictionary(repository, dictionary->GetValue("EF")))
+    for (const char* key : {"F", "UF", "DOS", "Unix"}) {
+      TdxPDFDictionary* stream =
+          TdxPDFNavigationUtils::ResolveDictionary(repository, files->GetValue(key));
+      if (stream && stream->StreamRef()) {
+        FData->Read(stream);
+        break;
+      }
+    }
+  if (TdxPDFDictionary* item =
+          TdxPDFNavigationUtils::ResolveDictionary(repository, dictionary->GetValue("CI"))) {
+    TdxPDFBase* index = TdxPDFNavigationUtils::GetEntry(repository, item, "Index");
+    FIndex = index && index->ObjectType() == otInteger ? TdxPDFUtils::ConvertToInt(index) : 0;
+  }
+  const std::string relationship = TdxPDFUtils::ConvertToStr(
+      TdxPDFNavigationUtils::GetEntry(repository, dictionary, "AFRelationship"));
+  FRelationship = frSource;
+  for (auto value : {frData, frAlternative, frSupplement, frEncryptedPayload, frUnspecified})
+    if (relationship == RelationshipName(value)) FRelationship = value;
+}
+
+void TdxPDFFileSpecification::Write(TdxPDFWriterHelper& helper,
+                                    TdxPDFWriterDictionary& dictionary) {
+  // Entries the model does not read go as they were read.
+  if (FDictionary)
+    for (const auto& [key, value] : FDictionary->Entries()) dictionary.Add(key, value);
+  TdxPDFObject::Write(helper, dictionary);
+  if (!FDescription.empty()) dictionary.Add("Desc", TdxPDFString::CreateFromText(FDescription));
+  if (!FFileSystem.empty()) dictionary.AddName("FS", FFileSystem);
+  if (!FFileName.empty()) {
+    if (!FDictionary || !FDictionary->Contains("F"))
+      dictionary.Add("F", TdxPDFString::CreateFromText(FFileName));
+    dictionary.Add("UF", TdxPDFString::CreateFromText(FFileName));
+  }
+  if (FRelationship != frSource)
+    dictionary.AddName("AFRelationship", RelationshipName(FRelationship));
+  RefPtr<TdxPDFWriterDictionary> files = helper.CreateDictionary();
+  files->AddReference("F", static_cast<TdxPDFObject*>(FData.get()));
+  dictionary.Add("EF", files);
+}
+
+// TdxPDFFileAttachment
+
+void TdxPDFFileAttachment::SaveToFile(const std::string& path) const {
+  TFileStream stream(path, TFileMode::fmCreate);
+  stream.WriteBytes(Data());
+}
+
+// TdxPDFFileAttachmentList
+
+bool TdxPDFFileAttachmentList::Contains(const TdxPDFFileSpecification* specification) const {
+  for (const auto& item : FItems)
+    if (item.get() == specification) return true;
+  return false;
+}
+
+void TdxPDFFileAttachmentList::Refresh() {
+  if (!FCatalog) return;
+  TdxPDFEmbeddedFileSpecificationTree& tree =
+      FCatalog->DocumentNames()->EmbeddedFileSpecifications();
+  for (const std::string& key : tree.Keys()) {
+    const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(tree.GetRawValue(key));
+    if (TdxPDFUtils::IsIntegerValid(number)) FNumbers.insert(number);
+    if (TdxPDFFileSpecification* specification = tree.GetValue(key))
+      if (!Contains(specification)) {
+        FItems.emplace_back(specification);
+        FPageIndexes.push_back(-1);
+      }
+  }
+  // File attachment annotations: one specification per annotation dictionary.
+  TdxPDFPageList* pages = FCatalog->Pages();
+  for (int i = 0; i < pages->Count(); ++i) {
+    RefPtr<TdxPDFPageData> data;
+    try {
+      data = pages->GetPage(i)->GetPageData();
+    } catch (const std::exception&) {
+      TdxPDFUtils::RethrowIfFatal();
+      continue;
+    }
+    if (!data) continue;
+    for (const auto& annotation : data->Annotations()) {
+      if (TdxPDFUtils::ConvertToStr(annotation->GetValue("Subtype")) != "FileAttachment") continue;
+      if (!FAnnotations.emplace(annotation.get(), annotation).second) continue;
+      // A file specification the tree (or another annotation) holds already is one attachment.
+      const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(annotation->GetValue("FS"));
+      if (TdxPDFUtils::IsIntegerValid(number) && !FNumbers.insert(number).second) continue;
+      RefPtr<TdxPDFFileSpecification> specification =
+          TdxPDFFileSpecification::CreateFromValue(FCatalog, annotation->GetValue("FS"));
+      if (!specification) continue;
+      FItems.push_back(specification);
+      FPageIndexes.push_back(i);
+    }
+  }
+}
+
+int TdxPDFFileAttachmentList::PageIndexOf(const TdxPDFFileAttachment* attachment) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->Attachment() == attachment) return FPageIndexes[i];
+  return -1;
+}
+
+void TdxPDFFileAttachmentList::Remove(TdxPDFFileAttachment* attachment) {
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (FItems[i]->Attachment() != attachment) continue;
+    RefPtr<TdxPDFFileSpecification> specification = FItems[i];
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+    FPageIndexes.erase(FPageIndexes.begin() + static_cast<std::ptrdiff_t>(i));
+    if (FCatalog &&
+        FCatalog->DocumentNames()->EmbeddedFileSpecifications().Remove(specification.get()))
+      FCatalog->Changed({dcModified, dcAttachments});
+    return;
+  }
+}

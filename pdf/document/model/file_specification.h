@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/utils/pdf_date_time.h"
+#include "pdf/document/model/pdf_object.h"
+#include "platform/bytes.h"
+
+class TdxPDFCatalog;
+class TdxPDFDictionary;
+class TdxPDFFileAttachment;
+class TdxPDFStream;
+
+enum TdxPDFAssociatedFileRelationship {
+  frSource,
+  frData,
+  frAlternative,
+  frSupplement,
+  frEncryptedPayload,
+  frUnspecified
+};
+
+// An embedded file stream: the file's bytes (decoded on first use) and its parameters.
+class TdxPDFFileSpecificationData : public TdxPDFObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "EmbeddedFile";
+  using TdxPDFObject::TdxPDFObject;
+  using TdxPDFObject::Write;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  // The file's bytes; empty when there is no stream or it does not decode.
+  TBytes Data();
+  void SetData(TBytes data);
+  bool HasStream() const { return FStream != nullptr; }
+  const std::string& MimeType() const { return FMimeType; }
+  void SetMimeType(std::string type);
+  const TdxPDFDateTime& CreationDate() const { return FCreationDate; }
+  const TdxPDFDateTime& ModificationDate() const { return FModificationDate; }
+  void SetCreationDate(const TdxPDFDateTime& date);
+  void SetModificationDate(const TdxPDFDateTime& date) { FModificationDate = date; }
+  // /Params /Size; -1 when the file gives none.
+  int64_t DeclaredSize() const { return FSize; }
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  // A change: the modification date becomes now.
+  void Touch();
+
+  std::mutex FLock;
+  RefPtr<TdxPDFStream> FStream;
+  RefPtr<TdxPDFDictionary> FDictionary;
+  TBytes FData;
+  bool FDataLoaded = false;
+  std::string FMimeType;
+  TdxPDFDateTime FCreationDate;
+  TdxPDFDateTime FModificationDate;
+  int64_t FSize = -1;
+};
+
+// A file specification with its embedded file. The file name comes from the
+// document: FileName is reduced to a safe base name here, at the model's
+// boundary, so no caller can be led to write outside a folder it chose.
+class TdxPDFFileSpecification : public TdxPDFObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "Filespec";
+  explicit TdxPDFFileSpecification(TdxPDFObject* parent);
+  ~TdxPDFFileSpecification() override;
+  using TdxPDFObject::Write;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  // A file specification dictionary (with or without /Type), a reference to
+  // one, or a file-name string; null for anything else.
+  static RefPtr<TdxPDFFileSpecification> CreateFromValue(TdxPDFCatalog* catalog, TdxPDFBase* value);
+  // The last component of a / or \ path, without control characters, never
+  // "." or "..", cut to the name limit on a character boundary; "attachment"
+  // when nothing is left.
+  static std::string MakeSafeFileName(std::string_view name);
+
+  // The safe base name (see MakeSafeFileName); empty when the file gives none.
+  std::string FileName() const;
+  // The name as the file gives it: for display only, never a path.
+  const std::string& OriginalFileName() const { return FFileName; }
+  void SetFileName(std::string name);
+  const std::string& Description() const { return FDescription; }
+  void SetDescription(std::string text);
+  const std::string& FileSystem() const { return FFileSystem; }
+  int32_t Index() const { return FIndex; }
+  TdxPDFAssociatedFileRelationship Relationship() const { return FRelationship; }
+  void SetRelationship(TdxPDFAssociatedFileRelationship value);
+  static std::string_view RelationshipName(TdxPDFAssociatedFileRelationship value);
+
+  TdxPDFFileSpecificationData* FileData() const { return FData.get(); }
+  // The declared size, else the size of the decoded data.
+  int64_t Size() const;
+  TdxPDFFileAttachment* Attachment() const { return FAttachment.get(); }
+  // The dictionary read; null for one made in code or read from a string.
+  TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  RefPtr<TdxPDFFileSpecificationData> FData;
+  std::unique_ptr<TdxPDFFileAttachment> FAttachment;
+  RefPtr<TdxPDFDictionary> FDictionary;
+  std::string FDescription;
+  std::string FFileName;
+  std::string FFileSystem;
+  int32_t FIndex = 0;
+  TdxPDFAssociatedFileRelationship FRelationship = frSource;
+};
+
+// What the attachment pane shows and saves: one embedded file. It belongs to
+// its file specification.
+class TdxPDFFileAttachment {
+ public:
+  explicit TdxPDFFileAttachment(TdxPDFFileSpecification* specification)
+      : FSpecification(specification) {}
+
+  TdxPDFFileSpecification* FileSpecification() const { return FSpecification; }
+  std::string FileName() const { return FSpecification->FileName(); }
+  const std::string& Description() const { return FSpecification->Description(); }
+  int64_t Size() const { return FSpecification->Size(); }
+  TBytes Data() const { return FSpecification->FileData()->Data(); }
+  const TdxPDFDateTime& CreationDate() const { return FSpecification->FileData()->CreationDate(); }
+  const TdxPDFDateTime& ModificationDate() const {
+    return FSpecification->FileData()->ModificationDate();
+  }
+  // Writes the bytes to the file the caller chose (created or truncated).
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  TdxPDFFileSpecification* FSpecification;
+};
+
+// The document's attachments: the /EmbeddedFiles tree's, then those of file
+// attachment annotations, each once.
+class TdxPDFFileAttachmentList {
+ public:
+  explicit TdxPDFFileAttachmentList(TdxPDFCatalog* catalog) : FCatalog(catalog) {}
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TdxPDFFileAttachment* Item(int index) const { return FItems.at(index)->Attachment(); }
+  // Adds what is missing; never duplicates.
+  void Refresh();
+  // The page index of the annotation that holds the attachment; -1 for the tree's.
+  int PageIndexOf(const TdxPDFFileAttachment* attachment) const;
+  // Takes the attachment out of the list and out of the tree that holds it.
+  void Remove(TdxPDFFileAttachment* attachment);
+  void Detach() { FCatalog = nullptr; }
+
+ private:
+  bool Contains(const TdxPDFFileSpecification* specification) const;
+
+  TdxPDFCatalog* FCatalog;
+  std::vector<RefPtr<TdxPDFFileSpecification>> FItems;
+  std::vector<int> FPageIndexes;
+  // Object numbers of the file specifications held.
+  std::unordered_set<int32_t> FNumbers;
+  // Annotations read already (held, so that an address is never reused).
+  std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFDictionary>> FAnnotations;
+};

@@ -1,0 +1,247 @@
+#include "pdf/document/model/outline.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/bookmark.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
+
+namespace {
+
+// The entries an outline item's links and counts live in: the model writes these.
+bool IsStructuralKey(const std::string& key) {
+  return key == "Parent" || key == "Prev" || key == "Next" || key == "First" || key == "Last" ||
+         key == "Count";
+}
+
+}  // namespace
+
+// TdxPDFOutlineItem
+
+int32_t TdxPDFOutlineItem::UpdateCount() {
+  FCount = 0;
+  for (const auto& child : FChildren) {
+    ++FCount;
+    const int32_t below = child->UpdateCount();
+    if (!child->IsClosed()) FCount += below;
+  }
+  return FCount;
+}
+
+TdxPDFOutline* TdxPDFOutlineItem::AddChild() {
+  FChildren.push_back(TdxPDFObject::Create<TdxPDFOutline>(this));
+  return FChildren.back().get();
+}
+
+void TdxPDFOutlineItem::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  TdxPDFObject::Write(helper, dictionary);
+  UpdateCount();
+  if (FChildren.empty()) return;
+  // Closed items count their hidden descendants negatively.
+  if (FCount != 0) dictionary.Add("Count", static_cast<int32_t>(FClosed ? -FCount : FCount));
+  dictionary.AddReference("First", static_cast<TdxPDFObject*>(FChildren.front().get()));
+  dictionary.AddReference("Last", static_cast<TdxPDFObject*>(FChildren.back().get()));
+  for (const auto& child : FChildren) helper.RegisterIndirectObject(child.get());
+}
+
+// TdxPDFOutline
+
+void TdxPDFOutline::ReadEntries(TdxPDFCatalog* catalog, TdxPDFDictionary* dictionary) {
+  FCatalog = catalog;
+  FDictionary.reset(dictionary);
+  SetNumber(dictionary->Number());
+  TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
+  FTitle = TdxPDFNavigationUtils::GetText(repository, dictionary, "Title");
+  // Some producers end titles with NUL characters: no part of the text.
+  while (!FTitle.empty() && FTitle.back() == '\0') FTitle.pop_back();
+  try {
+    FAction = TdxPDFCustomAction::CreateFromValue(catalog, dictionary->GetValue("A"));
+  } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
+    FAction = nullptr;
+  }
+  try {
+    FDestinationInfo = TdxPDFDestinationInfo::Create(catalog, dictionary->GetValue("Dest"));
+    FReadDestinationInfo = FDestinationInfo;
+  } catch (const std::exception&) {
+    TdxPDFUtils::RethrowIfFatal();
+    FDestinationInfo = nullptr;
+  }
+  if (auto* color = TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("C")))
+    FColor = color->Count() > 0 ? TdxPDFColor::Create(color) : TdxPDFColor::Null();
+  TdxPDFBase* flags = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "F");
+  const int32_t value =
+      flags && flags->ObjectType() == otInteger ? TdxPDFUtils::ConvertToInt(flags) : 0;
+  FIsItalic = (value & 1) != 0;
+  FIsBold = (value & 2) != 0;
+}
+
+TdxPDFCustomDestination* TdxPDFOutline::Destination() {
+  return FDestinationInfo ? FDestinationInfo->GetDestination(FCatalog, true) : nullptr;
+}
+
+TdxPDFCustomDestination* TdxPDFOutline::ActualDestination() {
+  if (TdxPDFCustomDestination* destination = Destination()) return destination;
+  if (auto* goTo = dynamic_cast<TdxPDFGoToAction*>(FAction.get())) return goTo->Destination();
+  return nullptr;
+}
+
+void TdxPDFOutline::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  // What the model does not read (structure elements, other entries) goes as read.
+  if (FDictionary)
+    for (const auto& [key, value] : FDictionary->Entries())
+      if (!IsStructuralKey(key)) dictionary.Add(key, value);
+  TdxPDFOutlineItem::Write(helper, dictionary);
+  dictionary.Add("Title", TdxPDFString::CreateFromText(FTitle));
+  dictionary.AddReference("Parent", static_cast<TdxPDFObject*>(Parent()));
+  const auto& siblings = OutlineParent()->Children();
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() != this) continue;
+    if (i > 0) dictionary.AddReference("Prev", static_cast<TdxPDFObject*>(siblings[i - 1].get()));
+    if (i + 1 < siblings.size())
+      dictionary.AddReference("Next", static_cast<TdxPDFObject*>(siblings[i + 1].get()));
+    break;
+  }
+  // Destination and action as read, unless they were replaced.
+  dictionary.Remove("Dest");
+  if (FDestinationInfo && FDestinationInfo == FReadDestinationInfo && FDictionary)
+    dictionary.Add("Dest", RefPtr<TdxPDFBase>(FDictionary->GetValue("Dest")));
+  else if (FDestinationInfo)
+    if (RefPtr<TdxPDFBase> value = FDestinationInfo->Write(helper)) dictionary.Add("Dest", value);
+  dictionary.Remove("A");
+  if (FAction && FAction->RawValue())
+    dictionary.Add("A", RefPtr<TdxPDFBase>(FAction->RawValue()));
+  else if (FAction)
+    dictionary.AddReference("A", static_cast<TdxPDFObject*>(FAction.get()));
+  dictionary.Remove("C");
+  if (!FColor.IsNull() && !FColor.FComponents.empty()) {
+    RefPtr<TdxPDFArray> color = MakeRef<TdxPDFArray>(FColor.FComponents);
+    dictionary.Add("C", color);
+  }
+  dictionary.Remove("F");
+  const int32_t flags = (FIsBold ? 2 : 0) + (FIsItalic ? 1 : 0);
+  if (flags != 0) dictionary.Add("F", flags);
+}
+
+// TdxPDFOutlines
+
+void TdxPDFOutlines::ReadTree(TdxPDFCatalog* catalog, TdxPDFDictionary* dictionary) {
+  if (!dictionary) return;
+  FDictionary.reset(dictionary);
+  SetNumber(dictionary->Number());
+  TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
+  std::unordered_set<const TdxPDFDictionary*> visited{dictionary};
+  int64_t items = 0;
+  struct TLevel {
+    TdxPDFOutlineItem* Item;
+    TdxPDFDictionary* Dictionary;
+    int Depth;
+  };
+  std::vector<TLevel> stack{{this, dictionary, 0}};
+  while (!stack.empty()) {
+    TLevel level = stack.back();
+    stack.pop_back();
+    TdxPDFBase* count = TdxPDFNavigationUtils::GetEntry(repository, level.Dictionary, "Count");
+    // A negative /Count closes an item; an item without children has none.
+    level.Item->FClosed = level.Item != this && count && count->ObjectType() == otInteger &&
+                          TdxPDFUtils::ConvertToInt(count) < 0;
+    if (level.Depth >= TdxPDFLimits::MaxOutlineDepth) continue;
+    std::vector<std::pair<TdxPDFOutline*, TdxPDFDictionary*>> children;
+    for (TdxPDFDictionary* child = TdxPDFNavigationUtils::ResolveDictionary(
+             repository, level.Dictionary->GetValue("First"));
+         child && items < TdxPDFLimits::MaxOutlineItems && visited.insert(child).second;
+         child = TdxPDFNavigationUtils::ResolveDictionary(repository, child->GetValue("Next"))) {
+      TdxPDFOutline* outline = level.Item->AddChild();
+      outline->ReadEntries(catalog, child);
+      ++items;
+      children.emplace_back(outline, child);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back({it->first, it->second, level.Depth + 1});
+  }
+  UpdateCount();
+}
+
+RefPtr<TdxPDFOutlines> TdxPDFOutlines::CreateFromBookmarks(TdxPDFCatalog* catalog,
+                                                           const TdxPDFBookmarkList& bookmarks) {
+  if (bookmarks.Count() == 0) return nullptr;
+  RefPtr<TdxPDFOutlines> root = TdxPDFObject::Create<TdxPDFOutlines>(catalog);
+  root->FModified = true;
+  std::vector<std::pair<TdxPDFOutlineItem*, const TdxPDFBookmarkList*>> stack{
+      {root.get(), &bookmarks}};
+  while (!stack.empty()) {
+    auto [item, list] = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < list->Count(); ++i) {
+      TdxPDFBookmark* bookmark = list->Item(i);
+      TdxPDFOutline* outline = item->AddChild();
+      outline->FCatalog = catalog;
+      outline->FDictionary.reset(bookmark->SourceDictionary());
+      outline->FTitle = bookmark->Title();
+      outline->FColor = bookmark->Color();
+      outline->FIsBold = bookmark->IsBold();
+      outline->FIsItalic = bookmark->IsItalic();
+      outline->FClosed = !bookmark->IsOpen();
+      outline->FAction.reset(bookmark->Action());
+      outline->FDestinationInfo.reset(bookmark->DestinationInfo());
+      outline->FReadDestinationInfo.reset(bookmark->ReadDestinationInfo());
+      if (bookmark->Children().Count() > 0) stack.emplace_back(outline, &bookmark->Children());
+    }
+  }
+  root->UpdateCount();
+  return root;
+}
+
+std::vector<TdxPDFOutline*> TdxPDFOutlines::AllItems() const {
+  std::vector<TdxPDFOutline*> result;
+  std::vector<const TdxPDFOutlineItem*> stack{this};
+  while (!stack.empty()) {
+    const TdxPDFOutlineItem* item = stack.back();
+    stack.pop_back();
+    for (auto it = item->Children().rbegin(); it != item->Children().rend(); ++it)
+      stack.push_back(it->get());
+    if (item != this)
+      result.push_back(const_cast<TdxPDFOutline*>(static_cast<const TdxPDFOutline*>(item)));
+  }
+  return result;
+}
+
+int TdxPDFOutlines::RemovePageReferences(TdxPDFPage* page) {
+  int removed = 0;
+  std::vector<TdxPDFOutlineItem*> stack{this};
+  while (!stack.empty()) {
+    TdxPDFOutlineItem* item = stack.back();
+    stack.pop_back();
+    auto& children = item->FChildren;
+    for (size_t i = 0; i < children.size();) {
+      TdxPDFCustomDestination* destination = children[i]->ActualDestination();
+      if (destination && destination->Page() == page) {
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
+      } else {
+        stack.push_back(children[i].get());
+        ++i;
+      }
+    }
+  }
+  if (removed > 0) {
+    FModified = true;
+    UpdateCount();
+  }
+  return removed;
+}
+
+void TdxPDFOutlines::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  if (FDictionary)
+    for (const auto& [key, value] : FDictionary->Entries())
+      if (!IsStructuralKey(key)) dictionary.Add(key, value);
+  TdxPDFOutlineItem::Write(helper, dictionary);
+}

@@ -1,0 +1,121 @@
+// File specifications and the attachment list: names made safe, data and
+// parameters, the tree's and the annotations' attachments, saving.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/file_specification.h"
+#include "pdf/document/model/name_tree.h"
+#include "tests/pdf/document/model/navigation_test_support.h"
+
+namespace {
+
+TEST(FileSpecification, NamesFromTheFileAreReducedToSafeBaseNames) {
+  struct TCase {
+    std::string Name, Safe;
+  };
+  const TCase cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"../../x", "x"},
+      {"/etc/passwd", "passwd"},
+      {"C:\\Users\\me\\a.txt", "a.txt"},
+      {"..", "attachment"},
+      {"dir/..", "attachment"},
+      {"a/", "attachment"},
+      {std::string("a\0b\n\x7F", 5) + "c", "abc"},
+      {"", "attachment"},
+      {std::string(300, 'n'), std::string(255, 'n')},
+      // Cut on a character boundary: 254 bytes and then a two-byte character.
+      {std::string(254, 'n') + "\xC3\xA9", std::string(254, 'n')},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TdxPDFFileSpecification::MakeSafeFileName(c.Name), c.Safe) << c.Name;
+}
+
+const char* const kCatalog =
+    "/Names << /EmbeddedFiles << /Names [(k1) 5 0 R (k2) 6 0 R (k3) 7 0 R] >> >>";
+
+std::map<int, std::string> FileObjects() {
+  return {
+      {5,
+       "<< /Type /Filespec /F (a.txt) /UF (b.txt) /Desc (First) /EF << /F 8 0 R >> "
+       "/AFRelationship /Data /Extra 1 >>"},
+      // No /Type: still read, data and all.
+      {6, "<< /F (../../evil.sh) /EF << /F 9 0 R >> >>"},
+      {7, "<< /Type /Filespec /UF (only-uf.bin) /EF << /UF 9 0 R >> >>"},
+      {8, "stream:hello world"},
+      {9, "stream:12345"},
+      {11, "<< /Type /Page /Parent 2 0 R /Annots [20 0 R 21 0 R] >>"},
+      {20, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 10 10] /FS 22 0 R >>"},
+      {21, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 10 10] /FS (/etc/passwd) >>"},
+      {22, "<< /Type /Filespec /F (note.txt) /EF << /F 9 0 R >> >>"},
+  };
+}
+
+TEST(FileSpecification, TheListHoldsTheTreesThenTheAnnotationsAttachmentsOnce) {
+  auto document = LoadDocument(NavigationFile(kCatalog, FileObjects()));
+  TdxPDFFileAttachmentList& list = document->Catalog()->FileAttachments();
+  list.Refresh();
+  ASSERT_EQ(list.Count(), 5);
+  struct TExpected {
+    const char* Name;
+    int64_t Size;
+    const char* Description;
+    int Page;
+  };
+  const TExpected expected[] = {{"b.txt", 11, "First", -1},
+                                {"evil.sh", 5, "", -1},
+                                {"only-uf.bin", 5, "", -1},
+                                {"note.txt", 5, "", 1},
+                                {"passwd", 0, "", 1}};
+  for (int i = 0; i < list.Count(); ++i) {
+    TdxPDFFileAttachment* attachment = list.Item(i);
+    EXPECT_EQ(attachment->FileName(), expected[i].Name);
+    EXPECT_EQ(attachment->Size(), expected[i].Size) << expected[i].Name;
+    EXPECT_EQ(attachment->Description(), expected[i].Description);
+    EXPECT_EQ(list.PageIndexOf(attachment), expected[i].Page);
+  }
+  EXPECT_EQ(BytesToString(list.Item(0)->Data()), "hello world");
+  EXPECT_EQ(list.Item(0)->FileSpecification()->Relationship(), frData);
+}
+
+TEST(FileSpecification, AnAttachmentRemovedIsSavedWithoutItAndTheOthersKeepTheirData) {
+  auto document = LoadDocument(NavigationFile(kCatalog, FileObjects()));
+  TdxPDFFileAttachmentList& list = document->Catalog()->FileAttachments();
+  list.Remove(list.Item(2));
+  EXPECT_TRUE(document->Modified());
+  auto saved = SaveAndReload(*document);
+  TdxPDFEmbeddedFileSpecificationTree& tree =
+      saved->Catalog()->DocumentNames()->EmbeddedFileSpecifications();
+  EXPECT_EQ(tree.Keys(), (std::vector<std::string>{"k1", "k2"}));
+  EXPECT_EQ(BytesToString(tree.GetValue("k2")->FileData()->Data()), "12345");
+  TdxPDFFileSpecification* first = tree.GetValue("k1");
+  EXPECT_EQ(first->Dictionary()->GetInteger("Extra"), 1);
+  EXPECT_EQ(first->Relationship(), frData);
+  EXPECT_EQ(first->FileName(), "b.txt");
+}
+
+TEST(FileSpecification, ANewAttachmentIsWrittenWithItsParameters) {
+  auto document = LoadDocument(NavigationFile(""));
+  TdxPDFCatalog* catalog = document->Catalog();
+  RefPtr<TdxPDFFileSpecification> specification =
+      TdxPDFObject::Create<TdxPDFFileSpecification>(catalog);
+  specification->SetFileName("report.pdf");
+  specification->FileData()->SetData(ToBytes("%PDF-1.4"));
+  TdxPDFEmbeddedFileSpecificationTree& tree =
+      catalog->DocumentNames()->EmbeddedFileSpecifications();
+  EXPECT_EQ(tree.Add(specification.get()), "report.pdf");
+  RefPtr<TdxPDFFileSpecification> second = TdxPDFObject::Create<TdxPDFFileSpecification>(catalog);
+  second->SetFileName("report.pdf");
+  EXPECT_EQ(tree.Add(second.get()).size(), 31u);
+  auto saved = SaveAndReload(*document);
+  TdxPDFFileSpecification* read =
+      saved->Catalog()->DocumentNames()->EmbeddedFileSpecifications().GetValue("report.pdf");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(BytesToString(read->FileData()->Data()), "%PDF-1.4");
+  EXPECT_EQ(read->FileData()->DeclaredSize(), 8);
+  EXPECT_FALSE(read->FileData()->ModificationDate().IsNull());
+}
+
+}  // namespace
