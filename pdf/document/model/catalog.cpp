@@ -262,7 +262,7 @@ void TdxPDFCatalog::PageDeleting(TdxPDFPage* page) {
     try {
       (this->*step)(page);
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
   }
   // An open destination on the deleted page goes to no page.
@@ -295,7 +295,7 @@ void TdxPDFCatalog::DeleteDestinations(TdxPDFPage* page) {
     try {
       destination = TdxPDFCustomDestination::CreateFromValue(this, value.get());
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
     if (destination && onPage(destination.get()))
       removed = true;
@@ -331,7 +331,7 @@ void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
         if (TdxPDFCustomDestination* destination = goTo->Destination())
           return destination->Page() == page;
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
     return false;
   };
@@ -342,7 +342,7 @@ void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
     try {
       data = other->GetPageData();
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       continue;
     }
     if (data) data->RemoveAnnotations(goesToPage);
@@ -380,7 +380,7 @@ TdxPDFDocumentNames* TdxPDFCatalog::DocumentNames() {
       try {
         names->Read(dictionary);
       } catch (const std::exception&) {
-        TdxPDFUtils::RethrowIfFatal();
+        if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       }
     }
     FNames = names;
@@ -407,7 +407,7 @@ TdxPDFOutlines* TdxPDFCatalog::GetOutlines() {
       try {
         outlines->ReadTree(this, dictionary);
       } catch (const std::exception&) {
-        TdxPDFUtils::RethrowIfFatal();
+        if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       }
       FOutlines = outlines;
     }
@@ -443,7 +443,7 @@ RefPtr<TdxPDFCustomDestination> TdxPDFCatalog::FindDestination(std::string_view 
   try {
     return TdxPDFCustomDestination::CreateFromValue(this, dests->GetValue(name));
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     return nullptr;
   }
 }
@@ -459,7 +459,7 @@ void TdxPDFCatalog::ReadOpenAction() {
       FOpenActionModel = TdxPDFCustomAction::CreateFromValue(this, FOpenAction.get());
     }
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
 }
 
