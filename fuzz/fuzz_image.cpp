@@ -2,6 +2,7 @@
 // from the first bytes, its samples from the rest; decoded at a requested
 // size through the document's image store and its cache.
 #include "fuzz/fuzz_filter_support.h"
+#include "imaging/image_filters.h"
 #include "imaging/image_raster.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
@@ -43,6 +44,8 @@ RefPtr<TdxPDFBase> ColorSpaceObject(uint8_t choice, TFuzzInput& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // No repository here: the image filters are registered by hand.
+  TdxPDFImageFilters::Register();
   TFuzzInput input(data, size);
   const uint8_t options = input.Byte();
   static const int kBits[] = {1, 2, 4, 8, 16, 3, 0, 32};

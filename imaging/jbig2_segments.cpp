@@ -4,6 +4,7 @@
 
 #include "imaging/jbig2_arithmetic_decoder.h"
 #include "imaging/jbig2_region_decoders.h"
+#include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/utils/pdf_utils.h"
 

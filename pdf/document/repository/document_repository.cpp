@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "imaging/image_filters.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_stream.h"
@@ -50,7 +51,10 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
       FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
       FFontDataStorage(std::make_unique<TdxPDFFontDataStorage>([this] { return FolderName(); })),
-      FFontProvider(std::make_unique<TdxPDFFontProvider>([this] { return FolderName(); })) {}
+      FFontProvider(std::make_unique<TdxPDFFontProvider>([this] { return FolderName(); })) {
+  // Streams read through a repository may name the imaging library's filters.
+  TdxPDFImageFilters::Register();
+}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   FFontDataStorage->Clear();
