@@ -15,7 +15,7 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_helper.h"
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
