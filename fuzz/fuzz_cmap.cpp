@@ -7,6 +7,12 @@
 
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/document/resources/cmap_stream_parser.h"
+#include "pdf/content/pdf_engine.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes bytes(data, data + size);

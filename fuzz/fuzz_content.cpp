@@ -19,6 +19,7 @@
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
+#include "pdf/content/pdf_engine.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ std::string Sequence(const TdxPDFCommandList& list, bool stopAtSearchedImage, bo
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RefPtr<TdxPDFDocumentRepository> repository = MakeRef<TdxPDFDocumentRepository>();

@@ -15,6 +15,7 @@
 #include "pdf/document/writer/writer_context.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "platform/stream.h"
+#include "pdf/content/pdf_engine.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ class TNumbering : public TdxPDFWritingContext {
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

@@ -2,7 +2,6 @@
 // from the first bytes, its samples from the rest; decoded at a requested
 // size through the document's image store and its cache.
 #include "fuzz/fuzz_filter_support.h"
-#include "imaging/image_filters.h"
 #include "imaging/image_raster.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
@@ -10,9 +9,11 @@
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/xobject.h"
+#include "pdf/content/pdf_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LimitDecodedSize();
+  TdxPDFEngine::Initialize();
   return 0;
 }
 
@@ -44,8 +45,6 @@ RefPtr<TdxPDFBase> ColorSpaceObject(uint8_t choice, TFuzzInput& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // No repository here: the image filters are registered by hand.
-  TdxPDFImageFilters::Register();
   TFuzzInput input(data, size);
   const uint8_t options = input.Byte();
   static const int kBits[] = {1, 2, 4, 8, 16, 3, 0, 32};

@@ -11,6 +11,12 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/content/pdf_engine.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

@@ -290,6 +290,10 @@ class TdxPDFSetCacheDeviceCommand : public TdxPDFSetCharWidthCommand {
   std::string GetName() const override { return std::string(OperatorName); }
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
   const TdxRectF& BoundingBox() const { return FBoundingBox; }
+  bool GetGlyphBoundingBox(TdxRectF& box) const override {
+    box = FBoundingBox;
+    return true;
+  }
 
  private:
   TdxRectF FBoundingBox;
@@ -486,6 +490,7 @@ class TdxPDFModifyTransformationMatrixCommand : public TdxPDFCustomMatrixCommand
   using TdxPDFCustomMatrixCommand::TdxPDFCustomMatrixCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
+  const TdxPDFTransformationMatrix* GetConcatenatedMatrix() const override { return &Matrix(); }
 };
 
 class TdxPDFSetLineWidthCommand : public TdxPDFCustomCommand {

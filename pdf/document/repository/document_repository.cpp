@@ -18,9 +18,8 @@
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/repository/reader_dictionary.h"
 #include "pdf/document/repository/reader_object_stream.h"
+#include "pdf/document/repository/repository_fonts.h"
 #include "pdf/document/repository/resolved_object_table.h"
-#include "pdf/fonts/font_data_storage.h"
-#include "pdf/fonts/font_provider.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 
@@ -50,14 +49,13 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
       FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
-      FFontDataStorage(std::make_unique<TdxPDFFontDataStorage>([this] { return FolderName(); })),
-      FFontProvider(std::make_unique<TdxPDFFontProvider>([this] { return FolderName(); })) {
+      FFontStorage(TdxPDFRepositoryFonts::CreateStorage(*this)) {
   // Streams read through a repository may name the imaging library's filters.
   TdxPDFImageFilters::Register();
 }
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
-  FFontDataStorage->Clear();
+  if (FFontStorage) FFontStorage->Close();
   // Images that outlive the repository must not tell a gone store about it.
   FImageDataStorage->Clear();
   // A model object that outlives the repository must not reach it through its root.
@@ -254,7 +252,7 @@ void TdxPDFDocumentRepository::Clear() {
   BreakReferenceCycles();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
-  FFontProvider->Clear();
+  if (FFontStorage) FFontStorage->Clear();
 }
 
 RefPtr<TdxPDFDictionary> TdxPDFDocumentRepository::CreateDictionary() {
