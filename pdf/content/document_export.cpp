@@ -8,9 +8,9 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/document_state.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/scope_exit.h"
 

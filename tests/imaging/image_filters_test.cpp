@@ -29,7 +29,7 @@ TEST_F(ImageFilters, RegisteredUnderFullAndShortNames) {
     const char* Name;
     const char* FullName;
   } cases[] = {
-      {"DCTDecode", "DCTDecode"}, {"DCT", "DCTDecode"},         {"JBIG2Decode", "JBIG2Decode"},
+      {"DCTDecode", "DCTDecode"}, {"DCT", "DCTDecode"}, {"JBIG2Decode", "JBIG2Decode"},
       {"JPXDecode", "JPXDecode"}, {"JPX", "JPXDecode"},
   };
   for (const auto& c : cases)

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "imaging/image_scanline_links.h"
-#include "pdf/document/resources/color_space_scanline_sources.h"
 #include "imaging/image_scanline_source_factory.h"
+#include "pdf/document/resources/color_space_scanline_sources.h"
 #include "pdf/document/resources/device_color_spaces.h"
 
 namespace {
