@@ -12,6 +12,7 @@
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/type0_font.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -46,13 +47,8 @@ void TdxPDFCustomCommandInterpreter::Export(TdxPDFCommandList* commands,
     FAngle = degrees < 0 ? degrees + 360 : degrees;
   }
   BeginExport();
-  try {
-    ExecuteContent(commands);
-  } catch (...) {
-    EndExport();
-    throw;
-  }
-  EndExport();
+  TdxScopeExit end([this] { EndExport(); });
+  ExecuteContent(commands);
 }
 
 void TdxPDFCustomCommandInterpreter::ExportPage(TdxPDFPage* page,
@@ -72,15 +68,12 @@ void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
   ResetBudgets();
   TdxPDFCommandList* commands = GetPageCommands(page, data.get());
   BeginExport();
-  try {
-    ExecuteContent(commands);
-  } catch (...) {
+  TdxScopeExit end([this] {
+    // The commands go even when ending the export fails.
+    TdxScopeExit release([this] { FPageCommands = nullptr; });
     EndExport();
-    FPageCommands = nullptr;
-    throw;
-  }
-  EndExport();
-  FPageCommands = nullptr;
+  });
+  ExecuteContent(commands);
 }
 
 TdxPDFCommandList* TdxPDFCustomCommandInterpreter::GetPageCommands(TdxPDFPage* page,
@@ -543,7 +536,7 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   FCurrentFormNumber = form->Number();
   FGraphicsStateStackLock = static_cast<int>(FGraphicsStateStack.size());
   TdxPDFDrawingStack::TEntry entry(stack, form);
-  auto restore = [this, savedLock, savedSkips, savedFormNumber] {
+  TdxScopeExit restore([this, savedLock, savedSkips, savedFormNumber] {
     FCurrentFormNumber = savedFormNumber;
     // "q" the form left open beyond the stack limit go with it.
     FSkippedSaves = savedSkips;
@@ -556,16 +549,10 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
       FTilingTransformMatrixStack.pop_back();
     }
     RestoreGraphicsState();
-  };
-  try {
-    FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
-    ClipToRectangle(form->BBox());
-    ExecuteCommand(commands.get());
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  });
+  FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
+  ClipToRectangle(form->BBox());
+  ExecuteCommand(commands.get());
 }
 
 void TdxPDFCustomCommandInterpreter::ExecuteEnclosed(TdxPDFCommandList* commands,
@@ -576,18 +563,12 @@ void TdxPDFCustomCommandInterpreter::ExecuteEnclosed(TdxPDFCommandList* commands
   int savedLock = FGraphicsStateStackLock;
   int savedSkips = FSkippedSaves;
   FGraphicsStateStackLock = GraphicsStateStackCount();
-  auto restore = [this, savedLock, savedSkips] {
+  TdxScopeExit restore([this, savedLock, savedSkips] {
     FSkippedSaves = savedSkips;
     int open = GraphicsStateStackCount() - FGraphicsStateStackLock;
     for (int i = 0; i < open; ++i) RestoreGraphicsState();
     FGraphicsStateStackLock = savedLock;
     RestoreGraphicsState();
-  };
-  try {
-    ExecuteCommand(commands);
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  });
+  ExecuteCommand(commands);
 }

@@ -9,6 +9,7 @@
 #include "pdf/document/resources/soft_mask.h"
 #include "pdf/document/resources/transparency_group.h"
 #include "pdf/document/resources/xobject.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   device->FParameters = &parameters;
   device->FAngle = 0;
   device->BeginExport();
-  try {
+  {
+    TdxScopeExit end([&device] { device->EndExport(); });
     if (initialState) {
       // The group's content starts from the caller's state, without what
       // the group itself is composited with.
@@ -113,11 +115,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
     device->FTilingTransformMatrix =
         TdxPDFTransformationMatrix::Create(device->GraphicsState()->TransformMatrix());
     draw(*device);
-  } catch (...) {
-    device->EndExport();
-    throw;
   }
-  device->EndExport();
   if (IsCanceled()) return nullptr;
   return bitmap;
 }

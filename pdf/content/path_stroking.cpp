@@ -130,16 +130,10 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   PerformRendering(
       *bounds,
       [&] {
-        bool smoothing = FGraphics->SmoothingMode();
+        TSmoothingScope smoothing(*FGraphics);
         UpdateSmoothingMode(false);
-        try {
-          if (!TdxGPSegmentStroke::TryDraw(*FGraphics, pen, outline))
-            FGraphics->DrawPath(pen, outline);
-        } catch (...) {
-          FGraphics->SetSmoothingMode(smoothing);
-          throw;
-        }
-        FGraphics->SetSmoothingMode(smoothing);
+        if (!TdxGPSegmentStroke::TryDraw(*FGraphics, pen, outline))
+          FGraphics->DrawPath(pen, outline);
       },
       true);
 }

@@ -13,6 +13,7 @@
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/shading_pattern.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -139,18 +140,12 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     // Patterns used inside the cell are anchored to the cell's space.
     FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(GraphicsState()->TransformMatrix());
     FGraphicsStateStackLock = GraphicsStateStackCount();
-    auto restore = [&] {
+    TdxScopeExit restore([&] {
       FGraphicsStateStackLock = lock;
       while (GraphicsStateStackCount() > lock) RestoreGraphicsState();
-    };
-    try {
-      ClipToRectangle(FPattern.BBox());
-      ExecuteCommand(commands);
-    } catch (...) {
-      restore();
-      throw;
-    }
-    restore();
+    });
+    ClipToRectangle(FPattern.BBox());
+    ExecuteCommand(commands);
   }
 
   TdxPDFTilingPattern& FPattern;

@@ -10,6 +10,7 @@
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/font_data.h"
+#include "platform/scope_exit.h"
 
 // Content
 
@@ -78,14 +79,9 @@ void TdxPDFTextParser::Parse() {
 
 void TdxPDFDocumentContentRecognizer::ExecuteContent(TdxPDFCommandList* commands) {
   FTextParser = std::make_unique<TdxPDFTextParser>(Bounds(), FContent);
-  try {
-    TdxPDFCustomCommandInterpreter::ExecuteContent(commands);
-    FTextParser->Parse();
-  } catch (...) {
-    FTextParser.reset();
-    throw;
-  }
-  FTextParser.reset();
+  TdxScopeExit release([this] { FTextParser.reset(); });
+  TdxPDFCustomCommandInterpreter::ExecuteContent(commands);
+  FTextParser->Parse();
 }
 
 void TdxPDFDocumentContentRecognizer::DrawString(const TdxPDFStringData& data) {

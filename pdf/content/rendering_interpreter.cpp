@@ -16,6 +16,7 @@
 #include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/font_data.h"
 #include "platform/gdip_exception.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -161,16 +162,13 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
 }
 
 void TdxPDFRenderingInterpreter::AddGlyphClip(bool useNonzeroWindingRule) {
-  std::optional<bool> rule = FClipUseNonZeroWindingRule;
-  FClipUseNonZeroWindingRule = useNonzeroWindingRule;
   std::unique_ptr<TdxGPRegion> region;
-  try {
+  {
+    TdxScopeExit restore(
+        [this, rule = FClipUseNonZeroWindingRule] { FClipUseNonZeroWindingRule = rule; });
+    FClipUseNonZeroWindingRule = useNonzeroWindingRule;
     region = CreateClipRegion();
-  } catch (...) {
-    FClipUseNonZeroWindingRule = rule;
-    throw;
   }
-  FClipUseNonZeroWindingRule = rule;
   if (!region) return;
   if (FTextClip)
     FTextClip->Union(*region);
@@ -289,15 +287,11 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   layerCanvas.SetClip(*layerClip);
   layerCanvas.SetSmoothingMode(FGraphics->SmoothingMode());
   layerCanvas.SetInterpolationMode(FGraphics->InterpolationMode());
-  TdxGPCanvas* canvas = FGraphics;
-  FGraphics = &layerCanvas;
-  try {
+  {
+    TdxScopeExit restore([this, canvas = FGraphics] { FGraphics = canvas; });
+    FGraphics = &layerCanvas;
     procedure();
-  } catch (...) {
-    FGraphics = canvas;
-    throw;
   }
-  FGraphics = canvas;
   double opacity =
       stroking ? parameters->StrokingColorAlpha() : parameters->NonStrokingColorAlpha();
   CompositeLayer(layer, TdxPoint{area.Left, area.Top}, 1, FKnockout ? opacity : 1);
@@ -330,16 +324,10 @@ void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   if (!brush) return;
   TdxGPPen pen(*brush, 1);
   PerformRendering(*bounds, [&] {
-    bool smoothing = FGraphics->SmoothingMode();
+    TSmoothingScope smoothing(*FGraphics);
     UpdateSmoothingMode(true);
-    try {
-      FGraphics->FillPath(*brush, info->GraphicsPath);
-      if (info->StrokePath) FGraphics->DrawPath(pen, *info->StrokePath);
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
-    }
-    FGraphics->SetSmoothingMode(smoothing);
+    FGraphics->FillPath(*brush, info->GraphicsPath);
+    if (info->StrokePath) FGraphics->DrawPath(pen, *info->StrokePath);
   });
 }
 
@@ -501,27 +489,21 @@ void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   auto drawPiece = [&](const TdxGPBitmap& bitmap, double top, double bottom, bool opaque,
                        bool banded) {
     std::array<TdxPointF, 3> piece{at(0, top), at(1, top), at(0, bottom)};
-    bool smoothing = FGraphics->SmoothingMode();
-    try {
-      if (opaque && fullAlpha) {
-        // Whole pixels whose centres it covers, as other readers draw images.
-        FGraphics->SetSmoothingMode(false);
-        FGraphics->DrawImage(bitmap,
-                             {at(-kImageUnderlay, top - kImageUnderlay),
-                              at(1 + kImageUnderlay, top - kImageUnderlay),
-                              at(-kImageUnderlay, bottom + kImageUnderlay)},
-                             giNearestNeighbor);
-        FGraphics->SetSmoothingMode(smoothing);
-      } else if (banded) {
-        FGraphics->SetSmoothingMode(false);
-      }
-      FGraphics->DrawImage(bitmap, piece, interpolation,
-                           static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
-    } catch (...) {
-      FGraphics->SetSmoothingMode(smoothing);
-      throw;
+    TSmoothingScope smoothing(*FGraphics);
+    if (opaque && fullAlpha) {
+      // Whole pixels whose centres it covers, as other readers draw images.
+      FGraphics->SetSmoothingMode(false);
+      FGraphics->DrawImage(
+          bitmap,
+          {at(-kImageUnderlay, top - kImageUnderlay), at(1 + kImageUnderlay, top - kImageUnderlay),
+           at(-kImageUnderlay, bottom + kImageUnderlay)},
+          giNearestNeighbor);
+      smoothing.Restore();
+    } else if (banded) {
+      FGraphics->SetSmoothingMode(false);
     }
-    FGraphics->SetSmoothingMode(smoothing);
+    FGraphics->DrawImage(bitmap, piece, interpolation,
+                         static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
   };
   if (!source) {
     bool opaque = false;

@@ -178,6 +178,20 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   const TdxGPBrush* NonStrokingBrush() const { return FNonStrokingBrush.get(); }
 
  private:
+  // Puts the canvas's anti-aliasing back when the scope ends, or earlier.
+  class TSmoothingScope {
+   public:
+    explicit TSmoothingScope(TdxGPCanvas& canvas)
+        : FCanvas(canvas), FSmoothing(canvas.SmoothingMode()) {}
+    ~TSmoothingScope() { Restore(); }
+    TSmoothingScope(const TSmoothingScope&) = delete;
+    TSmoothingScope& operator=(const TSmoothingScope&) = delete;
+    void Restore() { FCanvas.SetSmoothingMode(FSmoothing); }
+
+   private:
+    TdxGPCanvas& FCanvas;
+    bool FSmoothing;
+  };
   struct TSavedState {
     std::shared_ptr<const TdxGPRegion> Clip;
     std::shared_ptr<const TdxGPBrush> Stroking;

@@ -19,6 +19,7 @@
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/type3_font.h"
 #include "platform/gdip_exception.h"
+#include "platform/scope_exit.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -208,21 +209,15 @@ void TdxPDFRenderingInterpreter::FlushSemitransparentText() {
   FTextLayerTarget = nullptr;
   if (!target || IsCanceled()) return;
   // The glyphs were clipped as they were drawn; the clip of now may differ.
-  std::unique_ptr<TdxGPRegion> clip = target->GetClip();
-  TdxGPMatrix world = target->WorldTransform();
+  TdxScopeExit restore([target, clip = target->GetClip(), world = target->WorldTransform()] {
+    target->SetWorldTransform(world);
+    target->SetClip(*clip);
+  });
   target->ResetClip();
   target->SetWorldTransform(TdxGPMatrix());
   float width = static_cast<float>(layer->Width()), height = static_cast<float>(layer->Height());
-  try {
-    target->DrawImage(*layer, {TdxPointF(0, 0), TdxPointF(width, 0), TdxPointF(0, height)},
-                      giNearestNeighbor, static_cast<float>(FTextLayerAlpha / 255.0));
-  } catch (...) {
-    target->SetWorldTransform(world);
-    target->SetClip(*clip);
-    throw;
-  }
-  target->SetWorldTransform(world);
-  target->SetClip(*clip);
+  target->DrawImage(*layer, {TdxPointF(0, 0), TdxPointF(width, 0), TdxPointF(0, height)},
+                    giNearestNeighbor, static_cast<float>(FTextLayerAlpha / 255.0));
 }
 
 // Type 3 glyphs
@@ -263,34 +258,28 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
     TextState().FTextMatrix = textMatrix;
     TextState().FTextLineMatrix = lineMatrix;
   };
-  auto restoreClipping = [&] {
-    FCollectingGlyphClip = collecting;
-    FGlyphClipOnly = clipOnly;
-  };
-  try {
-    for (size_t i = 0; i < values.size() && !IsCanceled(); ++i) {
-      if (!TakeCommandBudget()) break;
-      TdxPDFCommandList* glyph = font->GetCharProc(encoding->GetGlyphName(values[i]));
-      if (glyph && !glyph->IsEmpty()) {
-        TdxPDFTransformationMatrix matrix = TdxPDFTransformationMatrix::Multiply(
-            TdxPDFTransformationMatrix::Multiply(
-                toText, TdxPDFTransformationMatrix::Create(1, 0, 0, 1, pen, 0)),
-            toUser);
-        // A glyph that declares its box (d1) is a shape in the text's colour.
-        FUncoloredGlyph = dynamic_cast<const TdxPDFSetCacheDeviceCommand*>(glyph->GetItem(0));
-        ExecuteEnclosed(glyph, matrix);
-        restoreText();
-      }
-      if (i < data.FAdvances.size()) pen += data.FAdvances[i];
-    }
-  } catch (...) {
+  // A glyph that fails leaves the text matrices and modes as they were.
+  TdxScopeExit restore([&] {
     FUncoloredGlyph = uncolored;
     restoreText();
-    restoreClipping();
-    throw;
+    FCollectingGlyphClip = collecting;
+    FGlyphClipOnly = clipOnly;
+  });
+  for (size_t i = 0; i < values.size() && !IsCanceled(); ++i) {
+    if (!TakeCommandBudget()) break;
+    TdxPDFCommandList* glyph = font->GetCharProc(encoding->GetGlyphName(values[i]));
+    if (glyph && !glyph->IsEmpty()) {
+      TdxPDFTransformationMatrix matrix = TdxPDFTransformationMatrix::Multiply(
+          TdxPDFTransformationMatrix::Multiply(
+              toText, TdxPDFTransformationMatrix::Create(1, 0, 0, 1, pen, 0)),
+          toUser);
+      // A glyph that declares its box (d1) is a shape in the text's colour.
+      FUncoloredGlyph = dynamic_cast<const TdxPDFSetCacheDeviceCommand*>(glyph->GetItem(0));
+      ExecuteEnclosed(glyph, matrix);
+      restoreText();
+    }
+    if (i < data.FAdvances.size()) pen += data.FAdvances[i];
   }
-  FUncoloredGlyph = uncolored;
-  restoreClipping();
 }
 
 void TdxPDFRenderingInterpreter::SetNonStrokingColorSpace(TdxPDFCustomColorSpace* colorSpace) {
