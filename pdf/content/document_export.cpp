@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "pdf/base/utils/pdf_exceptions.h"
@@ -12,7 +14,10 @@
 #include "pdf/document/document_state.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "platform/gp_image_handle.h"
+#include "platform/progress_helper.h"
 #include "platform/scope_exit.h"
+#include "platform/temporary_folder.h"
 
 namespace {
 
@@ -98,40 +103,96 @@ std::unique_ptr<TdxGPBitmap> TdxPDFDocumentExport::ExportToBitmapByZoomFactor(
   return ExportPage(page, *parameters);
 }
 
-bool TdxPDFDocumentExport::ExportToBitmaps(TdxPDFDocument* document, const std::string& folder,
-                                           const std::string& prefix, TcxRotationAngle angle,
-                                           double zoomFactor) {
-  std::filesystem::create_directories(folder);
-  int count = document && document->Catalog() && document->Catalog()->Pages()
-                  ? document->Catalog()->Pages()->Count()
-                  : 0;
-  bool result = false;
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<TdxGPBitmap> bitmap =
-        ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
-    result = bitmap &&
-             bitmap->SaveToPNG(
-                 (std::filesystem::path(folder) / (prefix + std::to_string(i) + ".png")).string());
-  }
-  return result;
+namespace {
+
+int PageCount(TdxPDFDocument* document) {
+  return document && document->Catalog() && document->Catalog()->Pages()
+             ? document->Catalog()->Pages()->Count()
+             : 0;
 }
 
-bool TdxPDFDocumentExport::ExportToTIFF(TdxPDFDocument* document, const std::string& fileName,
-                                        TcxRotationAngle angle, double zoomFactor) {
+// Every page drawn at the zoom factor, one progress task each; pages that
+// fail to draw are left out. Errors other than out of memory end the run.
+std::vector<std::unique_ptr<TdxGPBitmap>> ExportFrames(TdxPDFDocument* document,
+                                                       TcxRotationAngle angle, double zoomFactor,
+                                                       IdxProgress* handler) {
   std::vector<std::unique_ptr<TdxGPBitmap>> pages;
+  const int count = PageCount(document);
+  TdxProgressHelper progress(handler, document);
+  progress.BeginStage(count);
   if (!TdxPDFUtils::RunOptional([&] {
-        int count = document && document->Catalog() && document->Catalog()->Pages()
-                        ? document->Catalog()->Pages()->Count()
-                        : 0;
         for (int i = 0; i < count; ++i) {
-          auto bitmap = ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
+          auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(document, i, angle,
+                                                                         nullptr, zoomFactor);
           if (bitmap) pages.push_back(std::move(bitmap));
+          progress.NextTask();
         }
       }))
-    return false;
+    pages.clear();
+  progress.EndStage();
+  return pages;
+}
+
+bool SaveFrames(const std::vector<std::unique_ptr<TdxGPBitmap>>& pages,
+                const std::string& fileName) {
   // Nothing drawn is a failure, not an empty success.
   if (pages.empty()) return false;
   std::vector<const TdxGPBitmap*> frames;
   for (const auto& page : pages) frames.push_back(page.get());
   return TdxGPBitmap::SaveToTIFF(fileName, frames);
+}
+
+}  // namespace
+
+bool TdxPDFDocumentExport::ExportToBitmaps(TdxPDFDocument* document, const std::string& folder,
+                                           const std::string& prefix, TcxRotationAngle angle,
+                                           double zoomFactor, IdxProgress* handler) {
+  std::filesystem::create_directories(folder);
+  const int count = PageCount(document);
+  TdxProgressHelper progress(handler, document);
+  progress.BeginStage(count);
+  bool result = false;
+  try {
+    for (int i = 0; i < count; ++i) {
+      std::unique_ptr<TdxGPBitmap> bitmap =
+          ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
+      result =
+          bitmap &&
+          bitmap->SaveToPNG(
+              (std::filesystem::path(folder) / (prefix + std::to_string(i) + ".png")).string());
+      progress.NextTask();
+    }
+  } catch (...) {
+    // The stage ends however the pages went.
+    progress.EndStage();
+    throw;
+  }
+  progress.EndStage();
+  return result;
+}
+
+bool TdxPDFDocumentExport::ExportToTIFF(TdxPDFDocument* document, const std::string& fileName,
+                                        TcxRotationAngle angle, double zoomFactor,
+                                        IdxProgress* handler) {
+  return SaveFrames(ExportFrames(document, angle, zoomFactor, handler), fileName);
+}
+
+bool TdxPDFDocumentExport::ExportToTIFF(TdxPDFDocument* document,
+                                        std::unique_ptr<TdxGPImageHandle>& image,
+                                        TcxRotationAngle angle, IdxProgress* handler,
+                                        double zoomFactor) {
+  image.reset();
+  if (!TdxPDFUtils::RunOptional([&] {
+        // The frames go through a private file: the TIFF writer writes files.
+        TTemporaryFolder folder("qvpdf-tiff-");
+        const std::string fileName = folder.Path() + "pages.tif";
+        if (!SaveFrames(ExportFrames(document, angle, zoomFactor, handler), fileName)) return;
+        std::ifstream file(fileName, std::ios::binary);
+        TBytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::unique_ptr<TdxGPImageHandle> result = TdxGPImageHandle::LoadFromBytes(data);
+        result->SetSource(dxImageTiff, std::move(data));
+        image = std::move(result);
+      }))
+    image.reset();
+  return image != nullptr;
 }

@@ -11,6 +11,8 @@ class TdxPDFDocument;
 class TdxPDFPage;
 class TdxPDFRenderParameters;
 class TdxGPCanvas;
+class TdxGPImageHandle;
+class IdxProgress;
 
 // Pages of a document as raster images: one page at a width or a zoom
 // factor, every page into PNG files of a folder, all pages into one
@@ -26,12 +28,20 @@ class TdxPDFDocumentExport {
       TdxPDFDocument* document, int pageIndex, TcxRotationAngle angle,
       TdxTaskCancelCallback cancelCallback, double zoomFactor);
   // <folder>/<prefix><index>.png for each page from 0; the folder is made
-  // when missing. The success of the last page; false without pages.
+  // when missing. The success of the last page; false without pages. The
+  // handler hears the share of pages done.
   static bool ExportToBitmaps(TdxPDFDocument* document, const std::string& folder,
-                              const std::string& prefix, TcxRotationAngle angle, double zoomFactor);
+                              const std::string& prefix, TcxRotationAngle angle, double zoomFactor,
+                              IdxProgress* handler = nullptr);
   // False when no page could be drawn or the file not written.
   static bool ExportToTIFF(TdxPDFDocument* document, const std::string& fileName,
-                           TcxRotationAngle angle, double zoomFactor);
+                           TcxRotationAngle angle, double zoomFactor,
+                           IdxProgress* handler = nullptr);
+  // Every page as one frame of a multi-page TIFF held by the image (its
+  // first frame's pixels, the whole TIFF as its source data). False, and no
+  // image, when no page could be drawn.
+  static bool ExportToTIFF(TdxPDFDocument* document, std::unique_ptr<TdxGPImageHandle>& image,
+                           TcxRotationAngle angle, IdxProgress* handler, double zoomFactor);
 
   // The render parameters and bitmap size of a page at a fixed width (when
   // width > 0) or at the zoom factor; EdxPDFException beyond the pixel limit.

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "imaging/dct_decoder.h"
 #include "imaging/imaging_services.h"
 #include "pdf/base/utils/pdf_exceptions.h"
@@ -16,37 +14,6 @@
 #include "tests/support/process.h"
 
 namespace {
-
-// A JPEG made now by libjpeg-turbo: pixels of the components, quality 95,
-// no chroma subsampling so that the decoded colours stay close.
-std::string Compress(int width, int height, int components, const std::vector<uint8_t>& pixels) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = components;
-  info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  for (int i = 0; i < info.num_components; ++i)
-    info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(
-        &pixels[size_t(info.next_scanline) * size_t(width) * size_t(components)]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string jpeg(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return jpeg;
-}
 
 std::vector<uint8_t> Pattern(int width, int height, int components) {
   std::vector<uint8_t> pixels;
@@ -113,7 +80,7 @@ bool RepairRaises(const std::string& jpeg) {
 
 TEST(DCTDecoder, GrayAndRGBEqualDjpeg) {
   for (int components : {1, 3}) {
-    std::string jpeg = Compress(13, 7, components, Pattern(13, 7, components));
+    std::string jpeg = CompressJPEG(13, 7, components, Pattern(13, 7, components));
     std::vector<int> expected = Djpeg(jpeg, "qv-dct-" + std::to_string(components) + ".jpg");
     ASSERT_EQ(expected.size(), 13u * 7 * 3);
     EXPECT_EQ(Decode(jpeg, components == 1 ? "/DeviceGray" : "/DeviceRGB", 13, 7), expected);
@@ -121,7 +88,7 @@ TEST(DCTDecoder, GrayAndRGBEqualDjpeg) {
 }
 
 TEST(DCTDecoder, TruncatedDataEqualsDjpeg) {
-  std::string jpeg = Compress(40, 24, 3, Pattern(40, 24, 3));
+  std::string jpeg = CompressJPEG(40, 24, 3, Pattern(40, 24, 3));
   jpeg.resize(jpeg.size() * 6 / 10);
   std::vector<int> expected = Djpeg(jpeg, "qv-dct-truncated.jpg");
   ASSERT_EQ(expected.size(), 40u * 24 * 3);
@@ -130,7 +97,7 @@ TEST(DCTDecoder, TruncatedDataEqualsDjpeg) {
 
 // A frame height below /Height (or 0, as with a DNL marker) is repaired to /Height.
 TEST(DCTDecoder, WrongFrameHeightIsRepaired) {
-  std::string jpeg = Compress(16, 16, 1, Pattern(16, 16, 1));
+  std::string jpeg = CompressJPEG(16, 16, 1, Pattern(16, 16, 1));
   std::vector<int> expected = Djpeg(jpeg, "qv-dct-height.jpg");
   const size_t sof = jpeg.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
@@ -163,7 +130,7 @@ TEST(DCTDecoder, HeightRepairStaysInsideTheData) {
 
 TEST(DCTDecoder, CMYKIsDeliveredInvertedAndConverted) {
   std::vector<uint8_t> ink = Pattern(8, 8, 4);
-  std::string jpeg = Compress(8, 8, 4, ink);
+  std::string jpeg = CompressJPEG(8, 8, 4, ink);
   TdxPDFImagingServices::TFormatInfo info = TdxPDFImagingServices::SniffImageFormat(
       std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()));
   EXPECT_EQ(info.FFormat, TdxPDFImagingServices::ifJPEGCMYK);
@@ -178,8 +145,8 @@ TEST(DCTDecoder, CMYKIsDeliveredInvertedAndConverted) {
 }
 
 TEST(DCTDecoder, ComponentsAndColourSpaceThatDisagree) {
-  std::string rgb = Compress(8, 4, 3, Pattern(8, 4, 3));
-  std::string gray = Compress(8, 4, 1, Pattern(8, 4, 1));
+  std::string rgb = CompressJPEG(8, 4, 3, Pattern(8, 4, 3));
+  std::string gray = CompressJPEG(8, 4, 1, Pattern(8, 4, 1));
   // Three components under CMYK: no colour link reads past the pixel.
   EXPECT_TRUE(Decode(rgb, "/DeviceCMYK", 8, 4).empty());
   // libjpeg turns gray into RGB and RGB into gray where asked.
@@ -196,7 +163,7 @@ TEST(DCTDecoder, ComponentsAndColourSpaceThatDisagree) {
 TEST(DCTDecoder, ColourKeyAddsAMaskByte) {
   std::vector<uint8_t> flat(16 * 2, 0);
   for (size_t i = 16; i < flat.size(); ++i) flat[i] = 255;
-  std::string jpeg = Compress(16, 2, 1, flat);
+  std::string jpeg = CompressJPEG(16, 2, 1, flat);
   std::vector<int> pixels = Decode(jpeg, "/DeviceGray", 16, 2, "/Mask [0 10]");
   TImageRepository files;
   files.AddImage(1,

@@ -1,5 +1,10 @@
 #include "tests/imaging/image_test_support.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/parser/structure_parser.h"
@@ -72,4 +77,34 @@ std::vector<int> ChainPixels(TdxPDFDocumentImage* image, TdxSize size, bool with
   for (size_t i = 0; i + 3 < rgba.size(); i += 4)
     for (size_t k = 0; k < (withAlpha ? 4u : 3u); ++k) pixels.push_back(rgba[i + k]);
   return pixels;
+}
+
+std::string CompressJPEG(int width, int height, int components,
+                         const std::vector<uint8_t>& pixels) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  for (int i = 0; i < info.num_components; ++i)
+    info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(
+        &pixels[size_t(info.next_scanline) * size_t(width) * size_t(components)]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string jpeg(reinterpret_cast<char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return jpeg;
 }

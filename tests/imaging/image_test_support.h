@@ -34,3 +34,8 @@ std::string PackSamples(const std::vector<int>& values, int bits, int perRow);
 std::vector<int> ChainPixels(TdxPDFDocumentImage* image, TdxSize size, bool withAlpha = false);
 // The raster's pixels as red, green, blue, alpha.
 std::vector<int> RasterPixels(const TdxPDFImageRaster& raster);
+
+// A JPEG made now by libjpeg-turbo: pixels of 1 (gray), 3 (RGB) or 4 (CMYK,
+// with Adobe's marker) components, quality 95, no chroma subsampling so that
+// the decoded colours stay close.
+std::string CompressJPEG(int width, int height, int components, const std::vector<uint8_t>& pixels);

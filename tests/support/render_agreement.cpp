@@ -103,16 +103,22 @@ TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, in
   return result;
 }
 
-TPageResult ComparePage(const std::string& tool, const std::string& fileName, int page, double dpi,
-                        const std::string& folder) {
+TGrayImage RenderWithTool(const std::string& tool, const std::string& fileName, int page,
+                          double dpi, const std::string& folder) {
   using TestProcess::Quote;
   std::string pageText = std::to_string(page);
   std::string prefix = folder + "/q", ours = prefix + pageText + ".ppm";
   TestProcess::Run(Quote(tool) + " render " + Quote(fileName) + " --page " + pageText + " --dpi " +
                    std::to_string(dpi) + " --format ppm --threads 1 --out " + Quote(prefix));
-  TPageResult result = ComparePeers(ReadPnm(ours), fileName, page, dpi, folder);
+  TGrayImage image = ReadPnm(ours);
   std::remove(ours.c_str());
-  return result;
+  return image;
+}
+
+TPageResult ComparePage(const std::string& tool, const std::string& fileName, int page, double dpi,
+                        const std::string& folder) {
+  return ComparePeers(RenderWithTool(tool, fileName, page, dpi, folder), fileName, page, dpi,
+                      folder);
 }
 
 }  // namespace RenderAgreement

@@ -45,6 +45,10 @@ struct TPageResult {
 // the folder and measures our image of it against theirs.
 TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, int page, double dpi,
                          const std::string& folder);
+// The page (from 1) drawn by qvpdf-tool (the path given) at the resolution,
+// through a file in the folder; empty when it draws nothing.
+TGrayImage RenderWithTool(const std::string& tool, const std::string& fileName, int page,
+                          double dpi, const std::string& folder);
 // The same, our image drawn first with qvpdf-tool (the path given).
 TPageResult ComparePage(const std::string& tool, const std::string& fileName, int page, double dpi,
                         const std::string& folder);

@@ -88,6 +88,10 @@ struct TdxPDFLimits {
   static inline int64_t MaxDocumentContentSize = int64_t(1) << 30;
   // Operators after "EI" that confirm the end of inline image data.
   static constexpr int MaxInlineImageEndOperands = 32;
+  // The largest magnitude a number written into new content may have: the
+  // range of the single-precision reals readers parse (beyond it they read
+  // an infinity or refuse the operator).
+  static constexpr double MaxContentNumber = 3.402823e38;
 
   // --- Rendering ------------------------------------------------------------
   // Pixels of one page bitmap or off-screen layer: 2^27 ARGB pixels are

@@ -98,8 +98,13 @@ TdxPDFCustomColorSpace* TdxPDFDocumentImage::ColorSpace() const {
   return static_cast<TdxPDFCustomColorSpace*>(FColorSpace.get());
 }
 
-void TdxPDFDocumentImage::WriteInlineImage(TdxPDFWriter& writer, TdxPDFResources*,
-                                           const std::string&) const {
+void TdxPDFDocumentImage::WriteInlineImage(TdxPDFWriter& writer, TdxPDFResources* resources,
+                                           const std::string& colorSpaceName) const {
+  // An image read inline writes back the entries it was read with.
+  if (!FDictionary && !FIsInline) {
+    WriteBuiltInlineImage(writer, resources, colorSpaceName);
+    return;
+  }
   writer.WriteString(" BI", true);
   bool first = true;
   if (FDictionary)

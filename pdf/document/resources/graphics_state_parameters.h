@@ -70,6 +70,11 @@ class TdxPDFGraphicsStateParameters : public TdxPDFObject {
   double SmoothnessTolerance() const { return FSmoothnessTolerance; }
   double StrokingColorAlpha() const { return FStrokingColorAlpha; }
   double NonStrokingColorAlpha() const { return FNonStrokingColorAlpha; }
+  // Also marks the alpha assigned.
+  void SetNonStrokingColorAlpha(double value) {
+    FNonStrokingColorAlpha = value;
+    Include(gspNonStrokingColorAlpha);
+  }
   bool TextKnockout() const { return FTextKnockout; }
   TdxPDFBlendMode BlendMode() const { return FBlendMode; }
   TdxPDFCustomSoftMask* SoftMask() const { return FSoftMask.get(); }

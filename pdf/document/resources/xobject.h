@@ -119,6 +119,18 @@ class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
 
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
+  // An image the program makes (from a picture): the encoded data with its
+  // bits per component and size; the rest is set afterwards. It is written
+  // from these values, where an image read from a file writes what it read.
+  static RefPtr<TdxPDFDocumentImage> Create(TBytes data, int64_t bitsPerComponent, int64_t width,
+                                            int64_t height, TdxPDFObject* parent = nullptr);
+  void SetFilters(TdxPDFStreamFilters filters) { FFilters = std::move(filters); }
+  void SetColorSpace(TdxPDFCustomColorSpace* colorSpace);
+  void SetDecodeRanges(std::vector<TdxDoubleRange> ranges) { FDecodeRanges = std::move(ranges); }
+  void SetColorKeyMask(std::vector<TdxDoubleRange> mask) { FColorKeyMask = std::move(mask); }
+  void SetSoftMask(TdxPDFDocumentImage* mask) { FSoftMask = mask; }
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
   static RefPtr<TdxPDFDocumentImage> CreateInlineImage(
       TBytes data, bool imageMask, TdxPDFStreamFilters filters, TdxPDFCustomColorSpace* colorSpace,
       TdxPDFDictionary* dictionary, int64_t bitsPerComponent, int64_t width, int64_t height);
@@ -175,6 +187,9 @@ class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
   void DoRead(TdxPDFDictionary* dictionary) override;
 
  private:
+  // An image made by the program written inline, entry by entry from its values.
+  void WriteBuiltInlineImage(TdxPDFWriter& writer, TdxPDFResources* resources,
+                             const std::string& colorSpaceName) const;
   void ReadDecodeRanges(TdxPDFBase* decode);
   void ReadMasks(TdxPDFDictionary* dictionary);
   // Width and height inside the pixel limits, and rows inside the row limit.
