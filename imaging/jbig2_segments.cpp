@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/jbig2_arithmetic_decoder.h"
+#include "imaging/jbig2_image.h"
 #include "imaging/jbig2_region_decoders.h"
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/utils/pdf_utils.h"

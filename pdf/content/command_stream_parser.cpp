@@ -13,10 +13,10 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/command_factory.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/resources/color_space.h"
-#include "pdf/document/resources/command_list.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/xobject.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/soft_mask.h"
+#include "pdf/fonts/document_fonts.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
@@ -58,8 +59,8 @@ void TdxPDFRenderingInterpreter::DrawString(const TdxPDFStringData& data) {
   if (!facade) return;
   // The registration stays in use while this run draws with its face.
   TdxPDFFontDataStorage::TLease registration;
-  if (TdxPDFDocumentRepository* repository = font->GetRepository())
-    registration = repository->FontDataStorage().Add(*font);
+  if (TdxPDFDocumentFonts* fonts = TdxPDFDocumentFonts::Of(font->GetRepository()))
+    registration = fonts->DataStorage().Add(*font);
   // Glyphs looked up in a substitute mean nothing to the program.
   std::shared_ptr<const TdxFTFace> registeredFace =
       facade->IsSubstitute() ? nullptr : registration.Face();

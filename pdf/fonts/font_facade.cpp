@@ -126,9 +126,8 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
       !TdxPDFUtils::RunOptional([&] { facade->FProgram = TdxPDFFontProgramFacade::Create(*font); }))
     facade->FProgram = nullptr;
   // A program that cannot be read is drawn with the substitute.
-  if (useProgram && !TdxPDFUtils::RunOptional([&] {
-        facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
-      }))
+  if (useProgram && !TdxPDFUtils::RunOptional(
+                        [&] { facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font)); }))
     facade->FFace = nullptr;
   if (!facade->FFace) {
     facade->FSubstitute = true;

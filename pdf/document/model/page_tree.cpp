@@ -54,7 +54,6 @@ bool ReadBox(TdxPDFDictionary* dictionary, std::string_view key, TdxRectF& box) 
   return true;
 }
 
-
 bool IsZero(const TdxRectF& box) {
   return box == TdxRectF();
 }
@@ -806,7 +805,8 @@ const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
 
 void TdxPDFPageData::LoadAnnotations() {
   TdxPDFArray* annots = nullptr;
-  TdxPDFUtils::RunOptional([&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
+  TdxPDFUtils::RunOptional(
+      [&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
   if (!annots) return;
   TdxPDFDocumentRepository* repository = GetRepository();
   for (const auto& element : annots->ElementList()) {

@@ -1,4 +1,4 @@
-#include "pdf/fonts/cmap_stream_parser.h"
+#include "pdf/document/resources/cmap_stream_parser.h"
 
 #include <algorithm>
 

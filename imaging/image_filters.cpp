@@ -1,6 +1,12 @@
-#include "pdf/base/filters/image_filters.h"
+#include "imaging/image_filters.h"
 
+#include <mutex>
+
+#include "imaging/dct_decoder.h"
+#include "imaging/jbig2_image.h"
+#include "imaging/jpx_image.h"
 #include "pdf/base/filters/filter_parameters.h"
+#include "pdf/base/filters/stream_filter_factory.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_stream.h"
@@ -134,4 +140,14 @@ TdxPDFScanlineTransformationResult TdxPDFJBIG2DecodeFilter::CreateScanlineSource
 
 void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {
   if (FGlobalSegments) parameters->AddReference("JBIG2Globals", FGlobalSegments->FData);
+}
+
+void TdxPDFImageFilters::Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& factory = TdxPDFStreamFilterFactory::Instance();
+    TdxPDFStreamFilterFactory::Register<TdxPDFDCTDecodeFilter>(factory);
+    TdxPDFStreamFilterFactory::Register<TdxPDFJBIG2DecodeFilter>(factory);
+    TdxPDFStreamFilterFactory::Register<TdxPDFJPXDecodeFilter>(factory);
+  });
 }

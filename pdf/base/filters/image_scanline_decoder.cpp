@@ -1,4 +1,4 @@
-#include "imaging/image_scanline_decoder.h"
+#include "pdf/base/filters/image_scanline_decoder.h"
 
 #include <algorithm>
 

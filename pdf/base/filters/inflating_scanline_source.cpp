@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "imaging/image_scanline_decoder.h"
+#include "pdf/base/filters/image_scanline_decoder.h"
 #include "pdf/base/filters/image_decoder_services.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,11 @@
-#include "imaging/image_color_transform.h"
+#include "pdf/document/resources/image_color_transform.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "imaging/image_scanline_links.h"
 #include "imaging/image_scanline_source_factory.h"
+#include "pdf/document/resources/color_space_scanline_sources.h"
 #include "pdf/document/resources/device_color_spaces.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pdf/content/text_state.h"
+#include "pdf/fonts/text_state.h"
 
 #include <cmath>
 

@@ -62,3 +62,11 @@ class TdxPDFJBIG2DecodeFilter : public TdxPDFCustomStreamFilter {
  private:
   std::unique_ptr<TdxJBIG2GlobalSegments> FGlobalSegments;
 };
+
+// Registers the filters above in the stream-filter registry of the base
+// library, once. The document layer calls it before its first repository
+// reads a stream, so the registry is complete before any thread decodes.
+class TdxPDFImageFilters {
+ public:
+  static void Register();
+};

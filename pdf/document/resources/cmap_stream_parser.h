@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pdf/base/parser/structure_parser.h"
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
 
 // Reads a CMap program (a ToUnicode stream or an embedded composite-font
 // encoding) into a character mapping. Only the mapping blocks are read
