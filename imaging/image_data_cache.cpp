@@ -160,7 +160,10 @@ TdxPDFCacheItem TdxPDFImageDataCache::CreateCacheItem(IdxPDFDocumentImage* image
   const int64_t size = data.FStride * height;
   std::shared_ptr<TdxPDFImageDataCacheItem> value;
   if ((Capacity() != 0 && Capacity() < size) || size > TdxPDFLimits::MaxImageRasterBytes) {
-    value = std::make_shared<TdxPDFImageDataSourceCacheItem>(image, data);
+    auto source = std::make_shared<TdxPDFImageDataSourceCacheItem>(image, data);
+    // A source that cannot deliver its rows again is for one drawing only.
+    oneUse = !source->SupportsSectionImage();
+    value = std::move(source);
   } else {
     try {
       value = std::make_shared<TdxPDFImageDataRasterCacheItem>(image, data, GetImageRaster(data));
@@ -181,8 +184,5 @@ TdxPDFCacheItem TdxPDFImageDataCache::CreateCacheItem(IdxPDFDocumentImage* image
       value = std::make_shared<TdxPDFImageDataSourceCacheItem>(image, data);
     }
   }
-  // A source item that cannot deliver its rows again is for one drawing only.
-  if (!value->SupportsSectionImage() && dynamic_cast<TdxPDFImageDataSourceCacheItem*>(value.get()))
-    oneUse = true;
   return TdxPDFCacheItem::Create(std::move(value), image, parameters, size);
 }

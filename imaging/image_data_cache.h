@@ -11,7 +11,8 @@
 class TdxPDFImageDataRasterCacheItem;
 class TdxPDFImageDataSourceCacheItem;
 
-// What the renderer implements to draw what the cache hands it.
+// What draws what the cache hands out (the renderer's image painter; the
+// rasterizer): the item calls the operation for its kind of rows.
 class IdxPDFImageCachePainter {
  public:
   virtual ~IdxPDFImageCachePainter() = default;

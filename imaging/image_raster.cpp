@@ -59,17 +59,37 @@ TdxPDFImageRaster TdxPDFImageRasterizer::CreateRaster(const TdxPDFImageData& dat
   return raster;
 }
 
+namespace {
+
+// The item's rows, kept or read whole from its source, into the raster.
+class TRasterPainter : public IdxPDFImageCachePainter {
+ public:
+  explicit TRasterPainter(TdxPDFImageRaster& raster) : FRaster(raster) {}
+  void DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item, const TBytes& data) override {
+    if (data.size() < size_t(item->CalculateBufferSize())) {
+      FRaster = {};
+      return;
+    }
+    ConvertRows(data.data(), item->Stride(), item->PixelFormat(), item->Palette(), FRaster);
+  }
+  void DrawImageCacheItemSection(TdxPDFImageDataSourceCacheItem* item,
+                                 IdxPDFImageScanlineSource* source) override {
+    TBytes rows(size_t(item->CalculateBufferSize()));
+    source->FillBuffer(rows, item->Size().Height);
+    ConvertRows(rows.data(), item->Stride(), item->PixelFormat(), item->Palette(), FRaster);
+  }
+
+ private:
+  TdxPDFImageRaster& FRaster;
+};
+
+}  // namespace
+
 TdxPDFImageRaster TdxPDFImageRasterizer::CreateRaster(TdxPDFImageDataCacheItem* item) {
   TdxPDFImageRaster raster;
   if (!item || !AllocateRaster(raster, item->Size())) return {};
-  if (auto* kept = dynamic_cast<TdxPDFImageDataRasterCacheItem*>(item)) {
-    if (kept->Data().size() < size_t(item->CalculateBufferSize())) return {};
-    ConvertRows(kept->Data().data(), item->Stride(), item->PixelFormat(), item->Palette(), raster);
-  } else if (auto* source = dynamic_cast<TdxPDFImageDataSourceCacheItem*>(item)) {
-    TBytes rows(size_t(item->CalculateBufferSize()));
-    source->DataSource()->FillBuffer(rows, item->Size().Height);
-    ConvertRows(rows.data(), item->Stride(), item->PixelFormat(), item->Palette(), raster);
-  }
+  TRasterPainter painter(raster);
+  item->DrawImage(&painter);
   return raster;
 }
 

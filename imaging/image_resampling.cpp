@@ -18,56 +18,71 @@ TdxPDFSuperSamplingInterpolator::TdxPDFSuperSamplingInterpolator(
     : FDataSource(std::move(source)) {
   const int target = std::max(targetDimension, 1), size = std::max(sourceDimension, 1);
   const float scale = float(size) / float(target);
-  FPixelInfo.resize(size_t(target));
+  FWindows.resize(size_t(target));
   for (int t = 0; t < target; ++t) {
-    TdxPDFSourceImageScanlineInfo& info = FPixelInfo[size_t(t)];
+    TdxPDFSuperSamplingWindow& window = FWindows[size_t(t)];
     const float start = float(t) * scale, end = float(t + 1) * scale;
     const int i = int(std::ceil(start)), b = int(std::floor(end));
     const float span = std::min(end, float(size)) - start;
-    std::vector<std::pair<int, float>> weights;
-    if (i - start != 0) weights.push_back({i - 1, (float(i) - start) / span});
-    for (int k = i; k < std::min(b, size); ++k) weights.push_back({k, 1 / span});
-    if (end - float(b) != 0 && b < size) weights.push_back({b, (end - float(b)) / span});
-    for (auto& [index, weight] : weights) {
-      index = std::clamp(index, 0, size - 1);
-      info.FPixelInfo.push_back({index, TdxPDFFixedPointNumber::Create(weight)});
+    // A partial source cell before the whole ones, the whole ones, a partial one after.
+    const bool lead = i - start != 0;
+    const int whole = std::max(std::min(b, size) - i, 0);
+    const bool tail = end - float(b) != 0 && b < size;
+    window.FMiddleWeight = TdxPDFFixedPointNumber::Create(1 / span);
+    if (!lead && whole == 0 && !tail) {
+      window.FStart = window.FEnd = std::min(i, size - 1);
+      window.FFirstWeight = window.FLastWeight = TdxPDFFixedPointNumber::Create(1);
+      continue;
     }
-    if (info.FPixelInfo.empty())
-      info.FPixelInfo.push_back({std::min(i, size - 1), TdxPDFFixedPointNumber::Create(1)});
-    info.FStartIndex = info.FPixelInfo.front().FIndex;
-    info.FEndIndex = info.FPixelInfo.back().FIndex;
-    FWindowSize = std::max(FWindowSize, info.FEndIndex - info.FStartIndex + 1);
+    window.FStart = std::clamp(lead ? i - 1 : i, 0, size - 1);
+    window.FEnd = std::clamp(tail ? b : i + whole - 1, 0, size - 1);
+    window.FFirstWeight =
+        lead ? TdxPDFFixedPointNumber::Create((float(i) - start) / span) : window.FMiddleWeight;
+    window.FLastWeight =
+        tail ? TdxPDFFixedPointNumber::Create((end - float(b)) / span) : window.FMiddleWeight;
+    // One cell alone: the weight of whichever part it is.
+    if (window.FStart == window.FEnd) {
+      if (!lead && whole == 0) window.FFirstWeight = window.FLastWeight;
+      window.FLastWeight = window.FFirstWeight;
+    }
   }
+}
+
+std::vector<TdxPDFSourceImageScanlineInfo> TdxPDFSuperSamplingInterpolator::PixelInfo() const {
+  std::vector<TdxPDFSourceImageScanlineInfo> infos;
+  for (const TdxPDFSuperSamplingWindow& window : FWindows) {
+    TdxPDFSourceImageScanlineInfo& info = infos.emplace_back();
+    for (int k = window.FStart; k <= window.FEnd; ++k)
+      info.FPixelInfo.push_back({k, k == window.FStart ? window.FFirstWeight
+                                    : k == window.FEnd ? window.FLastWeight
+                                                       : window.FMiddleWeight});
+    info.FStartIndex = window.FStart;
+    info.FEndIndex = window.FEnd;
+  }
+  return infos;
 }
 
 TdxPDFSuperSamplingHorizontalInterpolator::TdxPDFSuperSamplingHorizontalInterpolator(
     TdxPDFImageScanlineSourcePtr source, int targetWidth, int sourceWidth)
     : TdxPDFSuperSamplingInterpolator(std::move(source), targetWidth, sourceWidth),
-      FWidth(std::max(targetWidth, 1)),
       FSourceWidth(std::max(sourceWidth, 1)) {
   FSourceScanline.assign(RowBytes(FSourceWidth, *FDataSource), 0);
-  const size_t components = size_t(std::max(GetComponentCount(), 0));
-  for (const TdxPDFSourceImageScanlineInfo& info : FPixelInfo) {
-    for (const TdxPDFSourceImagePixelInfo& pixel : info.FPixelInfo) {
-      FFlatOffsets.push_back(size_t(pixel.FIndex) * components);
-      FFlatWeights.push_back(pixel.FWeight);
-    }
-    FFlatEnds.push_back(FFlatOffsets.size());
-  }
 }
 
 template <size_t Components>
 void TdxPDFSuperSamplingHorizontalInterpolator::Resample(uint8_t* buffer) const {
   const uint8_t* source = FSourceScanline.data();
-  size_t k = 0;
-  for (size_t end : FFlatEnds) {
+  for (const TdxPDFSuperSamplingWindow& window : FWindows) {
     TdxPDFFixedPointNumber sums[Components];
-    for (; k < end; ++k) {
-      const uint8_t* pixel = source + FFlatOffsets[k];
-      // Unrolled, so that the sums stay in registers.
+    // The same sums in the same order as pixel by pixel over the window.
+    auto add = [&](int k, TdxPDFFixedPointNumber weight) {
+      const uint8_t* pixel = source + size_t(k) * Components;
 #pragma GCC unroll 4
-      for (size_t c = 0; c < Components; ++c) sums[c] += FFlatWeights[k] * pixel[c];
-    }
+      for (size_t c = 0; c < Components; ++c) sums[c] += weight * pixel[c];
+    };
+    add(window.FStart, window.FFirstWeight);
+    for (int k = window.FStart + 1; k < window.FEnd; ++k) add(k, window.FMiddleWeight);
+    if (window.FEnd > window.FStart) add(window.FEnd, window.FLastWeight);
 #pragma GCC unroll 4
     for (size_t c = 0; c < Components; ++c) *buffer++ = sums[c].RoundToByte();
   }
@@ -76,9 +91,8 @@ void TdxPDFSuperSamplingHorizontalInterpolator::Resample(uint8_t* buffer) const 
 void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {
   FDataSource->ReadNextScanline(FSourceScanline);
   const size_t components = size_t(GetComponentCount());
-  // Whole rows of the usual component counts: the flat windows, each pixel's
-  // components together (the same sums, in the same order).
-  if (buffer.size() >= FFlatEnds.size() * components &&
+  // Whole rows of the usual component counts: each pixel's components together.
+  if (buffer.size() >= FWindows.size() * components &&
       FSourceScanline.size() >= size_t(FSourceWidth) * components) {
     switch (components) {
       case 1:
@@ -94,11 +108,17 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8
     }
   }
   size_t out = 0;
-  for (const TdxPDFSourceImageScanlineInfo& info : FPixelInfo)
+  for (const TdxPDFSuperSamplingWindow& window : FWindows)
     for (size_t c = 0; c < components && out < buffer.size(); ++c) {
       TdxPDFFixedPointNumber sum;
-      for (const TdxPDFSourceImagePixelInfo& pixel : info.FPixelInfo)
-        sum += pixel.FWeight * FSourceScanline[size_t(pixel.FIndex) * components + c];
+      for (int k = window.FStart; k <= window.FEnd; ++k) {
+        const size_t at = size_t(k) * components + c;
+        if (at >= FSourceScanline.size()) break;
+        sum += (k == window.FStart ? window.FFirstWeight
+                : k == window.FEnd ? window.FLastWeight
+                                   : window.FMiddleWeight) *
+               FSourceScanline[at];
+      }
       buffer[out++] = sum.RoundToByte();
     }
 }
@@ -106,49 +126,43 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8
 TdxPDFSuperSamplingVerticalInterpolator::TdxPDFSuperSamplingVerticalInterpolator(
     TdxPDFImageScanlineSourcePtr source, int rowWidth, int targetHeight, int sourceHeight)
     : TdxPDFSuperSamplingInterpolator(std::move(source), targetHeight, sourceHeight),
-      FSourceWidth(std::max(rowWidth, 0)),
       FSourceHeight(std::max(sourceHeight, 1)) {
-  FSourceScanlines.resize(size_t(FWindowSize));
-  for (TBytes& row : FSourceScanlines) row.assign(RowBytes(FSourceWidth, *FDataSource), 0);
+  FRow.assign(RowBytes(std::max(rowWidth, 0), *FDataSource), 0);
 }
 
-void TdxPDFSuperSamplingVerticalInterpolator::ReadSourceRow(int index, TBytes& slot) {
+void TdxPDFSuperSamplingVerticalInterpolator::ReadSourceRow(int index) {
+  if (index == FRowIndex) return;
   // Windows are contiguous; a gap (never expected) is read past, not guessed.
-  while (FRowsRead < index && FRowsRead < FSourceHeight) {
-    FDataSource->ReadNextScanline(slot);
+  // Past the source's last row the row read last stays.
+  while (FRowsRead <= index && FRowsRead < FSourceHeight) {
+    FDataSource->ReadNextScanline(FRow);
     ++FRowsRead;
   }
-  if (FRowsRead < FSourceHeight) {
-    FDataSource->ReadNextScanline(slot);
-    ++FRowsRead;
-  }
+  FRowIndex = index;
 }
 
 void TdxPDFSuperSamplingVerticalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {
-  const int y = std::min(FCurrentY, int(FPixelInfo.size()) - 1);
-  const TdxPDFSourceImageScanlineInfo& info = FPixelInfo[size_t(y)];
-  if (FCurrentY < int(FPixelInfo.size())) {
-    int first = info.FStartIndex;
-    if (first == FPreviousLastIndex) {
-      std::swap(FSourceScanlines[0], FSourceScanlines[size_t(FLastRowIndex)]);
-      ++first;
-    }
-    for (int index = first; index <= info.FEndIndex; ++index)
-      ReadSourceRow(index, FSourceScanlines[size_t(index - info.FStartIndex)]);
-    FPreviousLastIndex = info.FEndIndex;
-    FLastRowIndex = info.FEndIndex - info.FStartIndex;
+  const size_t length = std::min(buffer.size(), FRow.size());
+  // Reads past the last target row repeat it.
+  if (FCurrentY >= int(FWindows.size())) {
+    std::copy_n(FLastOutput.begin(), std::min(length, FLastOutput.size()), buffer.begin());
+    return;
   }
-  const size_t length = std::min(buffer.size(), FSourceScanlines[0].size());
+  const TdxPDFSuperSamplingWindow& window = FWindows[size_t(FCurrentY)];
   // Row by row into running sums: the same sums as pixel by pixel, in the
   // same order, over contiguous rows.
   FSums.assign(length, TdxPDFFixedPointNumber());
   TdxPDFFixedPointNumber* sums = FSums.data();
-  for (const TdxPDFSourceImagePixelInfo& pixel : info.FPixelInfo) {
-    const uint8_t* row = FSourceScanlines[size_t(pixel.FIndex - info.FStartIndex)].data();
-    const TdxPDFFixedPointNumber weight = pixel.FWeight;
+  for (int index = window.FStart; index <= window.FEnd; ++index) {
+    ReadSourceRow(index);
+    const TdxPDFFixedPointNumber weight = index == window.FStart ? window.FFirstWeight
+                                          : index == window.FEnd ? window.FLastWeight
+                                                                 : window.FMiddleWeight;
+    const uint8_t* row = FRow.data();
     for (size_t i = 0; i < length; ++i) sums[i] += weight * row[i];
   }
   for (size_t i = 0; i < length; ++i) buffer[i] = sums[i].RoundToByte();
+  FLastOutput.assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(length));
   ++FCurrentY;
 }
 

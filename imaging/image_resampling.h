@@ -19,6 +19,16 @@ struct TdxPDFSourceImageScanlineInfo {
   int FEndIndex = -1;
 };
 
+// The source window of one target index: contiguous source indices, the
+// first and the last with their own (partial) weights, those between with the
+// full one. Held per target index, so the tables grow with the output, not
+// with the source's long side.
+struct TdxPDFSuperSamplingWindow {
+  int FStart = 0;
+  int FEnd = -1;
+  TdxPDFFixedPointNumber FFirstWeight, FMiddleWeight, FLastWeight;
+};
+
 // Area averaging from a source dimension to a smaller target dimension.
 class TdxPDFSuperSamplingInterpolator : public IdxPDFImageScanlineSource {
  public:
@@ -26,13 +36,12 @@ class TdxPDFSuperSamplingInterpolator : public IdxPDFImageScanlineSource {
                                   int sourceDimension);
   int GetComponentCount() const override { return FDataSource->GetComponentCount(); }
   bool HasAlpha() const override { return FDataSource->HasAlpha(); }
-  // The windows of every target index: public so that tests can check the arithmetic.
-  const std::vector<TdxPDFSourceImageScanlineInfo>& PixelInfo() const { return FPixelInfo; }
+  // The windows of every target index spelled out: for tests of the arithmetic.
+  std::vector<TdxPDFSourceImageScanlineInfo> PixelInfo() const;
 
  protected:
   TdxPDFImageScanlineSourcePtr FDataSource;
-  std::vector<TdxPDFSourceImageScanlineInfo> FPixelInfo;
-  int FWindowSize = 0;
+  std::vector<TdxPDFSuperSamplingWindow> FWindows;
 };
 
 class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInterpolator {
@@ -45,16 +54,12 @@ class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInte
   template <size_t Components>
   void Resample(uint8_t* buffer) const;
 
-  int FWidth;
   int FSourceWidth;
   TBytes FSourceScanline;
-  // The windows laid out flat: byte offsets of the source pixels, their
-  // weights, and where each target pixel's run ends.
-  std::vector<size_t> FFlatOffsets;
-  std::vector<TdxPDFFixedPointNumber> FFlatWeights;
-  std::vector<size_t> FFlatEnds;
 };
 
+// Source rows are read one at a time into running sums; only the row two
+// windows share is kept.
 class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterpolator {
  public:
   TdxPDFSuperSamplingVerticalInterpolator(TdxPDFImageScanlineSourcePtr source, int rowWidth,
@@ -62,17 +67,17 @@ class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterp
   void ReadNextScanline(std::span<uint8_t> buffer) override;
 
  private:
-  // Reads source row `index` into the slot, skipping rows not read yet before it.
-  void ReadSourceRow(int index, TBytes& slot);
+  // Source row `index` in FRow, read past the rows before it (the row held
+  // already when it is that one).
+  void ReadSourceRow(int index);
 
-  int FSourceWidth;
   int FSourceHeight;
-  std::vector<TBytes> FSourceScanlines;
-  std::vector<TdxPDFFixedPointNumber> FSums;
-  int FPreviousLastIndex = -1;
-  int FLastRowIndex = 0;
-  int FCurrentY = 0;
+  TBytes FRow;
+  int FRowIndex = -1;
   int FRowsRead = 0;
+  TBytes FLastOutput;
+  std::vector<TdxPDFFixedPointNumber> FSums;
+  int FCurrentY = 0;
 };
 
 // Linear interpolation from a source dimension to a larger target dimension.

@@ -97,7 +97,8 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName)
   // A signal that ends the process now still removes the file.
   FCleanupSlot = TInterruptCleanup::Register(FTemporaryFileName);
   try {
-    FStream = std::make_unique<TFileStream>(handle, FTemporaryFileName);
+    // Errors name the file the user asked for, not the hidden temporary one.
+    FStream = std::make_unique<TFileStream>(handle, fileName);
   } catch (...) {
     ::close(handle);
     ::unlink(FTemporaryFileName.c_str());

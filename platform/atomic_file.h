@@ -10,8 +10,8 @@
 // temporary file in the target's folder, which is flushed to the disk and then
 // renamed over the target. Readers see the old file or the new one, never a
 // partial one. The target is never deleted first; on any failure it is left as
-// it was and the temporary file is removed (also when SIGINT or SIGTERM ends
-// the process, once TInterruptCleanup is installed). A symbolic link is
+// it was and the temporary file is removed (also when a signal ends the
+// process, once TInterruptCleanup is installed). A symbolic link is
 // followed, so the file it points to is replaced and the link kept. A target
 // that exists and is no regular file (a folder, device, pipe, a dangling link)
 // is refused. The temporary name is shortened to fit the folder's name limit.
@@ -40,7 +40,7 @@ class TAtomicFileWriter {
   std::string FTemporaryFileName;
   std::unique_ptr<TFileStream> FStream;
   bool FCommitted = false;
-  // The temporary file's entry in the registry that a SIGINT or SIGTERM empties.
+  // The temporary file's entry in the registry that a terminating signal empties.
   int FCleanupSlot = -1;
 };
 

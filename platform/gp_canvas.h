@@ -128,3 +128,18 @@ class TdxGPCanvas {
   std::shared_ptr<const TdxGPRegion> FAppliedClip;
   bool FClipApplied = false;
 };
+
+// Puts the canvas's anti-aliasing back when the scope ends, or earlier.
+class TdxGPSmoothingScope {
+ public:
+  explicit TdxGPSmoothingScope(TdxGPCanvas& canvas)
+      : FCanvas(canvas), FSmoothing(canvas.SmoothingMode()) {}
+  ~TdxGPSmoothingScope() { Restore(); }
+  TdxGPSmoothingScope(const TdxGPSmoothingScope&) = delete;
+  TdxGPSmoothingScope& operator=(const TdxGPSmoothingScope&) = delete;
+  void Restore() { FCanvas.SetSmoothingMode(FSmoothing); }
+
+ private:
+  TdxGPCanvas& FCanvas;
+  bool FSmoothing;
+};

@@ -13,11 +13,11 @@ struct TLoading {
   std::shared_future<void> Done;
 };
 
-// Never destroyed: the last future of an unfinished load would wait for it,
-// and a process that needed no installed font would wait at exit.
+// Destroyed at exit, where its future waits for an unfinished reading: a
+// thread left running as the process ends is a leak (and races the exit).
 TLoading& Loading() {
-  static TLoading* loading = new TLoading();
-  return *loading;
+  static TLoading loading;
+  return loading;
 }
 
 }  // namespace

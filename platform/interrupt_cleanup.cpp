@@ -22,6 +22,11 @@ constexpr int kSlotCount = 16;
 constinit TSlot gSlots[kSlotCount];
 constinit std::atomic<bool> gInstalled{false};
 
+// Every signal whose default action ends the process and that can be caught.
+constexpr int kTerminatingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGPWR,  SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP};
+
 void HandleSignal(int signal) {
   TInterruptCleanup::RemoveAll();
   // The default action ends the process with the signal's status.
@@ -56,10 +61,15 @@ void TInterruptCleanup::Install() {
   struct sigaction action = {};
   action.sa_handler = HandleSignal;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : kTerminatingSignals) sigaddset(&action.sa_mask, signal);
+  // A signal that is ignored, or handled by someone else (a sanitizer, a
+  // debugger's helper), keeps what it had.
+  for (int signal : kTerminatingSignals) {
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
+      sigaction(signal, &action, nullptr);
+  }
 }
 
 void TInterruptCleanup::RemoveAll() {

@@ -57,6 +57,8 @@ void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandLi
   SetData(data);
   FResources = resources;
   FNestingLevel = 0;
+  FFlattenedMarkedContent = 0;
+  FFlattenedCompatibility = 0;
   FCommandCount = 0;
   // A stream that cannot be read further keeps what was read before.
   try {
@@ -138,14 +140,11 @@ TdxPDFBase* TdxPDFCommandStreamParser::Resolve(TdxPDFBase* object) {
 void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
                                                 TdxPDFCommandList& list) {
   while (SkipSpacesAndComments()) {
-    if (FCurrent == 'B')
-      if (TdxPDFCustomCommandPtr command = ReadBCommand()) {
-        AddCommand(list, std::move(command));
-        continue;
-      }
+    if (FCurrent == 'B' && ReadBCommand(list)) continue;
     // Numbers and operators, nearly every token, are read without objects.
     if (ReadTopLevelNumber()) continue;
     if (std::string_view name; ReadTopLevelOperator(name)) {
+      if (EndsFlattenedGroup(name)) continue;
       if (name == terminator) return;
       AddCommand(list, CreateCommand(name));
       continue;
@@ -155,6 +154,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
     if (!object) continue;
     if (object->ObjectType() == otCommandName) {
       const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
+      if (EndsFlattenedGroup(name)) continue;
       // At the top level the terminator is empty: a lone delimiter there ends the stream.
       if (name == terminator) return;
       AddCommand(list, CreateCommand(name));
@@ -179,15 +179,16 @@ bool TdxPDFCommandStreamParser::IsParserCommandAhead() const {
   }
 }
 
-TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadBCommand() {
+bool TdxPDFCommandStreamParser::ReadBCommand(TdxPDFCommandList& list) {
   int64_t start = FCurrentPosition;
   // "B" at the very end is the operator B.
-  if (!HasByteAt(1)) return nullptr;
+  if (!HasByteAt(1)) return false;
   switch (PeekByte(1)) {
     case 'X':
       MoveForward();
       MoveForward();
-      return ReadGroup(MakeRef<TdxPDFCommandGroup>(), "EX");
+      ReadGroup(list, MakeRef<TdxPDFCommandGroup>(), "EX");
+      return true;
     case 'D':
     case 'M': {
       bool withProperties = PeekByte(1) == 'D';
@@ -199,37 +200,57 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadBCommand() {
           withProperties ? CreateMarkedContentWithProperties(FOperands->PopAsObject(), count)
                          : CreateMarkedContent(FOperands->PopAsString(), count);
       // Without a group the "C" and what follows read as an operator.
-      if (!group) return nullptr;
+      if (!group) return false;
       MoveForward();
-      return ReadGroup(std::move(group), "EMC");
+      ReadGroup(list, std::move(group), "EMC");
+      return true;
     }
     case 'I':
       MoveForward();
       MoveForward();
-      return ReadInlineImage();
+      AddCommand(list, ReadInlineImage());
+      return true;
     case 'T': {
       MoveForward();
       MoveForward();
       TdxPDFCommandOperandStack none;
-      return MakeRef<TdxPDFBeginTextCommand>(none, FResources);
+      AddCommand(list, MakeRef<TdxPDFBeginTextCommand>(none, FResources));
+      return true;
     }
     default:
       SetCurrentPosition(start);
-      return nullptr;
+      return false;
   }
 }
 
-TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::ReadGroup(TdxPDFCustomCommandPtr group,
-                                                            std::string_view terminator) {
-  // Deeper nesting is only ever hostile; the recursion must stay bounded.
-  if (FNestingLevel >= TdxPDFCommandList::MaxNestingLevel) TdxPDFUtils::Abort();
+void TdxPDFCommandStreamParser::ReadGroup(TdxPDFCommandList& list, TdxPDFCustomCommandPtr group,
+                                          std::string_view terminator) {
+  // The recursion stays bounded: deeper groups are not opened, so their
+  // commands stay in the current list and their ends are passed (printer
+  // drivers leave a marked-content level open per strip of a page).
+  if (FNestingLevel >= TdxPDFCommandList::MaxNestingLevel) {
+    ++(terminator == "EX" ? FFlattenedCompatibility : FFlattenedMarkedContent);
+    return;
+  }
+  // In the list before its commands are read: a stream that fails inside the
+  // group keeps what the group read.
+  TdxPDFCommandList& commands = *group->GetCommandList();
+  AddCommand(list, std::move(group));
   ++FNestingLevel;
   struct TLevel {
     int& Level;
     ~TLevel() { --Level; }
   } level{FNestingLevel};
-  ReadCommandList(terminator, *group->GetCommandList());
-  return group;
+  ReadCommandList(terminator, commands);
+}
+
+bool TdxPDFCommandStreamParser::EndsFlattenedGroup(std::string_view name) {
+  int64_t* open = name == "EMC"  ? &FFlattenedMarkedContent
+                  : name == "EX" ? &FFlattenedCompatibility
+                                 : nullptr;
+  if (!open || *open == 0) return false;
+  --*open;
+  return true;
 }
 
 TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateMarkedContent(const std::string& tag,

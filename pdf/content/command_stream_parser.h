@@ -55,9 +55,14 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
   void MakeRoomForOperand();
   void PushOperand(RefPtr<TdxPDFBase> operand);
-  // At "B": a group, an inline image or "BT"; null (back at "B") for other operators.
-  TdxPDFCustomCommandPtr ReadBCommand();
-  TdxPDFCustomCommandPtr ReadGroup(TdxPDFCustomCommandPtr group, std::string_view terminator);
+  // At "B": a group, an inline image or "BT" read into the list; false (back
+  // at "B") for other operators.
+  bool ReadBCommand(TdxPDFCommandList& list);
+  void ReadGroup(TdxPDFCommandList& list, TdxPDFCustomCommandPtr group,
+                 std::string_view terminator);
+  // Whether the operator ends a group the nesting limit left unopened (and
+  // passes it).
+  bool EndsFlattenedGroup(std::string_view name);
   TdxPDFCustomCommandPtr CreateMarkedContent(const std::string& tag, int count);
   TdxPDFCustomCommandPtr CreateMarkedContentWithProperties(RefPtr<TdxPDFBase> properties,
                                                            int count);
@@ -96,6 +101,9 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   RefPtr<TdxPDFCommandOperandStack> FOperands;
   TdxPDFResources* FResources = nullptr;
   int FNestingLevel = 0;
+  // Groups beyond the nesting limit whose ends are still to come.
+  int64_t FFlattenedMarkedContent = 0;
+  int64_t FFlattenedCompatibility = 0;
   // Commands made from the stream so far, nested ones included.
   int64_t FCommandCount = 0;
   // Where the object being read at the top level (an operand or an operator,

@@ -50,7 +50,7 @@ TdxRect TdxPDFRenderingInterpreter::GetDeviceArea(const TdxPDFTransformationMatr
                                                   const TdxPDFRectangle& rect,
                                                   bool trimToClip) const {
   TdxRect none{0, 0, 0, 0};
-  if (!FGraphics || rect.IsNull()) return none;
+  if (!Graphics() || rect.IsNull()) return none;
   TdxPointF corners[] = {
       ToDevice(matrix.Transform(rect.BottomLeft())), ToDevice(matrix.Transform(rect.BottomRight())),
       ToDevice(matrix.Transform(rect.TopLeft())), ToDevice(matrix.Transform(rect.TopRight()))};
@@ -66,12 +66,12 @@ TdxRect TdxPDFRenderingInterpreter::GetDeviceArea(const TdxPDFTransformationMatr
   // what lies on the bitmap and in the clip can show.
   TdxRect area{ToInt(std::floor(left)), ToInt(std::floor(top)), ToInt(std::ceil(right)),
                ToInt(std::ceil(bottom))};
-  TdxRect clip = trimToClip ? FGraphics->GetClip()->GetBounds()
-                            : TdxRect{0, 0, FGraphics->Width(), FGraphics->Height()};
+  TdxRect clip = trimToClip ? Graphics()->GetClip()->GetBounds()
+                            : TdxRect{0, 0, Graphics()->Width(), Graphics()->Height()};
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});
-  area.Right = std::min({area.Right, clip.Right, FGraphics->Width()});
-  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Height()});
+  area.Right = std::min({area.Right, clip.Right, Graphics()->Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, Graphics()->Height()});
   if (area.Right <= area.Left || area.Bottom <= area.Top) return none;
   return area;
 }
@@ -122,57 +122,20 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
 
 void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint offset, double alpha,
                                                 double shapeOpacity, const TdxGPBitmap* shape) {
-  if (IsCanceled() || !FGraphics) return;
+  if (IsCanceled() || !Graphics()) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   if (mask && !mask->IsEmptySoftMask()) ApplySoftMask(layer, offset);
   auto unit = [](double value) {
     return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1);
   };
-  // Knockout needs the pixels below (a knockout group on vector output is
-  // drawn as its objects, each over the other).
-  auto* pixels = FKnockout ? dynamic_cast<TdxGPBitmapCanvas*>(FGraphics) : nullptr;
-  if (pixels) {
-    // The object over the group's backdrop (transparent unless the group is
-    // drawn in place), through its blend mode; it then replaces, within its
-    // shape, what the group's objects before it drew.
-    TdxGPBitmap result(layer.Width(), layer.Height());
-    TdxGPBitmapCanvas resultCanvas(result);
-    std::unique_ptr<TdxGPBitmap> backdrop;
-    if (FKnockoutBackdrop) {
-      backdrop = std::make_unique<TdxGPBitmap>(layer.Width(), layer.Height());
-      TdxGPBitmapCanvas(*backdrop).DrawLayer(*FKnockoutBackdrop, FKnockoutOrigin.X - offset.X,
-                                             FKnockoutOrigin.Y - offset.Y);
-      resultCanvas.DrawLayer(*backdrop, 0, 0);
-    }
-    resultCanvas.DrawLayer(layer, 0, 0, ToBlendMode(parameters->BlendMode()), unit(alpha));
-    // A group's layer was drawn without the canvas's clip: its shape is cut
-    // to it here (a drawing's layer is clipped already and stays as it is).
-    // A clip (whole pixels) that holds the whole layer cuts nothing.
-    const TdxGPBitmap* clippedShape = shape ? shape : &layer;
-    std::unique_ptr<TdxGPBitmap> cut;
-    std::unique_ptr<TdxGPRegion> clip = FGraphics->GetClip();
-    clip->Translate(-offset.X, -offset.Y);
-    const TdxRect whole{0, 0, layer.Width(), layer.Height()};
-    std::vector<TdxRect> inside =
-        clip->IsInfinite() ? std::vector<TdxRect>{whole} : clip->GetRects(whole);
-    if (inside.size() != 1 || !(inside.front() == whole)) {
-      cut = clippedShape->Clone();
-      TdxGPBitmap coverage(layer.Width(), layer.Height());
-      TdxGPBitmapCanvas coverageCanvas(coverage);
-      coverageCanvas.SetClip(*clip);
-      coverageCanvas.FillRectangle(
-          TdxGPSolidBrush(0xFFFFFFFF),
-          TdxRectF(0, 0, static_cast<float>(layer.Width()), static_cast<float>(layer.Height())));
-      cut->ScaleAlpha(coverage.GetAlpha());
-      clippedShape = cut.get();
-    }
-    pixels->KnockOutLayer(result, backdrop.get(), *clippedShape, offset.X, offset.Y,
-                          shape ? 1 : unit(shapeOpacity));
+  if (FLayers.CanKnockOut()) {
+    FLayers.KnockOut(layer, offset, ToBlendMode(parameters->BlendMode()), unit(alpha),
+                     shape ? 1 : unit(shapeOpacity), shape);
     return;
   }
-  FGraphics->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
-                       unit(alpha));
+  Graphics()->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
+                        unit(alpha));
 }
 
 bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {
@@ -180,7 +143,7 @@ bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {
   if (!group) return false;
   if (group->Group() && group->Group()->Isolated()) return true;
   // Inside a knockout group a group is one object.
-  if (FKnockout) return true;
+  if (FLayers.IsKnockout()) return true;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
@@ -196,17 +159,17 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
   TdxRect area =
       GetDeviceArea(TdxPDFTransformationMatrix::Multiply(form->Matrix(), ctm), form->BBox());
-  if (FGraphics && area.Right <= area.Left) return;
+  if (Graphics() && area.Right <= area.Left) return;
   // A plain form is part of the page's content: its objects take the alpha,
   // soft mask and blend mode one by one, as the page's do. Only a group is
   // drawn as one, and only when that shows: a group that is not isolated,
   // drawn opaque, unmasked and normally, looks as its objects drawn one by
   // one (and then blends them with the page, as it should). Past the
   // export's off-screen budget groups go on as vectors.
-  if (IsPrinting() || !FGraphics || !IsDrawnAsGroup(form) ||
+  if (IsPrinting() || !Graphics() || !IsDrawnAsGroup(form) ||
       !DrawingStack().CanTakeOffscreen(int64_t(area.Right - area.Left) *
                                        (area.Bottom - area.Top))) {
-    if (!IsPrinting() && FGraphics && FGraphics->TargetBitmap() && IsKnockoutGroup(form))
+    if (!IsPrinting() && Graphics() && Graphics()->TargetBitmap() && IsKnockoutGroup(form))
       DrawKnockoutGroupInPlace(form, area);
     else
       TdxPDFCustomCommandInterpreter::DrawForm(form);
@@ -216,7 +179,7 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
     return RenderToBitmap(
         {area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(ctm, area),
         [form, shapeOnly](TdxPDFRenderingInterpreter& device) {
-          device.FKnockout = IsKnockoutGroup(form);
+          if (IsKnockoutGroup(form)) device.FLayers.BeginKnockoutGroup();
           device.FShapeOnly = device.FShapeOnly || shapeOnly;
           device.DrawFormContent(form);
         },
@@ -226,7 +189,7 @@ void TdxPDFRenderingInterpreter::DrawForm(TdxPDFXForm* form) {
   if (!layer) return;
   // A group in a knockout group is one object, whose shape is that of its
   // objects together, whatever their opacity.
-  std::unique_ptr<TdxGPBitmap> shape = FKnockout && !FShapeOnly ? render(true) : nullptr;
+  std::unique_ptr<TdxGPBitmap> shape = FLayers.IsKnockout() && !FShapeOnly ? render(true) : nullptr;
   CompositeLayer(*layer, {area.Left, area.Top},
                  GraphicsState()->Parameters()->NonStrokingColorAlpha(), 1, shape.get());
 }
@@ -239,22 +202,7 @@ void TdxPDFRenderingInterpreter::DrawKnockoutGroupInPlace(TdxPDFXForm* form, con
     TdxPDFCustomCommandInterpreter::DrawForm(form);
     return;
   }
-  // The group's initial backdrop is the page below it.
-  auto snapshot = std::make_unique<TdxGPBitmap>(width, height);
-  TdxGPBitmapCanvas(*snapshot).DrawLayer(*FGraphics->TargetBitmap(), -area.Left, -area.Top);
-  struct TSaved {
-    TdxPDFRenderingInterpreter& Device;
-    bool Knockout;
-    std::unique_ptr<TdxGPBitmap> Backdrop;
-    TdxPoint Origin;
-    ~TSaved() {
-      Device.FKnockout = Knockout;
-      Device.FKnockoutBackdrop = std::move(Backdrop);
-      Device.FKnockoutOrigin = Origin;
-    }
-  } saved{*this, FKnockout, std::move(FKnockoutBackdrop), FKnockoutOrigin};
-  FKnockout = true;
-  FKnockoutBackdrop = std::move(snapshot);
-  FKnockoutOrigin = {area.Left, area.Top};
+  FLayers.BeginKnockoutGroup(area);
+  TdxScopeExit end([this] { FLayers.EndKnockoutGroup(); });
   TdxPDFCustomCommandInterpreter::DrawForm(form);
 }

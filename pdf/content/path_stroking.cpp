@@ -92,7 +92,7 @@ bool TdxPDFRenderingInterpreter::UpdatePen(TdxGPPen& pen) const {
 }
 
 void TdxPDFRenderingInterpreter::StrokePaths() {
-  if (!FGraphics || FPaths.empty()) return;
+  if (!Graphics() || FPaths.empty()) return;
   if (!FCollectingGlyphClip && !FStrokingBrush && !GraphicsState()->StrokingColor().FPattern)
     return;
   TdxGPPen boundsPen = CreatePen(TdxGPSolidBrush(0xFF000000));
@@ -121,7 +121,7 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
     if (FGlyphClipOnly) return;
   }
   if (!FStrokingBrush && !GraphicsState()->StrokingColor().FPattern) return;
-  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(outline, &boundsPen);
+  std::optional<TdxRectF> bounds = Graphics()->GetPathBounds(outline, &boundsPen);
   if (!bounds) return;
   std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(true, *bounds);
   if (!brush) return;
@@ -130,10 +130,10 @@ void TdxPDFRenderingInterpreter::StrokePaths() {
   PerformRendering(
       *bounds,
       [&] {
-        TSmoothingScope smoothing(*FGraphics);
+        TdxGPSmoothingScope smoothing(*Graphics());
         UpdateSmoothingMode(false);
-        if (!TdxGPSegmentStroke::TryDraw(*FGraphics, pen, outline))
-          FGraphics->DrawPath(pen, outline);
+        if (!TdxGPSegmentStroke::TryDraw(*Graphics(), pen, outline))
+          Graphics()->DrawPath(pen, outline);
       },
       true);
 }

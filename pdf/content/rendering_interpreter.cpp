@@ -3,26 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/image_raster.h"
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/graphics_path_builder.h"
+#include "pdf/content/image_painter.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/soft_mask.h"
 #include "pdf/document/resources/xobject.h"
-#include "pdf/fonts/font_data.h"
 #include "platform/gdip_exception.h"
 #include "platform/scope_exit.h"
 
 namespace {
-
-// How much larger, per side and as a share of the image, an opaque image's
-// seam-closing underlay is drawn.
-constexpr double kImageUnderlay = 0.0008;
 
 // Saturating, NaN-safe float to int.
 int ToInt(double value) {
@@ -41,38 +36,35 @@ TdxPointF TdxPDFRenderingInterpreter::GetBoundsOffset() const {
 }
 
 void TdxPDFRenderingInterpreter::InitializeCanvas() {
-  if (!FGraphics) return;
-  FGraphics->SetSmoothingMode(true);
-  FGraphics->SetInterpolationMode(giHighQualityBicubic);
+  if (!Graphics()) return;
+  Graphics()->SetSmoothingMode(true);
+  Graphics()->SetInterpolationMode(giHighQualityBicubic);
 }
 
 void TdxPDFRenderingInterpreter::SetGraphics(TdxGPCanvas* canvas) {
-  if (canvas == FGraphics) return;
+  if (canvas == Graphics()) return;
   FlushSemitransparentText();
-  FGraphics = canvas;
+  FLayers.SetTarget(canvas);
   FSoftMaskCache.clear();
   InitializeCanvas();
-  FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
+  FInitialClipRegion = Graphics() ? Graphics()->GetClip() : nullptr;
   UpdateClip();
   UpdateBrushes();
 }
 
 void TdxPDFRenderingInterpreter::BeginExport() {
   TdxPDFRenderParameters* parameters = GetRenderParameters();
-  FOwnCanvas.reset();
-  FGraphics = nullptr;
+  FLayers.SetTarget(static_cast<TdxGPBitmap*>(nullptr));
   FSoftMaskCache.clear();
-  if (parameters && parameters->Bitmap) {
-    FOwnCanvas = std::make_unique<TdxGPBitmapCanvas>(*parameters->Bitmap);
-    FGraphics = FOwnCanvas.get();
-  } else if (parameters && parameters->Canvas) {
-    FGraphics = parameters->Canvas;
-  }
-  if (FGraphics) FGraphics->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
+  if (parameters && parameters->Bitmap)
+    FLayers.SetTarget(parameters->Bitmap);
+  else if (parameters && parameters->Canvas)
+    FLayers.SetTarget(parameters->Canvas);
+  if (Graphics()) Graphics()->SetClip(*TdxGPRegion::CreateFromRect(parameters->Rect));
   InitializeCanvas();
-  FInitialClipRegion = FGraphics ? FGraphics->GetClip() : nullptr;
-  FTilingBrushCache.clear();
-  FGlyphTextFonts.clear();
+  FInitialClipRegion = Graphics() ? Graphics()->GetClip() : nullptr;
+  FPatternPainter.Reset();
+  FTextPainter.Reset();
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
   UpdateBrushes();
@@ -82,8 +74,7 @@ void TdxPDFRenderingInterpreter::EndExport() {
   RestoreTextDeviceContext();
   // The page ends anyway; its canvas goes below.
   TdxPDFUtils::RunOptional([&] { FlushSemitransparentText(); });
-  FGraphics = nullptr;
-  FOwnCanvas.reset();
+  FLayers.SetTarget(static_cast<TdxGPBitmap*>(nullptr));
   FSoftMaskCache.clear();
 }
 
@@ -104,22 +95,22 @@ TdxRect TdxPDFRenderingInterpreter::RegionLimits() const {
   double top = std::floor(std::min(r.Top, r.Bottom)) - 1,
          bottom = std::ceil(std::max(r.Top, r.Bottom)) + 1;
   TdxRect limits{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
-  if (FGraphics) {
+  if (Graphics()) {
     // Nothing outside the bitmap is drawn anyway.
     limits.Left = std::max(limits.Left, 0);
     limits.Top = std::max(limits.Top, 0);
-    limits.Right = std::min(limits.Right, FGraphics->Width());
-    limits.Bottom = std::min(limits.Bottom, FGraphics->Height());
+    limits.Right = std::min(limits.Right, Graphics()->Width());
+    limits.Bottom = std::min(limits.Bottom, Graphics()->Height());
   }
   return limits;
 }
 
 void TdxPDFRenderingInterpreter::UpdateClip() {
-  if (!FGraphics) return;
+  if (!Graphics()) return;
   TdxGPRegion region = FInitialClipRegion ? *FInitialClipRegion : TdxGPRegion();
   region.Intersect(*TdxGPRegion::CreateFromRect(FPageClippingRect));
   if (FCurrentClipRegion) region.Intersect(*FCurrentClipRegion);
-  FGraphics->SetClip(region);
+  Graphics()->SetClip(region);
 }
 
 std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
@@ -252,7 +243,7 @@ void TdxPDFRenderingInterpreter::SetGraphicsStateParameters(
 void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
                                                   const std::function<void()>& procedure,
                                                   bool stroking) {
-  if (IsCanceled() || !FGraphics) return;
+  if (IsCanceled() || !Graphics()) return;
   // Glyphs pending in the text layer lie under what is drawn now.
   FlushSemitransparentText();
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
@@ -260,7 +251,7 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   bool masked = mask && !mask->IsEmptySoftMask();
   TdxPDFBlendMode blendMode = parameters->BlendMode();
   bool blended = blendMode == bmMultiply || blendMode == bmDarken;
-  if (!masked && !blended && !FKnockout) {
+  if (!masked && !blended && !FLayers.IsKnockout()) {
     procedure();
     return;
   }
@@ -268,39 +259,29 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   // only what lies on the bitmap and in the clip can show.
   TdxRect area{ToInt(std::floor(deviceRect.Left)), ToInt(std::floor(deviceRect.Top)),
                ToInt(std::ceil(deviceRect.Right)), ToInt(std::ceil(deviceRect.Bottom))};
-  TdxRect clip = FGraphics->GetClip()->GetBounds();
+  TdxRect clip = Graphics()->GetClip()->GetBounds();
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});
-  area.Right = std::min({area.Right, clip.Right, FGraphics->Width()});
-  area.Bottom = std::min({area.Bottom, clip.Bottom, FGraphics->Height()});
+  area.Right = std::min({area.Right, clip.Right, Graphics()->Width()});
+  area.Bottom = std::min({area.Bottom, clip.Bottom, Graphics()->Height()});
   int64_t width = int64_t(area.Right) - area.Left, height = int64_t(area.Bottom) - area.Top;
   if (width < 1 || height < 1) return;
   if (width * height > TdxPDFLimits::MaxBitmapPixels) throw EdxGdipException("Layer too large");
-  TdxGPBitmap layer(static_cast<int>(width), static_cast<int>(height));
-  TdxGPBitmapCanvas layerCanvas(layer);
-  TdxGPMatrix shift;
-  shift.Dx = -area.Left;
-  shift.Dy = -area.Top;
-  layerCanvas.SetWorldTransform(shift.Multiply(FGraphics->WorldTransform()));
-  std::unique_ptr<TdxGPRegion> layerClip = FGraphics->GetClip();
-  layerClip->Translate(-area.Left, -area.Top);
-  layerCanvas.SetClip(*layerClip);
-  layerCanvas.SetSmoothingMode(FGraphics->SmoothingMode());
-  layerCanvas.SetInterpolationMode(FGraphics->InterpolationMode());
+  std::unique_ptr<TdxGPBitmap> layer;
   {
-    TdxScopeExit restore([this, canvas = FGraphics] { FGraphics = canvas; });
-    FGraphics = &layerCanvas;
+    FLayers.BeginLayer(area);
+    TdxScopeExit end([this, &layer] { layer = FLayers.EndLayer(); });
     procedure();
   }
   double opacity =
       stroking ? parameters->StrokingColorAlpha() : parameters->NonStrokingColorAlpha();
-  CompositeLayer(layer, TdxPoint{area.Left, area.Top}, 1, FKnockout ? opacity : 1);
+  CompositeLayer(*layer, TdxPoint{area.Left, area.Top}, 1, FLayers.IsKnockout() ? opacity : 1);
 }
 
 // Filling
 
 void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
-  if (!FGraphics || FPaths.empty()) return;
+  if (!Graphics() || FPaths.empty()) return;
   if (FCollectingGlyphClip) {
     AddGlyphClip(useNonzeroWindingRule);
     if (FGlyphClipOnly) return;
@@ -318,16 +299,16 @@ void TdxPDFRenderingInterpreter::FillPaths(bool useNonzeroWindingRule) {
   std::unique_ptr<TdxPDFFillPathInfo> info = builder.CreateFillPath(transformed);
   info->GraphicsPath.SetFillMode(useNonzeroWindingRule ? gfmWinding : gfmAlternate);
   TdxGPPen boundsPen(TdxGPSolidBrush(0xFF000000), 1);
-  std::optional<TdxRectF> bounds = FGraphics->GetPathBounds(info->GraphicsPath, &boundsPen);
+  std::optional<TdxRectF> bounds = Graphics()->GetPathBounds(info->GraphicsPath, &boundsPen);
   if (!bounds) return;
   std::shared_ptr<const TdxGPBrush> brush = GetPaintBrush(false, *bounds);
   if (!brush) return;
   TdxGPPen pen(*brush, 1);
   PerformRendering(*bounds, [&] {
-    TSmoothingScope smoothing(*FGraphics);
+    TdxGPSmoothingScope smoothing(*Graphics());
     UpdateSmoothingMode(true);
-    FGraphics->FillPath(*brush, info->GraphicsPath);
-    if (info->StrokePath) FGraphics->DrawPath(pen, *info->StrokePath);
+    Graphics()->FillPath(*brush, info->GraphicsPath);
+    if (info->StrokePath) Graphics()->DrawPath(pen, *info->StrokePath);
   });
 }
 
@@ -341,7 +322,7 @@ void TdxPDFRenderingInterpreter::UpdateSmoothingMode(bool filling) {
   if (ctm.B() != 0 || ctm.C() != 0) {
     if (ctm.A() != 0 || ctm.D() != 0) return;
   }
-  FGraphics->SetSmoothingMode(false);
+  Graphics()->SetSmoothingMode(false);
 }
 
 // TdxPDFGraphicsDevice
@@ -369,179 +350,22 @@ void TdxPDFGraphicsDevice::FillBackground() {
 
 // Images
 
-std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::CreateRowsBitmap(
-    TdxPDFDocumentImage* image, const uint8_t* rows, int64_t stride, TdxSize size,
-    TdxPDFPixelFormat format, const std::vector<uint32_t>& palette, bool& opaque) {
-  opaque = false;
-  if (!rows || size.Width <= 0 || size.Height <= 0) return nullptr;
-  auto paletteColor = [&](uint8_t gray) {
-    return gray < palette.size() ? palette[gray] : 0xFF000000u | gray * 0x010101u;
-  };
-  if (!image->ImageMask()) {
-    bool hasAlpha = false;
-    if (format == pfArgb32bpp)
-      for (int y = 0; y < size.Height && !hasAlpha; ++y)
-        for (int x = 0; x < size.Width && !hasAlpha; ++x)
-          hasAlpha = rows[int64_t(y) * stride + int64_t(x) * 4 + 3] != 255;
-    opaque = !hasAlpha && image->BitsPerComponent() > 1;
-    if (format != pfGray8bit)
-      return TdxGPBitmap::CreateFromData(size.Width, size.Height,
-                                         format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows,
-                                         static_cast<int>(stride), {});
-    std::vector<TdxAlphaColor> colors(256);
-    for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | paletteColor(uint8_t(i));
-    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
-                                       static_cast<int>(stride), colors);
-  }
-  // The decoded mask is gray: 0 where the fill colour paints.
-  TdxPDFARGBColor fill = TdxPDFARGBColor::Create(GraphicsState()->NonStrokingColor());
-  if (fill.IsNull() || GraphicsState()->NonStrokingColor().FPattern) return nullptr;
-  uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
-          b = dxPDFColorChannelToByte(fill.FBlue);
-  if (format == pfGray8bit) {
-    std::vector<TdxAlphaColor> ramp(256);
-    for (int i = 0; i < 256; ++i)
-      ramp[i] = dxMakeAlphaColor(uint8_t(255 - (paletteColor(uint8_t(i)) & 0xFF)), r, g, b);
-    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
-                                       static_cast<int>(stride), ramp);
-  }
-  // A mask in colour rows: its blue byte is the gray.
-  TBytes pixels(size_t(size.Width) * size_t(size.Height) * 4);
-  for (int y = 0; y < size.Height; ++y) {
-    const uint8_t* in = rows + int64_t(y) * stride;
-    uint8_t* out = pixels.data() + int64_t(y) * size.Width * 4;
-    for (int x = 0; x < size.Width; ++x, out += 4) {
-      const int alpha = format == pfArgb32bpp ? in[x * 4 + 3] : 255;
-      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255);
-      out[0] = b;
-      out[1] = g;
-      out[2] = r;
-    }
-  }
-  return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf32bppARGB, pixels.data(),
-                                     size.Width * 4, {});
+void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
+  if (!Graphics() || !image || IsCanceled() || FGlyphClipOnly) return;
+  TdxPDFImagePainter(*this, image).Draw();
 }
 
-void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
-  if (!FGraphics || !image || IsCanceled() || FGlyphClipOnly) return;
-  const TdxPDFTransformationMatrix& ctm = GraphicsState()->TransformMatrix();
-  if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;
-  if (image->ImageMask()) {
-    if (TdxPDFCustomColorSpace* space = GraphicsState()->NonStrokingColorSpace();
-        space && space->MarksNothing())
-      return;
-  }
-  // The image's first row is the top of its unit square.
-  std::array<TdxPointF, 3> points{ToDevice(ctm.Transform({0, 1})), ToDevice(ctm.Transform({1, 1})),
-                                  ToDevice(ctm.Transform({0, 0}))};
-  TdxPointF last{points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y};
-  for (const TdxPointF& p : points)
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
-  TdxRectF bounds(std::min({points[0].X, points[1].X, points[2].X, last.X}),
-                  std::min({points[0].Y, points[1].Y, points[2].Y, last.Y}),
-                  std::max({points[0].X, points[1].X, points[2].X, last.X}),
-                  std::max({points[0].Y, points[1].Y, points[2].Y, last.Y}));
-  TdxRect clip = FGraphics->GetClip()->GetBounds();
-  if (bounds.Right < clip.Left || bounds.Left > clip.Right || bounds.Bottom < clip.Top ||
-      bounds.Top > clip.Bottom)
-    return;
-  TdxSizeF size = CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
-  TdxSize deviceSize{std::max(1, ToInt(std::ceil(size.Width))),
-                     std::max(1, ToInt(std::ceil(size.Height)))};
-  // The decoded rows: a kept raster, a source read in bands while drawing,
-  // or (an image outside any document) a raster decoded for this drawing.
-  TdxPDFImageCacheItem item;
-  TdxPDFImageRaster raster;
-  TdxSize imageSize;
-  if (TdxPDFDocumentRepository* repository = image->GetRepository()) {
-    item = repository->ImageDataStorage().GetImage(
-        image, TdxPDFImageParameters::Create(deviceSize, true, true));
-    if (item.IsNull() || !item.FData) return;
-    imageSize = item.FData->Size();
-  } else {
-    raster = TdxPDFImageRasterizer::DecodeImage(image, deviceSize);
-    if (raster.IsEmpty() || int64_t(raster.FPixels.size()) < raster.Stride() * raster.FSize.Height)
-      return;
-    imageSize = raster.FSize;
-  }
-  auto* kept = dynamic_cast<TdxPDFImageDataRasterCacheItem*>(item.FData.get());
-  auto* source = dynamic_cast<TdxPDFImageDataSourceCacheItem*>(item.FData.get());
-  if (item.FData && !kept && !source) return;
-  if (kept && int64_t(kept->Data().size()) < kept->CalculateBufferSize()) return;
-  if (imageSize.Width <= 0 || imageSize.Height <= 0) return;
-  // Enlarged pixels stay sharp unless the image asks to be smoothed.
-  bool enlarged = deviceSize.Width > imageSize.Width || deviceSize.Height > imageSize.Height;
-  TdxGPInterpolation interpolation =
-      enlarged && !image->Interpolate() ? giNearestNeighbor : giBilinear;
-  double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
-  const bool fullAlpha = std::isfinite(alpha) && alpha >= 1;
-  TdxPointF across{points[1].X - points[0].X, points[1].Y - points[0].Y};
-  TdxPointF down{points[2].X - points[0].X, points[2].Y - points[0].Y};
-  auto at = [&](double u, double v) {
-    return TdxPointF(static_cast<float>(points[0].X + u * across.X + v * down.X),
-                     static_cast<float>(points[0].Y + u * across.Y + v * down.Y));
-  };
-  // Rows top to bottom of the image's height (as shares of it) through their
-  // part of the parallelogram. An opaque piece is first drawn a little larger,
-  // sharp: its anti-aliased edge then closes the seam to an abutting image or
-  // band instead of showing the page through it. Bands with transparency are
-  // drawn without anti-aliasing, so that each pixel belongs to one band.
-  auto drawPiece = [&](const TdxGPBitmap& bitmap, double top, double bottom, bool opaque,
-                       bool banded) {
-    std::array<TdxPointF, 3> piece{at(0, top), at(1, top), at(0, bottom)};
-    TSmoothingScope smoothing(*FGraphics);
-    if (opaque && fullAlpha) {
-      // Whole pixels whose centres it covers, as other readers draw images.
-      FGraphics->SetSmoothingMode(false);
-      FGraphics->DrawImage(
-          bitmap,
-          {at(-kImageUnderlay, top - kImageUnderlay), at(1 + kImageUnderlay, top - kImageUnderlay),
-           at(-kImageUnderlay, bottom + kImageUnderlay)},
-          giNearestNeighbor);
-      smoothing.Restore();
-    } else if (banded) {
-      FGraphics->SetSmoothingMode(false);
-    }
-    FGraphics->DrawImage(bitmap, piece, interpolation,
-                         static_cast<float>(std::isfinite(alpha) ? alpha : 1.0));
-  };
-  if (!source) {
-    bool opaque = false;
-    std::unique_ptr<TdxGPBitmap> bitmap =
-        kept ? CreateRowsBitmap(image, kept->Data().data(), kept->Stride(), imageSize,
-                                kept->PixelFormat(), kept->Palette(), opaque)
-             : CreateRowsBitmap(image, raster.FPixels.data(), raster.Stride(), imageSize,
-                                pfArgb32bpp, {}, opaque);
-    if (!bitmap) return;
-    PerformRendering(bounds, [&] { drawPiece(*bitmap, 0, 1, opaque, false); });
-    return;
-  }
-  // Too large to keep whole: read and drawn in bands of at most the section
-  // size, one after another from the top, so that no more is held at once.
-  const int64_t stride = source->Stride();
-  const int height = imageSize.Height;
-  if (stride <= 0) return;
-  const int bandRows =
-      static_cast<int>(std::clamp<int64_t>(TdxPDFLimits::ImageSectionBytes / stride, 1, height));
-  const bool opaqueImage =
-      source->PixelFormat() != pfArgb32bpp && !image->ImageMask() && image->BitsPerComponent() > 1;
-  auto* sections = dynamic_cast<IdxPDFImageSectionScanlineSource*>(source->DataSource());
-  TBytes band(size_t(stride) * size_t(bandRows));
-  PerformRendering(bounds, [&] {
-    for (int k = 0, first = 0; first < height && !IsCanceled(); ++k, first += bandRows) {
-      const int rows = std::min(bandRows, height - first);
-      std::span<uint8_t> buffer(band.data(), size_t(stride) * size_t(rows));
-      if (sections)
-        sections->ReadSection(buffer, rows, k);
-      else
-        source->DataSource()->FillBuffer(buffer, rows);
-      bool opaque = false;
-      std::unique_ptr<TdxGPBitmap> bitmap =
-          CreateRowsBitmap(image, band.data(), stride, {imageSize.Width, rows},
-                           source->PixelFormat(), source->Palette(), opaque);
-      if (!bitmap) return;
-      drawPiece(*bitmap, double(first) / height, double(first + rows) / height, opaqueImage,
-                bandRows < height);
-    }
-  });
+// Shadings and patterns
+
+void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
+  if (!Graphics() || IsCanceled() || FGlyphClipOnly) return;
+  FPatternPainter.DrawShading(shading);
+}
+
+std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::GetPaintBrush(
+    bool stroking, const TdxRectF& bounds) {
+  std::shared_ptr<const TdxGPBrush> brush = stroking ? FStrokingBrush : FNonStrokingBrush;
+  if (brush) return brush;
+  return FPatternPainter.CreateBrush(
+      stroking ? GraphicsState()->StrokingColor() : GraphicsState()->NonStrokingColor(), bounds);
 }

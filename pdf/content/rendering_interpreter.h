@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "pdf/content/command_interpreter_base.h"
+#include "pdf/content/layer_stack.h"
+#include "pdf/content/pattern_painter.h"
 #include "pdf/content/polygon_clipper.h"
+#include "pdf/content/text_painter.h"
 #include "pdf/document/resources/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
 
@@ -29,12 +32,21 @@ class TdxPDFRenderParameters : public TdxPDFExportParameters {
   TdxPointF Position;
 };
 
-// The interpreter that draws: paths filled and stroked with brushes and
-// pens on a canvas, clipped by W/W* as pixel regions, with the brush and
-// clip stacks following q/Q. Text, images, shadings, patterns and soft
-// masks plug in through the virtual operations of the base and of this
-// class. One thread uses an interpreter.
+// The interpreter that draws: it translates commands into drawing on a
+// canvas. It keeps the clip (W/W* as pixel regions) and the brush stacks
+// that follow q/Q, fills and strokes paths, runs Type 3 glyphs and draws
+// forms and soft masks off screen through devices of its own; its
+// collaborators do the rest: the layer stack owns the canvases drawn on,
+// the layers of soft-masked, blended and knocked-out objects and of
+// semi-transparent text, and the knockout group; the painters draw images
+// (from the cache's rows), text of font programs, and shadings and
+// patterns, with the renderer's canvas and state. One thread uses an
+// interpreter.
 class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
+  // The painters work with the renderer's state.
+  friend class TdxPDFPatternPainter;
+  friend class TdxPDFTextPainter;
+
  public:
   TdxPDFRenderingInterpreter();
   ~TdxPDFRenderingInterpreter() override;
@@ -42,7 +54,7 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   TdxPDFRenderParameters* GetRenderParameters() const {
     return static_cast<TdxPDFRenderParameters*>(FParameters);
   }
-  TdxGPCanvas* Graphics() const { return FGraphics; }
+  TdxGPCanvas* Graphics() const { return FLayers.Canvas(); }
   // Draws on another canvas from here on (an off-screen device).
   void SetGraphics(TdxGPCanvas* canvas);
   // Runs the drawing on the canvas, or, under a soft mask or a blend mode
@@ -117,17 +129,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void DrawShading(TdxPDFCustomShading* shading) override;
 
  protected:
-  // Draws the glyphs through the font's facade in the text rendering mode.
+  // Type 3 glyphs run here; the text painter draws the glyphs of programs.
   void DrawString(const TdxPDFStringData& data) override;
   // Runs each glyph's procedure under the font matrix, the text space and
   // the pen; a font already being drawn is not drawn again.
   virtual void DrawType3String(const TdxPDFStringData& data);
-  // Each glyph's text (as text recognition reads it), for a canvas that keeps text.
-  std::vector<std::string> GetGlyphTexts(TdxPDFCustomFont* font, const TdxPDFBytesDynArray& codes,
-                                         const std::vector<uint16_t>& values);
   // Starts (or goes on with) the layer of glyphs shown with the current
-  // fill alpha; false when they are drawn directly.
-  bool BeginSemitransparentText();
+  // fill alpha; null when they are drawn directly.
+  TdxGPCanvas* BeginSemitransparentText();
   // Composites the pending glyph layer with its alpha; every other drawing
   // does this first, so that only glyphs share the layer.
   void FlushSemitransparentText() override;
@@ -156,10 +165,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // shading rendered over the bounds cut to the clip, a tiling pattern's
   // tile anchored to the pattern space). Null paints nothing.
   std::shared_ptr<const TdxGPBrush> GetPaintBrush(bool stroking, const TdxRectF& bounds);
-  // The device bounds rounded outwards and cut to the clip, the page and the bitmap.
-  TdxRect GetPaintableArea(const TdxRectF& bounds) const;
-  // Pattern space to device pixels for a pattern of the content being drawn.
-  TdxPDFTransformationMatrix GetPatternToDeviceMatrix(const TdxPDFTransformationMatrix& matrix);
   // Applies the current soft mask to a layer whose top-left device pixel is
   // the offset.
   virtual void ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset);
@@ -178,20 +183,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   const TdxGPBrush* NonStrokingBrush() const { return FNonStrokingBrush.get(); }
 
  private:
-  // Puts the canvas's anti-aliasing back when the scope ends, or earlier.
-  class TSmoothingScope {
-   public:
-    explicit TSmoothingScope(TdxGPCanvas& canvas)
-        : FCanvas(canvas), FSmoothing(canvas.SmoothingMode()) {}
-    ~TSmoothingScope() { Restore(); }
-    TSmoothingScope(const TSmoothingScope&) = delete;
-    TSmoothingScope& operator=(const TSmoothingScope&) = delete;
-    void Restore() { FCanvas.SetSmoothingMode(FSmoothing); }
-
-   private:
-    TdxGPCanvas& FCanvas;
-    bool FSmoothing;
-  };
   struct TSavedState {
     std::shared_ptr<const TdxGPRegion> Clip;
     std::shared_ptr<const TdxGPBrush> Stroking;
@@ -202,26 +193,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   void AddGlyphClip(bool useNonzeroWindingRule);
   TdxGPPen CreatePen() const;
   TdxGPPen CreatePen(const TdxGPBrush& brush) const;
-  std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
-                                                       const TdxRectF& bounds);
-  std::shared_ptr<const TdxGPBrush> CreateTilingBrush(TdxPDFTilingPattern* pattern,
-                                                      const TdxPDFColor& color);
   // Width, transform and dashes of the pen for the current state.
   bool UpdatePen(TdxGPPen& pen) const;
   // Anti-aliasing off for one current path of horizontal and vertical lines
   // under an axis-aligned matrix with smoothness 0.
   void UpdateSmoothingMode(bool filling);
-  // A bitmap of decoded rows in the image cache's layouts (gray through the
-  // palette, blue-green-red or blue-green-red-alpha at the stride); an image
-  // mask's gray becomes coverage in the fill colour. Null for nothing; opaque
-  // when every pixel covers fully (no mask, more than 1 bit a sample).
-  std::unique_ptr<TdxGPBitmap> CreateRowsBitmap(TdxPDFDocumentImage* image, const uint8_t* rows,
-                                                int64_t stride, TdxSize size,
-                                                TdxPDFPixelFormat format,
-                                                const std::vector<uint32_t>& palette, bool& opaque);
 
-  std::unique_ptr<TdxGPBitmapCanvas> FOwnCanvas;
-  TdxGPCanvas* FGraphics = nullptr;
+  // The canvases drawn on, the open layers and the knockout group.
+  TdxPDFLayerStack FLayers;
   TdxPDFPolygonClipper FBoundingBoxClipper{TdxPDFRectangle()};
   std::unique_ptr<TdxGPRegion> FInitialClipRegion;
   std::shared_ptr<const TdxGPRegion> FCurrentClipRegion;
@@ -238,32 +217,14 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::shared_ptr<const TSoftMaskPlane> CreateSoftMaskPlane(
       TdxPDFCustomSoftMask* mask, const TdxPDFTransformationMatrix& matrix);
   std::vector<TSoftMaskEntry> FSoftMaskCache;
-  // What gives glyphs their text on a canvas that keeps text, by font.
-  std::map<TdxPDFCustomFont*, std::unique_ptr<TdxPDFFontData>> FGlyphTextFonts;
+  // Text of fonts with programs.
+  TdxPDFTextPainter FTextPainter{*this};
   // The glyph outlines of the clipping modes in this text object; null when none.
   std::unique_ptr<TdxGPRegion> FTextClip;
-  // Tiling brushes of this export by pattern, colour and pattern matrix:
-  // a cell is rendered once however many paths it fills.
-  std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
-  // The pending semi-transparent text: its layer, the canvas it goes to and
-  // its alpha.
-  std::unique_ptr<TdxGPBitmap> FTextLayer;
-  std::unique_ptr<TdxGPBitmapCanvas> FTextLayerCanvas;
-  TdxGPCanvas* FTextLayerTarget = nullptr;
-  uint8_t FTextLayerAlpha = 255;
+  // Shadings and the brushes of pattern colours.
+  TdxPDFPatternPainter FPatternPainter{*this};
   // A glyph that declared its box (d1) is drawing: it sets no colours.
   bool FUncoloredGlyph = false;
-  // This device draws the content of a knockout group: each object is drawn
-  // on its own layer and replaces, within its shape, what the objects before
-  // it drew (the group starts transparent, so each shows over the group's
-  // backdrop only).
-  bool FKnockout = false;
-  // The initial backdrop of a knockout group drawn in place (one that is not
-  // isolated): the canvas's pixels under it from the device pixel
-  // FKnockoutOrigin; null for a group drawn off screen, which starts
-  // transparent.
-  std::unique_ptr<TdxGPBitmap> FKnockoutBackdrop;
-  TdxPoint FKnockoutOrigin;
   // This device, and those it makes, draw the shape of what they draw only:
   // every alpha 1, no soft mask, no blend mode (a group's shape in a
   // knockout group).

@@ -38,10 +38,10 @@ std::array<uint8_t, 256> CreateTransferTable(const TdxPDFCustomFunction* functio
 std::shared_ptr<const TdxPDFRenderingInterpreter::TSoftMaskPlane>
 TdxPDFRenderingInterpreter::GetSoftMaskPlane() {
   TdxPDFCustomSoftMask* mask = GraphicsState()->Parameters()->SoftMask();
-  if (!mask || mask->IsEmptySoftMask() || !FGraphics) return nullptr;
+  if (!mask || mask->IsEmptySoftMask() || !Graphics()) return nullptr;
   TdxPDFTransformationMatrix matrix = GraphicsState()->SoftMaskTransformMatrix();
   if (matrix.IsNull()) matrix = GraphicsState()->TransformMatrix();
-  const TdxGPCanvas* target = FGraphics;
+  const TdxGPCanvas* target = Graphics();
   for (const TSoftMaskEntry& entry : FSoftMaskCache)
     if (entry.Mask.get() == mask && entry.Target == target && entry.Matrix.Equals(matrix))
       return entry.Plane;
@@ -91,7 +91,8 @@ TdxPDFRenderingInterpreter::CreateSoftMaskPlane(TdxPDFCustomSoftMask* mask,
   std::unique_ptr<TdxGPBitmap> bitmap =
       RenderToBitmap({area.Right - area.Left, area.Bottom - area.Top}, GetLayerMatrix(matrix, area),
                      [group](TdxPDFRenderingInterpreter& device) {
-                       device.FKnockout = group->Group() && group->Group()->Knockout();
+                       if (group->Group() && group->Group()->Knockout())
+                         device.FLayers.BeginKnockoutGroup();
                        device.DrawFormContent(group);
                      });
   // Beyond the off-screen budget the mask hides nothing.

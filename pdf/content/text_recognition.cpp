@@ -213,14 +213,19 @@ bool TdxPDFTextParserState::IsWordBreak() {
   double s = sameBlock
                  ? CurrentBlock().MaxSpaceWidth()
                  : (FPreviousCharacterBlock->MinSpaceWidth() + CurrentBlock().MinSpaceWidth()) / 2;
-  double t = (m + s) / 2;
+  // Whatever the letters' widths, a gap of 0.15 em is a space (other
+  // readers break words there too): wide letters must not raise it.
+  double em = 3 * (FPreviousCharacterBlock->MinSpaceWidth() + CurrentBlock().MinSpaceWidth());
+  double t = std::min((m + s) / 2, 0.165 * em);
   double spacing = FPreviousCharacterBlock->CharacterSpacing();
   if (std::fabs(spacing) > 1E-4 && std::fabs(gap) > 1E-12 && std::fabs(1 - spacing / gap) < 0.3)
     return false;
   bool wide = gap < -0.1 ? t + previous.Bounds.Width < std::fabs(gap) : t <= 1.1 * gap;
+  // Letters the word set apart evenly (tracking) break only at a gap half a
+  // space wider than theirs; kerning's small gaps barely raise the threshold.
   if (wide)
     return !(FCurrentDistancesCount > 0 &&
-             FCurrentDistancesSum / FCurrentDistancesCount + t > std::fabs(gap));
+             FCurrentDistancesSum / FCurrentDistancesCount + t / 2 > std::fabs(gap));
   if (gap > 0.1 * m) {
     FCurrentDistancesSum += gap;
     ++FCurrentDistancesCount;

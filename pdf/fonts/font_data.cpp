@@ -12,6 +12,28 @@
 #include "pdf/fonts/type3_font.h"
 #include "platform/ft_face.h"
 
+namespace {
+
+// The number of a name that is one or two letters and a decimal code
+// ("a65", "g7", "cc255"); -1 for any other name.
+int NumberedNameCode(std::string_view name) {
+  size_t letters = 0;
+  while (letters < name.size() && letters < 3 &&
+         ((name[letters] >= 'a' && name[letters] <= 'z') ||
+          (name[letters] >= 'A' && name[letters] <= 'Z')))
+    ++letters;
+  size_t digits = name.size() - letters;
+  if (letters == 0 || letters > 2 || digits == 0 || digits > 3) return -1;
+  int number = 0;
+  for (char c : name.substr(letters)) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number <= 255 ? number : -1;
+}
+
+}  // namespace
+
 std::unique_ptr<TdxPDFFontData> TdxPDFFontData::CreateFontData(TdxPDFBase* font) {
   if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(font)) {
     double missing = 0;
@@ -76,6 +98,23 @@ const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
                                                                         : none;
 }
 
+bool TdxPDFFontData::NamesNumberCodes() const {
+  std::call_once(FNamesNumberCodesOnce, [this] {
+    auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont);
+    TdxPDFSimpleFontEncoding* encoding = simple ? simple->SimpleEncoding() : nullptr;
+    // A dingbat font keeps the dingbat names' meaning.
+    if (!encoding || simple->BaseFont().find("Dingbat") != std::string::npos) return;
+    bool numbered = false;
+    for (const auto& [code, name] : encoding->Differences()) {
+      int number = NumberedNameCode(name);
+      if (number >= 0 && number != code) return;
+      numbered |= number >= 0;
+    }
+    FNamesNumberCodes = numbered;
+  });
+  return FNamesNumberCodes;
+}
+
 std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const {
   if (const TdxPDFCharacterMapping* mapping = CMap()) {
     TdxPDFCharacterMappingSearchResult found = mapping->FindCode(code, 0);
@@ -87,6 +126,8 @@ std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const
     if (TdxPDFUnicodeConverter::TryGetGlyphCode(ProgramGlyphName(byte), unicode))
       return std::u16string(1, static_cast<char16_t>(unicode));
     if (TdxPDFSimpleFontEncoding* encoding = simple->SimpleEncoding()) {
+      if (NamesNumberCodes() && NumberedNameCode(encoding->GetGlyphName(byte)) >= 0)
+        return std::u16string(1, static_cast<char16_t>(byte));
       return std::u16string(
           1, static_cast<char16_t>(TdxPDFUnicodeConverter::GetGlyphCode(*encoding, byte)));
     }

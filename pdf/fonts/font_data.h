@@ -35,9 +35,10 @@ class TdxPDFFontData {
   double GetWidth(int32_t code) const;
   // The text of a shown code (its bytes, and its value from the string
   // data): the ToUnicode mapping, else for simple fonts the glyph name of
-  // the encoding, else a predefined Unicode CMap's own code, else the
-  // bytes of a code of two or more as big-endian UTF-16 (a control
-  // character is no text). Empty when nothing gives text.
+  // the encoding (the code itself where the names number the codes), else
+  // a predefined Unicode CMap's own code, else the bytes of a code of two
+  // or more as big-endian UTF-16 (a control character is no text). Empty
+  // when nothing gives text.
   std::u16string GetText(const TBytes& code, uint16_t value) const;
 
  private:
@@ -47,9 +48,15 @@ class TdxPDFFontData {
   // otherwise. TeX fonts keep ligatures and letters there that
   // StandardEncoding names otherwise or not at all.
   const std::string& ProgramGlyphName(int32_t code) const;
+  // Whether the Differences name codes by number, a letter or two and the
+  // code (a65 for 65, as TeX's bitmap fonts do): there the names say nothing
+  // of the glyphs (a65 is no dingbat), and the code is read as the text.
+  bool NamesNumberCodes() const;
 
   mutable std::once_flag FProgramNamesOnce;
   mutable std::vector<std::string> FProgramNames;
+  mutable std::once_flag FNamesNumberCodesOnce;
+  mutable bool FNamesNumberCodes = false;
   TdxPDFFontMetricsMetadata FMetrics;
   int64_t FFirstChar;
   TdxPDFCustomFont* FFont;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 #include "imaging/image_resampling.h"
@@ -124,6 +129,49 @@ TEST(ImageResampling, ShrinkingKeepsEachComponentApart) {
               << "component " << c << " at " << x << "," << y;
         }
     }
+  }
+}
+
+// Resident memory of the process in bytes.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Rows of one value; notes the memory in use when the first is read, by
+// which time the reader's tables are built.
+class TThinSource : public IdxPDFImageScanlineSource {
+ public:
+  int GetComponentCount() const override { return 1; }
+  bool HasAlpha() const override { return false; }
+  void ReadNextScanline(std::span<uint8_t> buffer) override {
+    if (FResidentAtFirstRead == 0) FResidentAtFirstRead = ResidentBytes();
+    std::fill(buffer.begin(), buffer.end(), uint8_t(77));
+  }
+  int64_t FResidentAtFirstRead = 0;
+};
+
+// An image 1 pixel wide and millions high (or the other way round) drawn a
+// few pixels large: the tables grow with the output, not with the long side,
+// and the source rows are read one at a time.
+TEST(ImageResampling, ThinImagesCostWhatLandsOnThePage) {
+  constexpr int kLong = 1 << 24, kShort = 4;
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "tall" : "wide");
+    auto source = std::make_shared<TThinSource>();
+    const int64_t before = ResidentBytes();
+    std::unique_ptr<IdxPDFImageScanlineSource> reader;
+    if (vertical)
+      reader = std::make_unique<TdxPDFSuperSamplingVerticalInterpolator>(source, 1, kShort, kLong);
+    else
+      reader = std::make_unique<TdxPDFSuperSamplingHorizontalInterpolator>(source, kShort, kLong);
+    std::vector<uint8_t> row(vertical ? 1 : kShort);
+    reader->ReadNextScanline(row);
+    EXPECT_EQ(row[0], 77);
+    // The one source row of the wide image is 16 MB; the tables are bytes.
+    EXPECT_LT(source->FResidentAtFirstRead - before, int64_t(48) << 20);
   }
 }
 

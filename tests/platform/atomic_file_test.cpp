@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,33 @@ TEST_F(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(Get("doc.pdf"), "old");  // nothing visible before the commit
     // The writer goes away without Commit, as when the document writer throws.
   }
+  EXPECT_EQ(Get("doc.pdf"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"doc.pdf"});
+}
+
+TEST_F(AtomicFile, AWriteThatRunsOutOfRoomNamesTheTarget) {
+  // A file size limit stands in for a full disk: the write fails part way, and
+  // the message names the file the user asked for, not the hidden temporary one.
+  Put("doc.pdf", "old");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    const std::string data(65536, 'x');
+    WriteFileAtomically(Path("doc.pdf"), data.data(), static_cast<int64_t>(data.size()));
+  } catch (const EStreamError& e) {
+    message = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_NE(message.find("\"" + Path("doc.pdf") + "\""), std::string::npos) << message;
+  EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
   EXPECT_EQ(Get("doc.pdf"), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"doc.pdf"});
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +14,30 @@
 #include "platform/installed_fonts.h"
 
 namespace {
+
+int TaskCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// A process that starts the reading and ends at once waits for it: a thread
+// left running at exit is a leak to the thread checker. The check runs after
+// every handler registered later, the loader's included.
+TEST(InstalledFontsLoader, TheReadingEndsBeforeTheProcess) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atexit([] { ::_exit(TaskCount() == 1 ? 0 : 1); });
+    InstalledFonts::StartLoading();
+    std::exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 // Queries racing the background reading all wait for it and see one font set.
 TEST(InstalledFontsLoader, QueriesDuringTheReadingSeeTheSameFonts) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +21,14 @@ TEST(InterruptCleanup, ASignalRemovesTheTemporaryFileOfASaveInFlight) {
   std::string pattern = (fs::temp_directory_path() / "qv-interrupt-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path folder = pattern;
-  for (int signal : {SIGINT, SIGTERM}) {
+  // Every signal that ends a process, those that dump core too.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGXFSZ}) {
     SCOPED_TRACE(signal);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      struct rlimit noCore = {0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
       TInterruptCleanup::Install();
       TAtomicFileWriter writer((folder / "doc.pdf").string());
       writer.Stream().WriteBuffer("partial", 7);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/process.h"
 
@@ -86,7 +87,9 @@ TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, in
   using TestProcess::Quote;
   TPageResult result;
   std::string pageText = std::to_string(page), dpiText = std::to_string(dpi);
-  std::string mutool = folder + "/m.ppm", poppler = folder + "/p";
+  // Named after the file: tests that share a folder may run at once.
+  std::string stem = folder + "/" + std::filesystem::path(fileName).stem().string();
+  std::string mutool = stem + "-m.ppm", poppler = stem + "-p";
   // A peer that hangs on a file is stopped: it has no image then. Peers
   // draw in colour, as ours, made gray here: asked for gray they blend
   // transparency in gray, which no colour page shows.
@@ -107,7 +110,8 @@ TGrayImage RenderWithTool(const std::string& tool, const std::string& fileName, 
                           double dpi, const std::string& folder) {
   using TestProcess::Quote;
   std::string pageText = std::to_string(page);
-  std::string prefix = folder + "/q", ours = prefix + pageText + ".ppm";
+  std::string prefix = folder + "/" + std::filesystem::path(fileName).stem().string() + "-q",
+              ours = prefix + pageText + ".ppm";
   TestProcess::Run(Quote(tool) + " render " + Quote(fileName) + " --page " + pageText + " --dpi " +
                    std::to_string(dpi) + " --format ppm --threads 1 --out " + Quote(prefix));
   TGrayImage image = ReadPnm(ours);

@@ -24,7 +24,7 @@ const TToolCommand kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A save ended by SIGINT or SIGTERM leaves no temporary file behind.
+  // A save ended by a signal leaves no temporary file behind.
   TInterruptCleanup::Install();
   TdxPDFEngine::Initialize();
   if (argc < 2) return Usage();

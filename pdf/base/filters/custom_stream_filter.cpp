@@ -1,5 +1,7 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 
+#include <algorithm>
+
 #include "pdf/base/filters/stream_filter_factory.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -16,6 +18,14 @@ int64_t TdxPDFFilterLimits::CheckedProduct(int64_t a, int64_t b) {
   if (a < 0 || b < 0 || __builtin_mul_overflow(a, b, &result)) TdxPDFUtils::Abort();
   CheckSize(result);
   return result;
+}
+
+void TdxPDFFilterLimits::Grow(TBytes& output, size_t size) {
+  CheckSize(static_cast<int64_t>(size));
+  if (size > output.capacity())
+    output.reserve(std::max(
+        size, std::min(output.capacity() * 2, static_cast<size_t>(TdxPDFLimits::MaxDecodedSize))));
+  output.resize(size);
 }
 
 TdxPDFCustomStreamFilter::~TdxPDFCustomStreamFilter() = default;

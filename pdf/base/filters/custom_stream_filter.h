@@ -21,6 +21,9 @@ class TdxPDFFilterLimits {
   static void CheckSize(int64_t size);
   // a * b for non-negative a and b, or the silent abort on overflow or above the budget.
   static int64_t CheckedProduct(int64_t a, int64_t b);
+  // Resizes a decode's output: the room grows by doubling but never past the
+  // budget, so an output near the budget does not hold twice its size.
+  static void Grow(TBytes& output, size_t size);
 };
 
 // Base of the stream filters.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "pdf/base/filters/filter_parameters.h"
 #include "pdf/base/filters/flate_lzw_predictors.h"
@@ -55,6 +56,33 @@ namespace {
 bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
   return (cmf & 0x0F) == 8 && (cmf & 0x80) == 0 && (flg & 0x20) == 0 &&
          ((cmf << 8) | flg) % 31 == 0;
+}
+
+// What the rest of an inflate gives, counted on a copy of its state through a
+// small window and given up once past limit; -1 when the state cannot be copied.
+int64_t CountRestOfInflate(z_stream& stream, TByteSpan data, size_t consumed, int64_t limit) {
+  z_stream copy{};
+  if (inflateCopy(&copy, &stream) != Z_OK) return -1;
+  std::vector<Bytef> window(size_t(256) << 10);
+  int64_t counted = 0;
+  constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
+  while (counted <= limit) {
+    copy.next_in = const_cast<Bytef*>(data.data() + consumed);
+    copy.avail_in = static_cast<uInt>(std::min(data.size() - consumed, kMaxChunk));
+    copy.next_out = window.data();
+    copy.avail_out = static_cast<uInt>(window.size());
+    uInt inBefore = copy.avail_in;
+    int result = inflate(&copy, Z_NO_FLUSH);
+    consumed += inBefore - copy.avail_in;
+    counted += static_cast<int64_t>(window.size() - copy.avail_out);
+    if (result == Z_STREAM_END) break;
+    bool progress = inBefore != copy.avail_in || copy.avail_out != window.size();
+    // The same ends as the decode itself.
+    if ((result != Z_OK && result != Z_BUF_ERROR) || !progress) break;
+    if (copy.avail_out != 0 && consumed == data.size()) break;
+  }
+  inflateEnd(&copy);
+  return counted;
 }
 
 }  // namespace
@@ -109,12 +137,23 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
       expectedSize > 0 ? expectedSize : static_cast<int64_t>(data.size()) * 4, 0, budget)));
   size_t produced = 0;
   size_t consumed = 0;
+  bool counted = false;
   for (;;) {
     if (produced == output.size()) {
       // Beyond the budget the whole decode fails: a bomb gives nothing, not a huge prefix.
       if (static_cast<int64_t>(produced) >= budget) {
         inflateEnd(&stream);
         TdxPDFUtils::Abort();
+      }
+      if (!counted && static_cast<int64_t>(produced) >= TdxPDFLimits::DecodeCountAheadSize) {
+        counted = true;
+        const int64_t rest = CountRestOfInflate(stream, data, consumed, budget);
+        if (rest >= 0 && static_cast<int64_t>(produced) + rest > budget) {
+          inflateEnd(&stream);
+          TdxPDFUtils::Abort();
+        }
+        // One byte over, for zlib to read the end into (and a reader to add a separator).
+        if (rest >= 0) output.reserve(produced + static_cast<size_t>(rest) + 1);
       }
       int64_t guess =
           produced ? static_cast<int64_t>(produced) : static_cast<int64_t>(data.size()) * 4;
@@ -123,7 +162,7 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
       // The reserved room is filled before the buffer grows beyond it.
       if (output.capacity() > produced)
         size = std::min<int64_t>(size, static_cast<int64_t>(output.capacity()));
-      output.resize(static_cast<size_t>(size));
+      TdxPDFFilterLimits::Grow(output, static_cast<size_t>(size));
     }
     constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
     stream.next_in = const_cast<Bytef*>(data.data() + consumed);

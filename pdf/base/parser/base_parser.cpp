@@ -237,9 +237,11 @@ IdxPDFEncryptionInfo* TdxPDFBaseParser::GetEncryptionInfo() {
   return nullptr;
 }
 
-bool TdxPDFBaseParser::ReadSignAndDigits(bool& negative, int64_t& value, bool& hasDigits) {
+bool TdxPDFBaseParser::ReadSignAndDigits(bool& negative, int64_t& value, bool& hasDigits,
+                                         double* unsaturated) {
   negative = false;
   value = 0;
+  if (unsaturated) *unsaturated = 0;
   hasDigits = false;
   if (FCurrent == '+') {
     if (!MoveForward()) TdxPDFUtils::Abort();
@@ -260,6 +262,8 @@ bool TdxPDFBaseParser::ReadSignAndDigits(bool& negative, int64_t& value, bool& h
     int digit = FCurrent - '0';
     // Offsets above 2 GiB are ten-digit integers; beyond 64 bits the value saturates.
     value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    // A real's integer part keeps its magnitude past 64 bits.
+    if (unsaturated) *unsaturated = *unsaturated * 10 + digit;
     hasDigits = true;
     MoveForward();
   }
@@ -281,13 +285,14 @@ bool TdxPDFBaseParser::ReadNumberValue(TNumberValue& number) {
   bool negative;
   int64_t value;
   bool hasDigits;
-  if (!ReadSignAndDigits(negative, value, hasDigits)) {
+  double integerPart;
+  if (!ReadSignAndDigits(negative, value, hasDigits, &integerPart)) {
     SetCurrentPosition(start);
     return false;
   }
   if (HasCurrent() && IsDecimalSeparator(FCurrent)) {
     number.IsReal = true;
-    number.Real = ReadReal(negative, value);
+    number.Real = ReadReal(negative, integerPart);
     return true;
   }
   number.IsReal = false;
@@ -295,7 +300,7 @@ bool TdxPDFBaseParser::ReadNumberValue(TNumberValue& number) {
   return true;
 }
 
-double TdxPDFBaseParser::ReadReal(bool negative, int64_t integerPart) {
+double TdxPDFBaseParser::ReadReal(bool negative, double integerPart) {
   // Reals are read in single precision, as the format's implementations do.
   float fraction = 0;
   float divisor = 1;
@@ -305,14 +310,15 @@ double TdxPDFBaseParser::ReadReal(bool negative, int64_t integerPart) {
     fraction += static_cast<float>(FCurrent - '0') / divisor;
     MoveForward();
   }
-  float value = static_cast<float>(integerPart) + fraction;
+  // Past the largest single-precision real the value is out of range (read as 0 below).
+  float value = integerPart <= FLT_MAX ? static_cast<float>(integerPart) + fraction : INFINITY;
   double sign = negative ? -1 : 1;
   if (HasCurrent() && FCurrent == '-') {
     // Malformed numbers such as 0.5-3 keep what was read before the second sign.
     while (HasCurrent() && (IsDigit(FCurrent) || IsDecimalSeparator(FCurrent) || FCurrent == '-' ||
                             FCurrent == '+'))
       MoveForward();
-    return static_cast<double>(static_cast<float>(sign * value));
+    return std::isfinite(value) ? static_cast<double>(static_cast<float>(sign * value)) : 0;
   }
   double result = sign * value;
   if (HasCurrent() && FCurrent == 'E') {

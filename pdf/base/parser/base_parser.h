@@ -150,8 +150,9 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
  private:
   // A sign, then digits; saturates instead of wrapping. False when the '-'
   // rules reject the text (the position is then unchanged).
-  bool ReadSignAndDigits(bool& negative, int64_t& value, bool& hasDigits);
-  double ReadReal(bool negative, int64_t integerPart);
+  bool ReadSignAndDigits(bool& negative, int64_t& value, bool& hasDigits,
+                         double* unsaturated = nullptr);
+  double ReadReal(bool negative, double integerPart);
 
   // Counts the arrays and dictionaries open around the current read.
   class TNestingScope {

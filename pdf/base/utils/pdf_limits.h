@@ -48,13 +48,19 @@ struct TdxPDFLimits {
   // the decode is a silent abort. A variable so that tests and the objects
   // command can lower it.
   static inline int64_t MaxDecodedSize = int64_t(1) << 30;
+  // Flate and LZW outputs past this size (32 MiB) are counted to their end
+  // before they are held: a bomb past the budget fails having held no more
+  // than this, and a large output is reserved once, not doubled. A variable so
+  // that tests can lower it.
+  static inline int64_t DecodeCountAheadSize = int64_t(32) << 20;
   // JBIG2 globals that name globals again: a loop of them must end.
   static constexpr int MaxGlobalsDepth = 4;
 
   // --- Content streams and the interpreter ----------------------------------
 
   // Groups (BX/EX, marked content) nested in one content stream: the parser
-  // and the list recurse per level.
+  // and the list recurse per level. Deeper groups are not opened: their
+  // commands stay in the group that holds them.
   static constexpr int MaxContentGroupNesting = 256;
   // Commands one content stream may make (2^22, some 4 million): real pages,
   // dense maps included, stay well below; a stream of nothing but "q" would

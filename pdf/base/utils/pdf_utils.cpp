@@ -464,6 +464,8 @@ void TdxPDFUtils::SaveToFile(const std::string& fileName, const TBytes& bytes) {
 
 std::string TdxPDFUtils::FormatPDFNumber(double value) {
   if (!std::isfinite(value)) return "0";
+  // Reals are read in single precision: a larger one would not read back.
+  value = std::clamp<double>(value, -FLT_MAX, FLT_MAX);
   // to_chars ignores the process locale, which the GUI sets.
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
@@ -476,6 +478,10 @@ std::string TdxPDFUtils::FormatPDFNumber(double value) {
     text.erase(end + 1);
   }
   if (text == "-0") text = "0";
+  // A whole number past 64 bits written without a point reads as an integer that
+  // overflows other readers (and saturates ours): it stays a real.
+  if (std::fabs(value) >= 9223372036854775808.0 && text.find('.') == std::string::npos)
+    text += ".0";
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
@@ -269,15 +270,23 @@ std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::Rea
   TdxPDFArray* kids = dictionary->GetArray("Kids");
   if ((type == "Pages" || type.empty()) && kids) {
     TdxPDFDocumentRepository* repository = GetRepository();
+    // A kid that is neither a page nor a node (a font, a stream, a string) is
+    // skipped, so one bad entry does not cost the document its other pages.
+    auto isPageOrNode = [](const TdxPDFDictionary* kid) {
+      const std::string kidType = TypeOf(kid);
+      return !kid->StreamRef() && (kidType.empty() || kidType == "Page" || kidType == "Pages");
+    };
     for (const auto& element : kids->ElementList()) {
       // A kid written in place is as good as a reference to it.
       if (auto* direct = PDFCast<TdxPDFDictionary>(element.get())) {
-        taken.emplace_back(dxPDFUndefinedNumber, direct);
+        if (isPageOrNode(direct)) taken.emplace_back(dxPDFUndefinedNumber, direct);
         continue;
       }
       if (element->ObjectType() != otIndirectReference || !repository) continue;
-      if (TdxPDFDictionary* kid = repository->GetDictionary(element->Number()))
-        taken.emplace_back(element->Number(), kid);
+      TdxPDFBase* object = repository->GetObject(element->Number());
+      if (PDFCast<TdxPDFStream>(object)) continue;
+      TdxPDFDictionary* kid = repository->GetDictionary(element->Number());
+      if (kid && isPageOrNode(kid)) taken.emplace_back(element->Number(), kid);
     }
   } else if (type == "Page") {
     taken.emplace_back(dictionary->Number(), dictionary);
@@ -765,8 +774,16 @@ TBytes TdxPDFPageData::CommandsData() const {
     if (static_cast<int64_t>(result.size()) >= TdxPDFLimits::MaxDecodedSize) break;
     TBytes data = stream->UncompressedData();
     if (static_cast<int64_t>(result.size() + data.size()) >= TdxPDFLimits::MaxDecodedSize) break;
-    result.insert(result.end(), data.begin(), data.end());
-    result.push_back(' ');
+    // The first stream is taken as it is, not copied: a large one is not held twice.
+    if (result.empty()) {
+      result = std::move(data);
+      result.push_back(' ');
+      continue;
+    }
+    const size_t at = result.size();
+    TdxPDFFilterLimits::Grow(result, at + data.size() + 1);
+    std::copy(data.begin(), data.end(), result.begin() + static_cast<ptrdiff_t>(at));
+    result.back() = ' ';
   }
   return result;
 }

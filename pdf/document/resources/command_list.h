@@ -22,7 +22,7 @@ class TdxPDFWriterHelper;
 // written again from its commands.
 class TdxPDFCommandList : public TdxPDFReferencedObject {
  public:
-  // Groups nest no deeper than this; the parser stops a stream that tries.
+  // Groups nest no deeper than this; the parser opens no deeper ones.
   static constexpr int MaxNestingLevel = TdxPDFLimits::MaxContentGroupNesting;
 
   int Count() const { return static_cast<int>(FItems.size()); }

@@ -369,10 +369,15 @@ TdxPDFImageData TdxPDFDocumentImage::GetImageData(const TdxPDFImageParameters& p
   } else if (HasStencilMask()) {
     TdxPDFScanlineTransformationResult mask =
         FStencilMask->CreateScanlineTransformation(parameters);
-    if (!mask.IsNull())
-      return masked(
-          std::move(main),
-          std::make_shared<TdxPDFInvertedImageScanlineSource>(std::move(mask.FScanlineSource)), {});
+    if (!mask.IsNull()) {
+      // An image mask paints where its samples are 0. A gray image given as
+      // the mask without /ImageMask is read as other readers read it: where
+      // it is white the image shows.
+      TdxPDFImageScanlineSourcePtr alpha = std::move(mask.FScanlineSource);
+      if (FStencilMask->ImageMask())
+        alpha = std::make_shared<TdxPDFInvertedImageScanlineSource>(std::move(alpha));
+      return masked(std::move(main), std::move(alpha), {});
+    }
   }
   TdxPDFImageScanlineSourcePtr source = std::move(main.FScanlineSource);
   if (source->HasAlpha()) {

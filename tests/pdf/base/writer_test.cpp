@@ -35,6 +35,20 @@ TEST(Writer, Reals) {
     EXPECT_EQ(Written([&](TdxPDFWriter& w) { w.WriteDouble(c.value); }), c.text) << c.value;
 }
 
+TEST(Writer, RealsPastSixtyFourBitsKeepAPoint) {
+  // Without the point they would read as integers that overflow; past the
+  // largest single-precision real they would not read back at all.
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{9223372036854774784.0, "9223372036854774784"},
+               {9223372036854775808.0, "9223372036854775808.0"},
+               {-1e30, "-1000000000000000019884624838656.0"},
+               {1e300, "340282346638528859811704183484516925440.0"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Written([&](TdxPDFWriter& w) { w.WriteDouble(c.value); }), c.text) << c.value;
+}
+
 TEST(Writer, NamesEscapeEveryDelimiterAndNonPrintable) {
   struct Case {
     std::string name, text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pdf/base/filters/custom_stream_filter.h"
@@ -56,6 +57,8 @@ const TParseCase kCases[] = {
     {"stray > inside a group is passed", "BX q > Q EX", "BX\n  q\n  Q\n"},
     {"compatibility section", "BX /Name 1 foo EX", "BX\n  unknown foo /Name 1\n"},
     {"compatibility section without its end", "BX q", "BX\n  q\n"},
+    {"a stream that fails inside groups keeps them", "BX /A BMC 0 0 m BMC Q",
+     "BX\n  BMC A\n    m 0,0\n"},
     {"nested compatibility sections", "BX BX q EX Q EX w", "BX\n  BX\n    q\n  Q\nw 0\n"},
     {"marked content", "/Span BMC 0 0 m EMC", "BMC Span\n  m 0,0\n"},
     {"marked content with a property name", "/OC /MC0 BDC q EMC Q",
@@ -153,15 +156,47 @@ TEST(ContentParser, InlineImageIsWrittenBackWithItsEntriesAndBytes) {
   EXPECT_EQ(Serialize(*list), std::string(written, sizeof written - 1));
 }
 
-TEST(ContentParser, GroupsNestedTooDeeplyEndTheStream) {
-  std::string content = "q ";
-  for (int i = 0; i < 2000; ++i) content += "/T BMC ";
-  content += "Q";
-  TdxPDFCommandListPtr list = Parse(content);
-  // The stream ends at the nesting limit; what came before stays.
-  ASSERT_GE(list->Count(), 1);
+int Depth(const TdxPDFCommandList& list) {
+  int depth = 0;
+  for (const auto& command : list)
+    if (TdxPDFCommandList* inner = command->GetCommandList())
+      depth = std::max(depth, 1 + Depth(*inner));
+  return depth;
+}
+
+int CountNamed(const TdxPDFCommandList& list, const std::string& name) {
+  int count = 0;
+  for (const auto& command : list) {
+    if (command->GetName() == name) ++count;
+    if (TdxPDFCommandList* inner = command->GetCommandList()) count += CountNamed(*inner, name);
+  }
+  return count;
+}
+
+TEST(ContentParser, GroupsNestedTooDeeplyStopNestingAndKeepTheirCommands) {
+  const int limit = TdxPDFCommandList::MaxNestingLevel;
+  // A printer's page: a marked-content level opened per strip, never closed.
+  std::string strips = "q ";
+  for (int i = 0; i < 2000; ++i) strips += "/T BMC 0 " + std::to_string(i) + " 1 1 re f ";
+  strips += "Q";
+  TdxPDFCommandListPtr list = Parse(strips);
   EXPECT_EQ(list->GetItem(0)->GetName(), "q");
-  EXPECT_LE(list->GetCommandCount(), TdxPDFCommandList::MaxNestingLevel + 2);
+  EXPECT_EQ(Depth(*list), limit);
+  EXPECT_EQ(CountNamed(*list, "f"), 2000);
+  EXPECT_EQ(CountNamed(*list, "Q"), 1);
+
+  // The ends of the groups left unopened are passed, not taken for the
+  // ends of the open ones: what follows the last end is at the top again.
+  std::string closed;
+  for (int i = 0; i < limit + 50; ++i) closed += "/T BMC BX ";
+  closed += "0 0 m ";
+  for (int i = 0; i < limit + 50; ++i) closed += "EX EMC ";
+  closed += "w";
+  list = Parse(closed);
+  EXPECT_EQ(Depth(*list), limit);
+  EXPECT_EQ(CountNamed(*list, "m"), 1);
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->GetItem(1)->GetName(), "w");
 }
 
 TEST(ContentParser, ConsecutiveInlineImagesDoNotNestTheSearchForTheirEnd) {

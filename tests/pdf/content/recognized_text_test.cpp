@@ -18,7 +18,9 @@ namespace {
 
 // A document whose pages draw the contents with Helvetica as /F1 (and /F2
 // with a ToUnicode map from A and B to the Hebrew alef and bet, C to the fi
-// ligature, D to a control character and E to a form feed).
+// ligature, D to a control character and E to a form feed; /F3 a Type 3
+// font naming A to C by their codes, a65 to a67, as TeX's bitmap fonts do;
+// /F4 a Type 3 font of the dingbats a1 to a3 at A to C; /F5 Courier).
 class TTextDocument {
  public:
   explicit TTextDocument(const std::vector<std::string>& contents,
@@ -39,12 +41,23 @@ class TTextDocument {
                       "5 beginbfchar <41> <05D0> <42> <05D1> <43> <FB01> <44> <0003> <45> <000C>\n"
                       "endbfchar\n"
                       "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    const std::string type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+        "0] /CharProcs 8 0 R /FirstChar 65 /LastChar 67 /Widths [600 600 600] /Resources << >> "
+        "/Encoding << /Differences [65 ";
+    builder.AddObject(6, type3 + "/a65 /a66 /a67] >> >>");
+    builder.AddObject(7, type3 + "/a1 /a2 /a3] >> >>");
+    builder.AddObject(8, "<< /a65 9 0 R /a66 9 0 R /a67 9 0 R /a1 9 0 R /a2 9 0 R /a3 9 0 R >>");
+    builder.AddStream(9, "", "600 0 0 0 500 500 d1 0 0 500 500 re f");
+    builder.AddObject(
+        30, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
     for (size_t i = 0; i < contents.size(); ++i) {
       int number = first + 2 * static_cast<int>(i);
-      builder.AddObject(number, "<< /Type /Page /Parent 2 0 R /Contents " +
-                                    std::to_string(number + 1) +
-                                    " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> " +
-                                    pageEntries + " >>");
+      builder.AddObject(number,
+                        "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(number + 1) +
+                            " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 6 0 R /F4 7 0 R "
+                            "/F5 30 0 R >> >> " +
+                            pageEntries + " >>");
       builder.AddStream(number + 1, "", contents[i]);
     }
     builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
@@ -88,6 +101,17 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
       {"hostile matrix", Show("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
        "ok \r\n"},
       {"no text", "0 0 10 10 re f", "", ""},
+      {"Type 3 names that number the codes", "BT /F3 10 Tf 10 100 Td (ABC) Tj ET", "", "ABC \r\n"},
+      {"Type 3 dingbat names", "BT /F4 10 Tf 10 100 Td (AC) Tj ET", "", "\u2701\u2704 \r\n"},
+      // About 0.16 em between words, no space glyph; kerning inside words.
+      {"words set apart by TJ offsets",
+       "BT /F5 10 Tf 10 100 Td [(Two)-160(years)-160(after)-160(a)-160(hip)] TJ ET", "",
+       "Two years after a hip \r\n"},
+      {"kerned words and TJ word gaps",
+       Show("10 100 Td [(T)-30(w)-20(o)-160(y)-45(e)-20(ars)-160(W)-60(a)-80(v)-50(e)] TJ"), "",
+       "Two years Wave \r\n"},
+      {"letters kerned apart", Show("10 100 Td [(W)-90(A)-100(V)-90(E)-100(S)] TJ"), "",
+       "WAVES \r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -175,6 +199,12 @@ TEST(DocumentTextSearch, SplitsPhrasesIntoWords) {
   EXPECT_EQ(S::SplitIntoWords(u"\u4E00\u4E8C"),
             (std::vector<std::u16string>{u"\u4E00", u"\u4E8C"}));
   EXPECT_TRUE(S::SplitIntoWords(u" ").empty());
+}
+
+TEST(DocumentTextSearch, FindsTextOfType3FontsNamingCodesByNumber) {
+  TTextDocument document({"BT /F3 10 Tf 10 100 Td (CAB) Tj ET"});
+  TdxPDFDocumentSequentialTextSearch search;
+  EXPECT_EQ(search.Find(&document.Document, u"cab", 0, {}).Status, tssFound);
 }
 
 TEST(DocumentTextSearch, FindsForwardBackwardAndWraps) {

@@ -137,6 +137,44 @@ TEST(XObjectRendering, ColourModelsAndMasks) {
   }
 }
 
+// The quadrants image masked by the /Mask stream: an image mask paints where
+// its samples are 0; a 1-bit gray image (no /ImageMask) is read as other
+// readers read it, painting where it is white.
+TEST(XObjectRendering, ExplicitMasks) {
+  const double m[6] = {80, 0, 0, 80, 10, 10};
+  const std::string rgb =
+      "/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+      "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 11 0 R";
+  const std::string gray = "/Subtype /Image /BitsPerComponent 1 /ColorSpace /DeviceGray ";
+  struct TCase {
+    const char* Name;
+    std::string Mask;
+    std::string Samples;
+    TdxAlphaColor Expected[4];  // top-left, top-right, bottom-left, bottom-right
+  } cases[] = {
+      {"image mask",
+       "/Subtype /Image /Width 2 /Height 2 /ImageMask true",
+       "\x40\x80",
+       {kRed, kWhite, kWhite, kWhite}},
+      {"1-bit gray image",
+       gray + "/Width 2 /Height 2",
+       "\x40\x80",
+       {kWhite, kGreen, kBlue, kWhite}},
+      {"1-bit gray image decoded inverted",
+       gray + "/Width 2 /Height 2 /Decode [1 0]",
+       "\x40\x80",
+       {kRed, kWhite, kWhite, kWhite}},
+  };
+  for (const TCase& c : cases) {
+    auto bitmap = Render("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
+                         {{10, rgb, kQuadrants.Data}, {11, c.Mask, c.Samples}});
+    ASSERT_TRUE(bitmap) << c.Name;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_TRUE(Near(ImagePixel(*bitmap, m, i % 2, i / 2), c.Expected[i], 10))
+          << c.Name << " pixel " << i << ": " << std::hex << ImagePixel(*bitmap, m, i % 2, i / 2);
+  }
+}
+
 // Two opaque images that meet inside a pixel leave no lighter seam there.
 TEST(XObjectRendering, AbuttingImagesShowNoSeam) {
   const TObject black{10,

@@ -142,9 +142,7 @@ TEST(Document, LoadFailuresLeaveAnEmptyDocument) {
       {"no trailer anywhere", noTrailer},
       {"root without /Pages", MakeFile({{1, "<< /Type /Catalog >>"}})},
       {"root is no dictionary", MakeFile({{1, "[1 2 3]"}})},
-      {"a page of another /Type",
-       MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-                 {3, "<< /Type /Annot /MediaBox [0 0 10 10] >>"}})},
+      // A kid of another /Type is skipped, not fatal: see the page tree's shapes.
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

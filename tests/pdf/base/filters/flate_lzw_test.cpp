@@ -211,6 +211,36 @@ TEST(LZWFilter, TableStopsAt4096AndBudgetHolds) {
   EXPECT_TRUE(Decode("LZW", bomb).empty());
 }
 
+// Outputs near the budget are held once at their size: the room does not
+// double past the budget (to twice it, near a 1 GiB budget), and one past the
+// budget fails after counting, before it is held.
+TEST(FlateAndLZWFilters, OutputsNearTheBudgetAreHeldAtTheirSize) {
+  struct TCountAhead {
+    int64_t Saved = TdxPDFLimits::DecodeCountAheadSize;
+    TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = 1 << 20; }
+    ~TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = Saved; }
+  } countAhead;
+  const TBytes zeros((3 << 20) - 1000, 0);
+  struct {
+    const char* Filter;
+    TBytes Encoded;
+  } cases[] = {{"FlateDecode", TdxPDFFlateDecodeFilter::Encode(zeros)},
+               {"LZWDecode", LZWBomb(800)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    const size_t size = Decode(c.Filter, c.Encoded).size();
+    ASSERT_GT(size, 2u << 20);
+    {
+      TFilterBudget budget(static_cast<int64_t>(size) + 1);
+      const TBytes decoded = Decode(c.Filter, c.Encoded);
+      EXPECT_EQ(decoded.size(), size);
+      EXPECT_LE(decoded.capacity(), size + 1);
+    }
+    TFilterBudget budget(static_cast<int64_t>(size) - 1);
+    EXPECT_TRUE(Decode(c.Filter, c.Encoded).empty());
+  }
+}
+
 TEST(Predictors, PNGRows) {
   // Colors 3, 8 bits, Columns 2: rows of a tag and six bytes.
   auto parameters = Parameters({{"Predictor", 12}, {"Colors", 3}, {"Columns", 2}});

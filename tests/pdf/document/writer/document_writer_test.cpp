@@ -237,6 +237,41 @@ TEST(DocumentWriter, AnEmptyIdIsWrittenAndAnEmptyDocumentIsNot) {
                               " /Info 1 0 R /Root 2 0 R /ID [<0102> <0A0B>]>> ");
 }
 
+TEST(DocumentWriter, HugeRealsStayRealsThatReadBack) {
+  // A real with more integer digits than 64 bits hold once came back as 2^63
+  // written as an integer, which other readers refuse.
+  auto document = LoadDocument(
+      MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                {3,
+                 "<< /Type /Page /MediaBox [0 0 10 10] /Huge [1000000000000000000000000000000.0 "
+                 "-123456789012345678901234.5 3.4E38 999999999999999999999999999999999999999999.0 "
+                 "7.0] >>"}}));
+  const std::string text = SaveToText(*document);
+  EXPECT_EQ(text.find("9223372036854775808"), std::string::npos);
+  // Each value reads back as it was read, in single precision; past the
+  // largest single-precision real a value reads as 0.
+  auto reloaded = LoadDocument(text);
+  auto huge = [](TdxPDFDocument& from) {
+    return from.Catalog()->Pages()->GetPage(0)->Dictionary()->GetDoubleArray("Huge");
+  };
+  const std::vector<double> read = huge(*document);
+  EXPECT_EQ(huge(*reloaded), read);
+  ASSERT_EQ(read.size(), 5u);
+  EXPECT_FLOAT_EQ(read[0], 1e30f);
+  EXPECT_FLOAT_EQ(read[1], -1.2345679e23f);
+  EXPECT_FLOAT_EQ(read[2], 3.4e38f);
+  EXPECT_EQ(read[3], 0);
+  EXPECT_EQ(read[4], 7);
+  if (!QpdfAvailable()) return;
+  TTemporaryFolder folder("qv-writer-");
+  const std::string file = folder.Path() + "huge.pdf";
+  std::ofstream(file, std::ios::binary) << text;
+  TestProcess::TResult run = TestProcess::Run("qpdf --check '" + file + "' 2>&1");
+  EXPECT_EQ(run.Status, 0) << run.Out;
+  EXPECT_EQ(run.Out.find("overflow"), std::string::npos) << run.Out;
+}
+
 TEST(DocumentWriter, ProgressRisesToAHundred) {
   auto document = LoadDocument(SampleFile());
   std::vector<int> reports;

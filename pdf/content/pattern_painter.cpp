@@ -1,5 +1,5 @@
-// Shadings and patterns on the rendering interpreter: "sh", and the brushes
-// of pattern colours, made when a path, stroke or text paints with them.
+#include "pdf/content/pattern_painter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -155,32 +155,32 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
   TdxSize FTileSize;
 };
 
-TdxRect TdxPDFRenderingInterpreter::GetPaintableArea(const TdxRectF& bounds) const {
+TdxRect TdxPDFPatternPainter::GetPaintableArea(const TdxRectF& bounds) const {
   // The margins added before the clamp: a bound at the int limit stays there.
   TdxRect area{ToInt(std::floor(bounds.Left) - 1), ToInt(std::floor(bounds.Top) - 1),
                ToInt(std::ceil(bounds.Right) + 1), ToInt(std::ceil(bounds.Bottom) + 1)};
-  if (!FGraphics) return {};
-  area = Intersect(area, FGraphics->GetClip()->GetBounds());
-  area = Intersect(area, RegionLimits());
-  return Intersect(area, {0, 0, FGraphics->Width(), FGraphics->Height()});
+  TdxGPCanvas* canvas = FRenderer.Graphics();
+  if (!canvas) return {};
+  area = Intersect(area, canvas->GetClip()->GetBounds());
+  area = Intersect(area, FRenderer.RegionLimits());
+  return Intersect(area, {0, 0, canvas->Width(), canvas->Height()});
 }
 
-TdxPDFTransformationMatrix TdxPDFRenderingInterpreter::GetPatternToDeviceMatrix(
+TdxPDFTransformationMatrix TdxPDFPatternPainter::GetPatternToDeviceMatrix(
     const TdxPDFTransformationMatrix& matrix) {
   return TdxPDFTransformationMatrix::Multiply(
-      TdxPDFTransformationMatrix::Multiply(matrix, FTilingTransformMatrix),
-      DeviceTransformMatrix());
+      TdxPDFTransformationMatrix::Multiply(matrix, FRenderer.TilingTransformMatrix()),
+      FRenderer.DeviceTransformMatrix());
 }
 
-void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
-  if (!FGraphics || IsCanceled() || FGlyphClipOnly || !TdxPDFShadingPainter::CanPaint(shading))
-    return;
+void TdxPDFPatternPainter::DrawShading(TdxPDFCustomShading* shading) {
+  if (!TdxPDFShadingPainter::CanPaint(shading)) return;
   TdxPDFShadingInfo info;
   info.Shading = shading;
-  info.Matrix = TdxPDFShadingMatrix::Create(GraphicsState()->TransformMatrix())
-                    .Then(TdxPDFShadingMatrix::Create(DeviceTransformMatrix()));
+  info.Matrix = TdxPDFShadingMatrix::Create(FRenderer.GraphicsState()->TransformMatrix())
+                    .Then(TdxPDFShadingMatrix::Create(FRenderer.DeviceTransformMatrix()));
   if (info.Matrix.Determinant() == 0 || !std::isfinite(info.Matrix.Determinant())) return;
-  TdxRect clip = FGraphics->GetClip()->GetBounds();
+  TdxRect clip = FRenderer.Graphics()->GetClip()->GetBounds();
   info.Area =
       GetPaintableArea(TdxRectF(static_cast<float>(clip.Left), static_cast<float>(clip.Top),
                                 static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)));
@@ -191,9 +191,9 @@ void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
   if (!bitmap) return;
   TdxRectF area(static_cast<float>(info.Area.Left), static_cast<float>(info.Area.Top),
                 static_cast<float>(info.Area.Right), static_cast<float>(info.Area.Bottom));
-  double alpha = GraphicsState()->Parameters()->NonStrokingColorAlpha();
-  PerformRendering(area, [&] {
-    FGraphics->DrawImage(
+  double alpha = FRenderer.GraphicsState()->Parameters()->NonStrokingColorAlpha();
+  FRenderer.PerformRendering(area, [&] {
+    FRenderer.Graphics()->DrawImage(
         *bitmap,
         {TdxPointF(area.Left, area.Top), TdxPointF(area.Right, area.Top),
          TdxPointF(area.Left, area.Bottom)},
@@ -202,13 +202,9 @@ void TdxPDFRenderingInterpreter::DrawShading(TdxPDFCustomShading* shading) {
   });
 }
 
-std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::GetPaintBrush(
-    bool stroking, const TdxRectF& bounds) {
-  std::shared_ptr<const TdxGPBrush> brush = stroking ? FStrokingBrush : FNonStrokingBrush;
-  if (brush) return brush;
-  const TdxPDFColor& color =
-      stroking ? GraphicsState()->StrokingColor() : GraphicsState()->NonStrokingColor();
-  if (!color.FPattern || IsCanceled()) return nullptr;
+std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateBrush(const TdxPDFColor& color,
+                                                                    const TdxRectF& bounds) {
+  if (!color.FPattern || FRenderer.IsCanceled()) return nullptr;
   if (auto* shading = dynamic_cast<TdxPDFShadingPattern*>(color.FPattern))
     return CreateShadingBrush(shading, bounds);
   if (auto* tiling = dynamic_cast<TdxPDFTilingPattern*>(color.FPattern))
@@ -217,7 +213,7 @@ std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::GetPaintBrush(
   return nullptr;
 }
 
-std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateShadingBrush(
+std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateShadingBrush(
     TdxPDFShadingPattern* pattern, const TdxRectF& bounds) {
   TdxPDFCustomShading* shading = pattern->Shading();
   if (!TdxPDFShadingPainter::CanPaint(shading)) return nullptr;
@@ -241,7 +237,7 @@ std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateShadingBrush
   return brush;
 }
 
-std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateTilingBrush(
+std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
     TdxPDFTilingPattern* pattern, const TdxPDFColor& color) {
   TdxPDFShadingMatrix toDevice =
       TdxPDFShadingMatrix::Create(GetPatternToDeviceMatrix(pattern->Matrix()));
@@ -283,21 +279,23 @@ std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::CreateTilingBrush(
 
   // A cell that paints with its own pattern, directly or through others,
   // paints nothing there; past the export's off-screen budget nothing more is rendered.
-  TdxPDFDrawingStack::TEntry entry(DrawingStack(), pattern);
+  TdxPDFDrawingStack& stack = FRenderer.DrawingStack();
+  TdxPDFDrawingStack::TEntry entry(stack, pattern);
   int64_t tilePixels = int64_t(tileSize.Width) * tileSize.Height;
-  if (!entry.IsEntered() || !DrawingStack().TakeOffscreen(tilePixels)) return nullptr;
+  if (!entry.IsEntered() || !stack.TakeOffscreen(tilePixels)) return nullptr;
   auto tile = std::make_shared<TdxGPBitmap>(tileSize.Width, tileSize.Height);
   RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetPatternCommands(pattern);
-  TdxPDFRenderParameters parameters(FParameters ? FParameters->DocumentState() : nullptr);
+  TdxPDFExportParameters* owner = FRenderer.FParameters;
+  TdxPDFRenderParameters parameters(owner ? owner->DocumentState() : nullptr);
   parameters.Bitmap = tile.get();
   parameters.Rect = {0, 0, tileSize.Width, tileSize.Height};
   parameters.Bounds =
       TdxRectF(0, static_cast<float>(tileSize.Height), static_cast<float>(tileSize.Width), 0);
   parameters.ScaleFactor = 1;
-  if (FParameters) parameters.CancelCallback = FParameters->CancelCallback;
+  if (owner) parameters.CancelCallback = owner->CancelCallback;
   TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, tileSize);
-  device.Render(*this, commands.get(), parameters, IsPrinting());
-  if (IsCanceled()) return nullptr;
+  device.Render(FRenderer, commands.get(), parameters, FRenderer.IsPrinting());
+  if (FRenderer.IsCanceled()) return nullptr;
 
   // Tile pixels (rows downwards) to pattern space, then to the device.
   double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);

@@ -1,4 +1,4 @@
-#include "pdf/document/model/file_specification.h"
+#include "pdf/document/model/file_spec.h"
 
 #include <algorithm>
 #include <exception>

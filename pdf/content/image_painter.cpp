@@ -1,0 +1,214 @@
+#include "pdf/content/image_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "pdf/base/geometry/pdf_color.h"
+#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/document/resources/xobject.h"
+
+namespace {
+
+// How much larger, per side and as a share of the image, an opaque image's
+// seam-closing underlay is drawn.
+constexpr double kImageUnderlay = 0.0008;
+
+// Saturating, NaN-safe float to int.
+int ToInt(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+TdxPDFImagePainter::TdxPDFImagePainter(TdxPDFRenderingInterpreter& renderer,
+                                       TdxPDFDocumentImage* image)
+    : FRenderer(renderer), FImage(image) {}
+
+TdxPointF TdxPDFImagePainter::At(double u, double v) const {
+  TdxPointF across{FPoints[1].X - FPoints[0].X, FPoints[1].Y - FPoints[0].Y};
+  TdxPointF down{FPoints[2].X - FPoints[0].X, FPoints[2].Y - FPoints[0].Y};
+  return TdxPointF(static_cast<float>(FPoints[0].X + u * across.X + v * down.X),
+                   static_cast<float>(FPoints[0].Y + u * across.Y + v * down.Y));
+}
+
+void TdxPDFImagePainter::Draw() {
+  TdxPDFGraphicsState* state = FRenderer.GraphicsState();
+  const TdxPDFTransformationMatrix& ctm = state->TransformMatrix();
+  if (static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C() == 0) return;
+  if (FImage->ImageMask()) {
+    if (TdxPDFCustomColorSpace* space = state->NonStrokingColorSpace();
+        space && space->MarksNothing())
+      return;
+  }
+  // The image's first row is the top of its unit square.
+  FPoints = {FRenderer.ToDevice(ctm.Transform({0, 1})), FRenderer.ToDevice(ctm.Transform({1, 1})),
+             FRenderer.ToDevice(ctm.Transform({0, 0}))};
+  const std::array<TdxPointF, 3>& points = FPoints;
+  TdxPointF last{points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y};
+  for (const TdxPointF& p : points)
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
+  FBounds = TdxRectF(std::min({points[0].X, points[1].X, points[2].X, last.X}),
+                     std::min({points[0].Y, points[1].Y, points[2].Y, last.Y}),
+                     std::max({points[0].X, points[1].X, points[2].X, last.X}),
+                     std::max({points[0].Y, points[1].Y, points[2].Y, last.Y}));
+  TdxRect clip = FRenderer.Graphics()->GetClip()->GetBounds();
+  if (FBounds.Right < clip.Left || FBounds.Left > clip.Right || FBounds.Bottom < clip.Top ||
+      FBounds.Top > clip.Bottom)
+    return;
+  TdxSizeF size = FRenderer.CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
+  FDeviceSize = TdxSize{std::max(1, ToInt(std::ceil(size.Width))),
+                        std::max(1, ToInt(std::ceil(size.Height)))};
+  TdxPDFImageParameters parameters = TdxPDFImageParameters::Create(FDeviceSize, true, true);
+  if (TdxPDFDocumentRepository* repository = FImage->GetRepository()) {
+    TdxPDFImageCacheItem item = repository->ImageDataStorage().GetImage(FImage, parameters);
+    if (!item.IsNull() && item.FData) item.FData->DrawImage(this);
+    return;
+  }
+  // An image outside any document: its rows decoded for this drawing.
+  TdxPDFImageData data = FImage->GetImageData(FImage->GetImageParameters(parameters), true);
+  if (data.IsEmpty() ||
+      int64_t(data.FSize.Width) * data.FSize.Height > TdxPDFLimits::MaxImagePixels)
+    return;
+  TdxPDFImageDataRasterCacheItem item(FImage, data, TdxPDFImageDataCache::GetImageRaster(data));
+  item.DrawImage(this);
+}
+
+bool TdxPDFImagePainter::Prepare(TdxSize imageSize) {
+  if (imageSize.Width <= 0 || imageSize.Height <= 0) return false;
+  FImageSize = imageSize;
+  // Enlarged pixels stay sharp unless the image asks to be smoothed.
+  bool enlarged = FDeviceSize.Width > imageSize.Width || FDeviceSize.Height > imageSize.Height;
+  FInterpolation = enlarged && !FImage->Interpolate() ? giNearestNeighbor : giBilinear;
+  FAlpha = FRenderer.GraphicsState()->Parameters()->NonStrokingColorAlpha();
+  FFullAlpha = std::isfinite(FAlpha) && FAlpha >= 1;
+  return true;
+}
+
+std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
+    const uint8_t* rows, int64_t stride, TdxSize size, TdxPDFPixelFormat format,
+    const std::vector<uint32_t>& palette, bool& opaque) const {
+  opaque = false;
+  if (!rows || size.Width <= 0 || size.Height <= 0) return nullptr;
+  auto paletteColor = [&](uint8_t gray) {
+    return gray < palette.size() ? palette[gray] : 0xFF000000u | gray * 0x010101u;
+  };
+  if (!FImage->ImageMask()) {
+    bool hasAlpha = false;
+    if (format == pfArgb32bpp)
+      for (int y = 0; y < size.Height && !hasAlpha; ++y)
+        for (int x = 0; x < size.Width && !hasAlpha; ++x)
+          hasAlpha = rows[int64_t(y) * stride + int64_t(x) * 4 + 3] != 255;
+    opaque = !hasAlpha && FImage->BitsPerComponent() > 1;
+    if (format != pfGray8bit)
+      return TdxGPBitmap::CreateFromData(size.Width, size.Height,
+                                         format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows,
+                                         static_cast<int>(stride), {});
+    std::vector<TdxAlphaColor> colors(256);
+    for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | paletteColor(uint8_t(i));
+    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
+                                       static_cast<int>(stride), colors);
+  }
+  // The decoded mask is gray: 0 where the fill colour paints.
+  TdxPDFGraphicsState* state = FRenderer.GraphicsState();
+  TdxPDFARGBColor fill = TdxPDFARGBColor::Create(state->NonStrokingColor());
+  if (fill.IsNull() || state->NonStrokingColor().FPattern) return nullptr;
+  uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
+          b = dxPDFColorChannelToByte(fill.FBlue);
+  if (format == pfGray8bit) {
+    std::vector<TdxAlphaColor> ramp(256);
+    for (int i = 0; i < 256; ++i)
+      ramp[i] = dxMakeAlphaColor(uint8_t(255 - (paletteColor(uint8_t(i)) & 0xFF)), r, g, b);
+    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
+                                       static_cast<int>(stride), ramp);
+  }
+  // A mask in colour rows: its blue byte is the gray.
+  TBytes pixels(size_t(size.Width) * size_t(size.Height) * 4);
+  for (int y = 0; y < size.Height; ++y) {
+    const uint8_t* in = rows + int64_t(y) * stride;
+    uint8_t* out = pixels.data() + int64_t(y) * size.Width * 4;
+    for (int x = 0; x < size.Width; ++x, out += 4) {
+      const int alpha = format == pfArgb32bpp ? in[x * 4 + 3] : 255;
+      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255);
+      out[0] = b;
+      out[1] = g;
+      out[2] = r;
+    }
+  }
+  return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf32bppARGB, pixels.data(),
+                                     size.Width * 4, {});
+}
+
+void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom,
+                                   bool opaque, bool banded) {
+  // An opaque piece is first drawn a little larger, sharp: its anti-aliased
+  // edge then closes the seam to an abutting image or band instead of
+  // showing the page through it. Bands with transparency are drawn without
+  // anti-aliasing, so that each pixel belongs to one band.
+  TdxGPCanvas& canvas = *FRenderer.Graphics();
+  std::array<TdxPointF, 3> piece{At(0, top), At(1, top), At(0, bottom)};
+  TdxGPSmoothingScope smoothing(canvas);
+  if (opaque && FFullAlpha) {
+    // Whole pixels whose centres it covers, as other readers draw images.
+    canvas.SetSmoothingMode(false);
+    canvas.DrawImage(
+        bitmap,
+        {At(-kImageUnderlay, top - kImageUnderlay), At(1 + kImageUnderlay, top - kImageUnderlay),
+         At(-kImageUnderlay, bottom + kImageUnderlay)},
+        giNearestNeighbor);
+    smoothing.Restore();
+  } else if (banded) {
+    canvas.SetSmoothingMode(false);
+  }
+  canvas.DrawImage(bitmap, piece, FInterpolation,
+                   static_cast<float>(std::isfinite(FAlpha) ? FAlpha : 1.0));
+}
+
+void TdxPDFImagePainter::DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item,
+                                            const TBytes& data) {
+  if (int64_t(data.size()) < item->CalculateBufferSize() || !Prepare(item->Size())) return;
+  bool opaque = false;
+  std::unique_ptr<TdxGPBitmap> bitmap = CreateRowsBitmap(
+      data.data(), item->Stride(), FImageSize, item->PixelFormat(), item->Palette(), opaque);
+  if (!bitmap) return;
+  FRenderer.PerformRendering(FBounds, [&] { DrawPiece(*bitmap, 0, 1, opaque, false); });
+}
+
+void TdxPDFImagePainter::DrawImageCacheItemSection(TdxPDFImageDataSourceCacheItem* item,
+                                                   IdxPDFImageScanlineSource* source) {
+  if (!source || !Prepare(item->Size())) return;
+  // Too large to keep whole: read and drawn in bands of at most the section
+  // size, one after another from the top, so that no more is held at once.
+  const int64_t stride = item->Stride();
+  const int height = FImageSize.Height;
+  if (stride <= 0) return;
+  const int bandRows =
+      static_cast<int>(std::clamp<int64_t>(TdxPDFLimits::ImageSectionBytes / stride, 1, height));
+  const bool opaqueImage =
+      item->PixelFormat() != pfArgb32bpp && !FImage->ImageMask() && FImage->BitsPerComponent() > 1;
+  auto* sections = dynamic_cast<IdxPDFImageSectionScanlineSource*>(source);
+  TBytes band(size_t(stride) * size_t(bandRows));
+  FRenderer.PerformRendering(FBounds, [&] {
+    for (int k = 0, first = 0; first < height && !FRenderer.IsCanceled(); ++k, first += bandRows) {
+      const int rows = std::min(bandRows, height - first);
+      std::span<uint8_t> buffer(band.data(), size_t(stride) * size_t(rows));
+      if (sections)
+        sections->ReadSection(buffer, rows, k);
+      else
+        source->FillBuffer(buffer, rows);
+      bool opaque = false;
+      std::unique_ptr<TdxGPBitmap> bitmap =
+          CreateRowsBitmap(band.data(), stride, {FImageSize.Width, rows}, item->PixelFormat(),
+                           item->Palette(), opaque);
+      if (!bitmap) return;
+      DrawPiece(*bitmap, double(first) / height, double(first + rows) / height, opaqueImage,
+                bandRows < height);
+    }
+  });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/image_data_cache.h"
+#include "platform/geometry.h"
+#include "platform/gp_canvas.h"
+
+class TdxPDFDocumentImage;
+class TdxPDFRenderingInterpreter;
+
+// Draws one image (an image XObject or an inline image) for the renderer:
+// the image's unit square through the current matrix, from the decoded rows
+// the document's image cache keeps at the device size. The cache item calls
+// back with its rows, a kept raster or a source read in bands while drawing;
+// one converter turns rows into bitmaps (an image mask's gray into coverage
+// in the fill colour), placed on the image's parallelogram of the canvas.
+class TdxPDFImagePainter : public IdxPDFImageCachePainter {
+ public:
+  TdxPDFImagePainter(TdxPDFRenderingInterpreter& renderer, TdxPDFDocumentImage* image);
+  void Draw();
+
+  // IdxPDFImageCachePainter
+  void DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item, const TBytes& data) override;
+  void DrawImageCacheItemSection(TdxPDFImageDataSourceCacheItem* item,
+                                 IdxPDFImageScanlineSource* source) override;
+
+ private:
+  // The image is drawn from rows of this size: interpolation and alpha follow.
+  bool Prepare(TdxSize imageSize);
+  // A bitmap of decoded rows in the image cache's layouts (gray through the
+  // palette, blue-green-red or blue-green-red-alpha at the stride). Null for
+  // nothing; opaque when every pixel covers fully (no mask, more than 1 bit a
+  // sample).
+  std::unique_ptr<TdxGPBitmap> CreateRowsBitmap(const uint8_t* rows, int64_t stride, TdxSize size,
+                                                TdxPDFPixelFormat format,
+                                                const std::vector<uint32_t>& palette,
+                                                bool& opaque) const;
+  // Rows from top to bottom of the image's height (as shares of it) through
+  // their part of the parallelogram.
+  void DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom, bool opaque, bool banded);
+  TdxPointF At(double u, double v) const;
+
+  TdxPDFRenderingInterpreter& FRenderer;
+  TdxPDFDocumentImage* FImage;
+  // The device points of the unit square's top-left, top-right and
+  // bottom-left corners, and the device bounds.
+  std::array<TdxPointF, 3> FPoints;
+  TdxRectF FBounds;
+  TdxSize FDeviceSize;
+  TdxSize FImageSize;
+  TdxGPInterpolation FInterpolation = giBilinear;
+  double FAlpha = 1;
+  bool FFullAlpha = true;
+};
