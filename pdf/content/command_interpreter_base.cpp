@@ -90,12 +90,8 @@ void TdxPDFCustomCommandInterpreter::DrawAnnotations(TdxPDFPage* page, TdxPDFPag
   TdxScopeExit done([this] { FIsAnnotationDrawing = false; });
   for (const RefPtr<TdxPDFCustomAnnotation>& annotation : annotations) {
     if (IsCanceled() || IsStopped()) break;
-    try {
-      DrawAnnotation(annotation.get());
-    } catch (const std::exception&) {
-      // One annotation that cannot be drawn leaves the others.
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    // One annotation that cannot be drawn leaves the others.
+    TdxPDFUtils::RunOptional([&] { DrawAnnotation(annotation.get()); });
   }
 }
 
