@@ -57,18 +57,6 @@ bool ReadBox(TdxPDFDictionary* dictionary, std::string_view key, TdxRectF& box) 
   return true;
 }
 
-// Runs the read of an optional member; a member that does not read (an object
-// that does not parse, a value of the wrong kind) is left out.
-template <class F>
-void ReadOptional(F&& read) {
-  try {
-    read();
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-  }
-}
-
 bool IsZero(const TdxRectF& box) {
   return box == TdxRectF();
 }
@@ -205,7 +193,7 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
       FUseParentRotationAngle = false;
     }
   }
-  ReadOptional([&] {
+  TdxPDFUtils::RunOptional([&] {
     if (TdxPDFDictionary* resources = dictionary->GetDictionary("Resources")) {
       FResources.reset(resources);
       FResourcesOwner.reset(dictionary);
@@ -533,15 +521,15 @@ void TdxPDFPage::DoRead(TdxPDFDictionary* dictionary) {
   const std::string type = TypeOf(dictionary);
   if (type != "Page" && !type.empty()) TdxPDFUtils::Abort();
   FDictionary.reset(dictionary);
-  ReadOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
+  TdxPDFUtils::RunOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
   FDisplayDuration = dictionary->GetDouble("Dur", -1);
-  ReadOptional([&] {
+  TdxPDFUtils::RunOptional([&] {
     FStructParents = ClampToInt32(dictionary->GetInteger("StructParents", dxPDFUndefinedNumber));
   });
-  ReadOptional([&] {
+  TdxPDFUtils::RunOptional([&] {
     FPreferredZoomFactor = ClampToInt32(dictionary->GetInteger("PZ", dxPDFUndefinedNumber));
   });
-  ReadOptional([&] { FID = dictionary->GetBytes("ID"); });
+  TdxPDFUtils::RunOptional([&] { FID = dictionary->GetBytes("ID"); });
 }
 
 TdxRectF TdxPDFPage::Bounds() const {
@@ -756,8 +744,8 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
 void TdxPDFPageData::DoRead(TdxPDFDictionary* dictionary) {
   // What does not read is no content, no group: the page still shows.
   FDictionary.reset(dictionary);
-  ReadOptional([&] { ReadContents(dictionary); });
-  ReadOptional([&] { FTransparencyGroup.reset(dictionary->GetDictionary("Group")); });
+  TdxPDFUtils::RunOptional([&] { ReadContents(dictionary); });
+  TdxPDFUtils::RunOptional([&] { FTransparencyGroup.reset(dictionary->GetDictionary("Group")); });
 }
 
 void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
@@ -773,7 +761,7 @@ void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
         if (item->ObjectType() == otIndirectReference) {
           if (!repository) continue;
           TdxPDFBase* resolved = nullptr;
-          ReadOptional([&] { resolved = repository->GetObject(item->Number()); });
+          TdxPDFUtils::RunOptional([&] { resolved = repository->GetObject(item->Number()); });
           item = resolved;
         }
         if (auto* stream = PDFCast<TdxPDFStream>(item)) FContents.emplace_back(stream);
@@ -869,7 +857,8 @@ void TdxPDFPageData::ReleaseAnnotationObjects() {
 
 void TdxPDFPageData::LoadAnnotations() {
   TdxPDFArray* annots = nullptr;
-  ReadOptional([&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
+  TdxPDFUtils::RunOptional(
+      [&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
   if (!annots) return;
   TdxPDFDocumentRepository* repository = GetRepository();
   for (const auto& element : annots->ElementList()) {
@@ -877,7 +866,7 @@ void TdxPDFPageData::LoadAnnotations() {
     TdxPDFDictionary* annotation = nullptr;
     if (item->ObjectType() == otIndirectReference) {
       if (!repository) continue;
-      ReadOptional([&] { annotation = repository->GetDictionary(item->Number()); });
+      TdxPDFUtils::RunOptional([&] { annotation = repository->GetDictionary(item->Number()); });
     } else {
       annotation = PDFCast<TdxPDFDictionary>(item);
     }
@@ -903,7 +892,7 @@ void TdxPDFPageData::RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& p
   // The page's own /Annots follows, so that the page data read again agrees.
   if (FDictionary) {
     TdxPDFArray* annots = nullptr;
-    ReadOptional([&] { annots = FDictionary->GetArray("Annots"); });
+    TdxPDFUtils::RunOptional([&] { annots = FDictionary->GetArray("Annots"); });
     if (annots) {
       RefPtr<TdxPDFArray> kept = MakeRef<TdxPDFArray>();
       for (const auto& element : annots->ElementList())
