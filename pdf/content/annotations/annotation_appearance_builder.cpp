@@ -1,7 +1,5 @@
 #include "pdf/content/annotations/annotation_appearance_builder.h"
 
-#include <exception>
-
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/annotations/markup_appearance_builders.h"
 #include "pdf/content/annotations/path_appearance_builder.h"
@@ -43,15 +41,13 @@ RefPtr<TdxPDFXForm> TdxPDFAnnotationAppearanceBuilder::EnsureAppearanceForm(
   if (!annotation->AppearanceStateNames(asNormal).empty()) return nullptr;
   if (annotation->IsAppearanceGenerated()) return annotation->GeneratedAppearance();
   RefPtr<TdxPDFXForm> form;
-  try {
+  const bool built = TdxPDFUtils::RunOptional([&] {
     if (std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> builder = Create(annotation)) {
       form = TdxPDFObject::Create<TdxPDFXForm>(annotation);
       builder->RebuildAppearance(form.get());
     }
-  } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
-    form = nullptr;
-  }
+  });
+  if (!built) form = nullptr;
   annotation->SetGeneratedAppearance(form);
   return form;
 }

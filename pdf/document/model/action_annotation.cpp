@@ -37,16 +37,11 @@ void TdxPDFActionAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictiona
   TdxPDFCatalog* catalog = Catalog();
   if (!catalog) return;
   // Each on its own: a bad action leaves the destination and the other way round.
-  try {
-    FAction = TdxPDFCustomAction::CreateFromValue(catalog, dictionary->GetValue("A"));
-  } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
-  }
-  try {
+  TdxPDFUtils::RunOptional(
+      [&] { FAction = TdxPDFCustomAction::CreateFromValue(catalog, dictionary->GetValue("A")); });
+  TdxPDFUtils::RunOptional([&] {
     FDestinationInfo = TdxPDFDestinationInfo::Create(catalog, dictionary->GetValue("Dest"));
-  } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
-  }
+  });
 }
 
 TdxPDFCustomAction* TdxPDFActionAnnotation::Action() {
@@ -163,11 +158,8 @@ void TdxPDFWidgetAppearanceCharacteristics::DoRead(TdxPDFDictionary* dictionary)
   if (TdxPDFDictionary* fit = TdxPDFNavigationUtils::ResolveDictionary(
           repository, TdxPDFNavigationUtils::GetEntry(repository, dictionary, "IF"))) {
     FIconFit = TdxPDFObject::Create<TdxPDFIconFit>(this);
-    try {
-      FIconFit->Read(fit);
-    } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    // A position outside the box ends the read of the icon fit only.
+    TdxPDFUtils::RunOptional([&] { FIconFit->Read(fit); });
   }
   FNormalIcon.reset(dictionary->GetValue("I"));
   FRolloverIcon.reset(dictionary->GetValue("RI"));
