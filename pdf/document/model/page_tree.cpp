@@ -144,6 +144,13 @@ int32_t TdxPDFPageTreeObject::UserUnit() const {
   return parent ? parent->UserUnit() : 1;
 }
 
+double TdxPDFPageTreeObject::UserUnitNumber() const {
+  if (FUserUnitNumber > 0) return FUserUnitNumber;
+  if (FUserUnit != 0) return FUserUnit;
+  TdxPDFPageTreeObject* parent = TreeParent();
+  return parent ? parent->UserUnitNumber() : 1;
+}
+
 int32_t TdxPDFPageTreeObject::RotationAngle() const {
   if (!FUseParentRotationAngle) return FRotationAngle;
   TdxPDFPageTreeObject* parent = TreeParent();
@@ -184,6 +191,8 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
   // is the largest the format allows.
   int64_t userUnit = dictionary->GetInteger("UserUnit", 1);
   FUserUnit = userUnit < 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(userUnit, MaxUserUnit));
+  const double number = dictionary->GetDouble("UserUnit", 0);
+  FUserUnitNumber = std::isfinite(number) && number > 0 && number <= MaxUserUnit ? number : 0;
   if (dictionary->Contains("Rotate")) {
     // A /Rotate that is no number is treated as absent.
     constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
@@ -722,7 +731,12 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
   if (FStructParents != 0) dictionary.Add("StructParents", FStructParents);
   dictionary.Add("PZ", FPreferredZoomFactor);
   dictionary.Add("ID", FID);
-  if (UserUnit() != 1) dictionary.Add("UserUnit", UserUnit());
+  if (const double userUnit = UserUnitNumber(); userUnit != 1) {
+    if (userUnit == std::floor(userUnit))
+      dictionary.Add("UserUnit", static_cast<int32_t>(userUnit));
+    else
+      dictionary.Add("UserUnit", userUnit);
+  }
   GetPageData()->Write(helper, dictionary);
   // Entries no model reads yet (tab order, page actions, transitions ...) go
   // as they were read.

@@ -64,6 +64,9 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
   TdxPDFDictionary* GetResourcesOwner() const;
   // Own value when not 0, else the parent's, else 1.
   int32_t UserUnit() const;
+  // The /UserUnit number as read (a fraction kept), inherited like UserUnit:
+  // what a save writes, so 1.5 does not come back as 2.
+  double UserUnitNumber() const;
   // The own /Rotate as stored (not normalised), or the parent's when inherited.
   int32_t RotationAngle() const;
 
@@ -101,6 +104,7 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
   RefPtr<TdxPDFDictionary> FResources;
   RefPtr<TdxPDFDictionary> FResourcesOwner;
   int32_t FUserUnit = 0;
+  double FUserUnitNumber = 0;
   TdxRectF FCropBox;
   TdxRectF FMediaBox;
   bool FUseParentRotationAngle = true;

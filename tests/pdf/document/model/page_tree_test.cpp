@@ -377,22 +377,29 @@ TEST(PageEdits, RotateAndPageInfo) {
 TEST(PageTree, PagesAreWrittenFlat) {
   auto document = LoadDocument(MakeFile({
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-      {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /MediaBox [0 0 612 792] >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 8 0 R] /MediaBox [0 0 612 792] >>"},
       {3, "<< /Type /Pages /Kids [4 0 R] /Rotate 90 /MediaBox [0 0 300 300] >>"},
       {4, "<< /Type /Page /StructParents 0 /ArtBox [0 0 300 300] /Contents 6 0 R >>"},
       {5, "<< /Type /Page /UserUnit 2 /StructParents 4 /Dur 1.5 /TrimBox [1 1 9 9] >>"},
       {6, "stream:0 0 m"},
+      // A fractional unit is saved as read, not rounded (the page would grow).
+      {7, "<< /Type /Page /UserUnit 1.5 >>"},
+      {8, "<< /Type /Page /UserUnit 0.25 >>"},
   }));
   TNumberingContext context;
   TdxPDFPageList* pages = document->Catalog()->Pages();
   EXPECT_EQ(Written(pages, &context),
-            "<</Type /Pages /MediaBox [0 0 612 792] /Kids [1 0 R 2 0 R] /Count 2>> ");
+            "<</Type /Pages /MediaBox [0 0 612 792] /Kids [1 0 R 2 0 R 3 0 R 4 0 R] /Count 4>> ");
   EXPECT_EQ(Written(pages->GetPage(0), &context),
-            "<</Type /Page /MediaBox [0 0 300 300] /CropBox [0 0 300 300] /Rotate 90 /Parent 3 0 R "
-            "/Contents 4 0 R>> ");
+            "<</Type /Page /MediaBox [0 0 300 300] /CropBox [0 0 300 300] /Rotate 90 /Parent 5 0 R "
+            "/Contents 6 0 R>> ");
   EXPECT_EQ(Written(pages->GetPage(1), &context),
-            "<</Type /Page /Parent 3 0 R /TrimBox [1 1 9 9] /Dur 1.5 /StructParents 4 /UserUnit 2 "
-            "/Contents 5 0 R>> ");
+            "<</Type /Page /Parent 5 0 R /TrimBox [1 1 9 9] /Dur 1.5 /StructParents 4 /UserUnit 2 "
+            "/Contents 7 0 R>> ");
+  EXPECT_EQ(Written(pages->GetPage(2), &context),
+            "<</Type /Page /Parent 5 0 R /UserUnit 1.5 /Contents 8 0 R>> ");
+  EXPECT_EQ(Written(pages->GetPage(3), &context),
+            "<</Type /Page /Parent 5 0 R /UserUnit 0.25 /Contents 9 0 R>> ");
 }
 
 }  // namespace
