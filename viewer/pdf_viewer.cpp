@@ -316,7 +316,11 @@ bool TdxPDFCustomViewer::IsPageHighlighted(int pageIndex) const {
 }
 
 bool TdxPDFCustomViewer::CanPrint() const {
-  return IsDocumentLoaded() && FDocument->AllowPrinting();
+  return OnShowPrintForm && IsDocumentLoaded() && FDocument->AllowPrinting();
+}
+
+void TdxPDFCustomViewer::ShowPrintForm() {
+  if (CanPrint()) OnShowPrintForm(this);
 }
 
 bool TdxPDFCustomViewer::CanCopy() const {
@@ -562,17 +566,14 @@ void TdxPDFCustomViewer::AnimatedScrollFinished() {
   AddScrollingViewState();
 }
 
-void TdxPDFCustomViewer::BoundsChanged() {
-  ExecuteWithHistoryLocked([this] {
+void TdxPDFCustomViewer::resizeEvent(QResizeEvent* event) {
+  // A new size is no new view: the layout and the scroll it makes are not recorded.
+  PagesRows().StoreStructure();
+  ExecuteWithHistoryLocked([&] {
     ++FResizeProcessCount;
     TdxScopeExit done([this] { --FResizeProcessCount; });
-    TdxPDFDocumentCustomViewer::BoundsChanged();
+    TdxPDFDocumentCustomViewer::resizeEvent(event);
   });
-}
-
-void TdxPDFCustomViewer::resizeEvent(QResizeEvent* event) {
-  PagesRows().StoreStructure();
-  TdxPDFDocumentCustomViewer::resizeEvent(event);
 }
 
 // Painting.

@@ -71,7 +71,15 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   bool IsZoomInProgress() const { return FZoomProcessCount > 0; }
   bool IsResizing() const { return FResizeProcessCount > 0; }
   bool IsPageHighlighted(int pageIndex) const;
+  // A document that allows printing and a printing handler to run it.
   bool CanPrint() const;
+  virtual void ShowPrintForm();
+  // Text selection comes with the selection part; nothing to select yet.
+  virtual void SelectAll() {}
+  // The find panel as the host shows it: all three hooks or none.
+  bool IsFindPanelVisible() const {
+    return OnGetFindPanelVisibility && OnGetFindPanelVisibility(this);
+  }
   bool CanCopy() const;
   QSize ContentSize() const { return GetContentSize(); }
   TdxPDFViewerHighlights& Highlights() { return FHighlights; }
@@ -106,6 +114,11 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::function<bool(const QString& uri)> OnConfirmOpenUri;
   std::function<void(const QUrl& url)> OnOpenUrl;
   std::function<void()> OnHandToolChanged;
+  // The print command: the printing part's dialog for this viewer.
+  std::function<void(TdxPDFCustomViewer*)> OnShowPrintForm;
+  std::function<void()> OnShowFindPanel;
+  std::function<void()> OnHideFindPanel;
+  std::function<bool(const TdxPDFCustomViewer*)> OnGetFindPanelVisibility;
   std::function<void()> OnRotationAngleChanged;
   std::function<void(QKeyEvent*)> OnKeyDown;
 
@@ -140,7 +153,6 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void DoSelectedPageChanged() override;
   void Scrolled() override;
   void AnimatedScrollFinished() override;
-  void BoundsChanged() override;
   void DrawContent(QPainter& painter, const QRect& rect) override;
   void DrawInfoText(QPainter& painter) override;
   void DrawPageBackground(QPainter& painter, TdxPreviewPage* page, bool selected) override;

@@ -67,10 +67,16 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       return true;
     }
     case Qt::Key_A:
-    case Qt::Key_C:
+      if (ctrl) FViewer->SelectAll();
+      return true;
     case Qt::Key_F:
+      if (ctrl && FViewer->OnShowFindPanel) FViewer->OnShowFindPanel();
+      return true;
     case Qt::Key_P:
-      // Selection, find and printing come with their own parts of the viewer.
+      if (ctrl) FViewer->ShowPrintForm();
+      return true;
+    case Qt::Key_C:
+      // Copying comes with the selection.
       return true;
     case Qt::Key_Plus:
     case Qt::Key_Minus:

@@ -43,6 +43,11 @@ TEST_F(PdfViewer, LoadAndClearFireTheirEventsInOrder) {
   viewer.LoadFromFile(file);
   EXPECT_EQ(viewer.CurrentPageIndex(), 0);
   EXPECT_EQ(viewer.RotationAngle(), ra0);
+  // A new size of the window is no view of its own.
+  viewer.SetZoomFactor(300);
+  viewer.ClearViewStateHistory();
+  viewer.resize(300, 200);
+  QCoreApplication::processEvents();
   EXPECT_FALSE(viewer.CanGoToPrevView());
   EXPECT_FALSE(viewer.CanGoToNextView());
   // A second load replaces the first without an unloaded event.
