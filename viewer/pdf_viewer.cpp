@@ -15,6 +15,7 @@
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/hyperlink_view_info.h"
 #include "viewer/viewer_controller.h"
+#include "viewer/viewer_document_state.h"
 #include "viewer/viewer_layout_calculator.h"
 #include "viewer/viewer_page.h"
 #include "viewer/viewer_painter.h"
@@ -205,6 +206,15 @@ std::unique_ptr<TdxCustomPreviewLayoutCalculator> TdxPDFCustomViewer::CreateLayo
   return std::make_unique<TdxPDFViewerAutomaticLayoutCalculator>(this);
 }
 
+std::unique_ptr<TdxPDFViewerCustomDocumentState> TdxPDFCustomViewer::CreateDocumentState(
+    TdxPDFDocument* document) {
+  return std::make_unique<TdxPDFViewerDocumentState>(document, this);
+}
+
+TdxPDFViewerDocumentState* TdxPDFCustomViewer::ViewerDocumentState() const {
+  return dynamic_cast<TdxPDFViewerDocumentState*>(DocumentState());
+}
+
 void TdxPDFCustomViewer::PagesChanged() {
   RecreatePages();
   UpdateRenderer(true);
@@ -343,6 +353,7 @@ void TdxPDFCustomViewer::PageLayoutChanged() {
 }
 
 void TdxPDFCustomViewer::SelectionOptionsChanged() {
+  if (TdxPDFViewerDocumentState* state = ViewerDocumentState()) state->ClearPageContents();
   FSelection.Clear();
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
   OptionsChanged(ctHard);

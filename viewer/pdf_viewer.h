@@ -82,6 +82,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   }
   bool CanCopy() const;
   QSize ContentSize() const { return GetContentSize(); }
+  // The per-page content of the viewer's document state.
+  class TdxPDFViewerDocumentState* ViewerDocumentState() const;
   TdxPDFViewerHighlights& Highlights() { return FHighlights; }
   TdxPDFViewerSelectionInfo& Selection() { return FSelection; }
   // A URI that is not plainly a web or mail address: the user decides.
@@ -131,6 +133,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void DocumentUnloaded();
   void DocumentUnloadedHook() override;
   void PagesChanged() override;
+  std::unique_ptr<TdxPDFViewerCustomDocumentState> CreateDocumentState(
+      TdxPDFDocument* document) override;
   void LoadDocumentPages();
   void BeginDocumentLoading();
   void EndDocumentLoading();
