@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "viewer/find_panel.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_icons.h"
 
@@ -94,7 +95,7 @@ class TdxPDFViewerToggleAction : public TdxPDFViewerCheckableAction {
 };
 
 bool CanShowFindPanel(TdxPDFCustomViewer& viewer) {
-  return viewer.OnShowFindPanel && viewer.OnHideFindPanel && viewer.OnGetFindPanelVisibility;
+  return viewer.OptionsFindPanel().DisplayMode() == fpdmManual;
 }
 
 }  // namespace
@@ -198,9 +199,9 @@ TdxPDFViewerActionList::TdxPDFViewerActionList(TdxPDFCustomViewer* viewer, QObje
                   [](V& v) { return v.IsDocumentLoaded() && v.IsFindPanelVisible(); },
                   [](V& v) {
                     if (v.IsFindPanelVisible())
-                      v.OnHideFindPanel();
+                      v.HideFindPanel();
                     else
-                      v.OnShowFindPanel();
+                      v.ShowFindPanel();
                   },
                   this, CanShowFindPanel));
   for (TdxPDFViewerCustomAction* action : FActions) {
