@@ -77,6 +77,33 @@ bool TdxPDFLayerStack::CanKnockOut() const {
   return FKnockout.Active && dynamic_cast<TdxGPBitmapCanvas*>(FCanvas);
 }
 
+void TdxPDFLayerStack::Composite(TdxGPBitmap& layer, TdxPoint offset, TdxGPBlendMode mode,
+                                 float alpha, float shapeOpacity, const TdxGPBitmap* shape,
+                                 const TMask* mask) {
+  if (!FCanvas) return;
+  if (mask) {
+    const TdxRect& area = mask->Area;
+    int areaWidth = area.Right - area.Left;
+    TBytes values(static_cast<size_t>(layer.Width()) * layer.Height(), mask->Outside);
+    for (int y = 0; y < layer.Height(); ++y) {
+      int deviceY = offset.Y + y;
+      if (deviceY < area.Top || deviceY >= area.Bottom) continue;
+      int from = std::max(offset.X, area.Left), to = std::min(offset.X + layer.Width(), area.Right);
+      if (from >= to) continue;
+      const uint8_t* source =
+          &mask->Values[static_cast<size_t>(deviceY - area.Top) * areaWidth + (from - area.Left)];
+      std::copy(source, source + (to - from),
+                &values[static_cast<size_t>(y) * layer.Width() + (from - offset.X)]);
+    }
+    layer.ScaleAlpha(values);
+  }
+  if (CanKnockOut()) {
+    KnockOut(layer, offset, mode, alpha, shapeOpacity, shape);
+    return;
+  }
+  FCanvas->DrawLayer(layer, offset.X, offset.Y, mode, alpha);
+}
+
 void TdxPDFLayerStack::KnockOut(const TdxGPBitmap& layer, TdxPoint offset, TdxGPBlendMode mode,
                                 float alpha, float shapeOpacity, const TdxGPBitmap* shape) {
   auto* pixels = dynamic_cast<TdxGPBitmapCanvas*>(FCanvas);

@@ -8,9 +8,10 @@
 // The canvases one renderer draws on and the state that spans its objects:
 // the target (a bitmap, or a canvas it is given), the layers opened over it
 // (an object drawn under a soft mask, a blend mode or in a knockout group;
-// the pending glyphs of semi-transparent text) and the knockout group being
-// drawn. Begin and end come in pairs; the current canvas is the innermost
-// open layer's, else the target's.
+// the pending glyphs of semi-transparent text), the knockout group being
+// drawn, and the compositing of layers, through their soft masks, onto the
+// canvas below. Begin and end come in pairs; the current canvas is the
+// innermost open layer's, else the target's.
 class TdxPDFLayerStack {
  public:
   TdxPDFLayerStack();
@@ -24,6 +25,14 @@ class TdxPDFLayerStack {
   void SetTarget(TdxGPBitmap* bitmap);
   // Draws on the canvas from now on.
   void SetTarget(TdxGPCanvas* canvas);
+
+  // A soft mask over device pixels: the values (0 hides, 255 shows) of its
+  // area, row by row, and one value for every pixel outside it.
+  struct TMask {
+    TdxRect Area;
+    TBytes Values;
+    uint8_t Outside = 0;
+  };
 
   // An object's layer: a transparent bitmap over the device area (of the
   // current canvas, nonempty), drawn with the current canvas's transform,
@@ -51,6 +60,11 @@ class TdxPDFLayerStack {
   // to the current clip.
   void KnockOut(const TdxGPBitmap& layer, TdxPoint offset, TdxGPBlendMode mode, float alpha,
                 float shapeOpacity, const TdxGPBitmap* shape);
+  // A layer whose top-left is the device offset, masked by the soft mask
+  // when one is given, composited onto the current canvas through the blend
+  // mode and alpha (within a knockout group, knocked out as above).
+  void Composite(TdxGPBitmap& layer, TdxPoint offset, TdxGPBlendMode mode, float alpha,
+                 float shapeOpacity, const TdxGPBitmap* shape, const TMask* mask);
 
   // The layer of semi-transparent glyphs: the current canvas's size, drawn
   // with its transform and smoothing, composited onto it in one step with

@@ -125,17 +125,13 @@ void TdxPDFRenderingInterpreter::CompositeLayer(TdxGPBitmap& layer, TdxPoint off
   if (IsCanceled() || !Graphics()) return;
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   TdxPDFCustomSoftMask* mask = parameters->SoftMask();
-  if (mask && !mask->IsEmptySoftMask()) ApplySoftMask(layer, offset);
+  std::shared_ptr<const TSoftMaskPlane> plane =
+      mask && !mask->IsEmptySoftMask() ? GetSoftMaskPlane() : nullptr;
   auto unit = [](double value) {
     return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1);
   };
-  if (FLayers.CanKnockOut()) {
-    FLayers.KnockOut(layer, offset, ToBlendMode(parameters->BlendMode()), unit(alpha),
-                     shape ? 1 : unit(shapeOpacity), shape);
-    return;
-  }
-  Graphics()->DrawLayer(layer, offset.X, offset.Y, ToBlendMode(parameters->BlendMode()),
-                        unit(alpha));
+  FLayers.Composite(layer, offset, ToBlendMode(parameters->BlendMode()), unit(alpha),
+                    shape ? 1 : unit(shapeOpacity), shape, plane.get());
 }
 
 bool TdxPDFRenderingInterpreter::IsDrawnAsGroup(TdxPDFXForm* form) const {

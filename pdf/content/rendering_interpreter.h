@@ -153,13 +153,7 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   virtual void InitializeCanvas();
   // The device that draws off screen for this one.
   virtual std::unique_ptr<TdxPDFRenderingInterpreter> CreateOffscreenDevice();
-  // The values (0 hides, 255 shows) of a soft mask over device pixels: those
-  // of the area, row by row, and one value for every pixel outside it.
-  struct TSoftMaskPlane {
-    TdxRect Area;
-    TBytes Values;
-    uint8_t Outside = 0;
-  };
+  using TSoftMaskPlane = TdxPDFLayerStack::TMask;
   // The brush of a colour with an alpha (0..1); null draws nothing, and
   // for a pattern colour, whose brush is made when it paints (GetPaintBrush).
   virtual std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, double alpha);
@@ -168,9 +162,6 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // shading rendered over the bounds cut to the clip, a tiling pattern's
   // tile anchored to the pattern space). Null paints nothing.
   std::shared_ptr<const TdxGPBrush> GetPaintBrush(bool stroking, const TdxRectF& bounds);
-  // Applies the current soft mask to a layer whose top-left device pixel is
-  // the offset.
-  virtual void ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset);
   // The current soft mask over the canvas: its group drawn off screen through
   // the soft-mask matrix, over a black (or /BC) backdrop for luminosity,
   // through its transfer function. Built once per mask, soft-mask matrix and

@@ -1,13 +1,14 @@
-// Soft masks of the renderer: the mask's group drawn off screen once, turned
-// into one value per device pixel, and applied to the layers it masks.
+// Soft masks of the renderer: the mask's group drawn off screen once and
+// turned into one value per device pixel, which the layer stack applies to
+// the layers it masks.
 #include <algorithm>
 #include <cmath>
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/transparency_group.h"
 
@@ -102,23 +103,4 @@ TdxPDFRenderingInterpreter::CreateSoftMaskPlane(TdxPDFCustomSoftMask* mask,
   plane->Values.resize(bits.size() / 4);
   for (size_t i = 0; i < plane->Values.size(); ++i) plane->Values[i] = value(&bits[i * 4]);
   return plane;
-}
-
-void TdxPDFRenderingInterpreter::ApplySoftMask(TdxGPBitmap& layer, TdxPoint offset) {
-  std::shared_ptr<const TSoftMaskPlane> plane = GetSoftMaskPlane();
-  if (!plane) return;
-  const TdxRect& area = plane->Area;
-  int areaWidth = area.Right - area.Left;
-  TBytes mask(static_cast<size_t>(layer.Width()) * layer.Height(), plane->Outside);
-  for (int y = 0; y < layer.Height(); ++y) {
-    int deviceY = offset.Y + y;
-    if (deviceY < area.Top || deviceY >= area.Bottom) continue;
-    int from = std::max(offset.X, area.Left), to = std::min(offset.X + layer.Width(), area.Right);
-    if (from >= to) continue;
-    const uint8_t* source =
-        &plane->Values[static_cast<size_t>(deviceY - area.Top) * areaWidth + (from - area.Left)];
-    std::copy(source, source + (to - from),
-              &mask[static_cast<size_t>(y) * layer.Width() + (from - offset.X)]);
-  }
-  layer.ScaleAlpha(mask);
 }
