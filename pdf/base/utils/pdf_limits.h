@@ -297,6 +297,13 @@ struct TdxPDFLimits {
   // Bit-planes of a coefficient: magnitudes are kept in 32 bits.
   static constexpr int JPXMaxBitPlanes = 31;
 
+  // --- Printing -------------------------------------------------------------
+
+  // Page numbers one page-range text may stand for, and sheets one print job
+  // may draw (pages times copies): a million sheets is past any real job,
+  // while "1-2000000000" or a huge copy count must not allocate gigabytes.
+  static constexpr int64_t MaxPrintedSheets = int64_t(1) << 20;
+
   // --- Text recognition -----------------------------------------------------
 
   // Characters collected from one page: a hostile page repeating a long

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "tests/support/pdf_file_builder.h"
+
+// Three pages of different sizes and orientations, each with a coloured
+// square and a word: 300 x 400 "Alpha" (red), 500 x 250 "Bravo" (blue) and
+// a 400 x 200 page turned by /Rotate 90 "Charlie" (green).
+inline std::string WritePrintFixture(const std::string& fileName) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [10 0 R 12 0 R 14 0 R] /Count 3 >>");
+  builder.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  struct TPage {
+    const char* Box;
+    const char* Extra;
+    const char* Content;
+  } const pages[] = {
+      {"0 0 300 400", "", "1 0 0 rg 20 280 100 100 re f 0 g BT /F1 28 Tf 40 150 Td (Alpha) Tj ET"},
+      {"0 0 500 250", "", "0 0 1 rg 20 130 100 100 re f 0 g BT /F1 28 Tf 200 60 Td (Bravo) Tj ET"},
+      {"0 0 400 200", "/Rotate 90",
+       "0 0.6 0 rg 20 80 100 100 re f 0 g BT /F1 28 Tf 180 40 Td (Charlie) Tj ET"},
+  };
+  int number = 10;
+  for (const TPage& page : pages) {
+    builder.AddObject(number, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + page.Box +
+                                  "] " + page.Extra + " /Contents " + std::to_string(number + 1) +
+                                  " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    builder.AddStream(number + 1, "", page.Content);
+    number += 2;
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::ofstream(fileName, std::ios::binary) << builder.Text();
+  return fileName;
+}
