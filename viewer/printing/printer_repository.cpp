@@ -1,6 +1,7 @@
 #include "viewer/printing/printer_repository.h"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <cmath>
 
@@ -66,16 +67,24 @@ TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, Tdx
   cups_dest_t* dest = printer.empty() ? nullptr : dests.Find(printer);
   if (!dest) return result;
   cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-  if (!info) return result;
   cups_size_t size{};
-  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0 &&
-      size.length > 0) {
+  bool found = info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) &&
+               size.width > 0 && size.length > 0;
+  if (info) cupsFreeDestInfo(info);
+  if (found) {
     result = {size.media, Tenths(std::min(size.width, size.length)),
               Tenths(std::max(size.width, size.length))};
     if (minMargins)
       *minMargins = {Tenths(size.left), Tenths(size.top), Tenths(size.right), Tenths(size.bottom)};
+    return result;
   }
-  cupsFreeDestInfo(info);
+  // A queue without a media list (a raw queue) still names its default.
+  std::string media = Option(dest, "media");
+  const pwg_media_t* pwg = media.empty() ? nullptr : pwgMediaForPWG(media.c_str());
+  if (!pwg && !media.empty()) pwg = pwgMediaForLegacy(media.c_str());
+  if (pwg && pwg->width > 0 && pwg->length > 0)
+    result = {pwg->ppd ? pwg->ppd : media, Tenths(std::min(pwg->width, pwg->length)),
+              Tenths(std::max(pwg->width, pwg->length))};
   return result;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/pdf_file_builder.h"
+#include "tests/support/process.h"
 
 // Three pages of different sizes and orientations, each with a coloured
 // square and a word: 300 x 400 "Alpha" (red), 500 x 250 "Bravo" (blue) and
@@ -36,4 +39,29 @@ inline std::string WritePrintFixture(const std::string& fileName) {
   builder.EndSection(options);
   std::ofstream(fileName, std::ios::binary) << builder.Text();
   return fileName;
+}
+
+struct TSheetInfo {
+  double Width = 0, Height = 0;
+};
+
+// The page sizes pdfinfo reads, in points.
+inline std::vector<TSheetInfo> SheetSizes(const std::string& pdf) {
+  std::vector<TSheetInfo> result;
+  std::string info = TestProcess::Run("pdfinfo -f 1 -l 1000 " + TestProcess::Quote(pdf)).Out;
+  for (size_t at = 0; (at = info.find("Page", at)) != std::string::npos; ++at) {
+    int page = 0;
+    TSheetInfo sheet;
+    if (std::sscanf(info.c_str() + at, "Page %d size: %lf x %lf pts", &page, &sheet.Width,
+                    &sheet.Height) == 3)
+      result.push_back(sheet);
+  }
+  return result;
+}
+
+// The text pdftotext reads from one page (from 1).
+inline std::string PageText(const std::string& pdf, int page) {
+  return TestProcess::Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                          " " + TestProcess::Quote(pdf) + " -")
+      .Out;
 }

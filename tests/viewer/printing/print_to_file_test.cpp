@@ -26,29 +26,6 @@ bool ToolsAvailable() {
          TestProcess::Run("pdftotext -v").Status == 0 && TestProcess::QpdfAvailable();
 }
 
-struct TSheetInfo {
-  double Width = 0, Height = 0;
-};
-
-std::vector<TSheetInfo> SheetSizes(const std::string& pdf) {
-  std::vector<TSheetInfo> result;
-  std::string info = TestProcess::Run("pdfinfo -f 1 -l 1000 " + Quote(pdf)).Out;
-  for (size_t at = 0; (at = info.find("Page", at)) != std::string::npos; ++at) {
-    int page = 0;
-    TSheetInfo sheet;
-    if (std::sscanf(info.c_str() + at, "Page %d size: %lf x %lf pts", &page, &sheet.Width,
-                    &sheet.Height) == 3)
-      result.push_back(sheet);
-  }
-  return result;
-}
-
-std::string PageText(const std::string& pdf, int page) {
-  return TestProcess::Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                          " " + Quote(pdf) + " -")
-      .Out;
-}
-
 // Our own render of the page alone, laid on a white sheet where the
 // placement puts it: what the printed sheet must look like.
 RenderAgreement::TGrayImage ExpectedSheet(TdxPDFDocument& document,
