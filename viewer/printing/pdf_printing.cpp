@@ -65,8 +65,12 @@ void TdxPDFPrinting::ExportAsImage(TdxPDFDocument* document, TdxPDFPage* page,
   parameters->Rect = TdxRect{0, 0, imageWidth, imageHeight};
   parameters->Position = TdxPointF(static_cast<float>((placement.Rect.Left - area.Left) * sx),
                                    static_cast<float>((placement.Rect.Top - area.Top) * sy));
-  std::unique_ptr<TdxGPBitmap> image = TdxPDFDocumentExport::ExportPage(page, *parameters);
-  if (!image) return;
+  // Drawn as printed (annotations by their Print flag), only into pixels.
+  auto image = std::make_unique<TdxGPBitmap>(imageWidth, imageHeight, 0xFFFFFFFF);
+  {
+    TdxGPBitmapCanvas imageCanvas(*image);
+    TdxPDFDocumentExport::ExportPage(page, *parameters, imageCanvas, true);
+  }
   auto l = static_cast<float>(area.Left), t = static_cast<float>(area.Top),
        r = static_cast<float>(area.Right), b = static_cast<float>(area.Bottom);
   canvas.DrawImage(*image, {TdxPointF(l, t), TdxPointF(r, t), TdxPointF(l, b)},

@@ -219,4 +219,48 @@ TEST(PrintReport, ADocumentThatForbidsPrintingIsRefused) {
   EXPECT_THROW(link.DrawSheet(sheet, canvas, 72, false, 72), EdxPDFException);
 }
 
+// Annotations print by their Print flag, as vectors and as images: the red
+// one has it, the blue one is for the screen only.
+TEST(PrintReport, AnnotationsPrintByTheirPrintFlag) {
+  if (!ToolsAvailable()) GTEST_SKIP() << "poppler-utils or qpdf not installed";
+  QTemporaryDir folder;
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 360 360] /Contents 4 0 R "
+                    "/Annots [5 0 R 6 0 R] >>");
+  builder.AddStream(4, "", "0 g 0 0 10 10 re f");
+  builder.AddObject(5,
+                    "<< /Type /Annot /Subtype /Square /Rect [20 20 120 120] /F 4 "
+                    "/AP << /N 7 0 R >> >>");
+  builder.AddObject(6,
+                    "<< /Type /Annot /Subtype /Square /Rect [200 200 300 300] /F 0 "
+                    "/AP << /N 8 0 R >> >>");
+  builder.AddStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+                    "1 0 0 rg 0 0 100 100 re f");
+  builder.AddStream(8, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+                    "0 0 1 rg 0 0 100 100 re f");
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::string fixture = folder.filePath("annotations.pdf").toStdString();
+  std::ofstream(fixture, std::ios::binary) << builder.Text();
+  TdxPDFDocument document;
+  document.LoadFromFile(fixture);
+
+  // A 5-inch square sheet: the page lands at its own size, one point a pixel at 72 DPI.
+  TdxPDFViewerPrinterPage settings;
+  settings.Paper = {"Square", 1270, 1270};
+  for (bool asImage : {false, true}) {
+    settings.SetPrintAsImage(asImage);
+    std::string out = folder.filePath(asImage ? "image.pdf" : "vector.pdf").toStdString();
+    PrintDocument(&document, ra0, settings, {}, {"", out, 144, ""});
+    auto sheet = PrintedSheet(out, 1, 72, folder.path().toStdString());
+    ASSERT_FALSE(sheet.IsEmpty());
+    EXPECT_LT(sheet.At(70, 290), 120) << "the printable annotation, image " << asImage;
+    EXPECT_GT(sheet.At(250, 110), 240) << "the screen-only annotation, image " << asImage;
+  }
+}
+
 }  // namespace
