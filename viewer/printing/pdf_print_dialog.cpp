@@ -450,3 +450,12 @@ void TdxPDFPrintDialog::done(int result) {
   if (result == QDialog::Accepted && !Print()) return;
   QDialog::done(result);
 }
+
+bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
+                        QWidget* parent, const QString& noPrintersText) {
+  if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
+  TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent);
+  if (!noPrintersText.isEmpty()) dialog.SetNoPrintersText(noPrintersText);
+  dialog.exec();
+  return dialog.Printed();
+}

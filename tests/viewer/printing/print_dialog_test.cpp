@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "pdf/document/document.h"
 #include "tests/support/process.h"
@@ -204,6 +206,25 @@ TEST_F(PrintDialog, ControlsChangeThePreview) {
   EXPECT_TRUE(FPrintedPage.PrintAsImage());
   EXPECT_EQ(FPrintedPage.Orientation, poLandscape);
   EXPECT_EQ(FPrintedPage.ScaleFactor(), 50);
+}
+
+// The print command opens no dialog for a document that forbids printing.
+TEST_F(PrintDialog, TheCommandRefusesADocumentThatForbidsPrinting) {
+  TdxPDFDocument locked;
+  locked.LoadFromFile(WriteLockedPrintFixture(FFolder.filePath("plain.pdf").toStdString(),
+                                              FFolder.filePath("locked.pdf").toStdString()));
+  ASSERT_FALSE(locked.AllowPrinting());
+  bool shown = false;
+  // Should a dialog open, it is closed again so that the test ends.
+  QTimer::singleShot(1000, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = true;
+      modal->close();
+    }
+  });
+  EXPECT_FALSE(ExecutePrintDialog(&locked, 0, ra0, nullptr));
+  QTest::qWait(1100);
+  EXPECT_FALSE(shown);
 }
 
 }  // namespace

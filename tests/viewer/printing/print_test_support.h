@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/document.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
 
@@ -64,4 +65,19 @@ inline std::string PageText(const std::string& pdf, int page) {
   return TestProcess::Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
                           " " + TestProcess::Quote(pdf) + " -")
       .Out;
+}
+
+// The fixture encrypted with permissions that forbid printing (no user
+// password: it opens, but may not be printed).
+inline std::string WriteLockedPrintFixture(const std::string& plain, const std::string& locked) {
+  TdxPDFDocument document;
+  document.LoadFromFile(WritePrintFixture(plain));
+  TdxPDFSecurityOptions security;
+  security.Enabled = true;
+  security.Algorithm = eatRC128Bit;
+  security.OwnerPassword = "owner";
+  security.Permissions = {pdpAllowCopyContent, pdpAllowExtractContent};
+  document.SetSecurityOptions(security);
+  document.SaveToFile(locked);
+  return locked;
 }

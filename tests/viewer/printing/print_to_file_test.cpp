@@ -189,19 +189,8 @@ TEST(PrintReport, OrderOfSheetsByTheTable) {
 // itself; no file is written.
 TEST(PrintReport, ADocumentThatForbidsPrintingIsRefused) {
   QTemporaryDir folder;
-  std::string plain = WritePrintFixture(folder.filePath("plain.pdf").toStdString()),
-              locked = folder.filePath("locked.pdf").toStdString();
-  {
-    TdxPDFDocument document;
-    document.LoadFromFile(plain);
-    TdxPDFSecurityOptions security;
-    security.Enabled = true;
-    security.Algorithm = eatRC128Bit;
-    security.OwnerPassword = "owner";
-    security.Permissions = {pdpAllowCopyContent, pdpAllowExtractContent};
-    document.SetSecurityOptions(security);
-    document.SaveToFile(locked);
-  }
+  std::string locked = WriteLockedPrintFixture(folder.filePath("plain.pdf").toStdString(),
+                                               folder.filePath("locked.pdf").toStdString());
   TdxPDFDocument document;
   document.LoadFromFile(locked);
   ASSERT_EQ(document.PageCount(), 3);
