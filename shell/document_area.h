@@ -47,6 +47,11 @@ class IqvDocumentArea {
   virtual void GoToNextView() = 0;
   virtual bool HandTool() const = 0;
   virtual void SetHandTool(bool value) = 0;
+  // A loaded document whose permissions allow printing.
+  virtual bool CanPrint() const = 0;
+  // The print dialog for the document at the current page and rotation;
+  // noPrintersText is what it says on a machine without printers.
+  virtual void Print(const std::string& noPrintersText) = 0;
 
   std::function<void()> OnSelectedPageChanged;
   std::function<void()> OnZoomFactorChanged;

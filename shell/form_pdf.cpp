@@ -226,6 +226,7 @@ void TFormPDF::CreateActions() {
            [this] { FViewer->SetZoomMode(IqvDocumentArea::TZoomMode::WholePage); });
   onViewer("ActionZoomFitWidth",
            [this] { FViewer->SetZoomMode(IqvDocumentArea::TZoomMode::PageWidth); });
+  onViewer("ActionPrint", [this] { FViewer->Print(Text("TXT_NO_PRINTERS").toStdString()); });
   onViewer("ActionRotateClockwise", [this] { FViewer->Rotate(1); });
   onViewer("ActionRotateCounterClockwise", [this] { FViewer->Rotate(3); });
   onViewer("ActionSelectTool", [this] { SetHandTool(Action("ActionSelectTool")->isChecked()); });
@@ -556,9 +557,10 @@ void TFormPDF::UpdateViewerActions() {
     set(name, loaded);
   set("ActionPrevView", loaded && FViewer->CanGoToPrevView());
   set("ActionNextView", loaded && FViewer->CanGoToNextView());
-  // What the viewer cannot do yet stays off: text selection, the find panel
-  // and printing come with their own parts.
-  for (const char* name : {"ActionSelectAll", "ActionFind", "ActionPrint"}) set(name, false);
+  // What the viewer cannot do yet stays off: text selection and the find
+  // panel come with their own parts.
+  for (const char* name : {"ActionSelectAll", "ActionFind"}) set(name, false);
+  set("ActionPrint", FViewer->CanPrint());
   for (auto& [action, value] : FFixedZooms) {
     action->setEnabled(loaded);
     action->setChecked(FViewer->ZoomMode() == IqvDocumentArea::TZoomMode::Fixed && zoom == value);

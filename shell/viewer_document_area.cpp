@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "viewer/pdf_viewer.h"
+#include "viewer/printing/pdf_print_dialog.h"
 
 namespace {
 
@@ -162,4 +163,14 @@ void TqvViewerDocumentArea::SetHandTool(bool value) {
 
 void TqvViewerDocumentArea::DocumentChanged(TdxPDFDocumentChanges changes) {
   if (changes.Contains(dcModified) && OnDocumentModified) OnDocumentModified();
+}
+
+bool TqvViewerDocumentArea::CanPrint() const {
+  return FViewer->CanPrint();
+}
+
+void TqvViewerDocumentArea::Print(const std::string& noPrintersText) {
+  if (!CanPrint()) return;
+  ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
+                     FViewer, QString::fromStdString(noPrintersText));
 }

@@ -39,6 +39,8 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void GoToNextView() override;
   bool HandTool() const override;
   void SetHandTool(bool value) override;
+  bool CanPrint() const override;
+  void Print(const std::string& noPrintersText) override;
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;
