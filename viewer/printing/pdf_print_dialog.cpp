@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int LeftColumnWidth = 360;
+
 const std::vector<TdxPrintPaper>& StandardPapers() {
   static const std::vector<TdxPrintPaper> papers = {
       TdxPrintPaper::Letter(), {"Legal", 2159, 3556}, TdxPrintPaper::A4(),
@@ -78,10 +80,14 @@ TdxPDFViewerPrinterPage& TdxPDFPrintDialog::PrinterPage() {
 
 void TdxPDFPrintDialog::CreateControls() {
   auto* main = new QHBoxLayout(this);
-  auto* left = new QVBoxLayout;
-  main->addLayout(left);
+  // A column of known width, so that wrapped texts get their height.
+  auto* column = new QWidget(this);
+  column->setFixedWidth(LeftColumnWidth);
+  auto* left = new QVBoxLayout(column);
+  left->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(column);
 
-  auto* printer = new QGroupBox(tr("Printer"), this);
+  auto* printer = new QGroupBox(PrintText(sdxPrintDialogPrinterGroup), this);
   auto* printerLayout = new QVBoxLayout(printer);
   auto* nameRow = new QFormLayout;
   cbPrinters = new QComboBox(printer);
@@ -298,6 +304,7 @@ void TdxPDFPrintDialog::LoadPrinters() {
 void TdxPDFPrintDialog::SetNoPrintersText(const QString& text) {
   if (!FPrinters.empty()) return;
   lblPrinterStatus->setText(text);
+  lblPrinterStatus->setMinimumHeight(lblPrinterStatus->heightForWidth(LeftColumnWidth - 24));
   lblPrinterStatus->show();
 }
 

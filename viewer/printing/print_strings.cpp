@@ -14,6 +14,7 @@ QString PrintText(const char* id) {
             {sdxPDFViewerPagePlacementAndScaling, "Placement and &Scaling"},
             {sdxPDFViewerPrintAsImage, "Print as Image"},
             {sdxPrintDialogCaption, "Print"},
+            {sdxPrintDialogPrinterGroup, "Printer"},
             {sdxPrintDialogPrinter, "&Name:"},
             {sdxPrintDialogPrintToFile, "Print to &File"},
             {sdxPrintDialogNoPrinters,

@@ -12,6 +12,7 @@ inline constexpr const char* sdxPDFViewerPagePlacementAndScaling =
     "sdxPDFViewerPagePlacementAndScaling";
 inline constexpr const char* sdxPDFViewerPrintAsImage = "sdxPDFViewerPrintAsImage";
 inline constexpr const char* sdxPrintDialogCaption = "sdxPrintDialogCaption";
+inline constexpr const char* sdxPrintDialogPrinterGroup = "sdxPrintDialogPrinterGroup";
 inline constexpr const char* sdxPrintDialogPrinter = "sdxPrintDialogPrinter";
 inline constexpr const char* sdxPrintDialogPrintToFile = "sdxPrintDialogPrintToFile";
 inline constexpr const char* sdxPrintDialogNoPrinters = "sdxPrintDialogNoPrinters";
