@@ -305,8 +305,8 @@ bool TdxPDFDocument::ReadDocument() {
   } catch (const EdxPDFEncryptionException&) {
     throw;
   } catch (const std::exception&) {
-    // Anything else but out of memory: one recovery pass.
-    TdxPDFUtils::RethrowIfFatal();
+    // Anything else but out of memory and cancellation: one recovery pass.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
   try {
     RecreateCatalog();
@@ -318,11 +318,10 @@ bool TdxPDFDocument::ReadDocument() {
     TdxPDFUtils::RaiseException();
   } catch (const EdxPDFException&) {
     throw;
-  } catch (const std::bad_alloc&) {
-    throw;
   } catch (const std::exception&) {
     // A platform error of a damaged file (an index out of range, an object of
     // the wrong kind) says nothing to the user: the file is not valid PDF.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     TdxPDFUtils::RaiseException();
   }
 }
@@ -456,11 +455,8 @@ void TdxPDFDocument::ReadModel(TdxPDFDictionary* root) {
   FCatalog->Read(root);
   // The information dictionary is optional: a bad one is left out.
   if (TdxPDFUtils::IsIntegerValid(FInfoObjectNumber)) {
-    try {
-      FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber));
-    } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    TdxPDFUtils::RunOptional(
+        [&] { FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber)); });
   }
 }
 
