@@ -54,9 +54,16 @@ class IqvDocumentArea {
   virtual QAction* ViewerAction(const QString& name) = 0;
   // The commands' states now rather than at the next idle moment.
   virtual void UpdateActions() = 0;
+  // A loaded document whose permissions allow printing.
+  virtual bool CanPrint() const = 0;
+  // The print dialog for the document at the current page and rotation;
+  // noPrintersText is what it says on a machine without printers.
+  virtual void Print(const std::string& noPrintersText) = 0;
 
   std::function<void()> OnSelectedPageChanged;
   std::function<void()> OnZoomFactorChanged;
   // The document reported a change of its model (a form field filled in...).
   std::function<void()> OnDocumentModified;
+  // What the print dialog says on a machine without printers, in the window's language.
+  std::function<std::string()> NoPrintersText;
 };

@@ -111,6 +111,7 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
 
   FViewerArea = std::make_unique<TqvViewerDocumentArea>(this);
   FViewer = FViewerArea.get();
+  FViewer->NoPrintersText = [this] { return Text("TXT_NO_PRINTERS").toStdString(); };
   QWidget* viewer = FViewer->Widget();
   CreateActions();
   CreateRibbon();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "viewer/pdf_viewer.h"
+#include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/viewer_actions.h"
 
 namespace {
@@ -39,6 +40,10 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   FViewer->OnZoomFactorChanged = [this] {
     if (OnZoomFactorChanged) OnZoomFactorChanged();
   };
+  // The viewer's print command (its action and Ctrl+P) opens our dialog.
+  FViewer->OnShowPrintForm = [this](TdxPDFCustomViewer*) {
+    Print(NoPrintersText ? NoPrintersText() : std::string());
+  };
 }
 
 TqvViewerDocumentArea::~TqvViewerDocumentArea() {
@@ -46,6 +51,7 @@ TqvViewerDocumentArea::~TqvViewerDocumentArea() {
   // The view outlives the adapter (the window's children go last).
   FViewer->OnSelectedPageChanged = nullptr;
   FViewer->OnZoomFactorChanged = nullptr;
+  FViewer->OnShowPrintForm = nullptr;
   FViewer->Document()->RemoveListener(this);
 }
 
@@ -173,4 +179,12 @@ QAction* TqvViewerDocumentArea::ViewerAction(const QString& name) {
 
 void TqvViewerDocumentArea::UpdateActions() {
   FActions->UpdateActions();
-}
+  bool TqvViewerDocumentArea::CanPrint() const {
+    return FViewer->CanPrint();
+  }
+
+  void TqvViewerDocumentArea::Print(const std::string& noPrintersText) {
+    if (!CanPrint()) return;
+    ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
+                       FViewer, QString::fromStdString(noPrintersText));
+  }

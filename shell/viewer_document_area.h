@@ -44,6 +44,8 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void SetHandTool(bool value) override;
   QAction* ViewerAction(const QString& name) override;
   void UpdateActions() override;
+  bool CanPrint() const override;
+  void Print(const std::string& noPrintersText) override;
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;

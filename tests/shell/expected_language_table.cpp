@@ -23,6 +23,16 @@ const std::vector<TExpectedText>& ExpectedLanguageTable() {
       {"TXT_EXPORT_TO_FILE", "Export to file", "Izvoz u datoteku", "Извоз у датотеку"},
       {"TXT_UPLOAD_TO_SERVER", "Upload to Server", "Otpremiti na Server", "Отпремити на Сервер"},
       {"TXT_PRINT", "Print", "Štampa", "Штампа"},
+      {"TXT_NO_PRINTERS",
+       "No printers are set up. To add one, open the printer settings of your desktop or the CUPS "
+       "administration page (http://localhost:631/admin) and add a printer; until then you can "
+       "print to a file.",
+       "Nije podešen nijedan štampač. Da biste ga dodali, otvorite podešavanja štampača u svom "
+       "okruženju ili CUPS administraciju (http://localhost:631/admin) i dodajte štampač; do tada "
+       "možete štampati u datoteku.",
+       "Није подешен ниједан штампач. Да бисте га додали, отворите подешавања штампача у свом "
+       "окружењу или CUPS администрацију (http://localhost:631/admin) и додајте штампач; до тада "
+       "можете штампати у датотеку."},
       {"TXT_FIND", "Find", "Pretraga", "Претрага"},
       {"TXT_SELECT_TOOL", "Select Tool", "Alatka za selekciju", "Алатка за селекцију"},
       {"TXT_HAND_TOOL", "Hand Tool", "Ručni alat", "Ручни алат"},

@@ -1,9 +1,13 @@
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -13,6 +17,8 @@
 #include "shell/form_pdf.h"
 #include "shell/ribbon.h"
 #include "tests/shell/shell_test_support.h"
+#include "viewer/printing/pdf_print_dialog.h"
+#include "viewer/printing/pdf_print_preview.h"
 
 namespace {
 
@@ -303,6 +309,36 @@ TEST_F(MainWindow, ChangesThroughTheViewerAreNotLostWithoutAQuestion) {
   Action("ActionClose")->trigger();
   EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
   EXPECT_TRUE(Form->close());
+}
+
+// The print command opens the print dialog on the current page; without
+// printers it speaks the window's language; Cancel closes it.
+TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
+  cupsSetServer("/nonexistent/qvpdf-no-cups.sock");
+  Start();
+  EXPECT_FALSE(Action("ActionPrint")->isEnabled());
+  Dialogs->FileNames = {Pdf("docs/p.pdf", 3)};
+  Action("ActionOpen")->trigger();
+  Action("ActionNextPage")->trigger();
+  ASSERT_TRUE(Action("ActionPrint")->isEnabled());
+  Form->ComboBoxLanguage()->setCurrentIndex(1);
+  QString status;
+  int sheets = -1;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* print = dynamic_cast<TdxPDFPrintDialog*>(dialog);
+    if (print) {
+      status = print->lblPrinterStatus->text();
+      print->rbtnCurrentPage->click();
+      sheets = print->Preview()->PageCount();
+    }
+    dialog->reject();
+  });
+  Action("ActionPrint")->trigger();
+  cupsSetServer(nullptr);
+  EXPECT_TRUE(status.startsWith("Nije podešen nijedan štampač")) << status.toStdString();
+  EXPECT_EQ(sheets, 1);
 }
 
 }  // namespace

@@ -311,6 +311,13 @@ struct TdxPDFLimits {
   // Coordinates of generated appearances stay within what readers accept.
   static constexpr double MaxAnnotationCoordinate = 1e7;
 
+  // --- Printing -------------------------------------------------------------
+
+  // Page numbers one page-range text may stand for, and sheets one print job
+  // may draw (pages times copies): a million sheets is past any real job,
+  // while "1-2000000000" or a huge copy count must not allocate gigabytes.
+  static constexpr int64_t MaxPrintedSheets = int64_t(1) << 20;
+
   // --- Text recognition -----------------------------------------------------
 
   // Characters collected from one page: a hostile page repeating a long

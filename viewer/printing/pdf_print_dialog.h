@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "viewer/printing/print_job.h"
+#include "viewer/printing/printer_repository.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class TdxPDFDocument;
+class TdxPDFPrintPreview;
+
+// The dialog every print job passes through: the printer (a CUPS queue or a
+// file), page range, copies, paper, placement and scaling, centring,
+// orientation and printing as an image, with a preview of the printed
+// sheets that follows every change. It prints by itself when confirmed;
+// Cancel prints nothing.
+class TdxPDFPrintDialog : public QDialog {
+ public:
+  using TPrintFunction =
+      std::function<void(TdxPDFDocument*, TcxRotationAngle, const TdxPDFViewerPrinterPage&,
+                         const TdxPrintJobOptions&, const TdxPrintTarget&)>;
+
+  // The document must allow printing (the entry points check; the report
+  // link refuses otherwise). currentPageIndex from 0.
+  TdxPDFPrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
+                    QWidget* parent = nullptr);
+  ~TdxPDFPrintDialog() override;
+
+  TdxPDFViewerReportLink& ReportLink() { return *FLink; }
+  TdxPDFViewerPrinterPage& PrinterPage();
+  TdxPDFPrintPreview* Preview() const { return FPreview; }
+  // The page numbers the report prints (from 1; empty: every page).
+  const std::vector<int>& PagesToPrint() const { return FPagesToPrint; }
+  TdxPrintJobOptions JobOptions() const;
+  TdxPrintTarget Target() const;
+  // The dialog printed when it closed.
+  bool Printed() const { return FPrinted; }
+  // What prints; PrintDocument unless replaced.
+  TPrintFunction PrintFunction = PrintDocument;
+  // The text shown when no CUPS queue exists (the application's language).
+  void SetNoPrintersText(const QString& text);
+
+  // Controls (named as the form names them).
+  QComboBox* cbPrinters = nullptr;
+  QLabel* lblPrinterStatus = nullptr;
+  QCheckBox* cbPrintToFile = nullptr;
+  QLineEdit* edFileName = nullptr;
+  QPushButton* btnBrowse = nullptr;
+  QCheckBox* cbPrintAsImage = nullptr;
+  QRadioButton* rbtnAll = nullptr;
+  QRadioButton* rbtnCurrentPage = nullptr;
+  QRadioButton* rbtnPageRanges = nullptr;
+  QLineEdit* edPageRanges = nullptr;
+  QLabel* lblPageRangesWarning = nullptr;
+  QSpinBox* seCopies = nullptr;
+  QCheckBox* cbCollate = nullptr;
+  QComboBox* cbPageNumbers = nullptr;
+  QComboBox* cbPaper = nullptr;
+  QSpinBox* seMargins = nullptr;
+  QGroupBox* gbxPlacementAndScaling = nullptr;
+  QRadioButton* rbtnAdjustTo = nullptr;
+  QSpinBox* seScaleFactor = nullptr;
+  QRadioButton* rbtnFitToWidth = nullptr;
+  QCheckBox* cbCenterHorz = nullptr;
+  QCheckBox* cbCenterVert = nullptr;
+  QGroupBox* Orientation = nullptr;
+  QRadioButton* rbtnAutoOrientation = nullptr;
+  QRadioButton* rbtnPortrait = nullptr;
+  QRadioButton* rbtnLandscape = nullptr;
+  QGroupBox* gbxPreview = nullptr;
+  QLabel* lblStatus = nullptr;
+  QPushButton* btnPrint = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+  void done(int result) override;
+
+ private:
+  void CreateControls();
+  void LoadPrinters();
+  void RefreshControls();
+  // The report rebuilt from the settings and pages; the preview follows.
+  void UpdateReport();
+  void SetPagesToPrint(const std::vector<int>& pages);
+  // The page-range text taken when it reads; false (and the warning shown) otherwise.
+  bool ApplyPageRanges();
+  void PrinterChanged();
+  void PaperChanged();
+  void SetOrientation(TdxPrinterOrientation orientation);
+  bool Print();
+
+  TdxPDFDocument* FDocument;
+  int FCurrentPageIndex;
+  std::unique_ptr<TdxPDFViewerReportLink> FLink;
+  std::vector<int> FPagesToPrint;
+  std::vector<TdxPrinterInfo> FPrinters;
+  // The chosen printer's unprintable margins (tenths of a millimetre).
+  TdxRect FMinMargins;
+  TdxPDFPrintPreview* FPreview = nullptr;
+  bool FPrinted = false;
+  bool FUpdating = false;
+};
+
+// The print command of the viewer and the application: the dialog for the
+// document at the view's page and rotation, shown only when the document
+// may be printed; whether it printed. noPrintersText, when given, replaces
+// the dialog's own text for a machine without queues.
+bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
+                        QWidget* parent, const QString& noPrintersText = QString());

@@ -1,0 +1,68 @@
+#include "viewer/printing/print_job.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "pdf/base/utils/pdf_exceptions.h"
+#include "platform/atomic_file.h"
+#include "platform/gp_pdf_surface.h"
+#include "platform/gp_vector_canvas.h"
+#include "platform/temporary_folder.h"
+#include "viewer/printing/printer_repository.h"
+
+namespace {
+
+void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& order,
+                 const std::string& fileName, double imageDpi) {
+  const double dpi = TdxPDFPrintJob::SheetDpi;
+  const bool asImage = link.PrinterPage().PrintAsImage();
+  TdxGPPdfSurface surface(fileName);
+  for (int index : order) {
+    const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(index)];
+    TdxSizeF size = sheet.Geometry.SizeInPixels(dpi);
+    surface.StartPage(static_cast<int>(std::lround(size.Width)),
+                      static_cast<int>(std::lround(size.Height)), dpi);
+    {
+      TdxGPVectorCanvas canvas(surface);
+      link.DrawSheet(sheet, canvas, dpi, asImage, imageDpi);
+    }
+    surface.EndPage();
+  }
+  surface.Finish();
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+void TdxPDFPrintJob::Print(TdxPDFViewerReportLink& link, const TdxPrintJobOptions& options,
+                           const TdxPrintTarget& target) {
+  link.CheckCanPrint();
+  if (link.Sheets().empty()) link.BuildReport(options.Pages);
+  std::vector<int> order = link.PrintOrder(options);
+  if (order.empty()) throw EdxPDFException("There are no pages to print.");
+  if (target.FileName.empty() && target.Printer.empty())
+    throw EdxPDFException("No printer is chosen.");
+  TTemporaryFolder folder("qvpdf-print-");
+  std::string sheets = folder.Path() + "job.pdf";
+  WriteSheets(link, order, sheets, target.Resolution > 0 ? target.Resolution : 300);
+  if (!target.FileName.empty()) {
+    std::string bytes = ReadWholeFile(sheets);
+    WriteFileAtomically(target.FileName, bytes.data(), static_cast<int64_t>(bytes.size()));
+  } else {
+    TdxPrinterRepository::SubmitFile(target.Printer, sheets, target.Title);
+  }
+}
+
+void PrintDocument(TdxPDFDocument* document, TcxRotationAngle angle,
+                   const TdxPDFViewerPrinterPage& printerPage, const TdxPrintJobOptions& options,
+                   const TdxPrintTarget& target) {
+  TdxPDFViewerReportLink link(document, angle);
+  link.PrinterPage().Assign(printerPage);
+  link.BuildReport(options.Pages);
+  TdxPDFPrintJob::Print(link, options, target);
+}
