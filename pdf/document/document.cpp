@@ -24,6 +24,7 @@
 #include "pdf/document/document_state.h"
 #include "pdf/document/writer/document_writer.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/interactive/signature_options.h"
 #include "platform/atomic_file.h"
 #include "platform/file_image.h"
 #include "platform/stream.h"
@@ -100,9 +101,12 @@ void TdxPDFDocument::CreateObjects() {
   CreateRepository(std::make_unique<TMemoryStream>());
   FPages = std::make_unique<TdxPDFPages>(this);
   FSecurityOptions.Reset();
+  FSignatureOptions = std::make_unique<TdxPDFSignatureOptions>(this);
 }
 
 void TdxPDFDocument::DestroyObjects() {
+  // The fields it read are model objects of the repository: they go first.
+  FSignatureOptions.reset();
   FState.reset();
   FSecurityOptions.Reset();
   FEncryptionDictionary = nullptr;
@@ -196,8 +200,14 @@ void TdxPDFDocument::SaveToFile(const std::string& fileName, bool allowSignature
   CheckCanSave(allowSignatureRemoval);
   TdxPDFSaveEncryption encryption = TdxPDFDocumentWriter::CreateEncryption(*this);
   TAtomicFileWriter file(fileName);
-  WriteDocument(file.Stream(), std::move(encryption));
-  file.Commit();
+  try {
+    WriteDocument(file.Stream(), std::move(encryption));
+    file.Commit();
+  } catch (...) {
+    FinishSave(false);
+    throw;
+  }
+  FinishSave(true);
   if (resetModified) FModified = false;
 }
 
@@ -205,8 +215,29 @@ void TdxPDFDocument::SaveToStream(TStream& stream, bool allowSignatureRemoval, b
   if (IsEmpty()) return;
   CheckCanSave(allowSignatureRemoval);
   TdxPDFSaveEncryption encryption = TdxPDFDocumentWriter::CreateEncryption(*this);
-  WriteDocument(stream, std::move(encryption));
+  try {
+    WriteDocument(stream, std::move(encryption));
+  } catch (...) {
+    FinishSave(false);
+    throw;
+  }
+  FinishSave(true);
   if (resetModified) FModified = false;
+}
+
+void TdxPDFDocument::FinishSave(bool succeeded) {
+  if (succeeded)
+    FSignatureOptions->KeepCreatedSignature();
+  else
+    FSignatureOptions->RemoveCreatedSignature();
+}
+
+RefPtr<TdxPDFSignature> TdxPDFDocument::CreateSignature() {
+  return FSignatureOptions->CreateSignature();
+}
+
+void TdxPDFDocument::SetSignatureOptions(const TdxPDFSignatureOptions& value) {
+  FSignatureOptions->Assign(value);
 }
 
 void TdxPDFDocument::WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption) {
@@ -221,10 +252,12 @@ bool TdxPDFDocument::IsSigned() const {
 
 void TdxPDFDocument::CheckCanSave(bool allowSignatureRemoval) const {
   if (!allowSignatureRemoval && IsSigned()) TdxPDFUtils::RaiseException(kSignedDocumentMessage);
+  FSignatureOptions->CheckCanSave();
 }
 
 void TdxPDFDocument::DeleteEmbeddedSignatures() {
   if (!IsSigned()) return;
+  FSignatureOptions->Refresh();
   std::unordered_set<int32_t> numbers;
   std::unordered_set<const TdxPDFBase*> objects;
   FCatalog->RunWithoutNotifications([&] { FCatalog->RemoveSignatureFields(numbers, objects); });
@@ -440,6 +473,7 @@ bool TdxPDFDocument::ReadDocumentObjects() {
     if (!root) TdxPDFUtils::Abort();
     ReadModel(root);
     ReadSecurityOptions();
+    FSignatureOptions->Reset();
     FChanges.Clear();
     FNeedLoadedNotification = true;
     UpdateFileInfo();

@@ -25,6 +25,8 @@ class TdxPDFDocumentInformation;
 class TdxPDFDocumentState;
 class TdxPDFPage;
 class TdxPDFPageList;
+class TdxPDFSignature;
+class TdxPDFSignatureOptions;
 
 // Receives each change set the document delivers (the viewer is one).
 class IdxPDFDocumentListener {
@@ -147,6 +149,9 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void CheckCanSave(bool allowSignatureRemoval) const;
   // Removes the signature fields from the form and their widgets from the pages.
   void DeleteEmbeddedSignatures();
+  // When signing is enabled, the signature field of the request added to the
+  // form, and its signature for the writer to patch; null otherwise.
+  RefPtr<TdxPDFSignature> CreateSignature();
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -184,6 +189,9 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void SetPasswordAttemptsLimit(int value) { FPasswordAttemptsLimit = value; }
   TdxPDFSecurityOptions& SecurityOptions() { return FSecurityOptions; }
   void SetSecurityOptions(const TdxPDFSecurityOptions& value) { FSecurityOptions.Assign(value); }
+  // What the next save signs with, and the signatures the document carries.
+  TdxPDFSignatureOptions& SignatureOptions() const { return *FSignatureOptions; }
+  void SetSignatureOptions(const TdxPDFSignatureOptions& value);
   bool AllowContentExtraction() const;
   bool AllowPrinting() const;
 
@@ -222,6 +230,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void ApplyChanges();
   // The XMP packet made anew from the information object, then the file.
   void WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption);
+  // After a save: a failed one takes out the signature field it added.
+  void FinishSave(bool succeeded);
 
   RefPtr<TdxPDFCatalog> FCatalog;
   RefPtr<TdxPDFDictionary> FEncryptionDictionary;
@@ -236,6 +246,7 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   RefPtr<TdxPDFDocumentRepository> FRepository;
   int32_t FRootObjectNumber = dxPDFUndefinedNumber;
   TdxPDFSecurityOptions FSecurityOptions;
+  std::unique_ptr<TdxPDFSignatureOptions> FSignatureOptions;
   std::unique_ptr<TdxPDFDocumentState> FState;
   TdxPDFDocumentChanges FChanges;
   int FLockCount = 0;

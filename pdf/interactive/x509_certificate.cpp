@@ -171,6 +171,10 @@ TdxX509Certificate::TdxX509Certificate(const std::string& fileName, std::string_
   Load(pfx, password);
 }
 
+TdxX509Certificate::TdxX509Certificate(X509* handle) {
+  if (handle != nullptr && X509_up_ref(handle) == 1) FCertificate = handle;
+}
+
 TdxX509Certificate::TdxX509Certificate(const TdxX509Certificate& other) {
   *this = other;
 }

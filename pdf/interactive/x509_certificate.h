@@ -36,6 +36,8 @@ class TdxX509Certificate {
   TdxX509Certificate(TByteSpan pfx, std::string_view password);
   // The same from a file, whose name is kept.
   TdxX509Certificate(const std::string& fileName, std::string_view password);
+  // A certificate without a key, sharing the handle.
+  explicit TdxX509Certificate(X509* handle);
   // A copy sharing the certificate and the key.
   TdxX509Certificate(const TdxX509Certificate& other);
   TdxX509Certificate& operator=(const TdxX509Certificate& other);

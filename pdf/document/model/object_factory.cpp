@@ -7,6 +7,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/colorspaces/color_space_registration.h"
 #include "pdf/document/resources/device_color_spaces.h"
+#include "pdf/interactive/signature_transform_method.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ void RegisterDocumentModelClasses(TdxPDFObjectFactory& factory) {
   factory.RegisterClass("RGB", PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
   // The other families and the predefined functions live with the content library.
   RegisterContentModelClasses(factory);
+  // The signature transform methods live with the signature classes.
+  RegisterSignatureModelClasses(factory);
 }
 
 }  // namespace

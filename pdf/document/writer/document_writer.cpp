@@ -23,6 +23,7 @@
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
+#include "pdf/interactive/signature.h"
 #include "platform/stream.h"
 
 namespace {
@@ -170,6 +171,7 @@ int32_t TdxPDFDocumentCustomWriter::RegisterObject(TdxPDFObject* object) {
 void TdxPDFDocumentCustomWriter::Write() {
   TdxPDFDocumentCustomStream& output = *Stream();
   const int64_t start = output.Position();
+  FStartPosition = start;
   WriteString(GetHeader(), true);
   WriteString("%\xE2\xE3\xCF\xD3", true);
   FObjectsOffsets.clear();
@@ -213,6 +215,7 @@ void TdxPDFDocumentCustomWriter::Write() {
   }
   WriteLineFeed();
   WriteString("%%EOF");
+  FEndPosition = output.Position();
   static_cast<TBufferedOutputStream*>(output.Stream())->Flush();
 }
 
@@ -292,7 +295,9 @@ void TdxPDFDocumentWriter::RegisterModelObjects() {
 
 void TdxPDFDocumentWriter::Write(bool deleteEmbeddedSignatures) {
   if (deleteEmbeddedSignatures) FDocument->DeleteEmbeddedSignatures();
+  RefPtr<TdxPDFSignature> signature = FDocument->CreateSignature();
   TdxPDFDocumentCustomWriter::Write();
+  if (signature) signature->Patch(*this);
 }
 
 std::string TdxPDFDocumentWriter::GetHeader() {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pdf/interactive/signature_field.h"
+#include "pdf/interactive/signature_field_info.h"
+
+class TdxPDFArray;
+class TdxPDFDictionary;
+class TdxPDFDocument;
+
+// What the document's next save signs with, and the signatures the document
+// already carries (read from its form on first use).
+class TdxPDFSignatureOptions {
+ public:
+  explicit TdxPDFSignatureOptions(TdxPDFDocument* document);
+  ~TdxPDFSignatureOptions();
+  TdxPDFSignatureOptions(const TdxPDFSignatureOptions&) = delete;
+  TdxPDFSignatureOptions& operator=(const TdxPDFSignatureOptions&) = delete;
+  // Enabled and the request; the document and the embedded list stay.
+  void Assign(const TdxPDFSignatureOptions& source);
+
+  // Sign on the next save.
+  bool Enabled = false;
+  TdxPDFSignatureFieldInfo& Signature() { return FSignature; }
+  void SetSignature(const TdxPDFSignatureFieldInfo& value) { FSignature.Assign(value); }
+
+  // One request per signature field of the document, described from its signature.
+  int EmbeddedSignatureCount();
+  const TdxPDFSignatureFieldInfo& EmbeddedSignatures(int index);
+  bool IsDocumentSigned() { return EmbeddedSignatureCount() > 0; }
+  // The embedded list is read again on next use (the form changed).
+  void Refresh();
+
+  // Not enabled, no certificate, empty texts.
+  void Reset();
+  // Before anything is written: EdxPDFException "Cannot sign the document.
+  // The signature information is incomplete." for an incomplete request, and
+  // a trial signing, so that a key that signs nothing fails the save before
+  // the target is touched.
+  void CheckCanSave() const;
+
+  // Signing on save. The signature field of the request goes into the form
+  // (its widget on the request's page and rectangle, or an invisible one on
+  // the first page) and its signature is returned for the writer to patch;
+  // null when signing is not enabled.
+  RefPtr<TdxPDFSignature> CreateSignature();
+  // A save that failed takes the field it added out again, so the document
+  // is as it was and later saves are not refused for it.
+  void RemoveCreatedSignature();
+  // A save that succeeded keeps it: the document is signed now.
+  void KeepCreatedSignature();
+
+ private:
+  struct TCreatedField;
+  void ReadEmbeddedSignatures();
+
+  TdxPDFDocument* FDocument;
+  TdxPDFSignatureFieldInfo FSignature;
+  bool FEmbeddedRead = false;
+  std::vector<RefPtr<TdxPDFInteractiveFormSignatureField>> FEmbeddedFields;
+  std::vector<std::unique_ptr<TdxPDFSignatureFieldInfo>> FEmbeddedSignatures;
+  std::unique_ptr<TCreatedField> FCreated;
+};
