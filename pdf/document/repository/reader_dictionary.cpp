@@ -97,7 +97,9 @@ TdxPDFAnnotationHighlightingMode TdxPDFReaderDictionary::GetAnnotationHighlighti
     const char* Name;
     TdxPDFAnnotationHighlightingMode Mode;
   } kModes[] = {
-      {"N", ahmNone}, {"I", ahmInvert}, {"O", ahmOutline}, {"P", ahmPush}, {"Y", ahmToggle}};
+      {"N", ahmNone}, {"I", ahmInvert}, {"O", ahmOutline}, {"P", ahmPush}, {"Y", ahmToggle},
+      // The standard names toggling /T; /Y is kept for files that use it.
+      {"T", ahmToggle}};
   for (const auto& mode : kModes)
     if (name->Value() == mode.Name) return mode.Mode;
   return ahmNone;

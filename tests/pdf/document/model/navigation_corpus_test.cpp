@@ -20,6 +20,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_spec.h"
 #include "pdf/document/model/hyperlink.h"
+#include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/temporary_folder.h"
@@ -182,7 +183,8 @@ std::vector<std::string> OurLinks(TdxPDFDocument& document) {
   return lines;
 }
 
-// Page and target equal, the rectangle within the single precision we keep it in.
+// Page and target equal, the rectangle within the single precision we keep it
+// in.
 bool SameLink(const std::string& ours, const std::string& theirs) {
   auto split = [](const std::string& line, int& page, double(&r)[4], std::string& target) {
     std::istringstream stream(line);
@@ -274,5 +276,119 @@ TEST_P(NavigationCorpus, AgreesWithOtherReaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, NavigationCorpus, testing::Range(0, kShards));
+
+// What a save must keep of a document's navigation and interactive layer.
+struct TKept {
+  std::set<std::string> CatalogKeys;
+  std::vector<size_t> Annotations;
+  size_t OutlineItems = 0, NamedDestinations = 0, Attachments = 0;
+};
+
+TKept KeptOf(TdxPDFDocument& document) {
+  TKept kept;
+  TdxPDFCatalog* catalog = document.Catalog();
+  if (TdxPDFDictionary* dictionary = catalog->Dictionary())
+    for (const auto& entry : dictionary->Entries()) kept.CatalogKeys.insert(entry.first);
+  TdxPDFPageList* pages = catalog->Pages();
+  for (int i = 0; i < pages->Count(); ++i)
+    kept.Annotations.push_back(pages->GetPage(i)->GetPageData()->Annotations().size());
+  if (TdxPDFOutlines* outlines = catalog->GetOutlines())
+    kept.OutlineItems = outlines->AllItems().size();
+  kept.NamedDestinations = catalog->DocumentNames()->PageDestinations().Count();
+  kept.Attachments = static_cast<size_t>(catalog->FileAttachments().Count());
+  return kept;
+}
+
+// Whether every outline item, named destination and link with a destination
+// goes to a page of the document.
+std::string DanglingTargets(TdxPDFDocument& document) {
+  TdxPDFCatalog* catalog = document.Catalog();
+  TdxPDFPageList* pages = catalog->Pages();
+  auto dangling = [&](TdxPDFCustomDestination* destination) {
+    if (!destination) return false;
+    const int index = destination->GetPageIndex();
+    return destination->Page() == nullptr && index >= pages->Count();
+  };
+  std::string result;
+  if (TdxPDFOutlines* outlines = catalog->GetOutlines())
+    for (TdxPDFOutline* item : outlines->AllItems())
+      if (dangling(item->ActualDestination())) result += "outline " + item->Title() + "; ";
+  TdxPDFDestinationTree& tree = catalog->DocumentNames()->PageDestinations();
+  for (const std::string& key : tree.Keys())
+    if (dangling(tree.GetValue(key))) result += "name " + key + "; ";
+  for (int i = 0; i < pages->Count(); ++i)
+    for (const auto& link : TdxPDFHyperlink::ReadPage(catalog, pages->GetPage(i)))
+      if (dangling(link->GetInteractiveOperation().FDestination)) result += "link; ";
+  return result;
+}
+
+class NavigationSaveCorpus : public testing::TestWithParam<int> {};
+
+// A plain save keeps the catalog's entries, every page's annotations, the
+// outline items, named destinations and attachments; a save after deleting
+// the first page passes qpdf --check and leaves no target on a missing page.
+TEST_P(NavigationSaveCorpus, SavesKeepNavigationAndDeletionsCleanUp) {
+  QV_REQUIRE_CORPUS();
+  const bool qpdf = Available("qpdf");
+  TTemporaryFolder folder("qv-navigation-save-");
+  const std::vector<std::string> files = TestCorpus::PdfFiles();
+  const size_t step = kShards * (FullSweep() ? 1 : kSampleStep);
+  int saved = 0, deleted = 0;
+  for (size_t index = static_cast<size_t>(GetParam()); index < files.size(); index += step) {
+    const std::string& path = files[index];
+    SCOPED_TRACE(fs::path(path).filename().string());
+    if (fs::file_size(path) > kMaxFileSize) continue;
+    TdxPDFDocument document;
+    try {
+      document.LoadFromFile(path);
+    } catch (const EdxPDFException&) {
+      continue;
+    }
+    if (document.IsEmpty() || document.IsSigned()) continue;
+    const TKept before = KeptOf(document);
+    const std::string copy = folder.Path() + "copy.pdf";
+    try {
+      document.SaveToFile(copy);
+    } catch (const EdxPDFException&) {
+      continue;  // refused before writing (AES)
+    }
+    ++saved;
+    TdxPDFDocument reloaded;
+    reloaded.LoadFromFile(copy);
+    const TKept after = KeptOf(reloaded);
+    for (const std::string& key : before.CatalogKeys)
+      EXPECT_TRUE(after.CatalogKeys.count(key) || key == "AcroForm" || key == "Outlines" ||
+                  key == "OpenAction" || key == "Names" || key == "Metadata")
+          << "catalog /" << key;
+    EXPECT_EQ(after.Annotations, before.Annotations);
+    EXPECT_EQ(after.OutlineItems, before.OutlineItems);
+    EXPECT_EQ(after.NamedDestinations, before.NamedDestinations);
+    EXPECT_EQ(after.Attachments, before.Attachments);
+    // Deleting a page of a file that has something pointing at pages.
+    if (document.Catalog()->Pages()->Count() < 2 ||
+        (before.OutlineItems == 0 && before.NamedDestinations == 0))
+      continue;
+    ++deleted;
+    document.Catalog()->Pages()->Delete(0);
+    EXPECT_EQ(DanglingTargets(document), "");
+    const std::string shorter = folder.Path() + "shorter.pdf";
+    document.SaveToFile(shorter);
+    TdxPDFDocument read;
+    read.LoadFromFile(shorter);
+    EXPECT_EQ(DanglingTargets(read), "");
+    if (qpdf) {
+      auto run =
+          TestProcess::Run("qpdf --check " + TestProcess::Quote(shorter) + " > /dev/null 2>&1");
+      auto original =
+          TestProcess::Run("qpdf --check " + TestProcess::Quote(path) + " > /dev/null 2>&1");
+      if (original.Status == 0) {
+        EXPECT_EQ(run.Status, 0);
+      }
+    }
+  }
+  std::printf("shard %d: %d saved, %d saved after a deletion\n", GetParam(), saved, deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, NavigationSaveCorpus, testing::Range(0, kShards));
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(ReaderDictionary, HighlightingModes) {
     const char* Value;
     TdxPDFAnnotationHighlightingMode Mode;
   } cases[] = {{"/N", ahmNone},   {"/I", ahmInvert}, {"/O", ahmOutline}, {"/P", ahmPush},
-               {"/Y", ahmToggle}, {"/T", ahmNone},   {"(I)", ahmNone},   {"", ahmNone}};
+               {"/Y", ahmToggle}, {"/T", ahmToggle}, {"(I)", ahmNone},   {"", ahmNone}};
   auto repository = MakeRef<TdxPDFDocumentRepository>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);

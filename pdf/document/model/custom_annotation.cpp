@@ -1,0 +1,402 @@
+#include "pdf/document/model/custom_annotation.h"
+
+#include <cmath>
+#include <exception>
+
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/writer/writer_helper.h"
+
+namespace {
+
+// The numbers of an array, or false when an element is no number.
+bool ReadNumbers(TdxPDFDocumentRepository* repository, TdxPDFArray* array,
+                 std::vector<double>& numbers) {
+  numbers.clear();
+  for (const auto& element : array->ElementList()) {
+    TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, element.get());
+    if (!value || (value->ObjectType() != otInteger && value->ObjectType() != otDouble))
+      return false;
+    numbers.push_back(TdxPDFUtils::ConvertToDouble(value));
+  }
+  return true;
+}
+
+bool IsNumber(const TdxPDFBase* value) {
+  return value && (value->ObjectType() == otInteger || value->ObjectType() == otDouble);
+}
+
+}  // namespace
+
+RefPtr<TdxPDFLineStyle> ReadAnnotationDashPattern(TdxPDFDocumentRepository* repository,
+                                                  TdxPDFBase* value) {
+  value = TdxPDFNavigationUtils::Resolve(repository, value);
+  if (IsNumber(value)) return TdxPDFLineStyle::Create({TdxPDFUtils::ConvertToDouble(value)}, 0);
+  auto* array = PDFCast<TdxPDFArray>(value);
+  if (!array) return MakeRef<TdxPDFLineStyle>();
+  std::vector<double> pattern;
+  TdxPDFArray* nested = array->Count() > 0
+                            ? TdxPDFNavigationUtils::ResolveArray(repository, array->GetElement(0))
+                            : nullptr;
+  if (nested) {
+    // [[dash gap ...] phase]
+    double phase = 0;
+    if (array->Count() > 1) {
+      TdxPDFBase* given = TdxPDFNavigationUtils::Resolve(repository, array->GetElement(1));
+      if (IsNumber(given)) phase = TdxPDFUtils::ConvertToDouble(given);
+    }
+    if (!ReadNumbers(repository, nested, pattern)) return MakeRef<TdxPDFLineStyle>();
+    return TdxPDFLineStyle::Create(pattern, phase);
+  }
+  if (!ReadNumbers(repository, array, pattern)) return MakeRef<TdxPDFLineStyle>();
+  // A pattern of zero lengths draws nothing: it is read as solid.
+  bool any = false;
+  for (double length : pattern) any = any || (std::isfinite(length) && length > 0);
+  if (!any) pattern.clear();
+  return TdxPDFLineStyle::Create(pattern, 0);
+}
+
+// TdxPDFAnnotationBorderStyle
+
+void TdxPDFAnnotationBorderStyle::Initialize() {
+  FStyleName = "S";
+  FWidth = 1;
+  FLineStyle = MakeRef<TdxPDFLineStyle>();
+}
+
+void TdxPDFAnnotationBorderStyle::DoRead(TdxPDFDictionary* dictionary) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  const std::string name =
+      TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "S"));
+  FStyleName = name.empty() ? "S" : name;
+  TdxPDFBase* width = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "W");
+  FWidth = IsNumber(width) && TdxPDFUtils::ConvertToDouble(width) >= 0
+               ? static_cast<float>(TdxPDFUtils::ConvertToDouble(width))
+               : 1.0f;
+  FLineStyle = ReadAnnotationDashPattern(repository, dictionary->GetValue("D"));
+}
+
+TdxPDFBorderStyle TdxPDFAnnotationBorderStyle::Style() const {
+  if (FStyleName == "B") return bsBeveled;
+  if (FStyleName == "I") return bsInset;
+  if (FStyleName == "U") return bsUnderline;
+  if (FStyleName != "D") return bsSolid;
+  const std::vector<double>& pattern = FLineStyle->Pattern();
+  switch (pattern.size()) {
+    case 2:
+      return std::fabs(pattern[0] - FWidth) < 1e-6 ? bsDot : bsDash;
+    case 4:
+      return bsDashDot;
+    case 6:
+      return bsDashDotDot;
+    default:
+      return bsDash;
+  }
+}
+
+void TdxPDFAnnotationBorderStyle::CreateDashPattern(TdxPDFBorderStyle style) {
+  const double w = FWidth;
+  std::vector<double> pattern;
+  switch (style) {
+    case bsDot:
+      pattern = {w, w};
+      break;
+    case bsDash:
+      pattern = {4 * w, w};
+      break;
+    case bsDashDot:
+      pattern = {4 * w, w, w, w};
+      break;
+    default:
+      pattern = {4 * w, w, w, w, w, w};
+      break;
+  }
+  FStyleName = "D";
+  FLineStyle = TdxPDFLineStyle::Create(pattern, 0);
+}
+
+void TdxPDFAnnotationBorderStyle::SetStyle(TdxPDFBorderStyle style) {
+  if (style == Style()) return;
+  switch (style) {
+    case bsSolid:
+      FStyleName = "S";
+      break;
+    case bsBeveled:
+      FStyleName = "B";
+      break;
+    case bsInset:
+      FStyleName = "I";
+      break;
+    case bsUnderline:
+      FStyleName = "U";
+      break;
+    default:
+      CreateDashPattern(style);
+      break;
+  }
+  NotifyLayoutChanged();
+}
+
+void TdxPDFAnnotationBorderStyle::SetWidth(float width) {
+  if (std::fabs(width - FWidth) < 1e-6f) return;
+  const TdxPDFBorderStyle style = Style();
+  FWidth = width;
+  if (style == bsDot || style == bsDash || style == bsDashDot || style == bsDashDotDot)
+    CreateDashPattern(style);
+  NotifyLayoutChanged();
+}
+
+RefPtr<TdxPDFBase> TdxPDFAnnotationBorderStyle::CreateWriterObject(TdxPDFWriterHelper& helper) {
+  RefPtr<TdxPDFWriterDictionary> result = helper.CreateDictionary();
+  result->Add("W", static_cast<double>(FWidth));
+  result->AddName("S", FStyleName);
+  // The plain dash array readers expect.
+  if (FLineStyle && FLineStyle->IsDashed()) result->Add("D", FLineStyle->CreatePatternArray());
+  return result;
+}
+
+// TdxPDFAnnotationBorder
+
+void TdxPDFAnnotationBorder::Initialize() {
+  FHorizontalCornerRadius = FVerticalCornerRadius = 0;
+  FLineWidth = 1;
+  FLineStyle = MakeRef<TdxPDFLineStyle>();
+}
+
+void TdxPDFAnnotationBorder::DoRead(TdxPDFDictionary* dictionary) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  TdxPDFArray* border =
+      TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Border"));
+  if (!border || border->Count() < 3) return;
+  double values[3];
+  for (int i = 0; i < 3; ++i) {
+    TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, border->GetElement(i));
+    // A value that is no number, or a negative one, leaves the default border.
+    if (!IsNumber(value) || TdxPDFUtils::ConvertToDouble(value) < 0) return;
+    values[i] = TdxPDFUtils::ConvertToDouble(value);
+  }
+  FHorizontalCornerRadius = values[0];
+  FVerticalCornerRadius = values[1];
+  FLineWidth = values[2];
+  FLineStyle = border->Count() > 3 ? ReadAnnotationDashPattern(repository, border->GetElement(3))
+                                   : MakeRef<TdxPDFLineStyle>();
+}
+
+bool TdxPDFAnnotationBorder::IsDefault() const {
+  return !FLineStyle->IsDashed() && FHorizontalCornerRadius == 0 && FVerticalCornerRadius == 0 &&
+         FLineWidth == 1;
+}
+
+RefPtr<TdxPDFBase> TdxPDFAnnotationBorder::CreateWriterObject(TdxPDFWriterHelper& helper) {
+  RefPtr<TdxPDFWriterArray> result = helper.CreateArray();
+  result->Add(FHorizontalCornerRadius);
+  result->Add(FVerticalCornerRadius);
+  result->Add(FLineWidth);
+  if (FLineStyle->IsDashed()) result->Add(RefPtr<TdxPDFBase>(FLineStyle->CreatePatternArray()));
+  return result;
+}
+
+// TdxPDFCustomAnnotation
+
+RefPtr<TdxPDFCustomAnnotation> TdxPDFCustomAnnotation::CreateFromValue(TdxPDFPage* page,
+                                                                       TdxPDFBase* value) {
+  TdxPDFDocumentRepository* repository = page ? page->GetRepository() : nullptr;
+  TdxPDFDictionary* dictionary = TdxPDFNavigationUtils::ResolveDictionary(repository, value);
+  if (!dictionary) return nullptr;
+  RefPtr<TdxPDFCustomAnnotation> annotation = TdxPDFObject::Create<TdxPDFCustomAnnotation>(page);
+  annotation->FPage.reset(page);
+  annotation->Read(dictionary);
+  return annotation;
+}
+
+void TdxPDFCustomAnnotation::DoRead(TdxPDFDictionary* dictionary) {
+  FDictionary.reset(dictionary);
+  FResolved = false;
+}
+
+void TdxPDFCustomAnnotation::EnsureResolved() {
+  std::lock_guard lock(FLock);
+  if (FResolved || !FDictionary) return;
+  FResolved = true;
+  try {
+    ReadAnnotationDictionary(FDictionary.get());
+  } catch (const std::exception&) {
+    // An entry that cannot be read keeps its default; the annotation stays.
+    TdxPDFUtils::RethrowIfFatal();
+  }
+}
+
+void TdxPDFCustomAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  if (TdxPDFArray* rect =
+          TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Rect"))) {
+    std::vector<double> numbers;
+    if (rect->Count() == 4 && ReadNumbers(repository, rect, numbers))
+      FRect = TdxPDFRectangle::Create(static_cast<float>(std::min(numbers[0], numbers[2])),
+                                      static_cast<float>(std::min(numbers[1], numbers[3])),
+                                      static_cast<float>(std::max(numbers[0], numbers[2])),
+                                      static_cast<float>(std::max(numbers[1], numbers[3])));
+  }
+  FContents = TdxPDFNavigationUtils::GetText(repository, dictionary, "Contents");
+  FName = TdxPDFNavigationUtils::GetText(repository, dictionary, "NM");
+  if (auto* date =
+          PDFCast<TdxPDFString>(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "M")))
+    FModified = TdxPDFDateTime::Parse(date->Value());
+  TdxPDFBase* flags = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "F");
+  FFlags = flags && flags->ObjectType() == otInteger
+               ? static_cast<uint16_t>(TdxPDFUtils::ConvertToInt(flags) & 0xFFFF)
+               : 0;
+  FAppearanceName =
+      TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "AS"));
+  TdxPDFBase* structParent =
+      TdxPDFNavigationUtils::GetEntry(repository, dictionary, "StructParent");
+  FStructParent = structParent && structParent->ObjectType() == otInteger
+                      ? TdxPDFUtils::ConvertToInt(structParent)
+                      : dxPDFUndefinedNumber;
+  if (TdxPDFArray* color =
+          TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("C"))) {
+    std::vector<double> components;
+    const int count = color->Count();
+    if ((count == 1 || count == 3 || count == 4) && ReadNumbers(repository, color, components))
+      FColor = TdxPDFColor::Create(components);
+  }
+  FBorder = TdxPDFObject::Create<TdxPDFAnnotationBorder>(this);
+  FBorder->Read(dictionary);
+  if (TdxPDFDictionary* style =
+          TdxPDFNavigationUtils::ResolveDictionary(repository, dictionary->GetValue("BS"))) {
+    FBorderStyle = TdxPDFObject::Create<TdxPDFAnnotationBorderStyle>(this);
+    FBorderStyle->Read(style);
+  }
+}
+
+std::string TdxPDFCustomAnnotation::Subtype() {
+  return FDictionary ? TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(
+                           GetRepository(), FDictionary.get(), "Subtype"))
+                     : std::string();
+}
+
+TdxPDFRectangle TdxPDFCustomAnnotation::Rect() {
+  EnsureResolved();
+  return FRect;
+}
+
+const std::string& TdxPDFCustomAnnotation::Contents() {
+  EnsureResolved();
+  return FContents;
+}
+
+const std::string& TdxPDFCustomAnnotation::Name() {
+  EnsureResolved();
+  return FName;
+}
+
+const TdxPDFDateTime& TdxPDFCustomAnnotation::Modified() {
+  EnsureResolved();
+  return FModified;
+}
+
+uint16_t TdxPDFCustomAnnotation::Flags() {
+  EnsureResolved();
+  return FFlags;
+}
+
+const std::string& TdxPDFCustomAnnotation::AppearanceName() {
+  EnsureResolved();
+  return FAppearanceName;
+}
+
+int32_t TdxPDFCustomAnnotation::StructParent() {
+  EnsureResolved();
+  return FStructParent;
+}
+
+const TdxPDFColor& TdxPDFCustomAnnotation::Color() {
+  EnsureResolved();
+  return FColor;
+}
+
+TdxPDFAnnotationBorder* TdxPDFCustomAnnotation::Border() {
+  EnsureResolved();
+  if (!FBorder) FBorder = TdxPDFObject::Create<TdxPDFAnnotationBorder>(this);
+  return FBorder.get();
+}
+
+TdxPDFAnnotationBorderStyle* TdxPDFCustomAnnotation::BorderStyle() {
+  EnsureResolved();
+  return FBorderStyle.get();
+}
+
+bool TdxPDFCustomAnnotation::IsVisible() {
+  if (Flags() & (FlagHidden | FlagNoView)) return false;
+  const TdxPDFRectangle rect = Rect();
+  return rect.FRight != rect.FLeft && rect.FTop != rect.FBottom;
+}
+
+std::vector<std::string> TdxPDFCustomAnnotation::AppearanceStateNames(
+    TdxPDFAnnotationAppearanceState state) {
+  std::vector<std::string> names;
+  TdxPDFDocumentRepository* repository = GetRepository();
+  TdxPDFDictionary* appearance = FDictionary ? TdxPDFNavigationUtils::ResolveDictionary(
+                                                   repository, FDictionary->GetValue("AP"))
+                                             : nullptr;
+  if (!appearance) return names;
+  static const char* const kKeys[] = {"N", "R", "D"};
+  TdxPDFBase* entry =
+      TdxPDFNavigationUtils::Resolve(repository, appearance->GetValue(kKeys[state]));
+  auto* states = PDFCast<TdxPDFDictionary>(entry);
+  if (!states || PDFCast<TdxPDFStream>(entry)) return names;
+  for (const auto& [key, value] : states->Entries()) names.push_back(key);
+  return names;
+}
+
+TdxPDFStream* TdxPDFCustomAnnotation::GetAppearanceStream(TdxPDFAnnotationAppearanceState state,
+                                                          std::string_view name) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  TdxPDFDictionary* appearance = FDictionary ? TdxPDFNavigationUtils::ResolveDictionary(
+                                                   repository, FDictionary->GetValue("AP"))
+                                             : nullptr;
+  if (!appearance) return nullptr;
+  static const char* const kKeys[] = {"N", "R", "D"};
+  TdxPDFBase* entry =
+      TdxPDFNavigationUtils::Resolve(repository, appearance->GetValue(kKeys[state]));
+  if (auto* stream = PDFCast<TdxPDFStream>(entry)) return stream;
+  auto* states = PDFCast<TdxPDFDictionary>(entry);
+  if (!states) return nullptr;
+  if (states->StreamRef()) return states->StreamRef();
+  const std::string key(name.empty() ? std::string_view(AppearanceName()) : name);
+  if (key.empty()) return nullptr;
+  TdxPDFBase* form = TdxPDFNavigationUtils::Resolve(repository, states->GetValue(key));
+  if (auto* stream = PDFCast<TdxPDFStream>(form)) return stream;
+  auto* formDictionary = PDFCast<TdxPDFDictionary>(form);
+  return formDictionary ? formDictionary->StreamRef() : nullptr;
+}
+
+void TdxPDFCustomAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  EnsureResolved();
+  // What the model does not read goes as read; its own entries over it.
+  if (FDictionary)
+    for (const auto& [key, value] : FDictionary->Entries()) dictionary.Add(key, value);
+  TdxPDFObject::Write(helper, dictionary);
+  if (!FDictionary || !FDictionary->Contains("Subtype")) dictionary.AddName("Subtype", Subtype());
+  if (FPage) dictionary.AddReference("P", static_cast<TdxPDFObject*>(FPage.get()));
+  RefPtr<TdxPDFArray> rect = MakeRef<TdxPDFArray>();
+  for (float value : {FRect.FLeft, FRect.FBottom, FRect.FRight, FRect.FTop})
+    rect->Add(static_cast<double>(value));
+  dictionary.Add("Rect", rect);
+  if (!FContents.empty()) dictionary.Add("Contents", TdxPDFString::CreateFromText(FContents));
+  if (!FName.empty()) dictionary.Add("NM", TdxPDFString::CreateFromText(FName));
+  if (!FModified.IsNull()) dictionary.AddDate("M", FModified);
+  if (FFlags != 0) dictionary.Add("F", static_cast<int32_t>(FFlags));
+  if (!FAppearanceName.empty()) dictionary.AddName("AS", FAppearanceName);
+  if (FBorder && !FBorder->IsDefault())
+    dictionary.Add("Border", FBorder->CreateWriterObject(helper));
+  if (FBorderStyle) dictionary.Add("BS", FBorderStyle->CreateWriterObject(helper));
+  if (!FColor.IsNull() && !FColor.FComponents.empty())
+    dictionary.Add("C", MakeRef<TdxPDFArray>(FColor.FComponents));
+  if (TdxPDFUtils::IsIntegerValid(FStructParent) && FStructParent != 0)
+    dictionary.Add("StructParent", FStructParent);
+}

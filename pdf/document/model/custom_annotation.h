@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/base/geometry/pdf_color.h"
+#include "pdf/base/geometry/pdf_line_style.h"
+#include "pdf/base/geometry/pdf_rectangle.h"
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/utils/pdf_date_time.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/model/pdf_object.h"
+
+enum TdxPDFBorderStyle {
+  bsSolid,
+  bsDot,
+  bsDash,
+  bsDashDot,
+  bsDashDotDot,
+  bsBeveled,
+  bsInset,
+  bsUnderline
+};
+enum TdxPDFAnnotationAppearanceState { asNormal, asRollover, asDown };
+
+// A dash array as files give it: the plain form [3 2] or the nested form
+// [[3 2] 0]; a single number is a one-element pattern. Solid for anything else.
+RefPtr<TdxPDFLineStyle> ReadAnnotationDashPattern(TdxPDFDocumentRepository* repository,
+                                                  TdxPDFBase* value);
+
+// /BS: the border's width and style.
+class TdxPDFAnnotationBorderStyle : public TdxPDFObject {
+ public:
+  using TdxPDFObject::TdxPDFObject;
+  using TdxPDFObject::Write;
+  const std::string& StyleName() const { return FStyleName; }
+  float Width() const { return FWidth; }
+  TdxPDFLineStyle* LineStyle() const { return FLineStyle.get(); }
+  TdxPDFBorderStyle Style() const;
+  void SetStyle(TdxPDFBorderStyle style);
+  void SetWidth(float width);
+  RefPtr<TdxPDFBase> CreateWriterObject(TdxPDFWriterHelper& helper) override;
+
+ protected:
+  void Initialize() override;
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  void CreateDashPattern(TdxPDFBorderStyle style);
+
+  std::string FStyleName = "S";
+  float FWidth = 1;
+  RefPtr<TdxPDFLineStyle> FLineStyle;
+};
+
+// /Border [horizontal radius, vertical radius, width, dash array].
+class TdxPDFAnnotationBorder : public TdxPDFObject {
+ public:
+  using TdxPDFObject::TdxPDFObject;
+  using TdxPDFObject::Write;
+  double HorizontalCornerRadius() const { return FHorizontalCornerRadius; }
+  double VerticalCornerRadius() const { return FVerticalCornerRadius; }
+  double LineWidth() const { return FLineWidth; }
+  TdxPDFLineStyle* LineStyle() const { return FLineStyle.get(); }
+  // Solid, square corners, width 1.
+  bool IsDefault() const;
+  RefPtr<TdxPDFBase> CreateWriterObject(TdxPDFWriterHelper& helper) override;
+
+ protected:
+  void Initialize() override;
+  // Reads the annotation dictionary's /Border; a negative value keeps the default.
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  double FHorizontalCornerRadius = 0;
+  double FVerticalCornerRadius = 0;
+  double FLineWidth = 1;
+  RefPtr<TdxPDFLineStyle> FLineStyle;
+};
+
+// What every annotation has: the entries read from its dictionary (on first
+// use), its page, its appearance streams by state. The dictionary is kept:
+// a save writes its entries as they were, the model's own over them.
+class TdxPDFCustomAnnotation : public TdxPDFObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "Annot";
+  static constexpr uint16_t FlagHidden = 2;
+  static constexpr uint16_t FlagNoView = 32;
+  static constexpr uint16_t FlagReadOnly = 64;
+
+  using TdxPDFObject::TdxPDFObject;
+  using TdxPDFObject::Write;
+  std::string GetTypeName() const override { return std::string(ClassTypeName); }
+
+  // The annotation of a page's /Annots entry; null for one that is no dictionary.
+  static RefPtr<TdxPDFCustomAnnotation> CreateFromValue(TdxPDFPage* page, TdxPDFBase* value);
+
+  TdxPDFPage* Page() const { return FPage.get(); }
+  TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
+  std::string Subtype();
+  // /Rect, normalised (left <= right, bottom <= top).
+  TdxPDFRectangle Rect();
+  const std::string& Contents();
+  const std::string& Name();
+  const TdxPDFDateTime& Modified();
+  uint16_t Flags();
+  const std::string& AppearanceName();
+  int32_t StructParent();
+  const TdxPDFColor& Color();
+  TdxPDFAnnotationBorder* Border();
+  // /BS; null without one.
+  TdxPDFAnnotationBorderStyle* BorderStyle();
+
+  bool IsHidden() { return (Flags() & FlagHidden) != 0; }
+  bool IsReadOnly() { return (Flags() & FlagReadOnly) != 0; }
+  // Not hidden, not NoView, with a rectangle of some size.
+  bool IsVisible();
+
+  // The state names of an appearance entry (/N, /R, /D) given as a dictionary of states.
+  std::vector<std::string> AppearanceStateNames(TdxPDFAnnotationAppearanceState state);
+  // The appearance stream of the state: under the name (the current /AS when
+  // empty) for an entry of states, else the entry's one stream; null for none.
+  TdxPDFStream* GetAppearanceStream(TdxPDFAnnotationAppearanceState state,
+                                    std::string_view name = {});
+
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+  virtual void ReadAnnotationDictionary(TdxPDFDictionary* dictionary);
+  void EnsureResolved();
+
+ private:
+  std::recursive_mutex FLock;
+  bool FResolved = true;
+  RefPtr<TdxPDFPage> FPage;
+  RefPtr<TdxPDFDictionary> FDictionary;
+  TdxPDFRectangle FRect;
+  std::string FContents;
+  std::string FName;
+  TdxPDFDateTime FModified;
+  uint16_t FFlags = 0;
+  std::string FAppearanceName;
+  int32_t FStructParent = dxPDFUndefinedNumber;
+  TdxPDFColor FColor = TdxPDFColor::Null();
+  RefPtr<TdxPDFAnnotationBorder> FBorder;
+  RefPtr<TdxPDFAnnotationBorderStyle> FBorderStyle;
+};
