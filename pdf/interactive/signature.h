@@ -9,12 +9,12 @@
 #include "pdf/base/objects/pdf_bytes.h"
 #include "pdf/base/utils/pdf_date_time.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/interactive/signature_appearance.h"
 #include "pdf/interactive/signature_field_info.h"
 #include "pdf/interactive/signature_reference.h"
 #include "platform/bytes.h"
 
 class TdxPDFDocumentCustomWriter;
-class TdxPDFWidgetAnnotation;
 
 // One signed run of the file: its start and length in bytes.
 struct TdxPDFSignatureByteRange {
@@ -24,21 +24,6 @@ struct TdxPDFSignatureByteRange {
   bool operator==(const TdxPDFSignatureByteRange&) const = default;
 };
 using TdxPDFSignatureByteRanges = std::vector<TdxPDFSignatureByteRange>;
-
-// Where a signature is shown; applying it to a widget draws nothing.
-class TdxPDFSignatureCustomAppearance {
- public:
-  TdxPDFSignatureCustomAppearance(int32_t pageIndex, const TdxPDFRectangle& bounds)
-      : FBounds(bounds), FPageIndex(pageIndex) {}
-  virtual ~TdxPDFSignatureCustomAppearance() = default;
-  const TdxPDFRectangle& Bounds() const { return FBounds; }
-  int32_t PageIndex() const { return FPageIndex; }
-  virtual void Apply(TdxPDFWidgetAnnotation* /*widget*/) {}
-
- private:
-  TdxPDFRectangle FBounds;
-  int32_t FPageIndex;
-};
 
 // A signature dictionary. One made for signing writes its /Contents and
 // /ByteRange as reserved runs of zero bytes, and after the whole file has been
@@ -80,6 +65,9 @@ class TdxPDFSignature : public TdxPDFObject {
   const TdxX509Certificate* Certificate() const { return FCertificate.get(); }
   void SetCertificate(const TdxX509Certificate* certificate);
   TdxPDFSignatureCustomAppearance* Appearance() const { return FAppearance.get(); }
+  void SetAppearance(std::unique_ptr<TdxPDFSignatureCustomAppearance> appearance) {
+    FAppearance = std::move(appearance);
+  }
 
   // The request's location, reason, contact information and sign time.
   void PopulateFieldInfo(TdxPDFSignatureFieldInfo& info) const;

@@ -91,6 +91,10 @@ struct TdxPDFSignatureOptions::TCreatedField {
   RefPtr<TdxPDFBase> OldAnnots;
   RefPtr<TdxPDFBase> OldFields;
   RefPtr<TdxPDFBase> OldSigFlags;
+  // What the appearance added to the repository.
+  std::vector<RefPtr<TdxPDFBase>> Added;
+  bool FormChanged = false;
+  bool AnnotsChanged = false;
 };
 
 TdxPDFSignatureOptions::TdxPDFSignatureOptions(TdxPDFDocument* document) : FDocument(document) {}
@@ -182,6 +186,14 @@ void TdxPDFSignatureOptions::CheckCanSave() const {
     TdxPDFUtils::RaiseException(kIncomplete);
   if (TdxX509SHA1Signer().MaxMessageLength(FSignature.Certificate()) <= 0)
     TdxPDFUtils::RaiseException(kNoSignature);
+  if (FSignature.Appearance().Image) CheckPageIndex(FSignature.Appearance().Bounds.FPageIndex);
+}
+
+void TdxPDFSignatureOptions::CheckPageIndex(int pageIndex) const {
+  const int count = FDocument ? FDocument->PageCount() : 0;
+  if (pageIndex < 0 || pageIndex >= count)
+    TdxPDFUtils::RaiseException("The page index should be in the range from 0 to " +
+                                std::to_string(count - 1) + ".");
 }
 
 RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
@@ -194,9 +206,7 @@ RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
   const TdxPDFSignatureFieldAppearanceInfo& appearance = FSignature.Appearance();
   const bool visible = appearance.Image != nullptr;
   const int pageIndex = visible ? appearance.Bounds.FPageIndex : 0;
-  if (pageIndex < 0 || pageIndex >= pages->Count())
-    TdxPDFUtils::RaiseException("The page index should be in the range from 0 to " +
-                                std::to_string(pages->Count() - 1) + ".");
+  CheckPageIndex(pageIndex);
   TdxPDFPage* page = pages->GetPage(pageIndex);
 
   auto created = std::make_unique<TCreatedField>();
@@ -212,10 +222,15 @@ RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
   field->Add("T", MakeRef<TdxPDFString>(TdxPDFUtils::GenerateGUID()));
   field->Add("F", TdxPDFWidgetAnnotation::SignatureFlags);
   if (visible) {
+    // The request's rectangle is measured from the page's top.
     const TdxRectF bounds = page->Bounds();
     const TdxRectF& r = appearance.Bounds.FRect;
-    field->Add("Rect", NumberArray({bounds.Left + r.Left, bounds.Top - r.Bottom,
-                                    bounds.Left + r.Right, bounds.Top - r.Top}));
+    const TdxPDFRectangle rect = TdxPDFRectangle::Create(
+        bounds.Left + std::min(r.Left, r.Right), bounds.Top - std::max(r.Top, r.Bottom),
+        bounds.Left + std::max(r.Left, r.Right), bounds.Top - std::min(r.Top, r.Bottom));
+    field->Add("Rect", NumberArray({rect.FLeft, rect.FBottom, rect.FRight, rect.FTop}));
+    created->Signature->SetAppearance(std::make_unique<TdxPDFImageSignatureAppearance>(
+        pageIndex, rect, appearance.Image, appearance.FitMode));
   } else {
     field->Add("Rect", NumberArray({0, 0, 0, 0}));
   }
@@ -236,10 +251,13 @@ RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
 
   // From here on a failure takes everything out again.
   try {
+    if (TdxPDFSignatureCustomAppearance* shown = FCreated->Signature->Appearance())
+      FCreated->Added = shown->Apply(*repository, *field, Degrees(appearance.RotationAngle));
     if (TdxPDFDictionary* form = catalog->AcroForm()) {
       FCreated->OldFields.reset(form->GetValue("Fields"));
       FCreated->OldSigFlags.reset(form->GetValue("SigFlags"));
     }
+    FCreated->FormChanged = true;
     catalog->AddFields({fieldNumber});
     catalog->AcroForm()->Add("SigFlags", int32_t{3});
     // The page's list is read before its /Annots changes, so the widget goes in once.
@@ -247,6 +265,7 @@ RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
     if (data) data->Annotations();
     if (TdxPDFDictionary* pageDictionary = page->Dictionary()) {
       FCreated->OldAnnots.reset(pageDictionary->GetValue("Annots"));
+      FCreated->AnnotsChanged = true;
       RefPtr<TdxPDFArray> annots = MakeRef<TdxPDFArray>();
       if (TdxPDFArray* old = pageDictionary->GetArray("Annots"))
         for (const auto& element : old->ElementList()) annots->Add(element);
@@ -266,7 +285,8 @@ void TdxPDFSignatureOptions::RemoveCreatedSignature() {
   if (!FCreated) return;
   std::unique_ptr<TCreatedField> created = std::move(FCreated);
   TdxPDFCatalog* catalog = FDocument->Catalog();
-  if (TdxPDFDictionary* form = catalog ? catalog->AcroForm() : nullptr) {
+  TdxPDFDictionary* form = catalog && created->FormChanged ? catalog->AcroForm() : nullptr;
+  if (form) {
     if (created->OldFields)
       form->Add("Fields", created->OldFields);
     else
@@ -276,7 +296,8 @@ void TdxPDFSignatureOptions::RemoveCreatedSignature() {
     else
       form->Remove("SigFlags");
   }
-  if (TdxPDFDictionary* pageDictionary = created->Page->Dictionary()) {
+  if (TdxPDFDictionary* pageDictionary =
+          created->AnnotsChanged ? created->Page->Dictionary() : nullptr) {
     if (created->OldAnnots)
       pageDictionary->Add("Annots", created->OldAnnots);
     else
@@ -288,6 +309,7 @@ void TdxPDFSignatureOptions::RemoveCreatedSignature() {
   TdxPDFDocumentRepository* repository = FDocument->Repository();
   repository->RemoveObject(created->Field.get());
   repository->RemoveObject(created->Signature.get());
+  for (const auto& object : created->Added) repository->RemoveObject(object.get());
   Refresh();
 }
 

@@ -39,7 +39,7 @@ class TdxPDFSignatureOptions {
   // Before anything is written: EdxPDFException "Cannot sign the document.
   // The signature information is incomplete." for an incomplete request, and
   // a trial signing, so that a key that signs nothing fails the save before
-  // the target is touched.
+  // the target is touched; an appearance must be on a page of the document.
   void CheckCanSave() const;
 
   // Signing on save. The signature field of the request goes into the form
@@ -56,6 +56,8 @@ class TdxPDFSignatureOptions {
  private:
   struct TCreatedField;
   void ReadEmbeddedSignatures();
+  // "The page index should be in the range from 0 to N." for a page the document lacks.
+  void CheckPageIndex(int pageIndex) const;
 
   TdxPDFDocument* FDocument;
   TdxPDFSignatureFieldInfo FSignature;

@@ -1,16 +1,14 @@
 #include "pdf/interactive/widget_annotation.h"
 
-#include <algorithm>
+#include "pdf/base/objects/pdf_dictionary.h"
 
-#include "pdf/base/utils/pdf_utils.h"
+int32_t TdxPDFWidgetAnnotation::RotationAngle() {
+  EnsureResolved();
+  return FRotationAngle;
+}
 
-void TdxPDFWidgetAnnotation::DoRead(TdxPDFDictionary* dictionary) {
-  FDictionary.reset(dictionary);
-  TdxPDFRectangle rect = dictionary->GetRectangleEx("Rect");
-  FRect =
-      TdxPDFRectangle::Create(std::min(rect.FLeft, rect.FRight), std::min(rect.FBottom, rect.FTop),
-                              std::max(rect.FLeft, rect.FRight), std::max(rect.FBottom, rect.FTop));
-  FFlags = static_cast<int32_t>(dictionary->GetInteger("F", 0));
+void TdxPDFWidgetAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {
+  TdxPDFCustomAnnotation::ReadAnnotationDictionary(dictionary);
   FRotationAngle = 0;
   if (TdxPDFDictionary* characteristics = dictionary->GetDictionary("MK")) {
     int64_t angle = characteristics->GetInteger("R", 0) % 360;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/gp_bitmap.h"
 #include "platform/temporary_folder.h"
 #include "tests/support/process.h"
 #include "tests/support/x509_test_files.h"
@@ -214,6 +215,40 @@ TEST(QvpdfTool, SignRefusalsLeaveTheTargetUntouched) {
                        std::string(QV_TOOL_PATH) + " " + SignArguments(in, "signer.pfx", "-", out));
   EXPECT_EQ(piped.Status, 0) << piped.Err;
   EXPECT_EQ(ReadFile(out).rfind("%PDF-1.6", 0), 0u);
+}
+
+// The image shows where it was asked to, as poppler draws the signed page.
+TEST(QvpdfTool, SignWithAnImageDrawsItInItsRectangle) {
+  if (X509TestFiles::Folder().empty()) GTEST_SKIP() << X509TestFiles::Error();
+  if (TestProcess::Run("pdftoppm -v").Status != 0) GTEST_SKIP() << "pdftoppm not installed";
+  TTemporaryFolder folder("qv-sign-");
+  const std::string in = WriteDocument(folder.Path());
+  const std::string passwordFile = folder.Path() + "password.txt";
+  WriteText(passwordFile, X509TestFiles::kPassword);
+  const std::string png = folder.Path() + "red.png";
+  ASSERT_TRUE(TdxGPBitmap(20, 10, 0xFFFF0000).SaveToPNG(png));
+  const std::string out = folder.Path() + "signed.pdf";
+  TestProcess::TResult run = RunTool(SignArguments(in, "signer.pfx", passwordFile, out) +
+                                     " --image " + Quote(png) + " --page 2 --rect 50,50,150,100");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(TestProcess::Run("pdftoppm -r 72 -f 2 -l 2 " + Quote(out) + " " +
+                             Quote(folder.Path() + "page"))
+                .Status,
+            0);
+  std::string ppm;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    if (entry.path().extension() == ".ppm") ppm = ReadFile(entry.path().string());
+  ASSERT_EQ(ppm.rfind("P6\n300 200\n255\n", 0), 0u);
+  const size_t header = std::string("P6\n300 200\n255\n").size();
+  auto pixel = [&](int x, int y) {
+    const size_t at = header + (static_cast<size_t>(y) * 300 + static_cast<size_t>(x)) * 3;
+    return std::string(ppm, at, 3);
+  };
+  // Inside the rectangle (y from the top: 200 - 75), and outside it.
+  EXPECT_EQ(pixel(100, 125), std::string("\xFF\x00\x00", 3));
+  EXPECT_EQ(pixel(55, 145), std::string("\xFF\x00\x00", 3));
+  EXPECT_EQ(pixel(20, 20), std::string("\xFF\xFF\xFF", 3));
+  EXPECT_EQ(pixel(160, 125), std::string("\xFF\xFF\xFF", 3));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "pdf/interactive/signature_options.h"
 #include "pdf/interactive/x509_exception.h"
 #include "pdf/interactive/x509_signer.h"
+#include "platform/gp_image_handle.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/support/pdf_file_builder.h"
@@ -296,6 +297,70 @@ TEST(SignatureSigningTest, OnlyCertificatesThatCanSignAreTaken) {
   EXPECT_EQ(copy.Reason, "Approved");
   copy.SetCertificate(nullptr);
   EXPECT_EQ(copy.Certificate(), nullptr);
+}
+
+TEST(SignatureSigningTest, ImageAppearanceContent) {
+  struct TCase {
+    int32_t Rotation;
+    int ImageWidth, ImageHeight;
+    TcxImageFitMode FitMode;
+    const char* Content;
+  } cases[] = {
+      {0, 2, 1, ifmStretch, "q\n0 0 100 50 re W n\n100 0 0 50 0 0 cm\n/Im0 Do\nQ\n"},
+      {0, 1, 1, ifmProportionalStretch, "q\n0 0 100 50 re W n\n50 0 0 50 25 0 cm\n/Im0 Do\nQ\n"},
+      {0, 1, 1, ifmFill, "q\n0 0 100 50 re W n\n100 0 0 100 0 -25 cm\n/Im0 Do\nQ\n"},
+      {0, 1, 1, ifmFit, "q\n0 0 100 50 re W n\n1 0 0 1 49.5 24.5 cm\n/Im0 Do\nQ\n"},
+      {0, 400, 100, ifmFit, "q\n0 0 100 50 re W n\n100 0 0 25 0 12.5 cm\n/Im0 Do\nQ\n"},
+      {0, 1, 1, ifmNormal, "q\n0 0 100 50 re W n\n1 0 0 1 0 49 cm\n/Im0 Do\nQ\n"},
+      {90, 1, 2, ifmStretch,
+       "q\n0 1 -1 0 100 0 cm\n0 0 50 100 re W n\n50 0 0 100 0 0 cm\n/Im0 Do\nQ\n"},
+      {270, 1, 2, ifmStretch,
+       "q\n0 -1 1 0 0 50 cm\n0 0 50 100 re W n\n50 0 0 100 0 0 cm\n/Im0 Do\nQ\n"},
+      {180, 1, 2, ifmStretch,
+       "q\n-1 0 0 -1 100 50 cm\n0 0 100 50 re W n\n100 0 0 50 0 0 cm\n/Im0 Do\nQ\n"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Content);
+    EXPECT_EQ(TdxPDFImageSignatureAppearance::Content(100, 50, test.Rotation, test.ImageWidth,
+                                                      test.ImageHeight, test.FitMode),
+              test.Content);
+  }
+}
+
+// With an image the widget lies on the request's page and rectangle, turned
+// by its rotation, with a form of its size that draws the image.
+TEST(SignatureSigningTest, AnImageAppearanceIsAFormOfTheWidgetsSize) {
+  if (X509TestFiles::Folder().empty()) GTEST_SKIP() << X509TestFiles::Error();
+  TdxPDFDocument document;
+  document.LoadFromBytes(PlainDocument());
+  TdxPDFSignatureFieldInfo request = Request("signer.pfx");
+  TdxPDFSignatureFieldAppearanceInfo& appearance = request.Appearance();
+  appearance.Image =
+      std::make_shared<TdxGPImageHandle>(2, 1, gipf24bppRGB, TBytes{0, 0, 255, 255, 0, 0});
+  appearance.FitMode = ifmStretch;
+  appearance.RotationAngle = raPlus90;
+  appearance.Bounds = TdxPDFPageRect::Create(0, TdxRectF(10, 20, 110, 70));
+  EnableSigning(document, request);
+  const std::string text = SaveToText(document);
+  for (const char* entry :
+       {"/Rect [10 130 110 180]", "/MK << /R 90", "/AP << /N ", "/BBox [0 0 100 50]",
+        "/Subtype /Image", "0 1 -1 0 100 0 cm\n0 0 50 100 re W n\n50 0 0 100 0 0 cm\n/Im0 Do"}) {
+    SCOPED_TRACE(entry);
+    EXPECT_NE(text.find(entry), std::string::npos);
+  }
+  TdxPDFDocument saved;
+  saved.LoadFromBytes(ToBytes(text));
+  ASSERT_EQ(saved.SignatureOptions().EmbeddedSignatureCount(), 1);
+  EXPECT_EQ(saved.SignatureOptions().EmbeddedSignatures(0).Appearance().RotationAngle, raPlus90);
+
+  // A page the document does not have is refused before anything is added.
+  TdxPDFDocument other;
+  other.LoadFromBytes(PlainDocument());
+  appearance.Bounds.FPageIndex = 1;
+  EnableSigning(other, request);
+  EXPECT_EQ(MessageText([&] { SaveToText(other); }),
+            "The page index should be in the range from 0 to 0.");
+  EXPECT_FALSE(other.IsSigned());
 }
 
 }  // namespace
