@@ -6,6 +6,7 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/content_reader.h"
+#include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/font_base.h"
@@ -74,6 +75,41 @@ void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
     EndExport();
   });
   ExecuteContent(commands);
+  if (parameters->ExportAnnotations) DrawAnnotations(page, data.get());
+}
+
+void TdxPDFCustomCommandInterpreter::DrawAnnotations(TdxPDFPage* page, TdxPDFPageData* data) {
+  if (IsCanceled() || IsStopped()) return;
+  std::vector<RefPtr<TdxPDFCustomAnnotation>> annotations = data->AnnotationObjects(page);
+  if (annotations.empty()) return;
+  // What the page content left open (saves, clips) does not reach the annotations.
+  const int open = GraphicsStateStackCount() - FGraphicsStateStackLock;
+  for (int i = 0; i < open; ++i) RestoreGraphicsState();
+  ClearPaths();
+  FIsAnnotationDrawing = true;
+  TdxScopeExit done([this] { FIsAnnotationDrawing = false; });
+  for (const RefPtr<TdxPDFCustomAnnotation>& annotation : annotations) {
+    if (IsCanceled() || IsStopped()) break;
+    try {
+      DrawAnnotation(annotation.get());
+    } catch (const std::exception&) {
+      // One annotation that cannot be drawn leaves the others.
+      TdxPDFUtils::RethrowIfFatal();
+    }
+  }
+}
+
+void TdxPDFCustomCommandInterpreter::DrawAnnotation(TdxPDFCustomAnnotation* annotation) {
+  if (!annotation->IsDrawn(IsPrinting())) return;
+  RefPtr<TdxPDFXForm> form = annotation->GetAppearanceForm(asNormal);
+  if (!form) return;
+  const TdxPDFRectangle& box = form->BBox();
+  if (box.IsNull() || box.FRight == box.FLeft || box.FTop == box.FBottom) return;
+  SaveGraphicsState();
+  TdxScopeExit restore([this] { RestoreGraphicsState(); });
+  CalculateDeviceTransformMatrix();
+  TransformByCurrentMatrix(form->GetTransformationMatrix(annotation->Rect()));
+  DrawForm(form.get());
 }
 
 TdxPDFCommandList* TdxPDFCustomCommandInterpreter::GetPageCommands(TdxPDFPage* page,

@@ -15,6 +15,7 @@
 #include "pdf/document/model/page_tree.h"
 
 class TdxPDFCommandList;
+class TdxPDFCustomAnnotation;
 class TdxPDFPageData;
 
 // Executes content commands against a graphics state: the state and its
@@ -42,9 +43,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   // The page's export under its lock (TdxPDFPage::Export).
   void ExportPage(TdxPDFPage* page, TdxPDFExportParameters* parameters);
   // Bounds from the page (crop box, else media box), the rotation from the
-  // page's own with the parameters' view angle; the page's commands (and,
-  // once the annotation model exists, its annotations) between BeginExport
-  // and EndExport.
+  // page's own with the parameters' view angle; the page's commands, then its
+  // annotations when the parameters ask for them, between BeginExport and EndExport.
   void ExportAndPack(TdxPDFPage* page, TdxPDFExportParameters* parameters) override;
   virtual void ExecuteContent(TdxPDFCommandList* commands);
 
@@ -161,6 +161,10 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   virtual void ApplyGraphicsStateParameters(TdxPDFGraphicsStateParameters* parameters);
   virtual void ConcatenateTransformMatrix(const TdxPDFTransformationMatrix& matrix);
 
+  // Each annotation the screen (or, printing, the printer) shows: its normal
+  // appearance under the annotation's rectangle, in the page's budgets.
+  void DrawAnnotations(TdxPDFPage* page, TdxPDFPageData* data);
+  void DrawAnnotation(TdxPDFCustomAnnotation* annotation);
   virtual TdxPDFCommandList* GetPageCommands(TdxPDFPage* page, TdxPDFPageData* data);
   void ClipToRectangle(const TdxPDFRectangle& rect);
   // Runs the commands (a Type 3 glyph) in a saved state of their own under

@@ -21,7 +21,10 @@ class TdxPDFTilingPattern;
 // The export parameters of drawing: where on which bitmap the page goes.
 class TdxPDFRenderParameters : public TdxPDFExportParameters {
  public:
-  explicit TdxPDFRenderParameters(TdxPDFDocumentState* state = nullptr) { SetDocumentState(state); }
+  explicit TdxPDFRenderParameters(TdxPDFDocumentState* state = nullptr) {
+    SetDocumentState(state);
+    ExportAnnotations = true;
+  }
   // The bitmap drawn on, or else the canvas (vector output); neither for
   // devices that are given a canvas later.
   TdxGPBitmap* Bitmap = nullptr;

@@ -23,6 +23,9 @@ class TdxPDFExportParameters {
 
   TcxRotationAngle Angle = ra0;
   TdxPDFReferencedObjects Annotations;
+  // Whether the page's annotations are drawn after its content (the
+  // appearances of those the screen, or the printer, shows).
+  bool ExportAnnotations = false;
   TdxRectF Bounds;
   TdxTaskCancelCallback CancelCallback;
   float ScaleFactor = 0;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "pdf/content/document_export.h"
-#include "pdf/document/model/catalog.h"
+#include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/document.h"
-#include "pdf/document/resources/document_image_data_storage.h"
-#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/installed_fonts_loader.h"
 #include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"
@@ -29,15 +30,16 @@ bool ParseNumber(const char* text, double& value) {
 }  // namespace
 
 // qvpdf-tool render FILE [--password PW] [--page N] [--dpi D]
-//   [--format png|ppm|tiff] [--threads T] --out PREFIX
-// Draws pages through the page export into PREFIX<N>.<ext>, N from 1.
+//   [--format png|ppm|tiff] [--threads T] [--no-annotations] --out PREFIX
+// Draws pages through the page export into PREFIX<N>.<ext>, N from 1, with
+// the annotations the screen shows unless --no-annotations.
 // With --classify first prints each page's number and what its content
 // draws ("vector" for paths only; see ClassifyPageContent); without --out
 // it draws nothing. --details (implies --classify) adds what the page uses
 // in detail: fonts, image filters, shading types, clipping, thin strokes.
 int Render(int argc, char** argv) {
   std::string fileName, password, prefix, format = "png";
-  bool hasPassword = false, classify = false, details = false;
+  bool hasPassword = false, classify = false, details = false, annotations = true;
   double dpi = 72, page = 0;
   double threads = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 2; i < argc; ++i) {
@@ -55,6 +57,8 @@ int Render(int argc, char** argv) {
     } else if (argument == "--format" && hasValue) {
       format = argv[++i];
       if (format != "png" && format != "ppm" && format != "tiff") return Usage();
+    } else if (argument == "--no-annotations") {
+      annotations = false;
     } else if (argument == "--classify") {
       classify = true;
     } else if (argument == "--details") {
@@ -107,8 +111,12 @@ int Render(int argc, char** argv) {
       std::string name = prefix + std::to_string(index + 1) + "." + format;
       std::string error;
       try {
-        std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(
-            &document, index, ra0, nullptr, dpi / 96);
+        TdxPDFPage* pageObject = document.Catalog()->Pages()->GetPage(index);
+        auto parameters = TdxPDFDocumentExport::CreateRenderParameters(&document, pageObject, 0,
+                                                                       dpi / 96, ra0, nullptr);
+        parameters->ExportAnnotations = annotations;
+        std::unique_ptr<TdxGPBitmap> bitmap =
+            TdxPDFDocumentExport::ExportPage(pageObject, *parameters);
         bool written =
             bitmap && (format == "png"   ? bitmap->SaveToPNG(name)
                        : format == "ppm" ? bitmap->SaveToPPM(name)

@@ -433,6 +433,25 @@ TdxPDFOutlines* TdxPDFCatalog::GetOutlines() {
   return FOutlines.get();
 }
 
+TdxPDFOutlines* TdxPDFCatalog::ChangedOutlines() {
+  std::lock_guard lock(FNavigationLock);
+  if (!FIsBookmarksChanged && !(FOutlines && FOutlines->IsModified())) return nullptr;
+  return GetOutlines();
+}
+
+bool TdxPDFCatalog::AppendToChangedOutlines(TdxPDFDictionary* root) {
+  std::lock_guard lock(FNavigationLock);
+  TdxPDFOutlines* outlines = ChangedOutlines();
+  if (!outlines) return false;
+  RefPtr<TdxPDFOutlines> added = TdxPDFObject::Create<TdxPDFOutlines>(this);
+  added->ReadTree(this, root);
+  outlines->AppendChildren(*added);
+  // Bookmarks are built again from the model, the new items with them.
+  FBookmarks.reset();
+  Changed({dcModified, dcOutlines});
+  return true;
+}
+
 TdxPDFBookmarkList& TdxPDFCatalog::Bookmarks() {
   std::lock_guard lock(FNavigationLock);
   if (!FBookmarks) FBookmarks = std::make_unique<TdxPDFBookmarkList>(this, GetOutlines());

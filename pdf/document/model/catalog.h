@@ -74,6 +74,12 @@ class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
   // For each page, each annotation dictionary until the function answers true.
   void EnumAnnotations(
       const std::function<bool(TdxPDFPage* page, TdxPDFDictionary* annotation)>& func);
+  // The outline model when it differs from the file's tree (pages deleted,
+  // bookmarks edited); null when the tree as read still holds.
+  TdxPDFOutlines* ChangedOutlines();
+  // Appends the items under an outline root of this document to the changed
+  // outline model; false, and nothing done, when there is none.
+  bool AppendToChangedOutlines(TdxPDFDictionary* root);
   // Forgets the navigation models the raw entries were changed under (after pages were cloned in).
   void Refresh();
 

@@ -8,6 +8,8 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/xobject.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 
@@ -208,7 +210,7 @@ RefPtr<TdxPDFCustomAnnotation> TdxPDFCustomAnnotation::CreateFromValue(TdxPDFPag
   TdxPDFDictionary* dictionary = TdxPDFNavigationUtils::ResolveDictionary(repository, value);
   if (!dictionary) return nullptr;
   RefPtr<TdxPDFCustomAnnotation> annotation = TdxPDFObject::Create<TdxPDFCustomAnnotation>(page);
-  annotation->FPage.reset(page);
+  annotation->FPage = page;
   annotation->Read(dictionary);
   return annotation;
 }
@@ -375,6 +377,23 @@ TdxPDFStream* TdxPDFCustomAnnotation::GetAppearanceStream(TdxPDFAnnotationAppear
   return formDictionary ? formDictionary->StreamRef() : nullptr;
 }
 
+RefPtr<TdxPDFXForm> TdxPDFCustomAnnotation::GetAppearanceForm(TdxPDFAnnotationAppearanceState state,
+                                                              std::string_view name) {
+  TdxPDFStream* stream = GetAppearanceStream(state, name);
+  if (!stream || !stream->Dictionary()) return nullptr;
+  RefPtr<TdxPDFXObject> xobject =
+      TdxPDFRepositoryObjects::CreateXObject(GetRepository(), stream->Dictionary(), "Form");
+  return RefPtr<TdxPDFXForm>(xobject ? xobject->AsXForm() : nullptr);
+}
+
+bool TdxPDFCustomAnnotation::IsDrawn(bool printing) {
+  const uint16_t flags = Flags();
+  if (flags & FlagHidden) return false;
+  if (printing ? !(flags & FlagPrint) : (flags & FlagNoView) != 0) return false;
+  const TdxPDFRectangle rect = Rect();
+  return rect.FRight != rect.FLeft && rect.FTop != rect.FBottom;
+}
+
 void TdxPDFCustomAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   EnsureResolved();
   // What the model does not read goes as read; its own entries over it.
@@ -382,7 +401,7 @@ void TdxPDFCustomAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDicti
     for (const auto& [key, value] : FDictionary->Entries()) dictionary.Add(key, value);
   TdxPDFObject::Write(helper, dictionary);
   if (!FDictionary || !FDictionary->Contains("Subtype")) dictionary.AddName("Subtype", Subtype());
-  if (FPage) dictionary.AddReference("P", static_cast<TdxPDFObject*>(FPage.get()));
+  if (FPage) dictionary.AddReference("P", static_cast<TdxPDFObject*>(FPage));
   RefPtr<TdxPDFArray> rect = MakeRef<TdxPDFArray>();
   for (float value : {FRect.FLeft, FRect.FBottom, FRect.FRight, FRect.FTop})
     rect->Add(static_cast<double>(value));

@@ -33,6 +33,8 @@ RefPtr<TdxPDFLineStyle> ReadAnnotationDashPattern(TdxPDFDocumentRepository* repo
                                                   TdxPDFBase* value);
 
 // /BS: the border's width and style.
+class TdxPDFXForm;
+
 class TdxPDFAnnotationBorderStyle : public TdxPDFObject {
  public:
   using TdxPDFObject::TdxPDFObject;
@@ -88,7 +90,9 @@ class TdxPDFAnnotationBorder : public TdxPDFObject {
 class TdxPDFCustomAnnotation : public TdxPDFObject {
  public:
   static constexpr std::string_view ClassTypeName = "Annot";
+  static constexpr uint16_t FlagInvisible = 1;
   static constexpr uint16_t FlagHidden = 2;
+  static constexpr uint16_t FlagPrint = 4;
   static constexpr uint16_t FlagNoView = 32;
   static constexpr uint16_t FlagReadOnly = 64;
 
@@ -99,7 +103,7 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   // The annotation of a page's /Annots entry; null for one that is no dictionary.
   static RefPtr<TdxPDFCustomAnnotation> CreateFromValue(TdxPDFPage* page, TdxPDFBase* value);
 
-  TdxPDFPage* Page() const { return FPage.get(); }
+  TdxPDFPage* Page() const { return FPage; }
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
   std::string Subtype();
   // /Rect, normalised (left <= right, bottom <= top).
@@ -126,6 +130,12 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   // empty) for an entry of states, else the entry's one stream; null for none.
   TdxPDFStream* GetAppearanceStream(TdxPDFAnnotationAppearanceState state,
                                     std::string_view name = {});
+  // The form of that stream (one model object per stream); null for none.
+  RefPtr<TdxPDFXForm> GetAppearanceForm(TdxPDFAnnotationAppearanceState state,
+                                        std::string_view name = {});
+  // Whether the page draws it: never when hidden; on screen unless NoView, in
+  // print only with the Print flag. A rectangle of some size in both cases.
+  bool IsDrawn(bool printing);
 
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
@@ -137,7 +147,8 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
  private:
   std::recursive_mutex FLock;
   bool FResolved = true;
-  RefPtr<TdxPDFPage> FPage;
+  // Not owned: the page's data holds its annotations.
+  TdxPDFPage* FPage = nullptr;
   RefPtr<TdxPDFDictionary> FDictionary;
   TdxPDFRectangle FRect;
   std::string FContents;

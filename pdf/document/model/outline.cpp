@@ -239,6 +239,16 @@ int TdxPDFOutlines::RemovePageReferences(TdxPDFPage* page) {
   return removed;
 }
 
+void TdxPDFOutlines::AppendChildren(TdxPDFOutlines& other) {
+  for (RefPtr<TdxPDFOutline>& child : other.FChildren) {
+    child->SetParent(this);
+    FChildren.push_back(std::move(child));
+  }
+  other.FChildren.clear();
+  FModified = true;
+  UpdateCount();
+}
+
 void TdxPDFOutlines::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   if (FDictionary)
     for (const auto& [key, value] : FDictionary->Entries())

@@ -112,6 +112,8 @@ class TdxPDFOutlines : public TdxPDFOutlineItem {
   // Takes out every item (with what is below it) that goes to the page; the
   // number removed.
   int RemovePageReferences(TdxPDFPage* page);
+  // Moves the top-level items of the other root to the end of this one.
+  void AppendChildren(TdxPDFOutlines& other);
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
   // Changed since it was read: a save writes it from the model.
   bool IsModified() const { return FModified; }

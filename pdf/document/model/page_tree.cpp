@@ -15,6 +15,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/writer_context.h"
 #include "pdf/document/writer/writer_dictionary.h"
@@ -830,6 +831,24 @@ const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
   // Pages drawn on several threads read the list at once: it is loaded once.
   std::call_once(FAnnotationsLoaded, [this] { LoadAnnotations(); });
   return FAnnotations;
+}
+
+std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(TdxPDFPage* page) {
+  const std::vector<RefPtr<TdxPDFDictionary>>& dictionaries = Annotations();
+  std::lock_guard lock(FAnnotationObjectsLock);
+  std::vector<RefPtr<TdxPDFCustomAnnotation>> result;
+  std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFCustomAnnotation>> kept;
+  for (const RefPtr<TdxPDFDictionary>& dictionary : dictionaries) {
+    RefPtr<TdxPDFCustomAnnotation>& annotation = kept[dictionary.get()];
+    if (annotation) continue;  // listed twice: drawn once
+    auto found = FAnnotationObjects.find(dictionary.get());
+    annotation = found != FAnnotationObjects.end()
+                     ? found->second
+                     : TdxPDFCustomAnnotation::CreateFromValue(page, dictionary.get());
+    if (annotation) result.push_back(annotation);
+  }
+  FAnnotationObjects = std::move(kept);
+  return result;
 }
 
 void TdxPDFPageData::LoadAnnotations() {

@@ -21,6 +21,7 @@ class TdxPDFArray;
 class TdxPDFCommandList;
 class TdxPDFDictionary;
 class TdxPDFExportParameters;
+class TdxPDFCustomAnnotation;
 class TdxPDFPage;
 class TdxPDFPageData;
 class TdxPDFPageList;
@@ -340,6 +341,9 @@ class TdxPDFPageData : public TdxPDFObject {
   // The /Annots dictionaries, loaded on first use; elements that are no
   // dictionaries are skipped.
   const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
+  // The annotations as model objects in /Annots order: each made once for its
+  // dictionary and kept while the dictionary stays on the page.
+  std::vector<RefPtr<TdxPDFCustomAnnotation>> AnnotationObjects(TdxPDFPage* page);
   void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
   // Takes out every annotation the predicate holds for, here and in the
   // page's /Annots (whose elements, references included, it is also asked about).
@@ -362,6 +366,8 @@ class TdxPDFPageData : public TdxPDFObject {
   std::vector<RefPtr<TdxPDFStream>> FContents;
   std::vector<RefPtr<TdxPDFDictionary>> FAnnotations;
   std::once_flag FAnnotationsLoaded;
+  std::mutex FAnnotationObjectsLock;
+  std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFCustomAnnotation>> FAnnotationObjects;
   RefPtr<TdxPDFDictionary> FTransparencyGroup;
   std::mutex FCommandsLock;
   // One reference held once published.

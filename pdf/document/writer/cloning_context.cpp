@@ -17,12 +17,14 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
-#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/model/name_tree.h"
+#include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "platform/stream.h"
@@ -69,33 +71,17 @@ TdxPDFBase* Resolve(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
   }
 }
 
-// The pairs of a name tree in key order as stored: the first occurrence of a
-// key wins; values are kept as they are (references unresolved).
-void ReadNameTree(TdxPDFDocumentRepository* repository, TdxPDFDictionary* node, int depth,
-                  std::set<std::string>& keys, std::unordered_set<const TdxPDFDictionary*>& visited,
-                  TNameTreeEntries& entries) {
-  if (!node || depth > kMaxFieldDepth || !visited.insert(node).second) return;
-  if (auto* names = PDFCast<TdxPDFArray>(Resolve(repository, node->GetValue("Names")))) {
-    for (int i = 0; i + 1 < names->Count(); i += 2) {
-      auto* key = PDFCast<TdxPDFString>(Resolve(repository, names->GetElement(i)));
-      if (!key || key->Value().empty() || !keys.insert(key->Value()).second) continue;
-      entries.emplace_back(key->Value(), RefPtr<TdxPDFBase>(names->GetElement(i + 1)));
-    }
-  }
-  if (auto* kids = PDFCast<TdxPDFArray>(Resolve(repository, node->GetValue("Kids"))))
-    for (const auto& kid : kids->ElementList())
-      ReadNameTree(repository, ResolveDictionary(repository, kid.get()), depth + 1, keys, visited,
-                   entries);
-}
-
-TNameTreeEntries ReadNameTree(TdxPDFDocumentRepository* repository, TdxPDFDictionary* names,
-                              const char* treeKey) {
+// The pairs of one of the catalog's name trees as its model holds them now, so
+// that what a page deletion took out stays out; values as the file gave them.
+TNameTreeEntries ReadNameTree(TdxPDFCatalog* catalog, std::string_view treeKey) {
   TNameTreeEntries entries;
-  if (!names) return entries;
-  std::set<std::string> keys;
-  std::unordered_set<const TdxPDFDictionary*> visited;
-  ReadNameTree(repository, ResolveDictionary(repository, names->GetValue(treeKey)), 0, keys,
-               visited, entries);
+  TdxPDFDocumentNames* names = catalog->DocumentNames();
+  TdxPDFCustomTree& tree = treeKey == "Dests"
+                               ? static_cast<TdxPDFCustomTree&>(names->PageDestinations())
+                               : names->EmbeddedFileSpecifications();
+  for (const std::string& key : tree.Keys())
+    if (TdxPDFBase* value = tree.GetRawValue(key))
+      entries.emplace_back(key, RefPtr<TdxPDFBase>(value));
   return entries;
 }
 
@@ -313,11 +299,10 @@ std::function<void()> TdxPDFCloningContext::CloneFormDefaults() {
 }
 
 void TdxPDFCloningContext::PrepareDestinationNames() {
-  TNameTreeEntries target = ReadNameTree(FRepository, FTarget.Catalog()->Names(), "Dests");
+  TNameTreeEntries target = ReadNameTree(FTarget.Catalog(), "Dests");
   std::set<std::string> targetKeys;
   for (const auto& entry : target) targetKeys.insert(entry.first);
-  for (const auto& [key, value] :
-       ReadNameTree(FSource.Repository(), FSource.Catalog()->Names(), "Dests")) {
+  for (const auto& [key, value] : ReadNameTree(FSource.Catalog(), "Dests")) {
     if (!targetKeys.count(key)) continue;
     std::string name;
     do name = TdxPDFUtils::GenerateGUID();
@@ -329,7 +314,7 @@ void TdxPDFCloningContext::PrepareDestinationNames() {
 std::function<void()> TdxPDFCloningContext::CloneDestinations() {
   TdxPDFDocumentRepository* source = FSource.Repository();
   TNameTreeEntries copies;
-  for (const auto& [key, value] : ReadNameTree(source, FSource.Catalog()->Names(), "Dests")) {
+  for (const auto& [key, value] : ReadNameTree(FSource.Catalog(), "Dests")) {
     // Only what goes to a copied page: the others would go nowhere.
     if (!FClonedPageNumbers.count(DestinationPage(source, value.get()))) continue;
     int32_t number = CloneValue(value.get());
@@ -338,18 +323,17 @@ std::function<void()> TdxPDFCloningContext::CloneDestinations() {
   }
   if (copies.empty()) return {};
   return [this, copies] {
-    TNameTreeEntries entries = ReadNameTree(FRepository, FTarget.Catalog()->Names(), "Dests");
+    TNameTreeEntries entries = ReadNameTree(FTarget.Catalog(), "Dests");
     entries.insert(entries.end(), copies.begin(), copies.end());
     SetTargetTree("Dests", std::move(entries));
   };
 }
 
 std::function<void()> TdxPDFCloningContext::CloneEmbeddedFiles() {
-  TNameTreeEntries files =
-      ReadNameTree(FSource.Repository(), FSource.Catalog()->Names(), "EmbeddedFiles");
+  TNameTreeEntries files = ReadNameTree(FSource.Catalog(), "EmbeddedFiles");
   if (files.empty()) return {};
   std::set<std::string> keys;
-  for (const auto& entry : ReadNameTree(FRepository, FTarget.Catalog()->Names(), "EmbeddedFiles"))
+  for (const auto& entry : ReadNameTree(FTarget.Catalog(), "EmbeddedFiles"))
     keys.insert(entry.first);
   TNameTreeEntries copies;
   for (const auto& [key, value] : files) {
@@ -361,8 +345,7 @@ std::function<void()> TdxPDFCloningContext::CloneEmbeddedFiles() {
     copies.emplace_back(name, MakeRef<TdxPDFReference>(number, 0));
   }
   return [this, copies] {
-    TNameTreeEntries entries =
-        ReadNameTree(FRepository, FTarget.Catalog()->Names(), "EmbeddedFiles");
+    TNameTreeEntries entries = ReadNameTree(FTarget.Catalog(), "EmbeddedFiles");
     entries.insert(entries.end(), copies.begin(), copies.end());
     SetTargetTree("EmbeddedFiles", std::move(entries));
     FTarget.IncludeChange(dcAttachments);
@@ -370,33 +353,56 @@ std::function<void()> TdxPDFCloningContext::CloneEmbeddedFiles() {
 }
 
 void TdxPDFCloningContext::SetTargetTree(const std::string& treeKey, TNameTreeEntries entries) {
-  // One flat leaf, its keys in order as a name tree needs them.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  RefPtr<TdxPDFArray> pairs = MakeRef<TdxPDFArray>();
-  for (const auto& [key, value] : entries) {
-    pairs->Add(MakeRef<TdxPDFString>(key));
-    pairs->Add(value);
-  }
-  RefPtr<TdxPDFDictionary> tree = FRepository->CreateReaderDictionary();
-  tree->Add("Names", pairs);
+  auto flatTree = [this](TNameTreeEntries pairsOf) {
+    // One flat leaf, its keys in order as a name tree needs them.
+    std::stable_sort(pairsOf.begin(), pairsOf.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    RefPtr<TdxPDFArray> pairs = MakeRef<TdxPDFArray>();
+    for (const auto& [key, value] : pairsOf) {
+      pairs->Add(MakeRef<TdxPDFString>(key));
+      pairs->Add(value);
+    }
+    RefPtr<TdxPDFDictionary> tree = FRepository->CreateReaderDictionary();
+    tree->Add("Names", pairs);
+    return tree;
+  };
+  TdxPDFCatalog* catalog = FTarget.Catalog();
   RefPtr<TdxPDFDictionary> names = FRepository->CreateReaderDictionary();
-  if (TdxPDFDictionary* old = FTarget.Catalog()->Names())
+  if (TdxPDFDictionary* old = catalog->Names())
     for (const auto& [key, value] : old->Entries()) names->Add(key, value);
-  names->Add(treeKey, tree);
-  FTarget.Catalog()->SetRawEntry("Names", names);
+  // The other tree the model knows keeps what the model holds now (a page
+  // deletion may have changed it), not the file's version of it.
+  const std::string other = treeKey == "Dests" ? "EmbeddedFiles" : "Dests";
+  if (catalog->DocumentNames()->IsModified()) {
+    TNameTreeEntries kept = ReadNameTree(catalog, other);
+    if (kept.empty())
+      names->Remove(other);
+    else
+      names->Add(other, flatTree(std::move(kept)));
+  }
+  names->Add(treeKey, flatTree(std::move(entries)));
+  catalog->SetRawEntry("Names", names);
 }
 
 std::function<void()> TdxPDFCloningContext::CloneOutlines() {
-  TdxPDFDictionary* outlines = FSource.Catalog()->Outlines();
-  if (!outlines || !outlines->GetValue("First")) return {};
-  const int32_t rootNumber = CloneValue(outlines);
+  // The source's outline model when a deletion or an edit changed it, else its tree as read.
+  int32_t rootNumber = -1;
+  if (TdxPDFOutlines* changed = FSource.Catalog()->ChangedOutlines()) {
+    if (!changed->HasChildren()) return {};
+    rootNumber = CloneObject(changed);
+  } else {
+    TdxPDFDictionary* outlines = FSource.Catalog()->Outlines();
+    if (!outlines || !outlines->GetValue("First")) return {};
+    rootNumber = CloneValue(outlines);
+  }
   TdxPDFDictionary* root = rootNumber > 0 ? FRepository->GetDictionary(rootNumber) : nullptr;
   if (!root) return {};
   return [this, rootNumber, root] {
+    FTarget.IncludeChange(dcOutlines);
+    // A target whose outline model changed saves that model: the items join it.
+    if (FTarget.Catalog()->AppendToChangedOutlines(root)) return;
     RefPtr<TdxPDFBase> first(root->GetValue("First")), last(root->GetValue("Last"));
     TdxPDFDictionary* target = FTarget.Catalog()->Outlines();
-    FTarget.IncludeChange(dcOutlines);
     if (!target || !TdxPDFUtils::IsIntegerValid(target->Number()) || !first || !last ||
         first->ObjectType() != otIndirectReference || last->ObjectType() != otIndirectReference) {
       if (!target)

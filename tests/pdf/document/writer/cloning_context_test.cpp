@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,14 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/model/catalog.h"
-#include "pdf/document/writer/cloning_context.h"
 #include "pdf/document/document.h"
-#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/destination.h"
+#include "pdf/document/model/name_tree.h"
+#include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/writer/cloning_context.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/pdf/document/document_test_support.h"
@@ -373,6 +377,45 @@ TEST(CloningContext, AppendBringsOutlinesNamedDestinationsAndFiles) {
   EXPECT_EQ(saved.PageCount(), 2);
   EXPECT_EQ(saved.Catalog()->Outlines()->GetInteger("Count"), 3);
   EXPECT_EQ(saved.Catalog()->Names()->GetDictionary("Dests")->GetArray("Names")->Count(), 6);
+}
+
+// Pages copied in after a deletion: what the deletion took out of the
+// target's (and the source's) navigation stays out, what is copied is kept.
+TEST(CloningContext, CopiesAfterADeletionKeepWhatTheDeletionRemoved) {
+  auto target = LoadDocument(NamedFile("T", {"Target"}));
+  auto source = LoadDocument(NamedFile("S", {"S1", "S2"}));
+  target->Append(*source);
+  target->Pages().Delete(0);  // "intro" and the outline item "Target" go
+  auto more = LoadDocument(NamedFile("M", {"M1"}));
+  target->Append(*more);
+  // A source that lost a page before being copied brings none of its items.
+  auto emptied = LoadDocument(NamedFile("E", {"E1"}));
+  emptied->Append(*LoadDocument(NamedFile("F", {"F1"})));
+  emptied->Pages().Delete(0);
+  target->Append(*emptied);
+
+  auto saved = SaveAndLoad(*target);
+  ASSERT_EQ(saved->PageCount(), 3);
+  std::set<int32_t> pages;
+  for (int i = 0; i < saved->PageCount(); ++i)
+    pages.insert(saved->Catalog()->Pages()->GetPage(i)->Number());
+  std::vector<std::string> titles;
+  for (TdxPDFOutline* item : saved->Catalog()->GetOutlines()->AllItems()) {
+    titles.push_back(item->Title());
+    ASSERT_NE(item->ActualDestination(), nullptr) << item->Title();
+    EXPECT_TRUE(pages.count(item->ActualDestination()->Page()->Number())) << item->Title();
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"S1", "S2", "M1", "F1"}));
+  TdxPDFDestinationTree& dests = saved->Catalog()->DocumentNames()->PageDestinations();
+  int onPages = 0;
+  for (const std::string& key : dests.Keys()) {
+    TdxPDFCustomDestination* destination = dests.GetValue(key);
+    if (destination && destination->Page()) {
+      EXPECT_TRUE(pages.count(destination->Page()->Number())) << key;
+      ++onPages;
+    }
+  }
+  EXPECT_EQ(onPages, 3);  // the copies' "intro" of S, M and F
 }
 
 TEST(CloningContext, AppendingToAnEmptyDocumentLoads) {

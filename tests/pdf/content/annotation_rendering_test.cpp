@@ -1,0 +1,193 @@
+// Annotations drawn by the page export: their appearance streams under the
+// rectangle, the flags that hide them on screen or on paper, the state /AS
+// picks, and forms that draw themselves. One PDF unit is one pixel at 72 dpi;
+// the page's y runs up, the bitmap's down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pdf/base/objects/pdf_stream.h"
+#include "pdf/content/document_export.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/resources/resources.h"
+#include "pdf/document/resources/xobject.h"
+#include "tests/support/pdf_file_builder.h"
+#include "tests/support/render_agreement.h"
+
+namespace {
+
+constexpr TdxAlphaColor kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+
+// A 100 × 100 page with a gray square in its content and the annotations
+// (objects 5, 6, ...); the other objects numbered from 10.
+TBytes AnnotatedFile(const std::vector<std::string>& annotations,
+                     const std::vector<std::pair<int, std::string>>& streams) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  std::string annots;
+  for (size_t i = 0; i < annotations.size(); ++i) annots += std::to_string(5 + i) + " 0 R ";
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+                    "/Annots [" +
+                        annots + "] >>");
+  // The content leaves a save and a clip open: the annotations are not clipped by it.
+  builder.AddStream(4, "", "0.5 g 0 0 10 10 re f q 0 0 5 5 re W n");
+  for (size_t i = 0; i < annotations.size(); ++i)
+    builder.AddObject(static_cast<int>(5 + i), annotations[i]);
+  for (const auto& [number, stream] : streams) {
+    const size_t split = stream.find('|');
+    builder.AddStream(number, stream.substr(0, split), stream.substr(split + 1));
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  return builder.Bytes();
+}
+
+const std::pair<int, std::string> kRedForm{
+    10, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]|1 0 0 rg 0 0 10 10 re f"};
+const std::pair<int, std::string> kGreenForm{
+    11, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]|0 1 0 rg 0 0 10 10 re f"};
+
+std::unique_ptr<TdxGPBitmap> Draw(const TBytes& file, bool printing = false) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(file);
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  auto parameters =
+      TdxPDFDocumentExport::CreateRenderParameters(&document, page, 0, 0.75, ra0, nullptr);
+  auto bitmap = std::make_unique<TdxGPBitmap>(100, 100, 0xFFFFFFFF);
+  parameters->Bitmap = bitmap.get();
+  TdxPDFGraphicsDevice device(true);
+  device.SetPrinting(printing);
+  device.ExportPage(page, parameters.get());
+  return bitmap;
+}
+
+// The pixel at page coordinates.
+TdxAlphaColor At(const TdxGPBitmap& bitmap, int x, int y) {
+  return bitmap.GetPixel(x, 99 - y);
+}
+
+TEST(AnnotationRendering, FormMatrixMapsTheTransformedBoxOntoTheRectangle) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(AnnotatedFile({}, {}));
+  RefPtr<TdxPDFXForm> form = TdxPDFObject::Create<TdxPDFXForm>(document.Catalog());
+  form->SetBBox(TdxPDFRectangle::Create(0, 0, 20, 10));
+  const TdxPDFRectangle rect = TdxPDFRectangle::Create(100, 200, 110, 240);
+  struct TCase {
+    TdxPDFTransformationMatrix Matrix;
+    double A, D, E, F;
+  };
+  const TCase cases[] = {
+      {TdxPDFTransformationMatrix::Create(), 0.5, 4, 100, 200},
+      // Turned a quarter: the box becomes x -10..0, y 0..20.
+      {TdxPDFTransformationMatrix::Create(0, 1, -1, 0, 0, 0), 1, 2, 110, 200},
+      // Moved: the box's own offset is taken out again.
+      {TdxPDFTransformationMatrix::Create(1, 0, 0, 1, 5, -5), 0.5, 4, 97.5, 220},
+  };
+  for (const TCase& c : cases) {
+    form->SetMatrix(c.Matrix);
+    const TdxPDFTransformationMatrix m = form->GetTransformationMatrix(rect);
+    EXPECT_FLOAT_EQ(m.A(), c.A);
+    EXPECT_FLOAT_EQ(m.B(), 0);
+    EXPECT_FLOAT_EQ(m.C(), 0);
+    EXPECT_FLOAT_EQ(m.D(), c.D);
+    EXPECT_FLOAT_EQ(m.E(), c.E);
+    EXPECT_FLOAT_EQ(m.F(), c.F);
+  }
+}
+
+TEST(AnnotationRendering, FlagsDecideWhatTheScreenAndThePrinterShow) {
+  struct TCase {
+    const char* Flags;
+    bool Screen, Paper;
+  };
+  const TCase cases[] = {
+      {"", true, false},      {"/F 4", true, true},    {"/F 2", false, false},
+      {"/F 6", false, false}, {"/F 32", false, false}, {"/F 36", false, true},
+  };
+  for (const TCase& c : cases) {
+    const TBytes file =
+        AnnotatedFile({std::string("<< /Type /Annot /Subtype /Square /Rect [20 20 60 40] ") +
+                       c.Flags + " /AP << /N 10 0 R >> >>"},
+                      {kRedForm});
+    EXPECT_EQ(At(*Draw(file), 40, 30), c.Screen ? kRed : kWhite) << c.Flags;
+    EXPECT_EQ(At(*Draw(file, true), 40, 30), c.Paper ? kRed : kWhite) << c.Flags;
+    EXPECT_EQ(At(*Draw(file), 15, 30), kWhite) << c.Flags;
+  }
+}
+
+TEST(AnnotationRendering, TheStateNamedByASIsDrawn) {
+  struct TCase {
+    const char* State;
+    TdxAlphaColor Color;
+  };
+  const TCase cases[] = {{"/AS /On", kRed}, {"/AS /Off", kGreen}, {"", kWhite}, {"/AS /X", kWhite}};
+  for (const TCase& c : cases) {
+    const TBytes file =
+        AnnotatedFile({std::string("<< /Type /Annot /Subtype /Widget /Rect [20 20 60 40] ") +
+                       c.State + " /AP << /N << /On 10 0 R /Off 11 0 R >> >> >>"},
+                      {kRedForm, kGreenForm});
+    EXPECT_EQ(At(*Draw(file), 40, 30), c.Color) << c.State;
+  }
+  // A single stream needs no state; the page content before it stays.
+  const TBytes plain = AnnotatedFile(
+      {"<< /Subtype /Text /Rect [2 2 8 8] /AS /Any /AP << /N 11 0 R >> >>"}, {kGreenForm});
+  auto bitmap = Draw(plain);
+  EXPECT_EQ(At(*bitmap, 5, 5), kGreen);
+  EXPECT_NE(At(*bitmap, 9, 9), kWhite);
+}
+
+TEST(AnnotationRendering, SelfDrawingAndMissingAppearancesEnd) {
+  const TBytes file = AnnotatedFile(
+      {"<< /Subtype /Square /Rect [20 20 60 40] /AP << /N 12 0 R >> >>",
+       "<< /Subtype /Square /Rect [20 50 60 70] /AP << /N 13 0 R >> >>",
+       "<< /Subtype /Square /Rect [20 50 60 70] /AP 99 0 R >>", "<< /Subtype /Square >>",
+       "(not an annotation)"},
+      {{12,
+        "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /A 12 0 "
+        "R >> >>|1 0 0 rg 0 0 10 10 re f /A Do"},
+       {13, "/Type /XObject /Subtype /Form /BBox [0 0 0 10]|0 0 0 10 re f"}});
+  auto bitmap = Draw(file);
+  EXPECT_EQ(At(*bitmap, 40, 30), kRed);
+  EXPECT_EQ(At(*bitmap, 40, 60), kWhite);  // an empty box draws nothing
+}
+
+TEST(AnnotationRendering, AgreesWithPeers) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  const TBytes file = AnnotatedFile(
+      {"<< /Type /Annot /Subtype /Square /Rect [20 20 60 40] /F 4 /AP << /N 10 0 R >> >>",
+       "<< /Type /Annot /Subtype /Stamp /Rect [60 60 90 95] /AS /Off /AP << /N << /On 10 0 R "
+       "/Off 14 0 R >> >> >>",
+       "<< /Type /Annot /Subtype /Square /Rect [5 60 40 90] /F 2 /AP << /N 10 0 R >> >>"},
+      {kRedForm,
+       {14,
+        "/Type /XObject /Subtype /Form /BBox [0 0 20 10] /Matrix [0 1 -1 0 0 0]|0 0 1 rg 0 0 "
+        "10 10 re f 0 g 10 0 10 10 re f"}});
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "qv_annotations.pdf";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  RenderAgreement::TGrayImage ours =
+      RenderAgreement::RenderWithTool(QV_TOOL_PATH, path, 1, 72, folder);
+  ASSERT_EQ(ours.Width, 100);
+  RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, path, 1, 72, folder);
+  EXPECT_LE(result.Mutool, RenderAgreement::Tolerance);
+  EXPECT_LE(result.Poppler, RenderAgreement::Tolerance);
+  // The turned form: black over blue (dark gray), each half of the rectangle.
+  EXPECT_NEAR(ours.At(75, 99 - 68), 29, 10);
+  EXPECT_NEAR(ours.At(75, 99 - 90), 0, 10);
+  std::remove(path.c_str());
+}
+
+}  // namespace
