@@ -119,6 +119,7 @@ std::string TdxX509Store::UserStoresFolder() {
   } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
     base = std::string(home) + "/.local/share";
   }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (base.empty()) return {};
   return base + "/Quillon Soft/qvpdf/certificates";
 }

@@ -85,7 +85,10 @@ void Make() {
       MakePfx("signer", "signer", "-certfile chain.pem") && MakePfx("ecsigner", "ecsigner", "") &&
       MakePfx("legacy", "ecsigner", "-legacy") && MakePfx("encipher", "encipher", "") &&
       MakePfx("nousage", "nousage", "") && MakePfx("v1", "v1", "") &&
-      MakePfx("nokey", "signer", "-nokeys") && MakePfx("edsigner", "edsigner", "");
+      MakePfx("nokey", "signer", "-nokeys") && MakePfx("edsigner", "edsigner", "") &&
+      // A PFX file without a password.
+      Run("openssl pkcs12 -export -out open.pfx -in ecsigner.pem -inkey ecsigner.key "
+          "-passout pass:");
   if (!made) folder.clear();
 }
 

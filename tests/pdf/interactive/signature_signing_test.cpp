@@ -343,7 +343,7 @@ TEST(SignatureSigningTest, AnImageAppearanceIsAFormOfTheWidgetsSize) {
   EnableSigning(document, request);
   const std::string text = SaveToText(document);
   for (const char* entry :
-       {"/Rect [10 130 110 180]", "/MK << /R 90", "/AP << /N ", "/BBox [0 0 100 50]",
+       {"/Rect [10 130 110 180]", "/MK <</R 90>>", "/AP <</N ", "/BBox [0 0 100 50]",
         "/Subtype /Image", "0 1 -1 0 100 0 cm\n0 0 50 100 re W n\n50 0 0 100 0 0 cm\n/Im0 Do"}) {
     SCOPED_TRACE(entry);
     EXPECT_NE(text.find(entry), std::string::npos);
