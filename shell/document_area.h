@@ -35,6 +35,18 @@ class IqvDocumentArea {
   virtual TZoomMode ZoomMode() const = 0;
   // Quarter turns clockwise, 0 to 3.
   virtual void Rotate(int quarterTurns) = 0;
+  // Page moves as the viewer makes them (the first page again goes to the top).
+  virtual void GoToFirstPage() = 0;
+  virtual void GoToLastPage() = 0;
+  virtual void GoToNextPage() = 0;
+  virtual void GoToPrevPage() = 0;
+  // The view history.
+  virtual bool CanGoToPrevView() const = 0;
+  virtual bool CanGoToNextView() const = 0;
+  virtual void GoToPrevView() = 0;
+  virtual void GoToNextView() = 0;
+  virtual bool HandTool() const = 0;
+  virtual void SetHandTool(bool value) = 0;
 
   std::function<void()> OnSelectedPageChanged;
   std::function<void()> OnZoomFactorChanged;

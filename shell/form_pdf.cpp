@@ -213,12 +213,12 @@ void TFormPDF::CreateActions() {
       UpdateViewerActions();
     });
   };
-  onViewer("ActionFirstPage", [this] { FViewer->SetCurrentPageIndex(0); });
-  onViewer("ActionPrevPage",
-           [this] { FViewer->SetCurrentPageIndex(FViewer->CurrentPageIndex() - 1); });
-  onViewer("ActionNextPage",
-           [this] { FViewer->SetCurrentPageIndex(FViewer->CurrentPageIndex() + 1); });
-  onViewer("ActionLastPage", [this] { FViewer->SetCurrentPageIndex(FViewer->PageCount() - 1); });
+  onViewer("ActionFirstPage", [this] { FViewer->GoToFirstPage(); });
+  onViewer("ActionPrevPage", [this] { FViewer->GoToPrevPage(); });
+  onViewer("ActionNextPage", [this] { FViewer->GoToNextPage(); });
+  onViewer("ActionLastPage", [this] { FViewer->GoToLastPage(); });
+  onViewer("ActionPrevView", [this] { FViewer->GoToPrevView(); });
+  onViewer("ActionNextView", [this] { FViewer->GoToNextView(); });
   onViewer("ActionZoomIn", [this] { FViewer->SetZoomFactor(FViewer->ZoomFactor() + ZoomStep); });
   onViewer("ActionZoomOut", [this] { FViewer->SetZoomFactor(FViewer->ZoomFactor() - ZoomStep); });
   onViewer("ActionZoomActualSize", [this] { FViewer->SetZoomFactor(100); });
@@ -534,7 +534,7 @@ void TFormPDF::UpdateFileActions() {
 }
 
 void TFormPDF::SetHandTool(bool value) {
-  FHandTool = value;
+  FViewer->SetHandTool(value);
 }
 
 void TFormPDF::UpdateViewerActions() {
@@ -554,11 +554,11 @@ void TFormPDF::UpdateViewerActions() {
         "ActionHandTool", "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth",
         "SubItemRotateView", "SubItemZoom"})
     set(name, loaded);
-  // What the document area cannot do yet stays off: text selection, the find
-  // panel, the view history and printing come with the viewer control.
-  for (const char* name :
-       {"ActionSelectAll", "ActionFind", "ActionPrevView", "ActionNextView", "ActionPrint"})
-    set(name, false);
+  set("ActionPrevView", loaded && FViewer->CanGoToPrevView());
+  set("ActionNextView", loaded && FViewer->CanGoToNextView());
+  // What the viewer cannot do yet stays off: text selection, the find panel
+  // and printing come with their own parts.
+  for (const char* name : {"ActionSelectAll", "ActionFind", "ActionPrint"}) set(name, false);
   for (auto& [action, value] : FFixedZooms) {
     action->setEnabled(loaded);
     action->setChecked(FViewer->ZoomMode() == IqvDocumentArea::TZoomMode::Fixed && zoom == value);
@@ -568,8 +568,8 @@ void TFormPDF::UpdateViewerActions() {
       ->setChecked(FViewer->ZoomMode() == TZoomMode::Fixed && zoom == 100);
   Action("ActionZoomToPageLevel")->setChecked(FViewer->ZoomMode() == TZoomMode::WholePage);
   Action("ActionZoomFitWidth")->setChecked(FViewer->ZoomMode() == TZoomMode::PageWidth);
-  Action("ActionSelectTool")->setChecked(loaded && !FHandTool);
-  Action("ActionHandTool")->setChecked(loaded && FHandTool);
+  Action("ActionSelectTool")->setChecked(loaded && !FViewer->HandTool());
+  Action("ActionHandTool")->setChecked(loaded && FViewer->HandTool());
   Action("ActionFind")->setChecked(false);
 }
 

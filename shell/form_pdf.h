@@ -122,5 +122,4 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   QMenu* FViewerPopupMenu = nullptr;
   TqvKeyStatePanel* FKeyState = nullptr;
   std::vector<std::pair<QAction*, int>> FFixedZooms;
-  bool FHandTool = false;
 };

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/password_prompt.h"
-#include "viewer/document_custom_viewer.h"
+#include "viewer/pdf_viewer.h"
 
 namespace {
 
@@ -29,20 +28,9 @@ TcxRotationAngle AngleOf(int quarterTurns) {
 
 }  // namespace
 
-TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent)
-    : FViewer(new TdxPDFDocumentCustomViewer(parent)) {
+TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxPDFViewer(parent)) {
   FViewer->setObjectName("PDFViewer");
-  // A click selects (the PDF viewer's tools); it does not zoom as a print
-  // preview's does.
-  TdxPreviewOptionsZoom zoom = FViewer->OptionsZoom();
-  zoom.Exclude(pozZoomOnClick);
-  FViewer->SetOptionsZoom(zoom);
   FViewer->Document()->AddListener(this);
-  // An encrypted file asks for its password (the document limits the tries).
-  FViewer->Document()->OnGetPassword = [this](TdxPDFCustomEncryptionAlgorithm*,
-                                              std::string& password) {
-    return AskDocumentPassword(FViewer, password);
-  };
   FViewer->OnSelectedPageChanged = [this](int) {
     if (OnSelectedPageChanged) OnSelectedPageChanged();
   };
@@ -56,7 +44,6 @@ TqvViewerDocumentArea::~TqvViewerDocumentArea() {
   FViewer->OnSelectedPageChanged = nullptr;
   FViewer->OnZoomFactorChanged = nullptr;
   FViewer->Document()->RemoveListener(this);
-  FViewer->Document()->OnGetPassword = nullptr;
 }
 
 QWidget* TqvViewerDocumentArea::Widget() {
@@ -69,7 +56,7 @@ void TqvViewerDocumentArea::LoadFromFile(const std::string& fileName) {
 }
 
 void TqvViewerDocumentArea::Clear() {
-  FViewer->CloseDocument();
+  FViewer->Clear();
   if (OnSelectedPageChanged) OnSelectedPageChanged();
 }
 
@@ -91,9 +78,7 @@ int TqvViewerDocumentArea::CurrentPageIndex() const {
 
 void TqvViewerDocumentArea::SetCurrentPageIndex(int index) {
   if (!IsDocumentLoaded()) return;
-  index = std::clamp(index, 0, PageCount() - 1);
-  FViewer->SetSelPageIndex(index);
-  FViewer->MakePageVisible(index, false);
+  FViewer->GoToPage(std::clamp(index, 0, PageCount() - 1), false);
 }
 
 int TqvViewerDocumentArea::ZoomFactor() const {
@@ -111,7 +96,7 @@ int TqvViewerDocumentArea::MaxZoomFactor() const {
 void TqvViewerDocumentArea::SetZoomFactor(int factor) {
   // The track bar writes back the factor a fit mode computed: no change.
   if (factor == FViewer->ZoomFactor()) return;
-  FViewer->SetZoomFactor(factor);
+  FViewer->OptionsZoom()->SetZoomFactor(factor);
 }
 
 void TqvViewerDocumentArea::SetZoomMode(TZoomMode mode) {
@@ -133,6 +118,46 @@ IqvDocumentArea::TZoomMode TqvViewerDocumentArea::ZoomMode() const {
 
 void TqvViewerDocumentArea::Rotate(int quarterTurns) {
   FViewer->SetRotationAngle(AngleOf(QuarterTurns(FViewer->RotationAngle()) + quarterTurns));
+}
+
+void TqvViewerDocumentArea::GoToFirstPage() {
+  FViewer->GoToFirstPage();
+}
+
+void TqvViewerDocumentArea::GoToLastPage() {
+  FViewer->GoToLastPage();
+}
+
+void TqvViewerDocumentArea::GoToNextPage() {
+  FViewer->GoToNextPage();
+}
+
+void TqvViewerDocumentArea::GoToPrevPage() {
+  FViewer->GoToPrevPage();
+}
+
+bool TqvViewerDocumentArea::CanGoToPrevView() const {
+  return FViewer->CanGoToPrevView();
+}
+
+bool TqvViewerDocumentArea::CanGoToNextView() const {
+  return FViewer->CanGoToNextView();
+}
+
+void TqvViewerDocumentArea::GoToPrevView() {
+  FViewer->GoToPrevView();
+}
+
+void TqvViewerDocumentArea::GoToNextView() {
+  FViewer->GoToNextView();
+}
+
+bool TqvViewerDocumentArea::HandTool() const {
+  return FViewer->HandTool();
+}
+
+void TqvViewerDocumentArea::SetHandTool(bool value) {
+  FViewer->SetHandTool(value);
 }
 
 void TqvViewerDocumentArea::DocumentChanged(TdxPDFDocumentChanges changes) {

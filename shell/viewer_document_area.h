@@ -3,18 +3,17 @@
 #include "pdf/document/document.h"
 #include "shell/document_area.h"
 
-class TdxPDFDocumentCustomViewer;
+class TdxPDFViewer;
 
-// The document area over the viewer's document view: the pages in rows,
-// scrolled and zoomed, rendered in the background at the screen's pixel
-// ratio. The view is a child widget of the window; this adapter only
-// translates the window's requests and the view's events.
+// The document area over the PDF viewer control. The control is a child
+// widget of the window; this adapter only translates the window's requests
+// and the control's events.
 class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentListener {
  public:
   explicit TqvViewerDocumentArea(QWidget* parent);
   ~TqvViewerDocumentArea() override;
 
-  TdxPDFDocumentCustomViewer* Viewer() const { return FViewer; }
+  TdxPDFViewer* Viewer() const { return FViewer; }
   QWidget* Widget() override;
   void LoadFromFile(const std::string& fileName) override;
   void Clear() override;
@@ -30,9 +29,19 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void SetZoomMode(TZoomMode mode) override;
   TZoomMode ZoomMode() const override;
   void Rotate(int quarterTurns) override;
+  void GoToFirstPage() override;
+  void GoToLastPage() override;
+  void GoToNextPage() override;
+  void GoToPrevPage() override;
+  bool CanGoToPrevView() const override;
+  bool CanGoToNextView() const override;
+  void GoToPrevView() override;
+  void GoToNextView() override;
+  bool HandTool() const override;
+  void SetHandTool(bool value) override;
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;
 
-  TdxPDFDocumentCustomViewer* FViewer;
+  TdxPDFViewer* FViewer;
 };

@@ -86,7 +86,10 @@ void TcxScrollingControl::ScrollContentTo(int left, int top, bool animated) {
     QPoint point = value.toPoint();
     ApplyPosition(point.x(), point.y());
   });
-  connect(FAnimation.get(), &QVariantAnimation::finished, this, [this] { Scrolled(); });
+  connect(FAnimation.get(), &QVariantAnimation::finished, this, [this] {
+    Scrolled();
+    AnimatedScrollFinished();
+  });
   FAnimation->start();
 }
 

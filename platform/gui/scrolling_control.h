@@ -46,6 +46,8 @@ class TcxScrollingControl : public QAbstractScrollArea {
   virtual void Paint(QPainter& painter, const QRect& updateRect) = 0;
   // After a position changed (by any means) and the light layout ran.
   virtual void Scrolled() {}
+  // An animated scroll reached its end (not when stopped).
+  virtual void AnimatedScrollFinished() {}
   virtual void BoundsChanged() {}
   // A scroll-bar action on the vertical bar (thumb drag, release) for hints.
   virtual void ScrollBarSliderMoved(Qt::Orientation, int) {}

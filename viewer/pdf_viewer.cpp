@@ -1,0 +1,723 @@
+#include "viewer/pdf_viewer.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <cmath>
+
+#include "pdf/document/model/page_tree.h"
+#include "platform/gui/mul_div.h"
+#include "platform/scope_exit.h"
+#include "viewer/dialogs/password_dialog.h"
+#include "viewer/hyperlink_view_info.h"
+#include "viewer/viewer_controller.h"
+#include "viewer/viewer_layout_calculator.h"
+#include "viewer/viewer_page.h"
+#include "viewer/viewer_painter.h"
+
+namespace {
+
+// r(v) of the zoom anchor: nearest integer to v + 0.5, halves to even.
+int RoundAnchor(double value) {
+  return static_cast<int>(std::nearbyint(value + 0.5));
+}
+
+}  // namespace
+
+TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomViewer(parent) {
+  RegisterViewerViewInfoClasses();
+  FViewerOptionsZoom = std::make_unique<TdxPDFViewerOptionsZoom>(this);
+  FViewerOptionsBehavior = std::make_unique<TdxPDFViewerOptionsBehavior>(this);
+  FViewerOptionsForm = std::make_unique<TdxPDFViewerOptionsForm>(this);
+  FViewerOptionsSelection = std::make_unique<TdxPDFViewerOptionsSelection>(this);
+  FViewerOptionsView = std::make_unique<TdxPDFViewerOptionsView>(this);
+  FPainter = std::make_unique<TdxPDFViewerPainter>(this);
+  FController = std::make_unique<TdxPDFViewerController>(this);
+  FLayoutCalculator = CreateLayoutCalculator();
+  FMinZoomFactor = GetDefaultMinZoomFactor();
+  SetOptionsBehavior({pobKeyNavigation, pobThumbTracking});
+  FOptionsView = {povAutoHideScrollBars, povDefaultDrawPageBackground, povPageSelection};
+  FOptionsHint = {pohShowOnScroll};
+  // A click selects or follows a link; it never zooms as a print preview's does.
+  FOptionsZoom = {};
+  // Page moves jump unless the host asks for smooth scrolling.
+  SetSmoothScrolling(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  FDocument->OnGetPassword = [this](TdxPDFCustomEncryptionAlgorithm*, std::string& password) {
+    return DoGetPassword(password);
+  };
+  FDocument->OnLoaded = [this](TdxPDFDocument* sender, const TdxPDFDocumentLoadInfo& info) {
+    DocumentLoaded(sender, info);
+  };
+  FDocument->OnUnloaded = [this](TdxPDFDocument*) { DocumentUnloaded(); };
+}
+
+TdxPDFCustomViewer::~TdxPDFCustomViewer() {
+  FDestroying = true;
+  FDocument->OnLoaded = nullptr;
+  FDocument->OnUnloaded = nullptr;
+  FDocument->OnGetPassword = nullptr;
+  FController.reset();
+}
+
+// Loading and clearing.
+
+void TdxPDFCustomViewer::BeginDocumentLoading() {
+  FIsDocumentLoading = true;
+  // The picture on screen stays while the load (and its password prompt) runs.
+  FLockedStateImage = isVisible() ? viewport()->grab().toImage() : QImage();
+  BeginUpdate();
+  Clear();
+  CancelUpdate();
+  FDocument->SetPasswordAttemptsLimit(FPasswordAttemptsLimit);
+  BeginUpdate();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TdxPDFCustomViewer::EndDocumentLoading() {
+  QApplication::restoreOverrideCursor();
+  EndUpdate();
+  FLockedStateImage = QImage();
+  FIsDocumentLoading = false;
+  if (IsDocumentLoaded()) {
+    ScrollContentTo(0, 0, false);
+    // The fit zoom settled after the pages were laid out: one state again.
+    ClearViewStateHistory();
+  }
+  viewport()->update();
+}
+
+void TdxPDFCustomViewer::Load(const std::function<void()>& load) {
+  BeginDocumentLoading();
+  try {
+    load();
+  } catch (...) {
+    Clear();
+    EndDocumentLoading();
+    throw;
+  }
+  EndDocumentLoading();
+}
+
+void TdxPDFCustomViewer::LoadFromFile(const std::string& fileName) {
+  Load([&] { FDocument->LoadFromFile(fileName); });
+}
+
+void TdxPDFCustomViewer::LoadFromStream(TStream& stream) {
+  Load([&] { FDocument->LoadFromStream(stream); });
+}
+
+bool TdxPDFCustomViewer::IsDocumentLoaded() const {
+  return !FIsDocumentClearing && FDocument && !FDocument->IsEmpty();
+}
+
+bool TdxPDFCustomViewer::IsDocumentAvailable() const {
+  return TdxPDFDocumentCustomViewer::IsDocumentAvailable() && IsDocumentLoaded();
+}
+
+void TdxPDFCustomViewer::Clear() {
+  FStartSelectedPageIndex = FTargetSelectedPageIndex = -1;
+  if (FIsDocumentClearing) {
+    // The document's own unloaded notification, arriving inside the clear.
+    RecreatePages();
+    if (OnDocumentUnloaded) OnDocumentUnloaded();
+    return;
+  }
+  FIsDocumentClearing = true;
+  {
+    TdxScopeExit reset([this] { FIsDocumentClearing = false; });
+    TdxPDFDocumentCustomViewer::Clear();
+    if (FController) FController->Clear();
+    FHighlights.Clear();
+    FSelection.Clear();
+    SetPageCount(0);
+    FDocument->Clear();
+  }
+  if (!FDestroying) {
+    LayoutChanged(ctHard);
+    viewport()->update();
+  }
+}
+
+void TdxPDFCustomViewer::DocumentUnloaded() {
+  if (IsUpdateLocked() || FDestroying) return;
+  Clear();
+}
+
+void TdxPDFCustomViewer::DocumentUnloadedHook() {
+  FSelection.Clear();
+  for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
+}
+
+void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
+                                        const TdxPDFDocumentLoadInfo& info) {
+  BeginUpdate();
+  {
+    TdxScopeExit end([this] { EndUpdate(); });
+    FStartSelectedPageIndex = FTargetSelectedPageIndex = -1;
+    if (DocumentState()) DocumentState()->SetRotationAngle(ra0);
+    RecreatePages();
+    SetSelPageIndex(PageCount() > 0 ? 0 : -1);
+    ClearViewStateHistory();
+  }
+  if (OnDocumentLoaded) OnDocumentLoaded(sender, info);
+}
+
+void TdxPDFCustomViewer::RecreatePages() {
+  ExecuteWithHistoryLocked([this] {
+    BeginUpdate();
+    TdxScopeExit end([this] { EndUpdate(); });
+    ClearRenderer();
+    if (DocumentState()) DocumentState()->CalculateScreenFactors();
+    LoadDocumentPages();
+  });
+  TdxPDFViewerViewState* state = FController->HistoryController().CurrentViewState();
+  if (!state || PageCount() == 0) return;
+  // Back to the page of the current view, which is not a new view.
+  int index = std::clamp(state->FCurrentPageIndex, 0, PageCount() - 1);
+  ExecuteWithHistoryLocked([this, index] {
+    SetSelPageIndex(index);
+    FCanMakeVisibleAnimate = false;
+    TdxScopeExit restore([this] { FCanMakeVisibleAnimate = true; });
+    MakePageVisible(index, false);
+  });
+}
+
+void TdxPDFCustomViewer::LoadDocumentPages() {
+  ExecuteWithResyncLocked([this] {
+    SetPageCount(0);
+    if (!FIsDocumentClearing && !FDocument->IsEmpty()) CreatePages();
+  });
+}
+
+std::unique_ptr<TdxPreviewPage> TdxPDFCustomViewer::CreatePage() {
+  return std::make_unique<TdxPDFViewerPage>(this);
+}
+
+std::unique_ptr<TdxCustomPreviewLayoutCalculator> TdxPDFCustomViewer::CreateLayoutCalculator() {
+  if (FViewerOptionsView && FViewerOptionsView->PageLayout() == plSinglePageContinuous)
+    return std::make_unique<TdxPDFViewerColumnContinuousCalculator>(this, 1);
+  return std::make_unique<TdxPDFViewerAutomaticLayoutCalculator>(this);
+}
+
+void TdxPDFCustomViewer::PagesChanged() {
+  RecreatePages();
+  UpdateRenderer(true);
+}
+
+void TdxPDFCustomViewer::ContentChanged() {
+  for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
+  TdxPDFDocumentCustomViewer::ContentChanged();
+}
+
+// Password and links.
+
+bool TdxPDFCustomViewer::DoGetPassword(std::string& password) {
+  if (OnGetPassword) return OnGetPassword(this, password);
+  password.clear();
+  return ShowPasswordDialog(this, password);
+}
+
+bool TdxPDFCustomViewer::DoHyperlinkClick(const std::string& uri) {
+  bool handled = false;
+  if (OnHyperlinkClick) OnHyperlinkClick(this, uri, handled);
+  return !handled;
+}
+
+bool TdxPDFCustomViewer::DoConfirmOpenUri(const QString& uri) {
+  if (OnConfirmOpenUri) return OnConfirmOpenUri(uri);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                  tr("The document asks to open this target:"),
+                  QMessageBox::Open | QMessageBox::Cancel, window());
+  box.setInformativeText(uri);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Open;
+}
+
+void TdxPDFCustomViewer::DoOpenUrl(const QUrl& url) {
+  if (OnOpenUrl) {
+    OnOpenUrl(url);
+    return;
+  }
+  QDesktopServices::openUrl(url);
+}
+
+// History.
+
+void TdxPDFCustomViewer::GoToNextView() {
+  FController->HistoryController().GoToNextView();
+}
+
+void TdxPDFCustomViewer::GoToPrevView() {
+  FController->HistoryController().GoToPrevView();
+}
+
+bool TdxPDFCustomViewer::CanGoToNextView() const {
+  return FController->HistoryController().CanGoToNextView();
+}
+
+bool TdxPDFCustomViewer::CanGoToPrevView() const {
+  return FController->HistoryController().CanGoToPrevView();
+}
+
+void TdxPDFCustomViewer::ClearViewStateHistory() {
+  FController->HistoryController().Clear();
+}
+
+void TdxPDFCustomViewer::ExecuteWithHistoryLocked(const std::function<void()>& proc) {
+  TdxPDFViewerViewStateHistoryController& history = FController->HistoryController();
+  history.LockHistory();
+  TdxScopeExit unlock([&history] { history.UnlockHistory(); });
+  proc();
+}
+
+void TdxPDFCustomViewer::AddScrollingViewState() {
+  if (FController) FController->AddScrollingViewState();
+}
+
+// Rotation and tools.
+
+void TdxPDFCustomViewer::RotateClockwise() {
+  FController->Rotate(-90);
+}
+
+void TdxPDFCustomViewer::RotateCounterclockwise() {
+  FController->Rotate(90);
+}
+
+void TdxPDFCustomViewer::SetRotationAngle(TcxRotationAngle angle) {
+  TdxPDFViewerCustomDocumentState* state = DocumentState();
+  if (!state || state->RotationAngle() == angle) return;
+  // Bitmaps of the old rotation must not be shown, not even as placeholders.
+  ClearRenderer();
+  state->SetRotationAngle(angle);
+  RecreatePages();
+  FController->HistoryController().AddViewState(vsctRotation);
+  if (OnRotationAngleChanged) OnRotationAngleChanged();
+}
+
+void TdxPDFCustomViewer::SetHandTool(bool value) {
+  if (value == FHandTool) return;
+  FHandTool = value;
+  FSelection.Clear();
+  viewport()->update();
+  if (OnHandToolChanged) OnHandToolChanged();
+}
+
+bool TdxPDFCustomViewer::IsPageHighlighted(int pageIndex) const {
+  return pageIndex == SelPageIndex() && FViewerOptionsView->HighlightCurrentPage();
+}
+
+bool TdxPDFCustomViewer::CanPrint() const {
+  return IsDocumentLoaded() && FDocument->AllowPrinting();
+}
+
+bool TdxPDFCustomViewer::CanCopy() const {
+  return IsDocumentLoaded() && FDocument->AllowContentExtraction();
+}
+
+// Options.
+
+void TdxPDFCustomViewer::OptionsChanged(TdxChangeType type) {
+  if (FIsDocumentClearing) return;
+  LayoutChanged(type);
+  viewport()->update();
+}
+
+void TdxPDFCustomViewer::PageLayoutChanged() {
+  FLayoutCalculator = CreateLayoutCalculator();
+  RecreatePages();
+  LayoutChanged(ctHard);
+  if (PageCount() > 0) MakePageVisible(CurrentPageIndex(), false);
+}
+
+void TdxPDFCustomViewer::SelectionOptionsChanged() {
+  FSelection.Clear();
+  for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
+  OptionsChanged(ctHard);
+}
+
+// Pages and navigation.
+
+int TdxPDFCustomViewer::CurrentPageIndex() const {
+  return SelPageIndex() < 0 ? 0 : SelPageIndex();
+}
+
+int TdxPDFCustomViewer::TargetOrCurrentPageIndex() const {
+  return FTargetSelectedPageIndex != -1 ? FTargetSelectedPageIndex : CurrentPageIndex();
+}
+
+void TdxPDFCustomViewer::SetSelPageIndex(int value) {
+  value = std::clamp(value, -1, PageCount() - 1);
+  if (value == FSelPageIndex) return;
+  if (value != -1 && !DoSelectingPage(value)) return;
+  // The page an animated scroll passes over does not become current.
+  bool quiet = IsAnimatedScrolling() && FTargetSelectedPageIndex != -1;
+  if (!quiet) DoSelectedPageChanging(FSelPageIndex);
+  if (FSelPageIndex >= 0 && FSelPageIndex < PageCount()) Page(FSelPageIndex)->Invalidate();
+  FSelPageIndex = value;
+  if (value != -1) Page(value)->Invalidate();
+  viewport()->update();
+  if (!quiet) DoSelectedPageChanged();
+}
+
+void TdxPDFCustomViewer::SelectPage(int index) {
+  if (IsSmoothScrolling())
+    FTargetSelectedPageIndex = index;
+  else
+    SetSelPageIndex(index);
+}
+
+void TdxPDFCustomViewer::GoToPage(int index, bool animated) {
+  if (PageCount() == 0) return;
+  index = std::clamp(index, 0, PageCount() - 1);
+  if (animated ? index == TargetOrCurrentPageIndex() : index == SelPageIndex()) return;
+  if (animated) {
+    FTargetSelectedPageIndex = index;
+    MakePageVisible(index, true);
+  } else {
+    FTargetSelectedPageIndex = -1;
+    SetSelPageIndex(index);
+    FCanMakeVisibleAnimate = false;
+    TdxScopeExit restore([this] { FCanMakeVisibleAnimate = true; });
+    MakePageVisible(index, false);
+  }
+  AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::MakePageVisible(int index, bool animated) {
+  if (index < 0 || index >= PageCount()) return;
+  animated = animated && FCanMakeVisibleAnimate;
+  ++FScrollingLockCount;
+  {
+    TdxScopeExit unlock([this] { --FScrollingLockCount; });
+    if (!animated) StopAnimatedScroll();
+    FLayoutCalculator->CalculatePagesLayout();
+    // Vertically only: the horizontal position stays.
+    QRect bounds = Page(index)->SiteBounds();
+    QRect area = GetPagesArea();
+    int dy = 0;
+    if (bounds.top() < area.top() || bounds.height() > area.height())
+      dy = bounds.top() - area.top();
+    else if (bounds.bottom() > area.bottom())
+      dy = bounds.bottom() - area.bottom();
+    ScrollContentTo(LeftPos(), TopPos() + dy, animated);
+  }
+  AddScrollingViewState();
+}
+
+bool TdxPDFCustomViewer::IsLastPageTopHidden() const {
+  if (PageCount() == 0) return false;
+  return Page(PageCount() - 1)->FBounds.top() < GetPagesArea().top();
+}
+
+void TdxPDFCustomViewer::ScrollToBottom() {
+  ScrollContentTo(LeftPos(), std::numeric_limits<int>::max() / 2, IsSmoothScrolling());
+}
+
+void TdxPDFCustomViewer::FindFirstPage() {
+  int before = TargetOrCurrentPageIndex();
+  TdxCustomPreview::FindFirstPage();
+  if (TargetOrCurrentPageIndex() == before && before == 0) {
+    ScrollContentTo(0, 0, IsSmoothScrolling());
+    if (!IsSmoothScrolling()) SetSelPageIndex(0);
+    return;
+  }
+  MakePageVisible(TargetOrCurrentPageIndex(), IsSmoothScrolling());
+}
+
+void TdxPDFCustomViewer::FindLastPage() {
+  int before = TargetOrCurrentPageIndex();
+  TdxCustomPreview::FindLastPage();
+  if (TargetOrCurrentPageIndex() == before && before == PageCount() - 1) {
+    ScrollToBottom();
+    if (!IsSmoothScrolling()) SetSelPageIndex(PageCount() - 1);
+    return;
+  }
+  MakePageVisible(TargetOrCurrentPageIndex(), IsSmoothScrolling());
+}
+
+void TdxPDFCustomViewer::FindNextPage() {
+  int before = TargetOrCurrentPageIndex();
+  SelectNearestPage(before, 1);
+  if (TargetOrCurrentPageIndex() == before) {
+    if (before == PageCount() - 1) ScrollToBottom();
+    return;
+  }
+  MakePageVisible(TargetOrCurrentPageIndex(), IsSmoothScrolling());
+}
+
+void TdxPDFCustomViewer::FindPrevPage() {
+  int before = TargetOrCurrentPageIndex();
+  // On the last page scrolled below its top, its top comes first.
+  if (before == PageCount() - 1 && IsLastPageTopHidden()) {
+    MakePageVisible(before, IsSmoothScrolling());
+    return;
+  }
+  SelectNearestPage(before, -1);
+  if (TargetOrCurrentPageIndex() == before) {
+    FindFirstPage();
+    return;
+  }
+  MakePageVisible(TargetOrCurrentPageIndex(), IsSmoothScrolling());
+}
+
+void TdxPDFCustomViewer::DoGoToFirstPage() {
+  FindFirstPage();
+  AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::DoGoToLastPage() {
+  FindLastPage();
+  AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::DoGoToNextPage() {
+  FindNextPage();
+  AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::DoGoToPrevPage() {
+  FindPrevPage();
+  AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::GetPageNumberText(int, int, QString& text) const {
+  text += QString::number(CurrentPageIndex() + 1);
+}
+
+bool TdxPDFCustomViewer::IsLayoutChanged(int pageIndex) const {
+  return TdxPDFDocumentCustomViewer::IsLayoutChanged(pageIndex) ||
+         PagesRows().HasStructureChanged();
+}
+
+// Zoom.
+
+void TdxPDFCustomViewer::SetZoomFactor(int value) {
+  ++FZoomProcessCount;
+  TdxScopeExit done([this] { --FZoomProcessCount; });
+  const int before = ZoomFactor();
+  // The point under the cursor stays still (the view's centre when the
+  // cursor is not over a page); a fit computes its zoom without anchoring.
+  const bool anchor = !IsUpdateLocked() && !FState.Contains(psZooming) && PageCount() > 0;
+  QPoint point = ClientBounds().center();
+  if (anchor) {
+    QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(cursor) && PageIndexFromPoint(cursor) >= 0)
+      point = cursor;
+    else
+      point = QPoint(ClientBounds().width() / 2, ClientBounds().height() / 2);
+  }
+  const QPoint position(LeftPos(), TopPos());
+  if (anchor) RestartZooming();
+  TdxPDFDocumentCustomViewer::SetZoomFactor(value);
+  const int after = ZoomFactor();
+  if (!anchor || after == before || before <= 0) return;
+  const float ratio = float(after) / float(before);
+  ScrollContentTo(RoundAnchor((position.x() + point.x()) * double(ratio) - point.x()),
+                  RoundAnchor((position.y() + point.y()) * double(ratio) - point.y()), false);
+  static_cast<TdxPDFViewerCustomLayoutCalculator*>(FLayoutCalculator.get())
+      ->UpdateSelectedPage(false);
+}
+
+void TdxPDFCustomViewer::DoZoomFactorChanged() {
+  TdxPDFDocumentCustomViewer::DoZoomFactorChanged();
+  if (FController) FController->HistoryController().AddViewState(vsctZooming);
+}
+
+void TdxPDFCustomViewer::DoZoomModeChanged() {
+  TdxPDFDocumentCustomViewer::DoZoomModeChanged();
+  if (!IsUpdateLocked() && FController) FController->HistoryController().AddViewState(vsctZooming);
+}
+
+void TdxPDFCustomViewer::DoSelectedPageChanged() {
+  TdxPDFDocumentCustomViewer::DoSelectedPageChanged();
+}
+
+// Scrolling and resizing.
+
+void TdxPDFCustomViewer::Scrolled() {
+  TdxPDFDocumentCustomViewer::Scrolled();
+  if (!IsDocumentLoaded() || IsUpdateLocked()) return;
+  if (!(IsAnimatedScrolling() && FTargetSelectedPageIndex != -1))
+    static_cast<TdxPDFViewerCustomLayoutCalculator*>(FLayoutCalculator.get())
+        ->UpdateSelectedPage(true);
+  if (FScrollingLockCount == 0 && !IsAnimatedScrolling()) AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::AnimatedScrollFinished() {
+  if (!IsUpdateLocked() && IsDocumentLoaded() && FTargetSelectedPageIndex != -1) {
+    int target = FTargetSelectedPageIndex;
+    FTargetSelectedPageIndex = -1;
+    SetSelPageIndex(target);
+  }
+  FStartSelectedPageIndex = FTargetSelectedPageIndex = -1;
+  AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::BoundsChanged() {
+  ExecuteWithHistoryLocked([this] {
+    ++FResizeProcessCount;
+    TdxScopeExit done([this] { --FResizeProcessCount; });
+    TdxPDFDocumentCustomViewer::BoundsChanged();
+  });
+}
+
+void TdxPDFCustomViewer::resizeEvent(QResizeEvent* event) {
+  PagesRows().StoreStructure();
+  TdxPDFDocumentCustomViewer::resizeEvent(event);
+}
+
+// Painting.
+
+void TdxPDFCustomViewer::Paint(QPainter& painter, const QRect& updateRect) {
+  if (FIsDocumentLoading && !FLockedStateImage.isNull()) {
+    painter.drawImage(QPoint(0, 0), FLockedStateImage);
+    return;
+  }
+  TdxPDFDocumentCustomViewer::Paint(painter, updateRect);
+}
+
+void TdxPDFCustomViewer::DrawContent(QPainter& painter, const QRect& rect) {
+  DrawBackground(painter, ClientBounds());
+  if (PageCount() > 0) {
+    painter.save();
+    TdxScopeExit restore([&painter] { painter.restore(); });
+    painter.setClipRect(ClientBounds());
+    DrawPages(painter, rect);
+  } else if (!FIsDocumentLoading) {
+    DrawInfoText(painter);
+  }
+}
+
+void TdxPDFCustomViewer::DrawInfoText(QPainter& painter) {
+  TdxPDFDocumentCustomViewer::DrawInfoText(painter);
+}
+
+void TdxPDFCustomViewer::DrawPageBackground(QPainter& painter, TdxPreviewPage* page, bool) {
+  FPainter->DrawPageBackground(painter, page->SiteBounds(), page->FBounds,
+                               IsPageHighlighted(page->Index()));
+}
+
+// Coordinates.
+
+QPointF TdxPDFCustomViewer::ToViewerPoint(int pageIndex, TdxPointF point) const {
+  if (pageIndex < 0 || pageIndex >= PageCount()) return {};
+  TdxPDFDocumentCustomViewerPage* page = ViewerPage(pageIndex);
+  TdxPDFPage* documentPage = page->DocumentPage();
+  if (!documentPage) return {};
+  TdxRectF box = documentPage->Bounds();
+  double w = std::fabs(box.Right - box.Left), h = std::fabs(box.Top - box.Bottom);
+  double u = point.X - std::min(box.Left, box.Right), v = std::max(box.Top, box.Bottom) - point.Y;
+  double x = u, y = v, width = w, height = h;
+  switch (documentPage->CalculateRotationAngle(RotationAngle())) {
+    case 90:
+      x = h - v, y = u, width = h, height = w;
+      break;
+    case 180:
+      x = w - u, y = h - v;
+      break;
+    case 270:
+      x = v, y = w - u, width = h, height = w;
+      break;
+    default:
+      break;
+  }
+  const QRect& bounds = page->FBounds;
+  if (width <= 0 || height <= 0) return QPointF(bounds.topLeft());
+  return QPointF(bounds.x() + x * bounds.width() / width,
+                 bounds.y() + y * bounds.height() / height);
+}
+
+QRectF TdxPDFCustomViewer::ToViewerRect(int pageIndex, const TdxRectF& rect) const {
+  QPointF a = ToViewerPoint(pageIndex, {rect.Left, rect.Top});
+  QPointF b = ToViewerPoint(pageIndex, {rect.Right, rect.Bottom});
+  return QRectF(a, b).normalized();
+}
+
+TdxPointF TdxPDFCustomViewer::ToDocumentPoint(int pageIndex, QPointF point) const {
+  if (pageIndex < 0 || pageIndex >= PageCount()) return {};
+  TdxPDFDocumentCustomViewerPage* page = ViewerPage(pageIndex);
+  TdxPDFPage* documentPage = page->DocumentPage();
+  if (!documentPage) return {};
+  TdxRectF box = documentPage->Bounds();
+  double w = std::fabs(box.Right - box.Left), h = std::fabs(box.Top - box.Bottom);
+  int rotation = documentPage->CalculateRotationAngle(RotationAngle());
+  bool turned = rotation == 90 || rotation == 270;
+  const QRect& bounds = page->FBounds;
+  if (bounds.width() <= 0 || bounds.height() <= 0) return {};
+  double x = (point.x() - bounds.x()) * (turned ? h : w) / bounds.width();
+  double y = (point.y() - bounds.y()) * (turned ? w : h) / bounds.height();
+  double u = x, v = y;
+  switch (rotation) {
+    case 90:
+      u = y, v = h - x;
+      break;
+    case 180:
+      u = w - x, v = h - y;
+      break;
+    case 270:
+      u = w - y, v = x;
+      break;
+    default:
+      break;
+  }
+  return {static_cast<float>(std::min(box.Left, box.Right) + u),
+          static_cast<float>(std::max(box.Top, box.Bottom) - v)};
+}
+
+// Input.
+
+void TdxPDFCustomViewer::keyPressEvent(QKeyEvent* event) {
+  if (!IsDocumentLoaded()) {
+    event->ignore();
+    return;
+  }
+  if (OnKeyDown) OnKeyDown(event);
+  if (FController->KeyDown(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  TdxPDFDocumentCustomViewer::keyPressEvent(event);
+}
+
+void TdxPDFCustomViewer::mousePressEvent(QMouseEvent* event) {
+  TdxPDFDocumentCustomViewer::mousePressEvent(event);
+  if (!IsDocumentLoaded()) return;
+  StopAnimatedScroll();
+  FController->MouseDown(event->button(), event->position().toPoint());
+}
+
+void TdxPDFCustomViewer::mouseMoveEvent(QMouseEvent* event) {
+  TdxPDFDocumentCustomViewer::mouseMoveEvent(event);
+  if (IsDocumentLoaded()) FController->MouseMove(event->buttons(), event->position().toPoint());
+}
+
+void TdxPDFCustomViewer::mouseReleaseEvent(QMouseEvent* event) {
+  TdxPDFDocumentCustomViewer::mouseReleaseEvent(event);
+  if (IsDocumentLoaded()) FController->MouseUp(event->button(), event->position().toPoint());
+}
+
+void TdxPDFCustomViewer::wheelEvent(QWheelEvent* event) {
+  TdxPDFDocumentCustomViewer::wheelEvent(event);
+}
+
+void TdxPDFCustomViewer::leaveEvent(QEvent* event) {
+  TdxPDFDocumentCustomViewer::leaveEvent(event);
+  if (FController) FController->MouseLeave();
+}
+
+void TdxPDFCustomViewer::contextMenuEvent(QContextMenuEvent* event) {
+  if (!IsDocumentLoaded()) {
+    event->ignore();
+    return;
+  }
+  TdxPDFDocumentCustomViewer::contextMenuEvent(event);
+}

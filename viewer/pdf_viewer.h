@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pdf/document/document.h"
+#include "viewer/document_custom_viewer.h"
+#include "viewer/view_state_history.h"
+#include "viewer/viewer_highlights.h"
+#include "viewer/viewer_options.h"
+
+class QUrl;
+class TStream;
+class TdxPDFViewerController;
+class TdxPDFViewerPainter;
+
+// The PDF viewer control: loads and clears its document (asking the
+// password), turns the document's pages into its pages, keeps the current
+// page, zoom and rotation, records the views in a history, and hands the
+// user's input to its controller. Events fire in this order on a load:
+// the pages exist and the first page is current, then OnDocumentLoaded.
+class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
+ public:
+  explicit TdxPDFCustomViewer(QWidget* parent = nullptr);
+  ~TdxPDFCustomViewer() override;
+
+  // The engine's exception passes on after the viewer was cleared.
+  void LoadFromFile(const std::string& fileName);
+  void LoadFromStream(TStream& stream);
+  void Clear() override;
+  bool IsDocumentLoaded() const;
+  bool IsDocumentLoading() const { return FIsDocumentLoading; }
+  bool IsDocumentClearing() const { return FIsDocumentClearing; }
+  bool IsDocumentAvailable() const override;
+
+  // The view history.
+  void GoToNextView();
+  void GoToPrevView();
+  bool CanGoToNextView() const;
+  bool CanGoToPrevView() const;
+  void ClearViewStateHistory();
+  void ExecuteWithHistoryLocked(const std::function<void()>& proc);
+
+  void RotateClockwise();
+  void RotateCounterclockwise();
+  void SetRotationAngle(TcxRotationAngle angle);
+
+  // SelPageIndex, or 0 without a selected page.
+  int CurrentPageIndex() const;
+  void SetCurrentPageIndex(int index) { GoToPage(index, IsSmoothScrolling()); }
+  void GoToPage(int index, bool animated);
+  // The page an animated scroll heads for, else the current page.
+  int TargetOrCurrentPageIndex() const;
+  void SetSelPageIndex(int value) override;
+  void SelectPage(int index) override;
+  void MakePageVisible(int index, bool animated) override;
+  // A page rectangle of page space into the client's pixels.
+  QRectF ToViewerRect(int pageIndex, const TdxRectF& pageRect) const;
+  QPointF ToViewerPoint(int pageIndex, TdxPointF point) const;
+  // A client point into the page's user space.
+  TdxPointF ToDocumentPoint(int pageIndex, QPointF point) const;
+
+  bool HandTool() const { return FHandTool; }
+  void SetHandTool(bool value);
+  int PasswordAttemptsLimit() const { return FPasswordAttemptsLimit; }
+  void SetPasswordAttemptsLimit(int value) { FPasswordAttemptsLimit = std::max(0, value); }
+
+  void SetZoomFactor(int value) override;
+  bool IsZoomInProgress() const { return FZoomProcessCount > 0; }
+  bool IsResizing() const { return FResizeProcessCount > 0; }
+  bool IsPageHighlighted(int pageIndex) const;
+  bool CanPrint() const;
+  bool CanCopy() const;
+  QSize ContentSize() const { return GetContentSize(); }
+  TdxPDFViewerHighlights& Highlights() { return FHighlights; }
+  TdxPDFViewerSelectionInfo& Selection() { return FSelection; }
+  // A URI that is not plainly a web or mail address: the user decides.
+  virtual bool DoConfirmOpenUri(const QString& uri);
+  virtual void DoOpenUrl(const QUrl& url);
+
+  TdxPDFViewerOptionsBehavior* OptionsBehavior() const { return FViewerOptionsBehavior.get(); }
+  TdxPDFViewerOptionsForm* OptionsForm() const { return FViewerOptionsForm.get(); }
+  TdxPDFViewerOptionsSelection* OptionsSelection() const { return FViewerOptionsSelection.get(); }
+  TdxPDFViewerOptionsView* OptionsView() const { return FViewerOptionsView.get(); }
+  TdxPDFViewerOptionsZoom* OptionsZoom() const { return FViewerOptionsZoom.get(); }
+  TdxPDFViewerController* Controller() const { return FController.get(); }
+  TdxPDFViewerPainter* Painter() const { return FPainter.get(); }
+  // (The preview's option sets stay reachable as TdxCustomPreview::Options...)
+
+  // Option changes: a hard change relays out, a light one repaints.
+  void OptionsChanged(TdxChangeType type);
+  void PageLayoutChanged();
+  void SelectionOptionsChanged();
+  void RecreatePages();
+
+  // Events.
+  std::function<void(TdxPDFDocument*, const TdxPDFDocumentLoadInfo&)> OnDocumentLoaded;
+  std::function<void()> OnDocumentUnloaded;
+  // Answers the document's password request; without it the dialog asks.
+  std::function<bool(TdxPDFCustomViewer*, std::string& password)> OnGetPassword;
+  // Before a link's URI opens; set handled to open nothing.
+  std::function<void(TdxPDFCustomViewer*, const std::string& uri, bool& handled)> OnHyperlinkClick;
+  // Replace the question and the desktop's opening (tests, hosts).
+  std::function<bool(const QString& uri)> OnConfirmOpenUri;
+  std::function<void(const QUrl& url)> OnOpenUrl;
+  std::function<void()> OnHandToolChanged;
+  std::function<void()> OnRotationAngleChanged;
+  std::function<void(QKeyEvent*)> OnKeyDown;
+
+  virtual bool DoGetPassword(std::string& password);
+  virtual bool DoHyperlinkClick(const std::string& uri);
+
+ protected:
+  void ContentChanged() override;
+  void DocumentLoaded(TdxPDFDocument* sender, const TdxPDFDocumentLoadInfo& info);
+  void DocumentUnloaded();
+  void DocumentUnloadedHook() override;
+  void PagesChanged() override;
+  void LoadDocumentPages();
+  void BeginDocumentLoading();
+  void EndDocumentLoading();
+  std::unique_ptr<TdxPreviewPage> CreatePage() override;
+  std::unique_ptr<TdxCustomPreviewLayoutCalculator> CreateLayoutCalculator() override;
+  int GetDefaultMinZoomFactor() const override { return 10; }
+  void GetPageNumberText(int startIndex, int endIndex, QString& text) const override;
+  void SelectPageAtPoint(QPoint) override {}
+  bool IsLayoutChanged(int pageIndex) const override;
+  void DoGoToFirstPage() override;
+  void DoGoToLastPage() override;
+  void DoGoToNextPage() override;
+  void DoGoToPrevPage() override;
+  void FindFirstPage() override;
+  void FindLastPage() override;
+  void FindNextPage() override;
+  void FindPrevPage() override;
+  void DoZoomFactorChanged() override;
+  void DoZoomModeChanged() override;
+  void DoSelectedPageChanged() override;
+  void Scrolled() override;
+  void AnimatedScrollFinished() override;
+  void BoundsChanged() override;
+  void DrawContent(QPainter& painter, const QRect& rect) override;
+  void DrawInfoText(QPainter& painter) override;
+  void DrawPageBackground(QPainter& painter, TdxPreviewPage* page, bool selected) override;
+  void Paint(QPainter& painter, const QRect& updateRect) override;
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Load(const std::function<void()>& load);
+  void AddScrollingViewState();
+  void ScrollToBottom();
+  bool IsLastPageTopHidden() const;
+
+  std::unique_ptr<TdxPDFViewerOptionsBehavior> FViewerOptionsBehavior;
+  std::unique_ptr<TdxPDFViewerOptionsForm> FViewerOptionsForm;
+  std::unique_ptr<TdxPDFViewerOptionsSelection> FViewerOptionsSelection;
+  std::unique_ptr<TdxPDFViewerOptionsView> FViewerOptionsView;
+  std::unique_ptr<TdxPDFViewerOptionsZoom> FViewerOptionsZoom;
+  std::unique_ptr<TdxPDFViewerPainter> FPainter;
+  std::unique_ptr<TdxPDFViewerController> FController;
+  TdxPDFViewerHighlights FHighlights;
+  TdxPDFViewerSelectionInfo FSelection;
+  // The picture kept on screen while a load runs.
+  QImage FLockedStateImage;
+  bool FIsDocumentLoading = false;
+  bool FIsDocumentClearing = false;
+  bool FHandTool = false;
+  bool FCanMakeVisibleAnimate = true;
+  int FPasswordAttemptsLimit = 3;
+  int FStartSelectedPageIndex = -1;
+  int FTargetSelectedPageIndex = -1;
+  int FScrollingLockCount = 0;
+  int FZoomProcessCount = 0;
+  int FResizeProcessCount = 0;
+};
+
+// The control the application places: all behaviour is the custom viewer's.
+class TdxPDFViewer : public TdxPDFCustomViewer {
+ public:
+  using TdxPDFCustomViewer::TdxPDFCustomViewer;
+};

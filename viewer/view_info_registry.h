@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QRectF>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+class TdxPDFCustomViewer;
+
+// A cell that draws, hit-tests and answers clicks for one object of a page
+// (an image, an annotation, a form field's widget).
+class TdxPDFViewerDocumentObjectViewInfo {
+ public:
+  virtual ~TdxPDFViewerDocumentObjectViewInfo() = default;
+  // Page index and the object's rectangle in the page's user space.
+  virtual int PageIndex() const = 0;
+  virtual QRectF PageRect() const = 0;
+  virtual void Draw(QPainter& painter, TdxPDFCustomViewer& viewer) { (void)painter, (void)viewer; }
+  virtual bool IsInteractive() const { return false; }
+  virtual void Click(TdxPDFCustomViewer& viewer) { (void)viewer; }
+  virtual std::string Hint() const { return {}; }
+};
+
+// What a cell is made for: the object itself, kept alive by the caller.
+using TdxPDFViewerViewInfoFactory =
+    std::function<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>(void* object, int pageIndex)>;
+
+// The process-wide map from a document-object class (by its name) to the
+// cell class that serves it. A lookup walks the object's class chain, most
+// derived first, and the nearest registered class wins. Filled on the main
+// thread by each unit that defines cells.
+class TdxPDFViewerDocumentObjectViewInfoDictionary {
+ public:
+  // Made on first use.
+  static TdxPDFViewerDocumentObjectViewInfoDictionary& Instance();
+  // Add or replace.
+  void Register(const std::string& className, TdxPDFViewerViewInfoFactory factory);
+  void Unregister(const std::string& className);
+  bool TryGetValue(const std::vector<std::string>& classChain,
+                   TdxPDFViewerViewInfoFactory& factory) const;
+  bool Contains(const std::string& className) const { return FMap.count(className) != 0; }
+
+ private:
+  std::map<std::string, TdxPDFViewerViewInfoFactory> FMap;
+};
+
+TdxPDFViewerDocumentObjectViewInfoDictionary& GetViewInfoClassRegistry();
+void RegisterViewInfoClass(const std::string& className, TdxPDFViewerViewInfoFactory factory);
+void UnregisterViewInfoClass(const std::string& className);

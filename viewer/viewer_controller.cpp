@@ -1,0 +1,212 @@
+#include "viewer/viewer_controller.h"
+
+#include <QCursor>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include "platform/scope_exit.h"
+#include "viewer/pdf_viewer.h"
+#include "viewer/viewer_layout_calculator.h"
+#include "viewer/viewer_page.h"
+
+TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
+    : FViewer(viewer),
+      FViewStateHistoryController(std::make_unique<TdxPDFViewerViewStateHistoryController>(viewer)),
+      FInteractivityController(std::make_unique<TdxPDFViewerInteractivityController>(viewer)) {}
+
+TdxPDFViewerController::~TdxPDFViewerController() = default;
+
+void TdxPDFViewerController::ExecuteOperation(const TdxPDFInteractiveOperation& operation) {
+  FInteractivityController->ExecuteOperation(operation);
+}
+
+void TdxPDFViewerController::Clear() {
+  FHotCell = FPressedCell = nullptr;
+  FLeftMouseButtonPressed = false;
+  FViewStateHistoryController->Clear();
+  FViewer->SetHandTool(false);
+}
+
+TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerController::CellAt(QPoint point) const {
+  int index = FViewer->PageIndexFromPoint(point);
+  if (index < 0) return nullptr;
+  auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(index));
+  return page->CellAt(point);
+}
+
+bool TdxPDFViewerController::IsHandToolScrolling() const {
+  return FViewer->IsDocumentLoaded() && FViewer->HandTool() && FLeftMouseButtonPressed;
+}
+
+// Keys.
+
+bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  const bool alt = modifiers & Qt::AltModifier, ctrl = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier, keypad = modifiers & Qt::KeypadModifier;
+  QScrollBar* horizontal = FViewer->horizontalScrollBar();
+  QScrollBar* vertical = FViewer->verticalScrollBar();
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const bool left = key == Qt::Key_Left;
+      if (alt)
+        left ? FViewer->GoToPrevView() : FViewer->GoToNextView();
+      else if (FViewer->ZoomFactor() > 100)
+        FViewer->SetLeftPos(FViewer->LeftPos() + (left ? -1 : 1) * horizontal->singleStep());
+      else
+        left ? FViewer->GoToPrevPage() : FViewer->GoToNextPage();
+      return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      const bool up = key == Qt::Key_Up;
+      if (ctrl)
+        up ? FViewer->GoToPrevPage() : FViewer->GoToNextPage();
+      else
+        FViewer->SetTopPos(FViewer->TopPos() + (up ? -1 : 1) * vertical->singleStep());
+      return true;
+    }
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_F:
+    case Qt::Key_P:
+      // Selection, find and printing come with their own parts of the viewer.
+      return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+      if (!keypad) return false;
+      if (ctrl && shift)
+        key == Qt::Key_Plus ? FViewer->RotateClockwise() : FViewer->RotateCounterclockwise();
+      else if (ctrl)
+        key == Qt::Key_Plus ? FViewer->ZoomIn() : FViewer->ZoomOut();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Mouse.
+
+void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
+  FPrevHandPoint = point;
+  QToolTip::hideText();
+  FLeftMouseButtonPressed = button == Qt::LeftButton;
+  if (!FLeftMouseButtonPressed) return;
+  FPressedCell = CellAt(point);
+  FViewer->viewport()->setCursor(GetCursor(point));
+}
+
+void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
+  if (IsHandToolScrolling()) {
+    QPoint delta = point - FPrevHandPoint;
+    FViewer->ScrollContentTo(FViewer->LeftPos() - delta.x(), FViewer->TopPos() - delta.y(), false);
+  } else {
+    TdxPDFViewerDocumentObjectViewInfo* cell = CellAt(point);
+    if (cell != FHotCell) {
+      FHotCell = cell;
+      std::string hint = cell ? cell->Hint() : std::string();
+      if (hint.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(FViewer->viewport()->mapToGlobal(point), QString::fromStdString(hint),
+                           FViewer->viewport());
+    }
+  }
+  FPrevHandPoint = point;
+  FViewer->viewport()->setCursor(GetCursor(point));
+}
+
+void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
+  const bool handScrolling = IsHandToolScrolling();
+  FLeftMouseButtonPressed = false;
+  TdxPDFViewerDocumentObjectViewInfo* pressed = FPressedCell;
+  FPressedCell = nullptr;
+  if (handScrolling) {
+    AddScrollingViewState();
+  } else if (button == Qt::LeftButton && pressed && pressed == CellAt(point) &&
+             pressed->IsInteractive()) {
+    pressed->Click(*FViewer);
+  }
+  if (FViewer->IsDocumentLoaded()) FViewer->viewport()->setCursor(GetCursor(point));
+}
+
+void TdxPDFViewerController::MouseLeave() {
+  FHotCell = nullptr;
+  QToolTip::hideText();
+}
+
+bool TdxPDFViewerController::MouseWheel(Qt::KeyboardModifiers modifiers, int delta) {
+  if (!(modifiers & Qt::ControlModifier)) return false;
+  if (delta > 0)
+    FViewer->ZoomIn();
+  else
+    FViewer->ZoomOut();
+  return FViewer->PageCount() > 0;
+}
+
+Qt::CursorShape TdxPDFViewerController::GetCursor(QPoint point) const {
+  TdxPDFViewerDocumentObjectViewInfo* cell = CellAt(point);
+  if (cell && cell->IsInteractive() && !IsHandToolScrolling()) return Qt::PointingHandCursor;
+  if (!FViewer->HandTool()) return Qt::ArrowCursor;
+  if (FLeftMouseButtonPressed) return Qt::ClosedHandCursor;
+  return FViewer->GetPagesArea().contains(point) ? Qt::OpenHandCursor : Qt::ArrowCursor;
+}
+
+// Rotation and scrolling.
+
+void TdxPDFViewerController::Rotate(int delta) {
+  int degrees = 0;
+  switch (FViewer->RotationAngle()) {
+    case raPlus90:
+      degrees = 90;
+      break;
+    case raMinus90:
+      degrees = -90;
+      break;
+    case ra180:
+      degrees = 180;
+      break;
+    default:
+      break;
+  }
+  int angle = ((degrees + delta) % 360 + 360) % 360;
+  FViewer->SetRotationAngle(angle == 90    ? raPlus90
+                            : angle == 180 ? ra180
+                            : angle == 270 ? raMinus90
+                                           : ra0);
+}
+
+void TdxPDFViewerController::MakeRectVisible(const QRectF& rect, bool alignToStart) {
+  FViewStateHistoryController->LockHistory();
+  {
+    TdxScopeExit unlock([this] { FViewStateHistoryController->UnlockHistory(); });
+    QRect target = rect.toAlignedRect();
+    QRect client = FViewer->ClientBounds();
+    QRect view(client.left() + FViewer->AbsoluteIndentLeft(), client.top(),
+               client.width() - FViewer->AbsoluteIndentLeft() - FViewer->AbsoluteIndentRight(),
+               client.height());
+    auto offset = [alignToStart](int start, int end, int viewStart, int viewEnd) {
+      if (alignToStart) {
+        if (start < viewEnd) return start - viewStart;
+        if (viewEnd >= end) return 0;
+        return std::max(end - viewEnd, start - viewStart);
+      }
+      if (start < viewStart) return start - viewStart;
+      if (end > viewEnd) return std::min(end - viewEnd, start - viewStart);
+      return 0;
+    };
+    int dx = offset(target.left(), target.left() + target.width(), view.left(),
+                    view.left() + view.width());
+    int dy = offset(target.top(), target.top() + target.height(), view.top(),
+                    view.top() + view.height());
+    // Pages narrower than the view need no horizontal move.
+    if (FViewer->ContentSize().width() <= client.width()) dx = 0;
+    const QPoint before(FViewer->LeftPos(), FViewer->TopPos());
+    FViewer->ScrollContentTo(before.x() + dx, before.y() + dy, false);
+    auto* calculator =
+        static_cast<TdxPDFViewerCustomLayoutCalculator*>(FViewer->LayoutCalculator());
+    calculator->SelectPageInRect(
+        target.translated(before.x() - FViewer->LeftPos(), before.y() - FViewer->TopPos()));
+  }
+  FViewStateHistoryController->AddViewState(vsctSelecting);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPoint>
+#include <QRectF>
+#include <Qt>
+#include <memory>
+
+#include "viewer/interactivity_controller.h"
+#include "viewer/view_state_history.h"
+
+class QKeyEvent;
+class TdxPDFCustomViewer;
+class TdxPDFViewerDocumentObjectViewInfo;
+
+// The document area's input: the hand tool, links (a link runs when the
+// button is released over the link it was pressed on), the key map, Ctrl
+// with the wheel, rotation by quarter turns, scrolling a rectangle into view.
+// Owns the view history and the link executor.
+class TdxPDFViewerController {
+ public:
+  explicit TdxPDFViewerController(TdxPDFCustomViewer* viewer);
+  ~TdxPDFViewerController();
+
+  TdxPDFViewerViewStateHistoryController& HistoryController() {
+    return *FViewStateHistoryController;
+  }
+  TdxPDFViewerInteractivityController& InteractivityController() {
+    return *FInteractivityController;
+  }
+  void ExecuteOperation(const TdxPDFInteractiveOperation& operation);
+
+  bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void MouseDown(Qt::MouseButton button, QPoint point);
+  void MouseMove(Qt::MouseButtons buttons, QPoint point);
+  void MouseUp(Qt::MouseButton button, QPoint point);
+  void MouseLeave();
+  bool MouseWheel(Qt::KeyboardModifiers modifiers, int delta);
+  Qt::CursorShape GetCursor(QPoint point) const;
+  bool IsHandToolScrolling() const;
+
+  // Degrees: -90 turns the view clockwise.
+  void Rotate(int delta);
+  // A client rectangle into view; aligned to the view's start, or just made visible.
+  void MakeRectVisible(const QRectF& rect, bool alignToStart);
+  void AddScrollingViewState() { FViewStateHistoryController->AddViewState(vsctScrolling); }
+  void Clear();
+  TdxPDFViewerDocumentObjectViewInfo* HotCell() const { return FHotCell; }
+
+ private:
+  TdxPDFViewerDocumentObjectViewInfo* CellAt(QPoint point) const;
+
+  TdxPDFCustomViewer* FViewer;
+  std::unique_ptr<TdxPDFViewerViewStateHistoryController> FViewStateHistoryController;
+  std::unique_ptr<TdxPDFViewerInteractivityController> FInteractivityController;
+  TdxPDFViewerDocumentObjectViewInfo* FHotCell = nullptr;
+  TdxPDFViewerDocumentObjectViewInfo* FPressedCell = nullptr;
+  QPoint FPrevHandPoint;
+  bool FLeftMouseButtonPressed = false;
+};

@@ -1,0 +1,78 @@
+#include "viewer/viewer_page.h"
+
+#include <QPainter>
+
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/hyperlink.h"
+#include "viewer/pdf_viewer.h"
+#include "viewer/viewer_highlights.h"
+#include "viewer/viewer_painter.h"
+
+TdxPDFCustomViewer* TdxPDFViewerPage::Viewer() const {
+  return static_cast<TdxPDFCustomViewer*>(FPreview);
+}
+
+bool TdxPDFViewerPage::Visible() const {
+  return TdxPreviewPage::Visible() || FBounds.intersects(FPreview->ClientBounds());
+}
+
+const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFViewerPage::Cells() {
+  if (FCellsBuilt || !FDocumentPage) return FCells;
+  FCellsBuilt = true;
+  TdxPDFDocument* document = Viewer()->Document();
+  TdxPDFViewerViewInfoFactory factory;
+  // Links are served by whatever cell class the registry names for them.
+  if (GetViewInfoClassRegistry().TryGetValue({"TdxPDFLinkAnnotation", "TdxPDFAnnotation"}, factory))
+    for (const RefPtr<TdxPDFHyperlink>& link :
+         TdxPDFHyperlink::ReadPage(document->Catalog(), FDocumentPage))
+      if (auto cell = factory(link.get(), Index())) FCells.push_back(std::move(cell));
+  return FCells;
+}
+
+void TdxPDFViewerPage::ClearCells() {
+  FCells.clear();
+  FCellsBuilt = false;
+}
+
+TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerPage::CellAt(QPointF point) {
+  const auto& cells = Cells();
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    QRectF rect = (*it)->PageRect();
+    TdxRectF pageRect(rect.left(), rect.bottom(), rect.right(), rect.top());
+    if (Viewer()->ToViewerRect(Index(), pageRect).contains(point)) return it->get();
+  }
+  return nullptr;
+}
+
+void TdxPDFViewerPage::DrawRects(QPainter& painter, const TdxPDFViewerPageRects& item, bool inflate,
+                                 const QColor& back, const QColor& frame) {
+  if (item.PageIndex != Index()) return;
+  TdxPDFCustomViewer* viewer = Viewer();
+  double grow = inflate ? viewer->ZoomFactor() / 100.0 : 0;
+  std::vector<QRectF> rects;
+  for (const TdxRectF& rect : item.Rects)
+    rects.push_back(viewer->ToViewerRect(Index(), rect).adjusted(-grow, -grow, grow, grow));
+  auto pick = [](const QColor& color, const QColor& fallback) {
+    return color.rgb() == QColor::fromRgb(dxDefaultViewerColor).rgb() ? fallback : color;
+  };
+  viewer->Painter()->DrawRects(painter, rects, FBounds, pick(item.BackColor, back),
+                               pick(item.FrameColor, frame));
+}
+
+void TdxPDFViewerPage::Draw(QPainter& painter) {
+  TdxPDFCustomViewer* viewer = Viewer();
+  // Background: drawn by the preview before the page (DrawPageBackground).
+  TdxPDFDocumentCustomViewerPage::Draw(painter);
+  if (!IsInteractiveLayerDrawingLocked())
+    for (const auto& cell : Cells()) cell->Draw(painter, *viewer);
+  TdxPDFViewerPainter* skin = viewer->Painter();
+  const TdxPDFViewerHighlights& highlights = viewer->Highlights();
+  if (highlights.Visible == bTrue)
+    for (const TdxPDFViewerPageRects& item : highlights.Items)
+      DrawRects(painter, item, true, skin->HighlightBackColor(), skin->HighlightFrameColor());
+  const TdxPDFViewerSelectionInfo& selection = viewer->Selection();
+  if (selection.IsEmpty()) return;
+  bool text = selection.HitCode == TdxPDFViewerSelectionInfo::HitAtTextSelection;
+  for (const TdxPDFViewerPageRects& item : selection.Items)
+    DrawRects(painter, item, text, skin->SelectionBackColor(), skin->SelectionFrameColor());
+}
