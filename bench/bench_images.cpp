@@ -19,6 +19,7 @@
 #include "imaging/image_raster.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
@@ -141,6 +142,7 @@ void BM_MutoolExtract(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TdxPDFEngine::Initialize();
   benchmark::Initialize(&argc, argv);
   // The files whose largest image page has the most pixels.
   std::vector<TTarget> all;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
 
 namespace {
@@ -54,6 +55,7 @@ void BM_QpdfShowNPages(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TdxPDFEngine::Initialize();
   benchmark::Initialize(&argc, argv);
   FindFiles(8);
   if (!BenchSupport::PrintFiles("bench_load", Files())) return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
 #include "platform/temporary_folder.h"
 
@@ -72,6 +73,7 @@ void BM_MutoolClean(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TdxPDFEngine::Initialize();
   benchmark::Initialize(&argc, argv);
   TTemporaryFolder folder("qv-bench-save-");
   OutputFolder() = folder.Path();

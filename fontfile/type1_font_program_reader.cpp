@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/postscript/postscript_interpreter.h"
+#include "pdf/postscript/postscript_interpreter.h"
 
 namespace {
 TdxPDFBase* AsPDFObject(TdxPDFReferencedObject* object) {

@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <map>
 
-#include "pdf/fonts/character_mapping.h"
-#include "pdf/fonts/cmap_stream_parser.h"
+#include "pdf/content/pdf_engine.h"
+#include "pdf/document/resources/character_mapping.h"
+#include "pdf/document/resources/cmap_stream_parser.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes bytes(data, data + size);

@@ -14,9 +14,10 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/document/resources/command_list.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
 
@@ -89,6 +90,11 @@ std::string Sequence(const TdxPDFCommandList& list, bool stopAtSearchedImage, bo
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RefPtr<TdxPDFDocumentRepository> repository = MakeRef<TdxPDFDocumentRepository>();

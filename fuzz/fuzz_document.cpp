@@ -8,8 +8,9 @@
 
 #include "fuzz_filter_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/model/catalog.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/writer/writer_context.h"
@@ -29,6 +30,11 @@ class TNumbering : public TdxPDFWritingContext {
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

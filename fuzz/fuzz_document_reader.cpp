@@ -8,7 +8,13 @@
 #include <memory>
 
 #include "fuzz_filter_support.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/repository/document_loader.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

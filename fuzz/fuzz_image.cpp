@@ -6,12 +6,14 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/resources/color_space.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/xobject.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LimitDecodedSize();
+  TdxPDFEngine::Initialize();
   return 0;
 }
 

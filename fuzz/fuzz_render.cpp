@@ -8,9 +8,15 @@
 #include "fuzz_filter_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/document_export.h"
-#include "pdf/document/model/catalog.h"
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TdxPDFEngine::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();

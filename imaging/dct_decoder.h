@@ -45,3 +45,11 @@ class TdxPDFDCTImageScanlineSource : public IdxPDFImageScanlineSource {
   std::vector<TdxDoubleRange> FColorKeyMask;
   int64_t FOffset = 0;
 };
+
+// Rows of a JPEG image; decoder failures pass on as exceptions.
+class TdxPDFDCTDecoder {
+ public:
+  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(const TBytes& data,
+                                                           IdxPDFDocumentImage* image,
+                                                           int componentCount);
+};

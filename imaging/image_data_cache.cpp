@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "platform/invalid_graphic.h"
 
@@ -166,8 +167,12 @@ TdxPDFCacheItem TdxPDFImageDataCache::CreateCacheItem(IdxPDFDocumentImage* image
   } else {
     try {
       value = std::make_shared<TdxPDFImageDataRasterCacheItem>(image, data, GetImageRaster(data));
+    } catch (const EdxPDFCanceledException&) {
+      throw;
     } catch (const std::exception&) {
-      // The failed build may have consumed rows: a fresh chain serves one
+      // The raster is the one large allocation here: when it fails, out of
+      // memory included, the rows are drawn as they are read instead. The
+      // failed build may have consumed rows: a fresh chain serves one
       // drawing, read while drawing; it is never kept.
       try {
         data = image->GetImageData(parameters, true);

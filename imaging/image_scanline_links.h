@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "pdf/base/filters/image_decoder_services.h"
-#include "pdf/document/resources/color_space.h"
 
 // Base of the conversion links: each reads one row of the link below and
 // changes it. An alpha (or mask) byte is the last of a pixel and passes through.
@@ -68,41 +67,6 @@ class TdxPDFGrayToRGBImageScanlineSource : public TdxPDFImageScanlineSourceDecor
   TdxPDFGrayToRGBImageScanlineSource(TdxPDFImageScanlineSourcePtr source, int width);
   int GetComponentCount() const override { return FSource->GetComponentCount() + 2; }
   void ReadNextScanline(std::span<uint8_t> buffer) override;
-};
-
-// Converts each row through a colour space's row conversion into RGB.
-class TdxPDFCIEBasedImageScanlineSource : public TdxPDFImageScanlineSourceDecorator {
- public:
-  TdxPDFCIEBasedImageScanlineSource(TdxPDFImageScanlineSourcePtr source,
-                                    TdxPDFCustomColorSpace* colorSpace, int width,
-                                    int sourceComponentCount);
-  int GetComponentCount() const override { return HasAlpha() ? 4 : 3; }
-  void ReadNextScanline(std::span<uint8_t> buffer) override;
-
- protected:
-  // The pixel's component bytes as colour components (byte / 255 here).
-  virtual void ReadComponents(const uint8_t* pixel, float* components) const;
-
-  TdxPDFCustomColorSpacePtr FColorSpace;
-  int FSourceComponentCount;
-
- private:
-  std::vector<float> FComponents;
-  TBytes FRGB;
-};
-
-// Lab: each byte through its Decode range before the conversion.
-class TdxPDFLabColorSpaceImageScanlineSource : public TdxPDFCIEBasedImageScanlineSource {
- public:
-  TdxPDFLabColorSpaceImageScanlineSource(TdxPDFImageScanlineSourcePtr source,
-                                         TdxPDFCustomColorSpace* colorSpace,
-                                         const std::vector<TdxDoubleRange>& decode, int width);
-
- protected:
-  void ReadComponents(const uint8_t* pixel, float* components) const override;
-
- private:
-  std::vector<TdxDoubleRange> FDecode;
 };
 
 // Index bytes to the base colour space's components through the lookup table.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/jbig2_arithmetic_decoder.h"
+#include "imaging/jbig2_image.h"
 #include "imaging/jbig2_region_decoders.h"
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/utils/pdf_utils.h"
@@ -137,12 +138,7 @@ void TdxJBIG2PageDecoder::ReadSegments(TByteSpan data, bool global) {
     std::optional<TdxJBIG2SegmentHeader> segment;
     if (global) {
       // A damaged global segment ends the globals; those read so far stay.
-      try {
-        segment = reader.ReadSegment();
-      } catch (...) {
-        TdxPDFUtils::RethrowIfFatal();
-        break;
-      }
+      if (!TdxPDFUtils::RunOptional([&] { segment = reader.ReadSegment(); })) break;
     } else {
       segment = reader.ReadSegment();
     }
@@ -360,10 +356,8 @@ TBytes TdxJBIG2PageDecoder::Decode() {
 }
 
 TBytes TdxJBIG2Image::Decode(const TBytes& data, const TBytes* globalSegments, TdxSize imageSize) {
-  try {
-    return TdxJBIG2PageDecoder(data, globalSegments, imageSize).Decode();
-  } catch (...) {
-    TdxPDFUtils::RethrowIfFatal();
-    return {};
-  }
+  TBytes result;
+  TdxPDFUtils::RunOptional(
+      [&] { result = TdxJBIG2PageDecoder(data, globalSegments, imageSize).Decode(); });
+  return result;
 }

@@ -81,7 +81,7 @@ void TdxPDFJPXImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
   } catch (...) {
     // A failed row leaves the chain unusable; out of memory and cancellation pass on.
     FFailed = true;
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     TdxPDFUtils::Abort();
   }
 }

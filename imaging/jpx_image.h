@@ -8,6 +8,22 @@
 #include "imaging/jpx_tile.h"
 #include "pdf/base/filters/image_decoder_services.h"
 
+// A JPEG 2000 image read from its data.
+class TdxJPXImage {
+ public:
+  virtual ~TdxJPXImage() = default;
+  // Reads the headers and keeps the tiles' data; raises EdxJPXException
+  // ("Invalid format") when the data cannot be read.
+  static std::unique_ptr<TdxJPXImage> DecodeImage(const TBytes& data);
+  virtual int ComponentCount() const = 0;
+  virtual int64_t Width() const = 0;
+  virtual int64_t Height() const = 0;
+  // Rows of the image, which the source takes over: componentCount samples
+  // per pixel, the last of them alpha when alpha is set.
+  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(std::unique_ptr<TdxJPXImage> image,
+                                                           bool alpha, int componentCount);
+};
+
 // A JPEG 2000 image read from a JP2 file or a codestream: its headers and the
 // compressed data of every tile; tiles are decoded on demand.
 class TdxJPXCodestreamImage : public TdxJPXImage {

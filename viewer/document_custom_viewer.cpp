@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pdf/content/pdf_engine.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/mul_div.h"
@@ -62,6 +63,8 @@ void TdxPDFDocumentCustomViewerPage::Draw(QPainter& painter) {
 // The view.
 
 TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent) : TdxCustomPreview(parent) {
+  // Whatever program hosts the control, the engine is ready before its first document.
+  TdxPDFEngine::Initialize();
   // The PDF views have no page margins.
   FOptionsBehavior.Exclude(pobAllowDragMargins);
   FOptionsView.Exclude(povMargins);

@@ -2,6 +2,7 @@
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
 
 TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
     : TdxFontFileBinaryTable(data, Tag()) {
@@ -18,16 +19,15 @@ TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
     const auto encoding = static_cast<uint8_t>(s.ReadUShort());
     const int64_t offset = static_cast<uint32_t>(s.ReadInt());
     const int64_t next = s.Position();
-    try {
+    // A subtable that cannot be read is dropped; the others stay.
+    TdxPDFUtils::RunOptional([&] {
       s.SetPosition(offset);
       const int format = s.ReadUShort();
       if (auto record = CreateFormatRecord(format, platform, encoding, s)) {
         consumed += record->Size();
         FCMapTables.push_back(std::move(record));
       }
-    } catch (const std::exception&) {
-      // A subtable that cannot be read is dropped; the others stay.
-    }
+    });
     s.SetPosition(next);
   }
 }

@@ -90,12 +90,8 @@ void TdxPDFCustomCommandInterpreter::DrawAnnotations(TdxPDFPage* page, TdxPDFPag
   TdxScopeExit done([this] { FIsAnnotationDrawing = false; });
   for (const RefPtr<TdxPDFCustomAnnotation>& annotation : annotations) {
     if (IsCanceled() || IsStopped()) break;
-    try {
-      DrawAnnotation(annotation.get());
-    } catch (const std::exception&) {
-      // One annotation that cannot be drawn leaves the others.
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    // One annotation that cannot be drawn leaves the others.
+    TdxPDFUtils::RunOptional([&] { DrawAnnotation(annotation.get()); });
   }
 }
 
@@ -247,14 +243,11 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
   for (const auto& command : *commands) {
     if (!CanContinue()) break;
     ++stack.ExecutedCommands;
-    try {
-      command->Execute(interpreter);
-    } catch (const std::exception&) {
-      // One command that fails is skipped; the rest of the content still
-      // runs, unless the page keeps failing.
-      TdxPDFUtils::RethrowIfFatal();
-      if (++stack.CommandErrors >= TdxPDFLimits::MaxCommandErrors) stack.Stopped = true;
-    }
+    // One command that fails is skipped; the rest of the content still
+    // runs, unless the page keeps failing.
+    if (!TdxPDFUtils::RunOptional([&] { command->Execute(interpreter); }) &&
+        ++stack.CommandErrors >= TdxPDFLimits::MaxCommandErrors)
+      stack.Stopped = true;
   }
   FlushSemitransparentText();
 }

@@ -13,10 +13,10 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/command_factory.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/resources/color_space.h"
-#include "pdf/document/resources/command_list.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/xobject.h"
 
 namespace {
@@ -60,13 +60,12 @@ void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandLi
   FFlattenedMarkedContent = 0;
   FFlattenedCompatibility = 0;
   FCommandCount = 0;
+  // A stream that cannot be read further keeps what was read before.
   try {
     ReadCommandList({}, commands);
-  } catch (const std::exception&) {
-    // A stream that cannot be read further keeps what was read before; out
-    // of memory and cancellation reach the caller.
+  } catch (...) {
     FOperands->Clear();
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
 }
 
@@ -353,27 +352,25 @@ bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
   constexpr int kMaxOperands = TdxPDFLimits::MaxInlineImageEndOperands;
   int64_t saved = FCurrentPosition;
   bool result = false;
-  try {
-    for (int i = 0; i <= kMaxOperands; ++i) {
-      if (!SkipSpacesAndComments() || IsParserCommandAhead()) {
-        result = true;
-        break;
-      }
-      RefPtr<TdxPDFBase> object = ReadTopLevelObject();
-      // A stray delimiter or an unfinished array is no operator.
-      if (!object) break;
-      if (object->ObjectType() == otCommandName) {
-        const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
-        result =
-            TdxPDFCommandFactory::Instance().IsKnownCommand(name) || IsMarkedContentOperator(name);
-        break;
-      }
-    }
-  } catch (const std::exception&) {
-    // What cannot even be read is no operator: the image data goes on.
-    TdxPDFUtils::RethrowIfFatal();
+  // What cannot even be read is no operator: the image data goes on.
+  if (!TdxPDFUtils::RunOptional([&] {
+        for (int i = 0; i <= kMaxOperands; ++i) {
+          if (!SkipSpacesAndComments() || IsParserCommandAhead()) {
+            result = true;
+            return;
+          }
+          RefPtr<TdxPDFBase> object = ReadTopLevelObject();
+          // A stray delimiter or an unfinished array is no operator.
+          if (!object) return;
+          if (object->ObjectType() == otCommandName) {
+            const std::string& name = static_cast<TdxPDFCommandName*>(object.get())->Name();
+            result = TdxPDFCommandFactory::Instance().IsKnownCommand(name) ||
+                     IsMarkedContentOperator(name);
+            return;
+          }
+        }
+      }))
     result = false;
-  }
   SetCurrentPosition(saved);
   return result;
 }

@@ -11,6 +11,7 @@
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "pdf/content/command_factory.h"
 #include "pdf/document/resources/command_list.h"
+#include "pdf/fonts/font_selection.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 
@@ -55,7 +56,7 @@ class TdxPDFEndTextCommand : public TdxPDFSimpleCommand<TdxPDFEndTextCommand> {
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
 };
 
-class TdxPDFSetTextFontCommand : public TdxPDFCustomCommand {
+class TdxPDFSetTextFontCommand : public TdxPDFCustomCommand, public IdxPDFFontSelection {
   QV_PDF_COMMAND_KIND(TdxPDFSetTextFontCommand)
   static constexpr std::string_view OperatorName = "Tf";
   TdxPDFSetTextFontCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources* resources);
@@ -66,9 +67,9 @@ class TdxPDFSetTextFontCommand : public TdxPDFCustomCommand {
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext* context,
              TdxPDFResources* resources) const override;
-  TdxPDFCustomFont* Font() const { return FFont.get(); }
+  TdxPDFCustomFont* Font() const override { return FFont.get(); }
   double FontSize() const { return FFontSize; }
-  const std::string& FontName() const { return FFontName; }
+  const std::string& FontName() const override { return FFontName; }
 
  private:
   RefPtr<TdxPDFCustomFont> FFont;
@@ -289,6 +290,10 @@ class TdxPDFSetCacheDeviceCommand : public TdxPDFSetCharWidthCommand {
   std::string GetName() const override { return std::string(OperatorName); }
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
   const TdxRectF& BoundingBox() const { return FBoundingBox; }
+  bool GetGlyphBoundingBox(TdxRectF& box) const override {
+    box = FBoundingBox;
+    return true;
+  }
 
  private:
   TdxRectF FBoundingBox;
@@ -485,6 +490,7 @@ class TdxPDFModifyTransformationMatrixCommand : public TdxPDFCustomMatrixCommand
   using TdxPDFCustomMatrixCommand::TdxPDFCustomMatrixCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
+  const TdxPDFTransformationMatrix* GetConcatenatedMatrix() const override { return &Matrix(); }
 };
 
 class TdxPDFSetLineWidthCommand : public TdxPDFCustomCommand {

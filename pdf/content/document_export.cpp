@@ -8,10 +8,11 @@
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/document_state.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gp_image_handle.h"
 #include "platform/progress_helper.h"
@@ -119,18 +120,15 @@ std::vector<std::unique_ptr<TdxGPBitmap>> ExportFrames(TdxPDFDocument* document,
   const int count = PageCount(document);
   TdxProgressHelper progress(handler, document);
   progress.BeginStage(count);
-  try {
-    for (int i = 0; i < count; ++i) {
-      auto bitmap =
-          TdxPDFDocumentExport::ExportToBitmapByZoomFactor(document, i, angle, nullptr, zoomFactor);
-      if (bitmap) pages.push_back(std::move(bitmap));
-      progress.NextTask();
-    }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        for (int i = 0; i < count; ++i) {
+          auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(document, i, angle,
+                                                                         nullptr, zoomFactor);
+          if (bitmap) pages.push_back(std::move(bitmap));
+          progress.NextTask();
+        }
+      }))
     pages.clear();
-  }
   progress.EndStage();
   return pages;
 }
@@ -184,20 +182,17 @@ bool TdxPDFDocumentExport::ExportToTIFF(TdxPDFDocument* document,
                                         TcxRotationAngle angle, IdxProgress* handler,
                                         double zoomFactor) {
   image.reset();
-  try {
-    // The frames go through a private file: the TIFF writer writes files.
-    TTemporaryFolder folder("qvpdf-tiff-");
-    const std::string fileName = folder.Path() + "pages.tif";
-    if (!SaveFrames(ExportFrames(document, angle, zoomFactor, handler), fileName)) return false;
-    std::ifstream file(fileName, std::ios::binary);
-    TBytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::unique_ptr<TdxGPImageHandle> result = TdxGPImageHandle::LoadFromBytes(data);
-    result->SetSource(dxImageTiff, std::move(data));
-    image = std::move(result);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        // The frames go through a private file: the TIFF writer writes files.
+        TTemporaryFolder folder("qvpdf-tiff-");
+        const std::string fileName = folder.Path() + "pages.tif";
+        if (!SaveFrames(ExportFrames(document, angle, zoomFactor, handler), fileName)) return;
+        std::ifstream file(fileName, std::ios::binary);
+        TBytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::unique_ptr<TdxGPImageHandle> result = TdxGPImageHandle::LoadFromBytes(data);
+        result->SetSource(dxImageTiff, std::move(data));
+        image = std::move(result);
+      }))
     image.reset();
-  }
   return image != nullptr;
 }

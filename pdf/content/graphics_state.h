@@ -5,7 +5,7 @@
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "pdf/base/objects/referenced_object.h"
-#include "pdf/content/text_state.h"
+#include "pdf/fonts/text_state.h"
 
 class TdxPDFCustomColorSpace;
 class TdxPDFGraphicsStateParameters;

@@ -72,12 +72,8 @@ void TdxPDFRenderingInterpreter::BeginExport() {
 
 void TdxPDFRenderingInterpreter::EndExport() {
   RestoreTextDeviceContext();
-  try {
-    FlushSemitransparentText();
-  } catch (...) {
-    // The page ends anyway; its canvas goes below.
-    TdxPDFUtils::RethrowIfFatal();
-  }
+  // The page ends anyway; its canvas goes below.
+  TdxPDFUtils::RunOptional([&] { FlushSemitransparentText(); });
   FLayers.SetTarget(static_cast<TdxGPBitmap*>(nullptr));
   FSoftMaskCache.clear();
 }

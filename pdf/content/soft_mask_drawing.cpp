@@ -5,7 +5,7 @@
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/functions/pdf_function.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
@@ -23,12 +23,10 @@ std::array<uint8_t, 256> CreateTransferTable(const TdxPDFCustomFunction* functio
   for (int i = 0; i < 256; ++i) {
     double value = i / 255.0;
     if (function) {
-      try {
+      TdxPDFUtils::RunOptional([&] {
         std::vector<double> result = function->CreateTransformedComponents({value});
         value = result.empty() || !std::isfinite(result[0]) ? 0 : result[0];
-      } catch (const std::exception&) {
-        TdxPDFUtils::RethrowIfFatal();
-      }
+      });
     }
     table[i] = dxPDFColorChannelToByte(std::clamp(value, 0.0, 1.0));
   }

@@ -10,6 +10,7 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
+#include "pdf/fonts/document_fonts.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
@@ -38,8 +39,8 @@ void TdxPDFTextPainter::Draw(TdxPDFCustomFont* font, const TdxPDFStringData& dat
   if (!facade) return;
   // The registration stays in use while this run draws with its face.
   TdxPDFFontDataStorage::TLease registration;
-  if (TdxPDFDocumentRepository* repository = font->GetRepository())
-    registration = repository->FontDataStorage().Add(*font);
+  if (TdxPDFDocumentFonts* fonts = TdxPDFDocumentFonts::Of(font->GetRepository()))
+    registration = fonts->DataStorage().Add(*font);
   // Glyphs looked up in a substitute mean nothing to the program.
   std::shared_ptr<const TdxFTFace> registeredFace =
       facade->IsSubstitute() ? nullptr : registration.Face();
@@ -146,12 +147,8 @@ std::vector<std::string> TdxPDFTextPainter::GetGlyphTexts(TdxPDFCustomFont* font
                                                           const std::vector<uint16_t>& values) {
   auto [entry, added] = FGlyphTextFonts.try_emplace(font);
   if (added) {
-    try {
-      entry->second = TdxPDFFontData::CreateFontData(font);
-    } catch (...) {
-      // A font without what recognition reads gives its glyphs no text.
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    // A font without what recognition reads gives its glyphs no text.
+    TdxPDFUtils::RunOptional([&] { entry->second = TdxPDFFontData::CreateFontData(font); });
   }
   std::vector<std::string> texts(values.size());
   if (const TdxPDFFontData* data = entry->second.get())

@@ -24,7 +24,6 @@
 #include "pdf/document/document_state.h"
 #include "pdf/document/writer/document_writer.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/interactive/signature_options.h"
 #include "platform/atomic_file.h"
 #include "platform/file_image.h"
 #include "platform/stream.h"
@@ -101,7 +100,6 @@ void TdxPDFDocument::CreateObjects() {
   CreateRepository(std::make_unique<TMemoryStream>());
   FPages = std::make_unique<TdxPDFPages>(this);
   FSecurityOptions.Reset();
-  FSignatureOptions = std::make_unique<TdxPDFSignatureOptions>(this);
 }
 
 void TdxPDFDocument::DestroyObjects() {
@@ -226,18 +224,11 @@ void TdxPDFDocument::SaveToStream(TStream& stream, bool allowSignatureRemoval, b
 }
 
 void TdxPDFDocument::FinishSave(bool succeeded) {
-  if (succeeded)
-    FSignatureOptions->KeepCreatedSignature();
-  else
-    FSignatureOptions->RemoveCreatedSignature();
+  if (FSignatureOptions) FSignatureOptions->FinishSave(succeeded);
 }
 
-RefPtr<TdxPDFSignature> TdxPDFDocument::CreateSignature() {
-  return FSignatureOptions->CreateSignature();
-}
-
-void TdxPDFDocument::SetSignatureOptions(const TdxPDFSignatureOptions& value) {
-  FSignatureOptions->Assign(value);
+void TdxPDFDocument::SetSignatureOptions(std::unique_ptr<IdxPDFDocumentSignatureOptions> options) {
+  FSignatureOptions = std::move(options);
 }
 
 void TdxPDFDocument::WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption) {
@@ -252,12 +243,12 @@ bool TdxPDFDocument::IsSigned() const {
 
 void TdxPDFDocument::CheckCanSave(bool allowSignatureRemoval) const {
   if (!allowSignatureRemoval && IsSigned()) TdxPDFUtils::RaiseException(kSignedDocumentMessage);
-  FSignatureOptions->CheckCanSave();
+  if (FSignatureOptions) FSignatureOptions->CheckCanSave();
 }
 
 void TdxPDFDocument::DeleteEmbeddedSignatures() {
   if (!IsSigned()) return;
-  FSignatureOptions->Refresh();
+  if (FSignatureOptions) FSignatureOptions->Refresh();
   std::unordered_set<int32_t> numbers;
   std::unordered_set<const TdxPDFBase*> objects;
   FCatalog->RunWithoutNotifications([&] { FCatalog->RemoveSignatureFields(numbers, objects); });
@@ -338,8 +329,8 @@ bool TdxPDFDocument::ReadDocument() {
   } catch (const EdxPDFEncryptionException&) {
     throw;
   } catch (const std::exception&) {
-    // Anything else but out of memory: one recovery pass.
-    TdxPDFUtils::RethrowIfFatal();
+    // Anything else but out of memory and cancellation: one recovery pass.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
   try {
     RecreateCatalog();
@@ -351,11 +342,10 @@ bool TdxPDFDocument::ReadDocument() {
     TdxPDFUtils::RaiseException();
   } catch (const EdxPDFException&) {
     throw;
-  } catch (const std::bad_alloc&) {
-    throw;
   } catch (const std::exception&) {
     // A platform error of a damaged file (an index out of range, an object of
     // the wrong kind) says nothing to the user: the file is not valid PDF.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     TdxPDFUtils::RaiseException();
   }
 }
@@ -473,7 +463,7 @@ bool TdxPDFDocument::ReadDocumentObjects() {
     if (!root) TdxPDFUtils::Abort();
     ReadModel(root);
     ReadSecurityOptions();
-    FSignatureOptions->Reset();
+    FSignatureOptions.reset();
     FChanges.Clear();
     FNeedLoadedNotification = true;
     UpdateFileInfo();
@@ -490,11 +480,8 @@ void TdxPDFDocument::ReadModel(TdxPDFDictionary* root) {
   FCatalog->Read(root);
   // The information dictionary is optional: a bad one is left out.
   if (TdxPDFUtils::IsIntegerValid(FInfoObjectNumber)) {
-    try {
-      FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber));
-    } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    TdxPDFUtils::RunOptional(
+        [&] { FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber)); });
   }
 }
 

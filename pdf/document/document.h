@@ -11,6 +11,7 @@
 #include "pdf/base/security/document_permissions.h"
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
+#include "pdf/document/document_signature_options.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/document_writer.h"
 #include "platform/bytes.h"
@@ -25,8 +26,6 @@ class TdxPDFDocumentInformation;
 class TdxPDFDocumentState;
 class TdxPDFPage;
 class TdxPDFPageList;
-class TdxPDFSignature;
-class TdxPDFSignatureOptions;
 
 // Receives each change set the document delivers (the viewer is one).
 class IdxPDFDocumentListener {
@@ -149,9 +148,6 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void CheckCanSave(bool allowSignatureRemoval) const;
   // Removes the signature fields from the form and their widgets from the pages.
   void DeleteEmbeddedSignatures();
-  // When signing is enabled, the signature field of the request added to the
-  // form, and its signature for the writer to patch; null otherwise.
-  RefPtr<TdxPDFSignature> CreateSignature();
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -189,9 +185,11 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void SetPasswordAttemptsLimit(int value) { FPasswordAttemptsLimit = value; }
   TdxPDFSecurityOptions& SecurityOptions() { return FSecurityOptions; }
   void SetSecurityOptions(const TdxPDFSecurityOptions& value) { FSecurityOptions.Assign(value); }
-  // What the next save signs with, and the signatures the document carries.
-  TdxPDFSignatureOptions& SignatureOptions() const { return *FSignatureOptions; }
-  void SetSignatureOptions(const TdxPDFSignatureOptions& value);
+  // What the next save signs with, and the signatures the document carries:
+  // attached by the signature library (TdxPDFSignatureOptions::Of), null
+  // until then. Dropped when the document is loaded or cleared.
+  IdxPDFDocumentSignatureOptions* SignatureOptions() const { return FSignatureOptions.get(); }
+  void SetSignatureOptions(std::unique_ptr<IdxPDFDocumentSignatureOptions> options);
   bool AllowContentExtraction() const;
   bool AllowPrinting() const;
 
@@ -246,7 +244,7 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   RefPtr<TdxPDFDocumentRepository> FRepository;
   int32_t FRootObjectNumber = dxPDFUndefinedNumber;
   TdxPDFSecurityOptions FSecurityOptions;
-  std::unique_ptr<TdxPDFSignatureOptions> FSignatureOptions;
+  std::unique_ptr<IdxPDFDocumentSignatureOptions> FSignatureOptions;
   std::unique_ptr<TdxPDFDocumentState> FState;
   TdxPDFDocumentChanges FChanges;
   int FLockCount = 0;

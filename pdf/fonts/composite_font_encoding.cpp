@@ -7,8 +7,8 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/fonts/character_mapping.h"
-#include "pdf/fonts/cmap_stream_parser.h"
+#include "pdf/document/resources/character_mapping.h"
+#include "pdf/document/resources/cmap_stream_parser.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pdf/fonts/editable_font_data.h"
 
-#include "pdf/content/text_state.h"
+#include "pdf/fonts/text_state.h"
 
 TdxPDFEditableFontData::TdxPDFEditableFontData(std::unique_ptr<IdxPDFFontObject> fontObject,
                                                std::unique_ptr<TdxPDFGlyphMapper> mapper,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "pdf/fonts/character_mapping.h"
-#include "pdf/fonts/cmap_stream_parser.h"
+#include "pdf/document/resources/character_mapping.h"
+#include "pdf/document/resources/cmap_stream_parser.h"
 #include "pdf/fonts/font_data_facade.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/type0_font.h"

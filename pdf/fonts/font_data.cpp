@@ -4,7 +4,7 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/font_base.h"
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"

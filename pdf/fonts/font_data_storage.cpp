@@ -41,12 +41,11 @@ TdxPDFFontDataStorage::TLease TdxPDFFontDataStorage::Add(const TdxPDFCustomFont&
   }
   auto entry = std::make_shared<TEntry>();
   entry->Key = key;
-  try {
-    entry->Registrator = TdxPDFFontCustomRegistrator::CreateRegistrator(font, FFolderName);
-    entry->Data = entry->Registrator->Register();
-    if (!entry->Data.Registrator) entry->Registrator.reset();
-  } catch (...) {
-    TdxPDFUtils::RethrowIfFatal();
+  if (!TdxPDFUtils::RunOptional([&] {
+        entry->Registrator = TdxPDFFontCustomRegistrator::CreateRegistrator(font, FFolderName);
+        entry->Data = entry->Registrator->Register();
+        if (!entry->Data.Registrator) entry->Registrator.reset();
+      })) {
     entry->Registrator.reset();
     entry->Data = TdxPDFFontRegistrationData();
     entry->Data.Name = font.Name();

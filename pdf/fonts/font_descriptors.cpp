@@ -92,13 +92,14 @@ void TdxPDFTrueTypeFontDescriptor::DoRead(TdxPDFDictionary* dictionary) {
   }
   if (subtype != "Type1C") TdxPDFUtils::Abort();
   TBytes data = DataOf(fontFile3);
-  try {
-    RefPtr<TdxType1FontCompactFontProgram> program = TdxType1FontCompactFontProgram::Parse(data);
-    // A repaired program must survive being written; the bytes are not kept.
-    if (program && program->Validate()) TdxPDFCompactFontFormatTopDictIndexWriter::Write(*program);
-    FCompactFontFileData = std::move(data);
-  } catch (...) {
-    TdxPDFUtils::RethrowIfFatal();
+  if (!TdxPDFUtils::RunOptional([&] {
+        RefPtr<TdxType1FontCompactFontProgram> program =
+            TdxType1FontCompactFontProgram::Parse(data);
+        // A repaired program must survive being written; the bytes are not kept.
+        if (program && program->Validate())
+          TdxPDFCompactFontFormatTopDictIndexWriter::Write(*program);
+        FCompactFontFileData = std::move(data);
+      })) {
     FType1FontFileData =
         TdxPDFType1FontFileData::Create(data, static_cast<int64_t>(data.size()), 0, 0);
   }

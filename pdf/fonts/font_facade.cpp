@@ -108,14 +108,10 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Get(const TdxPDFCustom
   // A facade that fails to build is remembered as the substitute's, not
   // tried again for every text command.
   return font->GetFacade([font]() -> std::shared_ptr<const TdxPDFFontFacade> {
-    for (bool useProgram : {true, false}) {
-      try {
-        return Create(font, useProgram);
-      } catch (...) {
-        TdxPDFUtils::RethrowIfFatal();
-      }
-    }
-    return nullptr;
+    std::shared_ptr<const TdxPDFFontFacade> facade;
+    for (bool useProgram : {true, false})
+      if (TdxPDFUtils::RunOptional([&] { facade = Create(font, useProgram); })) break;
+    return facade;
   });
 }
 
@@ -124,21 +120,15 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
   auto facade = std::make_shared<TdxPDFFontFacade>();
   const auto* composite = dynamic_cast<const TdxPDFType0Font*>(font);
   facade->FComposite = composite != nullptr;
-  try {
-    if (useProgram) facade->FProgram = TdxPDFFontProgramFacade::Create(*font);
-  } catch (...) {
-    // A program the facade cannot prepare is not registered; FreeType may
-    // still read it as embedded.
-    TdxPDFUtils::RethrowIfFatal();
+  // A program the facade cannot prepare is not registered; FreeType may
+  // still read it as embedded.
+  if (useProgram &&
+      !TdxPDFUtils::RunOptional([&] { facade->FProgram = TdxPDFFontProgramFacade::Create(*font); }))
     facade->FProgram = nullptr;
-  }
-  try {
-    if (useProgram) facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
-  } catch (...) {
-    // A program that cannot be read is drawn with the substitute.
-    TdxPDFUtils::RethrowIfFatal();
+  // A program that cannot be read is drawn with the substitute.
+  if (useProgram && !TdxPDFUtils::RunOptional(
+                        [&] { facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font)); }))
     facade->FFace = nullptr;
-  }
   if (!facade->FFace) {
     facade->FSubstitute = true;
     TNameStyle style = ParseFontName(font->BaseFont());

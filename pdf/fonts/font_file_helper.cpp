@@ -231,12 +231,9 @@ bool TdxFontFileHelper::IsTrueType(const TBytes& data) {
 
 TBytes TdxFontFileHelper::GetCFFData(const TBytes& data) {
   if (!IsOpenType(data)) return {};
-  try {
-    return TdxFontFile::GetCFFData(data);
-  } catch (...) {
-    TdxPDFUtils::RethrowIfFatal();
-    return {};
-  }
+  TBytes result;
+  TdxPDFUtils::RunOptional([&] { result = TdxFontFile::GetCFFData(data); });
+  return result;
 }
 
 TBytes TdxFontFileHelper::GetValidCFFData(const TBytes& data) {

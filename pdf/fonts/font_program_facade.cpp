@@ -133,11 +133,11 @@ std::unique_ptr<TdxPDFFontProgramFacade> TdxPDFFontProgramFacade::Create(
       return std::make_unique<TdxPDFTrueTypeFontProgramFacade>(font, trueType->FontFileData());
     }
     if (TdxFontFileHelper::IsTrueType(type1.Data())) {
-      try {
-        return std::make_unique<TdxPDFTrueTypeFontProgramFacade>(font, type1.Data());
-      } catch (...) {
-        TdxPDFUtils::RethrowIfFatal();
-      }
+      std::unique_ptr<TdxPDFFontProgramFacade> trueTypeFacade;
+      TdxPDFUtils::RunOptional([&] {
+        trueTypeFacade = std::make_unique<TdxPDFTrueTypeFontProgramFacade>(font, type1.Data());
+      });
+      if (trueTypeFacade) return trueTypeFacade;
     }
     return Type1OrNone(font, type1);
   }

@@ -1,6 +1,5 @@
 #include "pdf/fonts/font_provider.h"
 
-#include "pdf/content/content_commands.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_substitution_helper.h"
 
@@ -58,7 +57,7 @@ TdxPDFEditableFontData* TdxPDFFontProvider::SearchFontData(const std::string& fa
 }
 
 TdxPDFFontProvider::TFontInfo TdxPDFFontProvider::GetFontInfo(
-    const TdxPDFSetTextFontCommand* command) const {
+    const IdxPDFFontSelection* command) const {
   TFontInfo info;
   if (command && command->Font()) {
     TdxPDFFontRegistrationData data = CreateSubstituteFontData(*command->Font());
@@ -76,7 +75,7 @@ TdxPDFFontProvider::TFontInfo TdxPDFFontProvider::GetFontInfo(
   return info;
 }
 
-TdxPDFEditableFontData* TdxPDFFontProvider::GetFontData(const TdxPDFSetTextFontCommand* command) {
+TdxPDFEditableFontData* TdxPDFFontProvider::GetFontData(const IdxPDFFontSelection* command) {
   if (!command) return SearchFontData(kDefaultFamily, 0);
   TFontInfo info = GetFontInfo(command);
   if (TdxPDFEditableFontData* data = SearchFontData(info.FamilyName, info.Style);

@@ -7,10 +7,10 @@
 
 #include "pdf/fonts/editable_font_data_cache.h"
 #include "pdf/fonts/font_registrator.h"
+#include "pdf/fonts/font_selection.h"
 
 class TdxPDFCustomFont;
 class TdxPDFGDIFontSubstitutionHelper;
-class TdxPDFSetTextFontCommand;
 
 // A document's answers to the font questions of the text it generates: the
 // installed font that stands in for a PDF font, and the editable fonts (one
@@ -48,8 +48,8 @@ class TdxPDFFontProvider {
   TdxPDFEditableFontData* SearchFontData(const std::string& family, TdxPDFFontStyles style);
   // The editable font for a field's set-font command (null for none), with
   // fallbacks to related families; null when none is installed.
-  TdxPDFEditableFontData* GetFontData(const TdxPDFSetTextFontCommand* command);
-  TFontInfo GetFontInfo(const TdxPDFSetTextFontCommand* command) const;
+  TdxPDFEditableFontData* GetFontData(const IdxPDFFontSelection* command);
+  TFontInfo GetFontInfo(const IdxPDFFontSelection* command) const;
 
  private:
   TdxPDFGDIEditableFontDataCache& Cache();

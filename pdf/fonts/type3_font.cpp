@@ -1,6 +1,7 @@
 #include "pdf/fonts/type3_font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -9,8 +10,6 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/command_stream_parser.h"
-#include "pdf/content/content_commands.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/resources.h"
@@ -22,7 +21,13 @@ namespace {
 // Glyph space to text space of most Type 3 fonts, for matrices that are no matrix.
 constexpr double kStandardMatrix[6] = {0.001, 0, 0, 0.001, 0, 0};
 
+std::atomic<TdxPDFType3Font::TGlyphProcedureParser> gGlyphProcedureParser{nullptr};
+
 }  // namespace
+
+void TdxPDFType3Font::SetGlyphProcedureParser(TGlyphProcedureParser parser) {
+  gGlyphProcedureParser.store(parser, std::memory_order_release);
+}
 
 TdxPDFCommandList* TdxPDFType3Font::GetCharProc(const std::string& glyphName) const {
   auto it = FCharProcs.find(glyphName);
@@ -53,14 +58,15 @@ void TdxPDFType3Font::DoRead(TdxPDFDictionary* dictionary) {
   FHeightFactor = FMatrix.D();
   FResources = TdxPDFRepositoryObjects::CreateResources(repository, dictionary);
   auto* procs = PDFCast<TdxPDFDictionary>(dictionary->GetObject("CharProcs"));
-  if (!procs) return;
+  TGlyphProcedureParser parse = gGlyphProcedureParser.load(std::memory_order_acquire);
+  if (!procs || !parse) return;
   for (const auto& [name, raw] : procs->Entries()) {
     if (static_cast<int>(FCharProcs.size()) >= TdxPDFLimits::MaxType3CharProcs) break;
     auto* stream = PDFCast<TdxPDFStream>(TdxPDFRepositoryObjects::Resolve(repository, raw.get()));
     if (!stream) continue;
     TBytes data = stream->UncompressedData();
     auto list = MakeRef<TdxPDFCommandList>();
-    TdxPDFCommandStreamParser::Parse(repository, data, FResources.get(), *list);
+    parse(repository, data, FResources.get(), *list);
     list->SetSourceData(std::move(data));
     FCharProcs.emplace(name, std::move(list));
   }
@@ -76,14 +82,13 @@ TdxPDFFontMetricsMetadata TdxPDFType3Font::UpdateMetrics() const {
   }
   for (const auto& [name, list] : FCharProcs) {
     if (!list || list->IsEmpty()) continue;
-    if (auto* cache = dynamic_cast<const TdxPDFSetCacheDeviceCommand*>(list->GetItem(0))) {
-      const TdxRectF& box = cache->BoundingBox();
+    if (TdxRectF box; list->GetItem(0) && list->GetItem(0)->GetGlyphBoundingBox(box)) {
       ascent = std::max<double>(ascent, std::max(box.Top, box.Bottom));
       descent = std::min<double>(descent, std::min(box.Top, box.Bottom));
     } else if (ascent == 0 && descent == 0) {
       for (const auto& command : *list)
-        if (auto* cm = dynamic_cast<const TdxPDFModifyTransformationMatrixCommand*>(command.get()))
-          ascent = std::max<double>(ascent, cm->Matrix().D());
+        if (const TdxPDFTransformationMatrix* matrix = command->GetConcatenatedMatrix())
+          ascent = std::max<double>(ascent, matrix->D());
     }
   }
   // A matrix that maps no width (rotated by a right angle, or degenerate) still has an em.

@@ -8,6 +8,7 @@
 #include "pdf/document/resources/resources.h"
 #include "pdf/fonts/simple_font.h"
 
+class TdxPDFCustomRepository;
 class TdxPDFResources;
 
 // A font whose glyphs are content streams (/CharProcs), drawn through
@@ -15,6 +16,13 @@ class TdxPDFResources;
 class TdxPDFType3Font : public TdxPDFSimpleFont {
  public:
   using TdxPDFSimpleFont::TdxPDFSimpleFont;
+
+  // Parses a glyph procedure into commands: the content layer's parser,
+  // which it sets (the engine's initialisation does) before any Type 3 font
+  // is read. Without one a Type 3 font has no glyph procedures.
+  using TGlyphProcedureParser = void (*)(TdxPDFCustomRepository* repository, const TBytes& data,
+                                         TdxPDFResources* resources, TdxPDFCommandList& commands);
+  static void SetGlyphProcedureParser(TGlyphProcedureParser parser);
 
   std::string GetSubTypeName() const override { return "Type3"; }
   bool CanRegister() const override { return false; }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "imaging/image_xobject_converter.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_reference.h"
@@ -13,6 +12,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/image_xobject_converter.h"
 #include "pdf/document/resources/xobject.h"
 #include "platform/gp_image_handle.h"
 

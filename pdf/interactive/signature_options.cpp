@@ -101,6 +101,15 @@ TdxPDFSignatureOptions::TdxPDFSignatureOptions(TdxPDFDocument* document) : FDocu
 
 TdxPDFSignatureOptions::~TdxPDFSignatureOptions() = default;
 
+TdxPDFSignatureOptions& TdxPDFSignatureOptions::Of(TdxPDFDocument& document) {
+  if (auto* options = dynamic_cast<TdxPDFSignatureOptions*>(document.SignatureOptions()))
+    return *options;
+  auto options = std::make_unique<TdxPDFSignatureOptions>(&document);
+  TdxPDFSignatureOptions& result = *options;
+  document.SetSignatureOptions(std::move(options));
+  return result;
+}
+
 void TdxPDFSignatureOptions::Assign(const TdxPDFSignatureOptions& source) {
   if (this == &source) return;
   Enabled = source.Enabled;
@@ -196,9 +205,9 @@ void TdxPDFSignatureOptions::CheckPageIndex(int pageIndex) const {
                                 std::to_string(count - 1) + ".");
 }
 
-RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
+void TdxPDFSignatureOptions::CreateSignature() {
   FCreated.reset();
-  if (!Enabled) return nullptr;
+  if (!Enabled) return;
   CheckCanSave();
   TdxPDFDocumentRepository* repository = FDocument->Repository();
   TdxPDFCatalog* catalog = FDocument->Catalog();
@@ -278,7 +287,21 @@ RefPtr<TdxPDFSignature> TdxPDFSignatureOptions::CreateSignature() {
     throw;
   }
   Refresh();
-  return FCreated->Signature;
+}
+
+void TdxPDFSignatureOptions::PatchSignature(TdxPDFDocumentCustomWriter& writer) {
+  if (FCreated) FCreated->Signature->Patch(writer);
+}
+
+void TdxPDFSignatureOptions::FinishSave(bool succeeded) {
+  if (succeeded)
+    KeepCreatedSignature();
+  else
+    RemoveCreatedSignature();
+}
+
+TdxPDFSignature* TdxPDFSignatureOptions::CreatedSignature() const {
+  return FCreated ? FCreated->Signature.get() : FKept.get();
 }
 
 void TdxPDFSignatureOptions::RemoveCreatedSignature() {
@@ -314,6 +337,7 @@ void TdxPDFSignatureOptions::RemoveCreatedSignature() {
 }
 
 void TdxPDFSignatureOptions::KeepCreatedSignature() {
+  if (FCreated) FKept = FCreated->Signature;
   FCreated.reset();
   Refresh();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "pdf/document/document_signature_options.h"
 #include "pdf/interactive/signature_field.h"
 #include "pdf/interactive/signature_field_info.h"
 
@@ -12,11 +13,14 @@ class TdxPDFDictionary;
 class TdxPDFDocument;
 
 // What the document's next save signs with, and the signatures the document
-// already carries (read from its form on first use).
-class TdxPDFSignatureOptions {
+// already carries (read from its form on first use). The document holds them;
+// Of attaches them on first use.
+class TdxPDFSignatureOptions : public IdxPDFDocumentSignatureOptions {
  public:
   explicit TdxPDFSignatureOptions(TdxPDFDocument* document);
-  ~TdxPDFSignatureOptions();
+  ~TdxPDFSignatureOptions() override;
+  // The options of the document, attached when it has none yet.
+  static TdxPDFSignatureOptions& Of(TdxPDFDocument& document);
   TdxPDFSignatureOptions(const TdxPDFSignatureOptions&) = delete;
   TdxPDFSignatureOptions& operator=(const TdxPDFSignatureOptions&) = delete;
   // Enabled and the request; the document and the embedded list stay.
@@ -32,7 +36,7 @@ class TdxPDFSignatureOptions {
   const TdxPDFSignatureFieldInfo& EmbeddedSignatures(int index);
   bool IsDocumentSigned() { return EmbeddedSignatureCount() > 0; }
   // The embedded list is read again on next use (the form changed).
-  void Refresh();
+  void Refresh() override;
 
   // Not enabled, no certificate, empty texts.
   void Reset();
@@ -40,22 +44,26 @@ class TdxPDFSignatureOptions {
   // The signature information is incomplete." for an incomplete request, and
   // a trial signing, so that a key that signs nothing fails the save before
   // the target is touched; an appearance must be on a page of the document.
-  void CheckCanSave() const;
+  void CheckCanSave() const override;
 
   // Signing on save. The signature field of the request goes into the form
   // (its widget on the request's page and rectangle, or an invisible one on
-  // the first page) and its signature is returned for the writer to patch;
-  // null when signing is not enabled.
-  RefPtr<TdxPDFSignature> CreateSignature();
-  // A save that failed takes the field it added out again, so the document
-  // is as it was and later saves are not refused for it.
-  void RemoveCreatedSignature();
-  // A save that succeeded keeps it: the document is signed now.
-  void KeepCreatedSignature();
+  // the first page) with its signature; nothing when signing is not enabled.
+  void CreateSignature() override;
+  // The signature created fills its runs in the file the writer has written.
+  void PatchSignature(TdxPDFDocumentCustomWriter& writer) override;
+  // A save that succeeded keeps the field (the document is signed now); one
+  // that failed takes it out again, so the document is as it was and later
+  // saves are not refused for it.
+  void FinishSave(bool succeeded) override;
+  // The signature the last signing save created; null without one.
+  TdxPDFSignature* CreatedSignature() const;
 
  private:
   struct TCreatedField;
   void ReadEmbeddedSignatures();
+  void RemoveCreatedSignature();
+  void KeepCreatedSignature();
   // "The page index should be in the range from 0 to N." for a page the document lacks.
   void CheckPageIndex(int pageIndex) const;
 
@@ -65,4 +73,5 @@ class TdxPDFSignatureOptions {
   std::vector<RefPtr<TdxPDFInteractiveFormSignatureField>> FEmbeddedFields;
   std::vector<std::unique_ptr<TdxPDFSignatureFieldInfo>> FEmbeddedSignatures;
   std::unique_ptr<TCreatedField> FCreated;
+  RefPtr<TdxPDFSignature> FKept;
 };

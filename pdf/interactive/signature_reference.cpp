@@ -20,6 +20,7 @@ void TdxPDFSignatureReference::DoRead(TdxPDFDictionary* dictionary) {
         !TdxPDFUtils::IsIntegerValid(number) || number != document->RootObjectNumber())
       return;
   }
+  RegisterSignatureModelClasses();
   const TdxPDFObjectClass* cls = GetPDFObjectClass(methodName);
   if (!cls) return;
   RefPtr<TdxPDFObject> method = cls->Create(this);

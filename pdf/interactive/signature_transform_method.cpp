@@ -1,6 +1,7 @@
 #include "pdf/interactive/signature_transform_method.h"
 
 #include <array>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -97,8 +98,12 @@ void TdxPDFUsageRightsSignatureTransformMethod::DoRead(TdxPDFDictionary* diction
   FEmbeddedFileUsagePermissions = PermissionsOf(NamesOf(dictionary, "EF"), kFiles, fupImport);
 }
 
-void RegisterSignatureModelClasses(TdxPDFObjectFactory& factory) {
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFDocumentMDPSignatureTransformMethod>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFFieldMDPSignatureTransformMethod>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFUsageRightsSignatureTransformMethod>());
+void RegisterSignatureModelClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TdxPDFObjectFactory& factory = TdxPDFObjectFactory::Instance();
+    factory.RegisterClass(PDFObjectClassOf<TdxPDFDocumentMDPSignatureTransformMethod>());
+    factory.RegisterClass(PDFObjectClassOf<TdxPDFFieldMDPSignatureTransformMethod>());
+    factory.RegisterClass(PDFObjectClassOf<TdxPDFUsageRightsSignatureTransformMethod>());
+  });
 }

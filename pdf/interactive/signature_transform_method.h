@@ -112,6 +112,6 @@ class TdxPDFUsageRightsSignatureTransformMethod : public TdxPDFCustomSignatureTr
   bool FRestrictOtherPermissions = false;
 };
 
-// Registers the transform methods in the object-class registry under their names.
-class TdxPDFObjectFactory;
-void RegisterSignatureModelClasses(TdxPDFObjectFactory& factory);
+// Registers the transform methods in the object-class registry under their
+// names, once, when signatures are first read.
+void RegisterSignatureModelClasses();

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "pdf/content/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "shell/form_pdf.h"
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading();
+  TdxPDFEngine::Initialize();
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
   TFormPDF form;

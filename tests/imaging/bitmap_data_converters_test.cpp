@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/image_xobject_converter.h"
+#include "pdf/document/resources/image_xobject_converter.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/resources/xobject.h"
 #include "platform/gdip_exception.h"

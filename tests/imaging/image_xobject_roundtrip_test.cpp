@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imaging/bitmap_data_converters.h"
-#include "imaging/image_xobject_converter.h"
+#include "pdf/document/resources/image_xobject_converter.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "platform/gp_image_handle.h"
 #include "platform/stream.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
 #include "tests/imaging/jbig2_test_support.h"
 #include "tests/support/corpus.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "tests/imaging/jbig2_stream_builder.h"

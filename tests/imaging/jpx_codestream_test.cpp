@@ -4,7 +4,7 @@
 #include "imaging/jpx_color_transformation.h"
 #include "imaging/jpx_exception.h"
 #include "imaging/jpx_image.h"
-#include "pdf/base/filters/image_filters.h"
+#include "imaging/image_filters.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "tests/imaging/jpx_test_support.h"
 

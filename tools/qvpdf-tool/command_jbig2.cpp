@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 

@@ -121,8 +121,8 @@ int Sign(int argc, char** argv) {
                                            bounds[2] - box.Left, box.Top - bounds[1]);
       }
     }
-    document.SignatureOptions().Enabled = true;
-    document.SignatureOptions().SetSignature(request);
+    TdxPDFSignatureOptions::Of(document).Enabled = true;
+    TdxPDFSignatureOptions::Of(document).SetSignature(request);
     document.SaveToFile(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -62,7 +62,7 @@ int Signatures(int argc, char** argv) {
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
   try {
     const TBytes file = ReadFileBytes(fileName);
-    TdxPDFSignatureOptions& options = document.SignatureOptions();
+    TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(document);
     const int count = options.EmbeddedSignatureCount();
     for (int i = 0; i < count; ++i) {
       const TdxPDFSignatureFieldInfo& info = options.EmbeddedSignatures(i);

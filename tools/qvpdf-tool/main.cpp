@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "pdf/content/pdf_engine.h"
 #include "platform/interrupt_cleanup.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
@@ -25,6 +26,7 @@ const TToolCommand kCommands[] = {
 int main(int argc, char** argv) {
   // A save ended by a signal leaves no temporary file behind.
   TInterruptCleanup::Install();
+  TdxPDFEngine::Initialize();
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "--version" || command == "version") {

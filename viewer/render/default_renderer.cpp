@@ -4,6 +4,7 @@
 
 #include "pdf/content/document_export.h"
 #include "pdf/content/rendering_interpreter.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "viewer/document_custom_viewer.h"
 #include "viewer/render/page_bitmap.h"
 
@@ -31,18 +32,15 @@ void TdxPDFDocumentViewerDefaultRenderer::DrawPage(QPainter& painter, int pageIn
     cache->Dirty = false;
     TdxPDFRenderPageSnapshot snapshot = FViewer->CreateRenderSnapshot(pageIndex);
     QImage image;
-    try {
+    // A page that cannot be drawn stays white.
+    TdxPDFUtils::RunOptional([&] {
       TdxPDFRenderParameters parameters(snapshot.DocumentState);
       parameters.Angle = snapshot.Angle;
       parameters.ScaleFactor = snapshot.Scale;
       parameters.Rect = TdxRect{0, 0, snapshot.PixelSize.width(), snapshot.PixelSize.height()};
       image = WrapPageBitmap(TdxPDFDocumentExport::ExportPage(snapshot.Page.get(), parameters),
                              snapshot.DevicePixelRatio);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-      // A page that cannot be drawn stays white.
-    }
+    });
     if (image.isNull()) {
       cache->Image.fill(Qt::white);
     } else {

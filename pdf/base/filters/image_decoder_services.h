@@ -9,9 +9,9 @@
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 
-// What the stream filters and the document model need of the image decoders.
-// The row sources, the JPEG decoder and the common source are defined by the
-// imaging library, the JPEG 2000 and JBIG2 decoders too.
+// What the stream filters and the document model need of the image decoders:
+// images, their rows and the sources over raw samples. The DCT, JPX and
+// JBIG2 decoders are the imaging library's, which registers their filters.
 
 class IdxPDFImageScanlineSource;
 using TdxPDFImageScanlineSourcePtr = std::shared_ptr<IdxPDFImageScanlineSource>;
@@ -188,37 +188,4 @@ class TdxPDFInflatingImageScanlineSource : public IdxPDFImageScanlineSource {
   std::unique_ptr<TInflater> FInflater;
   TBytes FRow;
   TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
-};
-
-// Rows of a JPEG image; decoder failures pass on as exceptions.
-class TdxPDFDCTDecoder {
- public:
-  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(const TBytes& data,
-                                                           IdxPDFDocumentImage* image,
-                                                           int componentCount);
-};
-
-// A JPEG 2000 image read from its data; defined by the imaging library.
-class TdxJPXImage {
- public:
-  virtual ~TdxJPXImage() = default;
-  // Reads the headers and keeps the tiles' data; raises EdxJPXException
-  // ("Invalid format") when the data cannot be read.
-  static std::unique_ptr<TdxJPXImage> DecodeImage(const TBytes& data);
-  virtual int ComponentCount() const = 0;
-  virtual int64_t Width() const = 0;
-  virtual int64_t Height() const = 0;
-  // Rows of the image, which the source takes over: componentCount samples
-  // per pixel, the last of them alpha when alpha is set.
-  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(std::unique_ptr<TdxJPXImage> image,
-                                                           bool alpha, int componentCount);
-};
-
-// The JBIG2 page decoder (defined by the imaging library): the page bitmap's
-// bytes, 0 black, empty on any failure (never raises but for out of memory and
-// cancellation). With the PDF image's size the page is cropped to it and the
-// rows have the image's width and height.
-class TdxJBIG2Image {
- public:
-  static TBytes Decode(const TBytes& data, const TBytes* globalSegments, TdxSize imageSize = {});
 };

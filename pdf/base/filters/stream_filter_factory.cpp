@@ -3,7 +3,6 @@
 #include "pdf/base/filters/ascii_filters.h"
 #include "pdf/base/filters/ccitt_fax_filter.h"
 #include "pdf/base/filters/flate_lzw_filters.h"
-#include "pdf/base/filters/image_filters.h"
 #include "pdf/base/filters/run_length_filter.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 
@@ -15,10 +14,7 @@ TdxPDFFactory<TdxPDFCustomStreamFilterClass>& TdxPDFStreamFilterFactory::Instanc
     Register<TdxPDFASCIIHexDecodeFilter>(result);
     Register<TdxPDFASCII85DecodeFilter>(result);
     Register<TdxPDFRunLengthDecodeFilter>(result);
-    Register<TdxPDFDCTDecodeFilter>(result);
     Register<TdxPDFCCITTFaxDecodeFilter>(result);
-    Register<TdxPDFJBIG2DecodeFilter>(result);
-    Register<TdxPDFJPXDecodeFilter>(result);
     return result;
   }();
   return factory;

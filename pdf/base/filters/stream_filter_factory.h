@@ -12,7 +12,9 @@ struct TdxPDFCustomStreamFilterClass {
   RefPtr<TdxPDFCustomStreamFilter> (*Create)(const TdxPDFDictionary* parameters) = nullptr;
 };
 
-// The registry of stream filters by full and short name, filled on first use.
+// The registry of stream filters by full and short name, filled on first use
+// with the filters of this library; the imaging library adds the image
+// filters (DCTDecode, JBIG2Decode, JPXDecode) through Register.
 class TdxPDFStreamFilterFactory {
  public:
   static TdxPDFFactory<TdxPDFCustomStreamFilterClass>& Instance();

@@ -106,14 +106,15 @@ void CopyElements(const std::vector<T>& source, int64_t sourceIndex, std::vector
 
 void TdxPDFUtils::Abort() { throw EdxPDFAbortException(); }
 
-void TdxPDFUtils::RethrowIfFatal() {
+bool TdxPDFUtils::IsFatal(const std::exception_ptr& error) {
   try {
-    throw;
+    std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    throw;
+    return true;
   } catch (const EdxPDFCanceledException&) {
-    throw;
+    return true;
   } catch (...) {
+    return false;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,10 +27,22 @@ class TdxPDFUtils {
  public:
   // Failing.
   [[noreturn]] static void Abort();
-  // Inside a catch handler that skips a failed command or object: raises the
-  // caught error again when it is out of memory or a cancellation, which no
-  // skip may swallow; returns for anything else.
-  static void RethrowIfFatal();
+  // The one guard of optional work (a command, an object, a member the model
+  // can do without): runs the step and returns true, or false when it failed
+  // with an error of the engine or the platform, and the caller takes its
+  // fallback. Out of memory and cancellation pass on: no skip may swallow them.
+  template <class F>
+  static bool RunOptional(F&& step) {
+    try {
+      std::forward<F>(step)();
+      return true;
+    } catch (...) {
+      if (IsFatal(std::current_exception())) throw;
+      return false;
+    }
+  }
+  // True for the errors that RunOptional lets pass.
+  static bool IsFatal(const std::exception_ptr& error);
   // Raises T (EdxPDFException by default); an empty message gives the invalid-format text.
   template <class T = EdxPDFException>
   [[noreturn]] static void RaiseException(const std::string& message = {}) {

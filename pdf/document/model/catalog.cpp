@@ -35,26 +35,20 @@ class TFieldTree {
   // The field an element of /Fields or /Kids stands for; null when none.
   TdxPDFDictionary* Resolve(TdxPDFBase* element) const {
     if (!element) return nullptr;
-    try {
-      if (element->ObjectType() == otIndirectReference)
-        return FRepository ? FRepository->GetDictionary(element->Number()) : nullptr;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-      return nullptr;
+    if (element->ObjectType() == otIndirectReference) {
+      TdxPDFDictionary* field = nullptr;
+      if (FRepository)
+        TdxPDFUtils::RunOptional([&] { field = FRepository->GetDictionary(element->Number()); });
+      return field;
     }
     if (PDFCast<TdxPDFStream>(element)) return nullptr;
     return PDFCast<TdxPDFDictionary>(element);
   }
 
   static TdxPDFArray* Kids(TdxPDFDictionary* field) {
-    try {
-      return field->GetArray("Kids");
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-      return nullptr;
-    }
+    TdxPDFArray* kids = nullptr;
+    TdxPDFUtils::RunOptional([&] { kids = field->GetArray("Kids"); });
+    return kids;
   }
 
   static std::string TypeOf(TdxPDFDictionary* field, const std::string& inherited) {
@@ -149,40 +143,36 @@ void TdxPDFCatalog::DoRead(TdxPDFDictionary* dictionary) {
   });
   // The members below are optional: one that cannot be read is left out
   // rather than making the whole file unopenable.
-  try {
-    FOpenAction.reset(dictionary->GetObject("OpenAction"));
-    if (FOpenAction && !PDFCast<TdxPDFArray>(FOpenAction.get()) &&
-        !PDFCast<TdxPDFDictionary>(FOpenAction.get()))
-      FOpenAction = nullptr;
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        FOpenAction.reset(dictionary->GetObject("OpenAction"));
+        if (FOpenAction && !PDFCast<TdxPDFArray>(FOpenAction.get()) &&
+            !PDFCast<TdxPDFDictionary>(FOpenAction.get()))
+          FOpenAction = nullptr;
+      }))
     FOpenAction = nullptr;
-  }
   FAcroForm.reset(GetOptionalDictionary("AcroForm"));
-  try {
-    TdxPDFStream* metadata = nullptr;
-    if (dictionary->TryGetStream("Metadata", metadata)) FMetadata->ReadFromStream(metadata);
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] {
+        TdxPDFStream* metadata = nullptr;
+        if (dictionary->TryGetStream("Metadata", metadata)) FMetadata->ReadFromStream(metadata);
+      }))
     FMetadata->Clear();
-  }
 }
 
 TdxPDFDictionary* TdxPDFCatalog::GetOptionalDictionary(std::string_view key) const {
   if (!FDictionary) return nullptr;
-  try {
-    return FDictionary->GetDictionary(key);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  TdxPDFDictionary* result = nullptr;
+  TdxPDFUtils::RunOptional([&] { result = FDictionary->GetDictionary(key); });
+  return result;
 }
 
 bool TdxPDFCatalog::HasFields() const {
   if (!FAcroForm) return false;
-  try {
+  bool result = false;
+  TdxPDFUtils::RunOptional([&] {
     TdxPDFArray* fields = FAcroForm->GetArray("Fields");
-    return fields && fields->Count() > 0;
-  } catch (const std::exception&) {
-    return false;
-  }
+    result = fields && fields->Count() > 0;
+  });
+  return result;
 }
 
 TdxPDFDictionary* TdxPDFCatalog::Names() const {
@@ -210,26 +200,23 @@ bool TdxPDFCatalog::IsEmpty() const {
 
 bool TdxPDFCatalog::HasSignatures() const {
   if (!FAcroForm) return false;
-  try {
-    if (FAcroForm->GetInteger("SigFlags", 0) & 1) return true;
+  bool result = false;
+  TdxPDFUtils::RunOptional([&] {
+    if (FAcroForm->GetInteger("SigFlags", 0) & 1) {
+      result = true;
+      return;
+    }
     TFieldTree tree(GetRepository());
-    return tree.HasSignedField(FAcroForm->GetArray("Fields"), {}, 0);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return false;
-  }
+    result = tree.HasSignedField(FAcroForm->GetArray("Fields"), {}, 0);
+  });
+  return result;
 }
 
 void TdxPDFCatalog::RemoveSignatureFields(std::unordered_set<int32_t>& numbers,
                                           std::unordered_set<const TdxPDFBase*>& objects) {
   if (!FAcroForm) return;
   TdxPDFArray* fields = nullptr;
-  try {
-    fields = FAcroForm->GetArray("Fields");
-  } catch (const std::exception&) {
-    fields = nullptr;
-  }
+  TdxPDFUtils::RunOptional([&] { fields = FAcroForm->GetArray("Fields"); });
   TFieldTree tree(GetRepository());
   FAcroForm->Add("Fields", tree.RemoveSignatureFields(fields, {}, 0, numbers, objects));
   FAcroForm->Remove("SigFlags");
@@ -241,11 +228,7 @@ std::vector<TdxPDFDictionary*> TdxPDFCatalog::GetFields() const {
   std::vector<TdxPDFDictionary*> result;
   if (!FAcroForm) return result;
   TdxPDFArray* fields = nullptr;
-  try {
-    fields = FAcroForm->GetArray("Fields");
-  } catch (const std::exception&) {
-    return result;
-  }
+  TdxPDFUtils::RunOptional([&] { fields = FAcroForm->GetArray("Fields"); });
   if (!fields) return result;
   TFieldTree tree(GetRepository());
   for (const auto& element : fields->ElementList())
@@ -261,11 +244,10 @@ void TdxPDFCatalog::AddFields(const std::vector<int32_t>& numbers) {
                            : MakeRef<TdxPDFDictionary>();
   }
   RefPtr<TdxPDFArray> fields = MakeRef<TdxPDFArray>();
-  try {
+  TdxPDFUtils::RunOptional([&] {
     if (TdxPDFArray* old = FAcroForm->GetArray("Fields"))
       for (const auto& element : old->ElementList()) fields->Add(element);
-  } catch (const std::exception&) {
-  }
+  });
   for (int32_t number : numbers) fields->Add(MakeRef<TdxPDFReference>(number, 0));
   FAcroForm->Add("Fields", fields);
   NotifyInteractiveLayerChanged();
@@ -280,7 +262,7 @@ void TdxPDFCatalog::PageDeleting(TdxPDFPage* page) {
     try {
       (this->*step)(page);
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
   }
   // An open destination on the deleted page goes to no page.
@@ -313,7 +295,7 @@ void TdxPDFCatalog::DeleteDestinations(TdxPDFPage* page) {
     try {
       destination = TdxPDFCustomDestination::CreateFromValue(this, value.get());
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
     if (destination && onPage(destination.get()))
       removed = true;
@@ -349,7 +331,7 @@ void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
         if (TdxPDFCustomDestination* destination = goTo->Destination())
           return destination->Page() == page;
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
     return false;
   };
@@ -360,7 +342,7 @@ void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
     try {
       data = other->GetPageData();
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       continue;
     }
     if (data) data->RemoveAnnotations(goesToPage);
@@ -398,7 +380,7 @@ TdxPDFDocumentNames* TdxPDFCatalog::DocumentNames() {
       try {
         names->Read(dictionary);
       } catch (const std::exception&) {
-        TdxPDFUtils::RethrowIfFatal();
+        if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       }
     }
     FNames = names;
@@ -425,7 +407,7 @@ TdxPDFOutlines* TdxPDFCatalog::GetOutlines() {
       try {
         outlines->ReadTree(this, dictionary);
       } catch (const std::exception&) {
-        TdxPDFUtils::RethrowIfFatal();
+        if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       }
       FOutlines = outlines;
     }
@@ -480,7 +462,7 @@ RefPtr<TdxPDFCustomDestination> TdxPDFCatalog::FindDestination(std::string_view 
   try {
     return TdxPDFCustomDestination::CreateFromValue(this, dests->GetValue(name));
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     return nullptr;
   }
 }
@@ -496,7 +478,7 @@ void TdxPDFCatalog::ReadOpenAction() {
       FOpenActionModel = TdxPDFCustomAction::CreateFromValue(this, FOpenAction.get());
     }
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
 }
 

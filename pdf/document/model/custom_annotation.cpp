@@ -224,12 +224,8 @@ void TdxPDFCustomAnnotation::EnsureResolved() {
   std::lock_guard lock(FLock);
   if (FResolved || !FDictionary) return;
   FResolved = true;
-  try {
-    ReadAnnotationDictionary(FDictionary.get());
-  } catch (const std::exception&) {
-    // An entry that cannot be read keeps its default; the annotation stays.
-    TdxPDFUtils::RethrowIfFatal();
-  }
+  // An entry that cannot be read keeps its default; the annotation stays.
+  TdxPDFUtils::RunOptional([&] { ReadAnnotationDictionary(FDictionary.get()); });
 }
 
 void TdxPDFCustomAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {

@@ -41,11 +41,10 @@ TdxPDFObject* TdxPDFDeferredObject::ResolvedObject() {
     throw;
   } catch (const EdxPDFAbortException&) {
     throw;
-  } catch (const std::bad_alloc&) {
-    throw;
   } catch (const std::exception&) {
     // A short array or a value of the wrong kind in the dictionary read: the
     // engine's error, not the platform's, reaches the caller.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     TdxPDFUtils::RaiseException();
   }
   if (!resolved) return nullptr;

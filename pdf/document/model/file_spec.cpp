@@ -36,7 +36,7 @@ void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
   try {
     params = dictionary->GetDictionary("Params");
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
   if (!params) return;
   try {
@@ -45,7 +45,7 @@ void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
     FCreationDate = params->GetDate("CreationDate");
     FModificationDate = params->GetDate("ModDate");
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
 }
 
@@ -57,7 +57,7 @@ TBytes TdxPDFFileSpecificationData::Data() {
       FData = FStream->UncompressedData();
     } catch (const std::exception&) {
       // A file that does not decode has no bytes; the document stays usable.
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       FData.clear();
     }
   }
@@ -290,7 +290,7 @@ void TdxPDFFileAttachmentList::Refresh() {
     try {
       data = pages->GetPage(i)->GetPageData();
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       continue;
     }
     if (!data) continue;

@@ -50,7 +50,7 @@ std::vector<RefPtr<TdxPDFHyperlink>> TdxPDFHyperlink::ReadPage(TdxPDFCatalog* ca
       result.push_back(link);
     } catch (const std::exception&) {
       // One link that cannot be read leaves the others.
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     }
   }
   return result;

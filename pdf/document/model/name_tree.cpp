@@ -111,7 +111,7 @@ TdxPDFObject* TdxPDFCustomTree::GetModel(std::string_view key) {
       entry.Model = CreateModel(entry.Raw.get());
     } catch (const std::exception&) {
       // A value that cannot be read is no value.
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       entry.Model = nullptr;
     }
   }

@@ -18,7 +18,7 @@ TdxPDFBase* TdxPDFNavigationUtils::Resolve(TdxPDFDocumentRepository* repository,
     try {
       value = TdxPDFRepositoryObjects::Resolve(repository, value);
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       return nullptr;
     }
     // A number that became a model object is no raw value.
@@ -37,7 +37,7 @@ TdxPDFDictionary* TdxPDFNavigationUtils::ResolveDictionary(TdxPDFDocumentReposit
     try {
       return TdxPDFRepositoryObjects::ResolveDictionary(repository, value);
     } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       return nullptr;
     }
   }

@@ -5,9 +5,13 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/colorspaces/color_space_registration.h"
+#include "pdf/document/resources/colorspaces/cie_based_color_spaces.h"
+#include "pdf/document/resources/colorspaces/colorant_color_spaces.h"
+#include "pdf/document/resources/colorspaces/icc_based_color_space.h"
+#include "pdf/document/resources/colorspaces/indexed_color_space.h"
 #include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/interactive/signature_transform_method.h"
+#include "pdf/document/resources/functions/pdf_function.h"
+#include "pdf/document/resources/gradient_shadings.h"
 
 namespace {
 
@@ -24,10 +28,21 @@ void RegisterDocumentModelClasses(TdxPDFObjectFactory& factory) {
   factory.RegisterClass(PDFObjectClassOf<TdxPDFPatternColorSpace>());
   factory.RegisterClass(PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
   factory.RegisterClass("RGB", PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
-  // The other families and the predefined functions live with the content library.
-  RegisterContentModelClasses(factory);
-  // The signature transform methods live with the signature classes.
-  RegisterSignatureModelClasses(factory);
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFCalGrayColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFCalRGBColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFDeviceNColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFICCBasedColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFIndexedColorSpace>());
+  factory.RegisterClass("I", PDFObjectClassOf<TdxPDFIndexedColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFLabColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFNChannelColorSpace>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFSeparationColorSpace>());
+  // The predefined functions and the shading kinds.
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFDefaultFunction>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFIdentityFunction>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFFunctionBasedShading>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFAxialShading>());
+  factory.RegisterClass(PDFObjectClassOf<TdxPDFRadialShading>());
 }
 
 }  // namespace

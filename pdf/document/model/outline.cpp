@@ -65,14 +65,14 @@ void TdxPDFOutline::ReadEntries(TdxPDFCatalog* catalog, TdxPDFDictionary* dictio
   try {
     FAction = TdxPDFCustomAction::CreateFromValue(catalog, dictionary->GetValue("A"));
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     FAction = nullptr;
   }
   try {
     FDestinationInfo = TdxPDFDestinationInfo::Create(catalog, dictionary->GetValue("Dest"));
     FReadDestinationInfo = FDestinationInfo;
   } catch (const std::exception&) {
-    TdxPDFUtils::RethrowIfFatal();
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     FDestinationInfo = nullptr;
   }
   if (auto* color = TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("C")))

@@ -56,18 +56,6 @@ bool ReadBox(TdxPDFDictionary* dictionary, std::string_view key, TdxRectF& box) 
   return true;
 }
 
-// Runs the read of an optional member; a member that does not read (an object
-// that does not parse, a value of the wrong kind) is left out.
-template <class F>
-void ReadOptional(F&& read) {
-  try {
-    read();
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-  }
-}
-
 bool IsZero(const TdxRectF& box) {
   return box == TdxRectF();
 }
@@ -204,7 +192,7 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
       FUseParentRotationAngle = false;
     }
   }
-  ReadOptional([&] {
+  TdxPDFUtils::RunOptional([&] {
     if (TdxPDFDictionary* resources = dictionary->GetDictionary("Resources")) {
       FResources.reset(resources);
       FResourcesOwner.reset(dictionary);
@@ -531,15 +519,15 @@ void TdxPDFPage::DoRead(TdxPDFDictionary* dictionary) {
   const std::string type = TypeOf(dictionary);
   if (type != "Page" && !type.empty()) TdxPDFUtils::Abort();
   FDictionary.reset(dictionary);
-  ReadOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
+  TdxPDFUtils::RunOptional([&] { FLastModified = dictionary->GetDate("LastModified"); });
   FDisplayDuration = dictionary->GetDouble("Dur", -1);
-  ReadOptional([&] {
+  TdxPDFUtils::RunOptional([&] {
     FStructParents = ClampToInt32(dictionary->GetInteger("StructParents", dxPDFUndefinedNumber));
   });
-  ReadOptional([&] {
+  TdxPDFUtils::RunOptional([&] {
     FPreferredZoomFactor = ClampToInt32(dictionary->GetInteger("PZ", dxPDFUndefinedNumber));
   });
-  ReadOptional([&] { FID = dictionary->GetBytes("ID"); });
+  TdxPDFUtils::RunOptional([&] { FID = dictionary->GetBytes("ID"); });
 }
 
 TdxRectF TdxPDFPage::Bounds() const {
@@ -745,8 +733,8 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
 void TdxPDFPageData::DoRead(TdxPDFDictionary* dictionary) {
   // What does not read is no content, no group: the page still shows.
   FDictionary.reset(dictionary);
-  ReadOptional([&] { ReadContents(dictionary); });
-  ReadOptional([&] { FTransparencyGroup.reset(dictionary->GetDictionary("Group")); });
+  TdxPDFUtils::RunOptional([&] { ReadContents(dictionary); });
+  TdxPDFUtils::RunOptional([&] { FTransparencyGroup.reset(dictionary->GetDictionary("Group")); });
 }
 
 void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
@@ -762,7 +750,7 @@ void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
         if (item->ObjectType() == otIndirectReference) {
           if (!repository) continue;
           TdxPDFBase* resolved = nullptr;
-          ReadOptional([&] { resolved = repository->GetObject(item->Number()); });
+          TdxPDFUtils::RunOptional([&] { resolved = repository->GetObject(item->Number()); });
           item = resolved;
         }
         if (auto* stream = PDFCast<TdxPDFStream>(item)) FContents.emplace_back(stream);
@@ -853,7 +841,8 @@ std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(Td
 
 void TdxPDFPageData::LoadAnnotations() {
   TdxPDFArray* annots = nullptr;
-  ReadOptional([&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
+  TdxPDFUtils::RunOptional(
+      [&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
   if (!annots) return;
   TdxPDFDocumentRepository* repository = GetRepository();
   for (const auto& element : annots->ElementList()) {
@@ -861,7 +850,7 @@ void TdxPDFPageData::LoadAnnotations() {
     TdxPDFDictionary* annotation = nullptr;
     if (item->ObjectType() == otIndirectReference) {
       if (!repository) continue;
-      ReadOptional([&] { annotation = repository->GetDictionary(item->Number()); });
+      TdxPDFUtils::RunOptional([&] { annotation = repository->GetDictionary(item->Number()); });
     } else {
       annotation = PDFCast<TdxPDFDictionary>(item);
     }
@@ -887,7 +876,7 @@ void TdxPDFPageData::RemoveAnnotations(const std::function<bool(TdxPDFBase*)>& p
   // The page's own /Annots follows, so that the page data read again agrees.
   if (FDictionary) {
     TdxPDFArray* annots = nullptr;
-    ReadOptional([&] { annots = FDictionary->GetArray("Annots"); });
+    TdxPDFUtils::RunOptional([&] { annots = FDictionary->GetArray("Annots"); });
     if (annots) {
       RefPtr<TdxPDFArray> kept = MakeRef<TdxPDFArray>();
       for (const auto& element : annots->ElementList())

@@ -51,10 +51,7 @@ TdxPDFObjectSummary ReadEveryObject(
   for (int32_t number : repository.ObjectNumbers()) {
     ++summary.Objects;
     TdxPDFBase* object = nullptr;
-    try {
-      object = repository.GetObject(number);
-    } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
+    if (!TdxPDFUtils::RunOptional([&] { object = repository.GetObject(number); })) {
       ++summary.Errors;
       if (visit) visit(number, nullptr);
       continue;
@@ -69,13 +66,11 @@ TdxPDFObjectSummary ReadEveryObject(
     if (!stream) continue;
     ++summary.Streams;
     if (summary.DecodedBytes >= maxDecodedBytes) continue;
-    try {
+    TdxPDFUtils::RunOptional([&] {
       TBytes data = stream->UncompressedData();
       if (!data.empty() || stream->Data().empty()) ++summary.DecodedStreams;
       summary.DecodedBytes += static_cast<int64_t>(data.size());
-    } catch (const std::exception&) {
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    });
   }
   return summary;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "imaging/image_filters.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_stream.h"
@@ -12,14 +13,13 @@
 #include "pdf/base/parser/encrypted_structure_parser.h"
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/model/object_factory.h"
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/repository/reader_dictionary.h"
 #include "pdf/document/repository/reader_object_stream.h"
+#include "pdf/document/repository/repository_fonts.h"
 #include "pdf/document/repository/resolved_object_table.h"
-#include "pdf/fonts/font_data_storage.h"
-#include "pdf/fonts/font_provider.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 
@@ -49,11 +49,13 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
       FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
-      FFontDataStorage(std::make_unique<TdxPDFFontDataStorage>([this] { return FolderName(); })),
-      FFontProvider(std::make_unique<TdxPDFFontProvider>([this] { return FolderName(); })) {}
+      FFontStorage(TdxPDFRepositoryFonts::CreateStorage(*this)) {
+  // Streams read through a repository may name the imaging library's filters.
+  TdxPDFImageFilters::Register();
+}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
-  FFontDataStorage->Clear();
+  if (FFontStorage) FFontStorage->Close();
   // Images that outlive the repository must not tell a gone store about it.
   FImageDataStorage->Clear();
   // A model object that outlives the repository must not reach it through its root.
@@ -231,13 +233,11 @@ void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
     if (!slot || slot->ObjectType() != otIndirectReference || slot->Offset() != scanned.Offset)
       continue;
     RefPtr<TdxPDFReaderObjectStream> objectStream;
-    try {
-      TdxPDFStream* stream = GetStream(scanned.Number);
-      if (!stream) continue;
-      objectStream = MakeRef<TdxPDFReaderObjectStream>(this, scanned.Number, stream);
-    } catch (const std::exception&) {
-      continue;
-    }
+    TdxPDFUtils::RunOptional([&] {
+      if (TdxPDFStream* stream = GetStream(scanned.Number))
+        objectStream = MakeRef<TdxPDFReaderObjectStream>(this, scanned.Number, stream);
+    });
+    if (!objectStream) continue;
     Add(scanned.Number, objectStream.get(), true);
     const std::vector<int32_t>& numbers = objectStream->ObjectNumbers();
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -261,7 +261,7 @@ void TdxPDFDocumentRepository::Clear() {
   BreakReferenceCycles();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
-  FFontProvider->Clear();
+  if (FFontStorage) FFontStorage->Clear();
 }
 
 RefPtr<TdxPDFDictionary> TdxPDFDocumentRepository::CreateDictionary() {

@@ -19,8 +19,7 @@
 class TStream;
 class TTemporaryFolder;
 class TdxPDFDocumentImageDataStorage;
-class TdxPDFFontDataStorage;
-class TdxPDFFontProvider;
+class IdxPDFRepositoryFontStorage;
 class TdxPDFDocumentParser;
 class TdxPDFDocumentRepositoryParent;
 class TdxPDFEncryptionInfo;
@@ -150,11 +149,10 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   TdxPDFResolvedObjectTable& ResolvedObjects() { return *FResolvedObjects; }
   // The document's images and the cache of their decoded rasters (300 MiB).
   TdxPDFDocumentImageDataStorage& ImageDataStorage() { return *FImageDataStorage; }
-  // The document's fonts registered with the glyph layer.
-  TdxPDFFontDataStorage& FontDataStorage() { return *FFontDataStorage; }
-  // The installed fonts the document's generated text draws with; its
-  // editable fonts go when the repository is cleared.
-  TdxPDFFontProvider& FontProvider() { return *FFontProvider; }
+  // The fonts library's storage of the document's fonts (their registrations
+  // with the glyph layer, the installed fonts of generated text); null when
+  // the fonts library was not installed when the repository was made.
+  IdxPDFRepositoryFontStorage* FontStorage() const { return FFontStorage.get(); }
 
  protected:
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
@@ -186,6 +184,5 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   std::unique_ptr<TdxPDFResolvedObjectTable> FResolvedObjects;
   std::unique_ptr<TdxPDFDocumentImageDataStorage> FImageDataStorage;
   // Last: its registrations (and their files in the folder) go first.
-  std::unique_ptr<TdxPDFFontDataStorage> FFontDataStorage;
-  std::unique_ptr<TdxPDFFontProvider> FFontProvider;
+  std::unique_ptr<IdxPDFRepositoryFontStorage> FFontStorage;
 };

@@ -13,19 +13,19 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/object_factory.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_fonts.h"
+#include "pdf/document/repository/resolved_object_table.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
-#include "pdf/document/model/object_factory.h"
-#include "pdf/document/repository/resolved_object_table.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
 #include "pdf/document/resources/soft_mask.h"
 #include "pdf/document/resources/transparency_group.h"
 #include "pdf/document/resources/xobject.h"
-#include "pdf/fonts/font_factory.h"
 
 namespace {
 
@@ -291,15 +291,11 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
   struct TPop {
     ~TPop() { reading.pop_back(); }
   } pop;
+  // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
   RefPtr<TdxPDFCustomFont> font;
-  try {
-    font = TdxPDFFontFactory::Instance().CreateFont(repository, dictionary);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    // A font that cannot be read is no font: the text that uses it is skipped, the page stays.
+  if (!TdxPDFUtils::RunOptional(
+          [&] { font = TdxPDFRepositoryFonts::CreateFont(repository, dictionary); }))
     return nullptr;
-  }
   return Share(repository, dictionary->Number(), font);
 }
 

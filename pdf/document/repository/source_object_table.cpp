@@ -40,15 +40,9 @@ TdxPDFObject* TdxPDFSourceObjectTable::Resolve(int32_t number) {
     return nullptr;
   if (auto it = FModelObjects.find(number); it != FModelObjects.end()) return it->second;
   if (auto it = FWrappers.find(number); it != FWrappers.end()) return it->second.get();
+  // An object that does not parse is written as what a reader makes of it: null.
   TdxPDFBase* object = nullptr;
-  try {
-    object = FRepository->GetObject(number);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    // An object that does not parse is written as what a reader makes of it: null.
-    object = nullptr;
-  }
+  TdxPDFUtils::RunOptional([&] { object = FRepository->GetObject(number); });
   if (auto* model = dynamic_cast<TdxPDFObject*>(object)) return model;
   TdxPDFObject* result = nullptr;
   if (object) {
@@ -80,12 +74,6 @@ int32_t TdxPDFSourceObjectTable::NumberOf(TdxPDFBase* object) {
     return dxPDFUndefinedNumber;
   // A number alone does not make an indirect object: only the table's entry of it is one.
   TdxPDFBase* entry = nullptr;
-  try {
-    entry = FRepository->GetObject(number);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    entry = nullptr;
-  }
+  TdxPDFUtils::RunOptional([&] { entry = FRepository->GetObject(number); });
   return entry == indirect ? number : dxPDFUndefinedNumber;
 }

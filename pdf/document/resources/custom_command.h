@@ -15,6 +15,7 @@ class TdxPDFGraphicsStateParameters;
 class TdxPDFResources;
 class TdxPDFWriter;
 class TdxPDFXForm;
+struct TdxPDFTransformationMatrix;
 
 // One operator of a content stream with its operands already converted and
 // its resources already looked up. Commands are made once (by the content
@@ -40,6 +41,11 @@ class TdxPDFCustomCommand : public TdxPDFBase {
   virtual TdxPDFXForm* GetXForm() const { return nullptr; }
   virtual TdxPDFGraphicsStateParameters* GetGraphicsStateParameters() const { return nullptr; }
   virtual TdxPDFCustomShading* GetShading() const { return nullptr; }
+  // What a Type 3 font measures its glyph procedures by: the glyph box a d1
+  // command sets (false for any other command) and the matrix a cm command
+  // concatenates (null for any other).
+  virtual bool GetGlyphBoundingBox(TdxRectF&) const { return false; }
+  virtual const TdxPDFTransformationMatrix* GetConcatenatedMatrix() const { return nullptr; }
 
   // True for a command of this class or a descendant whose state compares equal.
   bool Equals(const TdxPDFBase* other) const override;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/image_color_transform.h"
+#include "pdf/document/resources/image_color_transform.h"
 #include "imaging/image_data_sources.h"
 #include "imaging/image_scanline_links.h"
 #include "imaging/image_scanline_source_factory.h"

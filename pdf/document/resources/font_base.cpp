@@ -15,8 +15,8 @@
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
-#include "pdf/fonts/character_mapping.h"
-#include "pdf/fonts/cmap_stream_parser.h"
+#include "pdf/document/resources/character_mapping.h"
+#include "pdf/document/resources/cmap_stream_parser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/functions/pdf_function.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/graphics_state_parameters.h"

@@ -4,7 +4,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/functions/pdf_function.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/transparency_group.h"
@@ -26,12 +26,9 @@ void TdxPDFCustomSoftMask::DoRead(TdxPDFDictionary* dictionary) {
     FTransparencyGroup = dynamic_cast<TdxPDFXFormGroup*>(form.get());
   }
   if (TdxPDFBase* transfer = dictionary->GetValue("TR")) {
-    try {
-      FTransparencyFunction = TdxPDFCustomFunction::Parse(repository, transfer, this);
-    } catch (const std::exception&) {
-      // A transfer function that cannot be read leaves the values as they are.
-      TdxPDFUtils::RethrowIfFatal();
-    }
+    // A transfer function that cannot be read leaves the values as they are.
+    TdxPDFUtils::RunOptional(
+        [&] { FTransparencyFunction = TdxPDFCustomFunction::Parse(repository, transfer, this); });
   }
 }
 

@@ -1,6 +1,7 @@
 #include "pdf/document/resources/transparency_group.h"
 
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
@@ -14,13 +15,10 @@ TdxPDFCustomColorSpace* TdxPDFTransparencyGroup::ColorSpace() const {
 void TdxPDFTransparencyGroup::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFDocumentRepository* repository = GetRepository();
   if (TdxPDFBase* space = dictionary->GetValue("CS")) {
-    try {
+    // A group whose space cannot be read blends as if it named none.
+    TdxPDFUtils::RunOptional([&] {
       FColorSpace = TdxPDFRepositoryObjects::CreateColorSpace(repository, space, nullptr, this);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      // A group whose space cannot be read blends as if it named none.
-    }
+    });
   }
   FIsolated = dictionary->GetBoolean("I", false);
   FKnockout = dictionary->GetBoolean("K", false);

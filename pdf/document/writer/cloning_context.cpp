@@ -46,13 +46,10 @@ constexpr int kMaxFieldDepth = TdxPDFLimits::MaxFieldDepth;
 
 TdxPDFDictionary* ResolveDictionary(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
   if (!value) return nullptr;
-  try {
-    if (value->ObjectType() == otIndirectReference)
-      return repository->GetDictionary(value->Number());
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return nullptr;
+  if (value->ObjectType() == otIndirectReference) {
+    TdxPDFDictionary* dictionary = nullptr;
+    TdxPDFUtils::RunOptional([&] { dictionary = repository->GetDictionary(value->Number()); });
+    return dictionary;
   }
   if (PDFCast<TdxPDFStream>(value)) return nullptr;
   return PDFCast<TdxPDFDictionary>(value);
@@ -62,13 +59,9 @@ using TNameTreeEntries = std::vector<std::pair<std::string, RefPtr<TdxPDFBase>>>
 
 TdxPDFBase* Resolve(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
   if (!value || value->ObjectType() != otIndirectReference) return value;
-  try {
-    return repository->GetObject(value->Number());
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  TdxPDFBase* object = nullptr;
+  TdxPDFUtils::RunOptional([&] { object = repository->GetObject(value->Number()); });
+  return object;
 }
 
 // The pairs of one of the catalog's name trees as its model holds them now, so

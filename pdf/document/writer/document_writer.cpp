@@ -23,7 +23,6 @@
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
-#include "pdf/interactive/signature.h"
 #include "platform/stream.h"
 
 namespace {
@@ -295,9 +294,10 @@ void TdxPDFDocumentWriter::RegisterModelObjects() {
 
 void TdxPDFDocumentWriter::Write(bool deleteEmbeddedSignatures) {
   if (deleteEmbeddedSignatures) FDocument->DeleteEmbeddedSignatures();
-  RefPtr<TdxPDFSignature> signature = FDocument->CreateSignature();
+  IdxPDFDocumentSignatureOptions* signing = FDocument->SignatureOptions();
+  if (signing) signing->CreateSignature();
   TdxPDFDocumentCustomWriter::Write();
-  if (signature) signature->Patch(*this);
+  if (signing) signing->PatchSignature(*this);
 }
 
 std::string TdxPDFDocumentWriter::GetHeader() {

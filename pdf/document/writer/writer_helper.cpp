@@ -73,13 +73,8 @@ int32_t TdxPDFWriterHelper::RegisterDecodedStream(TdxPDFStream* stream) {
   auto it = FDecodedStreams.find(stream);
   if (it != FDecodedStreams.end()) return RegisterIndirectObject(it->second);
   TBytes data;
-  try {
-    data = stream->UncompressedData();
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
+  if (!TdxPDFUtils::RunOptional([&] { data = stream->UncompressedData(); }))
     return RegisterIndirectValue(stream);
-  }
   TdxPDFWriterDataObject* object = CreateStream(data);
   FDecodedStreams.emplace(stream, object);
   // The key is held so that its address cannot be taken by another stream.

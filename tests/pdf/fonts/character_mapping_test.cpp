@@ -1,11 +1,11 @@
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pdf/fonts/cmap_stream_parser.h"
+#include "pdf/document/resources/cmap_stream_parser.h"
 
 namespace {
 

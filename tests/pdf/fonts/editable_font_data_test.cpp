@@ -2,8 +2,8 @@
 // and its ToUnicode map, widths, and the styles the system must simulate.
 #include <gtest/gtest.h>
 
-#include "pdf/content/text_state.h"
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/fonts/text_state.h"
+#include "pdf/document/resources/character_mapping.h"
 #include "pdf/fonts/editable_font_data.h"
 #include "pdf/fonts/editable_font_data_cache.h"
 #include "pdf/fonts/font_descriptors.h"

@@ -15,7 +15,8 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_helper.h"
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
+#include "pdf/fonts/document_fonts.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
@@ -85,7 +86,8 @@ void Exercise(TdxPDFCustomFont* font, TTotals& totals) {
   const TdxPDFFontProgramFacade* program = facade ? facade->Program() : nullptr;
   if (program && !dynamic_cast<const TdxPDFNonEmbeddedFontProgramFacade*>(program)) {
     ++totals.Embedded;
-    TdxPDFFontDataStorage::TLease lease = font->GetRepository()->FontDataStorage().Add(*font);
+    TdxPDFFontDataStorage::TLease lease =
+        TdxPDFDocumentFonts::Of(font->GetRepository())->DataStorage().Add(*font);
     EXPECT_TRUE(lease);
     if (lease.Face()) ++totals.Registered;
   }

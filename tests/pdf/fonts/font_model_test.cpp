@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/base/objects/pdf_array.h"
-#include "pdf/fonts/character_mapping.h"
+#include "pdf/document/resources/character_mapping.h"
 #include "pdf/fonts/composite_font_encoding.h"
 #include "pdf/fonts/font_data.h"
 #include "pdf/fonts/font_factory.h"

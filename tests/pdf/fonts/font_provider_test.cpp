@@ -8,6 +8,7 @@
 
 #include "pdf/content/content_commands.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/fonts/document_fonts.h"
 #include "pdf/fonts/editable_font_data_cache.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_provider.h"
@@ -171,7 +172,7 @@ TEST_F(FontProviderFontTest, FontOfTheCommandThroughItsSubstitute) {
 
 TEST(FontProviderTest, FontsOfTheDocumentAndTheDefault) {
   auto repository = MakeRef<TdxPDFDocumentRepository>();
-  TdxPDFFontProvider& provider = repository->FontProvider();
+  TdxPDFFontProvider& provider = TdxPDFDocumentFonts::Of(repository.get())->Provider();
   TdxPDFEditableFontData* fallback = provider.GetFontData(nullptr);
   ASSERT_NE(fallback, nullptr);
   EXPECT_EQ(fallback->FontDataFacade().FontFamily(), "Liberation Serif");

@@ -38,7 +38,7 @@ void Load(TLoaded& loaded, const std::string& signature, const std::string& extr
       {11, signature}};
   if (!extra.empty()) objects.push_back({12, extra});
   loaded.Document.LoadFromBytes(FormDocument("10 0 R", objects));
-  TdxPDFSignatureOptions& options = loaded.Document.SignatureOptions();
+  TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(loaded.Document);
   ASSERT_EQ(options.EmbeddedSignatureCount(), 1);
   loaded.Field = options.EmbeddedSignatures(0).Field();
   ASSERT_NE(loaded.Field, nullptr);
@@ -91,7 +91,8 @@ TEST(SignatureReadingTest, EntriesOfTheDictionaryAndTheField) {
   EXPECT_EQ(signature.FilledInInteractiveFormFieldCount(), 3);
   EXPECT_TRUE(signature.ByteRanges().empty());
   // The request made from it, and the widget it shows in.
-  const TdxPDFSignatureFieldInfo& info = loaded.Document.SignatureOptions().EmbeddedSignatures(0);
+  const TdxPDFSignatureFieldInfo& info =
+      TdxPDFSignatureOptions::Of(loaded.Document).EmbeddedSignatures(0);
   EXPECT_EQ(info.Reason, "Approved");
   EXPECT_EQ(info.Location, "Beograd");
   EXPECT_EQ(info.ContactInfo, "pera@example.org");
@@ -101,7 +102,7 @@ TEST(SignatureReadingTest, EntriesOfTheDictionaryAndTheField) {
   ASSERT_NE(loaded.Field->Widget(), nullptr);
   EXPECT_EQ(loaded.Field->Widget()->Flags(), 132);
   EXPECT_FLOAT_EQ(loaded.Field->Widget()->Rect().FTop, 60);
-  EXPECT_TRUE(loaded.Document.SignatureOptions().IsDocumentSigned());
+  EXPECT_TRUE(TdxPDFSignatureOptions::Of(loaded.Document).IsDocumentSigned());
   EXPECT_TRUE(loaded.Document.IsSigned());
 }
 
@@ -195,7 +196,7 @@ TEST(SignatureReadingTest, FieldsAreFoundThroughTheTreeWithTheirFullNames) {
         "<< /T (group) /FT /Sig /Kids [10 0 R] /Lock << /Action /Exclude /Fields [(x)] >> "
         "/V << /Filter /Adobe.PPKLite /ByteRange [0 1 3 4] >> >>"},
        {13, "<< /FT /Sig /T (empty) /Rect [0 0 0 0] >>"}}));
-  TdxPDFSignatureOptions& options = document.SignatureOptions();
+  TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(document);
   ASSERT_EQ(options.EmbeddedSignatureCount(), 2);
   const TdxPDFInteractiveFormSignatureField* first = options.EmbeddedSignatures(0).Field();
   EXPECT_EQ(first->FullName(), "top.group");

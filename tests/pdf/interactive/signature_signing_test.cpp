@@ -46,8 +46,8 @@ TdxPDFSignatureFieldInfo Request(const std::string& pfx) {
 }
 
 void EnableSigning(TdxPDFDocument& document, const TdxPDFSignatureFieldInfo& request) {
-  document.SignatureOptions().Enabled = true;
-  document.SignatureOptions().SetSignature(request);
+  TdxPDFSignatureOptions::Of(document).Enabled = true;
+  TdxPDFSignatureOptions::Of(document).SetSignature(request);
 }
 
 std::string SaveToText(TdxPDFDocument& document, bool allowSignatureRemoval = false) {
@@ -189,7 +189,7 @@ TEST(SignatureSigningTest, TheSavedFileCarriesTheSignatureAndItsField) {
   // Read back: one signature, on the first page, next to the annotation that was there.
   TdxPDFDocument saved;
   saved.LoadFromBytes(ToBytes(text));
-  TdxPDFSignatureOptions& options = saved.SignatureOptions();
+  TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(saved);
   ASSERT_EQ(options.EmbeddedSignatureCount(), 1);
   const TdxPDFSignature* signature = options.EmbeddedSignatures(0).Field()->Signature();
   ASSERT_NE(signature, nullptr);
@@ -202,8 +202,8 @@ TEST(SignatureSigningTest, TheSavedFileCarriesTheSignatureAndItsField) {
 
   // The document in memory is signed now: a plain save is refused, removing works.
   EXPECT_TRUE(document.IsSigned());
-  EXPECT_EQ(document.SignatureOptions().EmbeddedSignatureCount(), 1);
-  document.SignatureOptions().Enabled = false;
+  EXPECT_EQ(TdxPDFSignatureOptions::Of(document).EmbeddedSignatureCount(), 1);
+  TdxPDFSignatureOptions::Of(document).Enabled = false;
   EXPECT_THROW(SaveToText(document), EdxPDFException);
   const std::string unsigned_ = SaveToText(document, true);
   EXPECT_EQ(unsigned_.find("/ByteRange"), std::string::npos);
@@ -226,10 +226,10 @@ TEST(SignatureSigningTest, AFailedSaveTakesTheFieldOutAgain) {
   EXPECT_EQ(MessageText([&] { document.SaveToFile(target); }), "disk full");
   EXPECT_EQ(TestProcess::ReadFile(target), "the old file");
   EXPECT_FALSE(document.IsSigned());
-  EXPECT_EQ(document.SignatureOptions().EmbeddedSignatureCount(), 0);
+  EXPECT_EQ(TdxPDFSignatureOptions::Of(document).EmbeddedSignatureCount(), 0);
   EXPECT_EQ(document.Catalog()->Pages()->GetPage(0)->GetPageData()->Annotations().size(), 1u);
   document.OnSaveProgress = nullptr;
-  document.SignatureOptions().Enabled = false;
+  TdxPDFSignatureOptions::Of(document).Enabled = false;
   const std::string text = SaveToText(document);
   EXPECT_EQ(text.find("/Sig"), std::string::npos);
   EXPECT_EQ(text.find("/FT"), std::string::npos);
@@ -350,8 +350,9 @@ TEST(SignatureSigningTest, AnImageAppearanceIsAFormOfTheWidgetsSize) {
   }
   TdxPDFDocument saved;
   saved.LoadFromBytes(ToBytes(text));
-  ASSERT_EQ(saved.SignatureOptions().EmbeddedSignatureCount(), 1);
-  EXPECT_EQ(saved.SignatureOptions().EmbeddedSignatures(0).Appearance().RotationAngle, raPlus90);
+  ASSERT_EQ(TdxPDFSignatureOptions::Of(saved).EmbeddedSignatureCount(), 1);
+  EXPECT_EQ(TdxPDFSignatureOptions::Of(saved).EmbeddedSignatures(0).Appearance().RotationAngle,
+            raPlus90);
 
   // A page the document does not have is refused before anything is added.
   TdxPDFDocument other;

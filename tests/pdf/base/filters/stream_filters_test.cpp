@@ -4,7 +4,6 @@
 #include "pdf/base/filters/ccitt_fax_filter.h"
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/filters/flate_lzw_filters.h"
-#include "pdf/base/filters/image_filters.h"
 #include "pdf/base/filters/run_length_filter.h"
 #include "pdf/base/filters/stream_filter_factory.h"
 #include "pdf/base/objects/pdf_array.h"
@@ -46,20 +45,15 @@ TEST(StreamFilterRegistry, FullAndShortNames) {
       {"A85", "ASCII85Decode"},
       {"RunLengthDecode", "RunLengthDecode"},
       {"RL", "RunLengthDecode"},
-      {"DCTDecode", "DCTDecode"},
-      {"DCT", "DCTDecode"},
       {"CCITTFaxDecode", "CCITTFaxDecode"},
       {"CCF", "CCITTFaxDecode"},
-      {"JBIG2Decode", "JBIG2Decode"},
-      {"JPXDecode", "JPXDecode"},
-      {"JPX", "JPXDecode"},
   };
   for (const auto& c : cases) {
     auto filter = TdxPDFStreamFilterFactory::Create(c.Name, nullptr);
     EXPECT_EQ(filter->GetName(), c.FullName) << c.Name;
   }
-  // Nine classes, eight of them under two names.
-  EXPECT_EQ(TdxPDFStreamFilterFactory::Instance().Count(), 17);
+  // Six classes, each under two names; the image filters come from the imaging library.
+  EXPECT_EQ(TdxPDFStreamFilterFactory::Instance().Count(), 12);
 }
 
 TEST(StreamFilterRegistry, UnknownNamesPassThrough) {
@@ -99,7 +93,7 @@ TEST(StreamFilterChain, LastParametersServeLaterFilters) {
   auto names = MakeRef<TdxPDFArray>();
   names->AddName("FlateDecode");
   names->AddName("FlateDecode");
-  names->AddName("DCTDecode");
+  names->AddName("RunLengthDecode");
   dictionary->Add("Filter", names);
   auto parameters = MakeRef<TdxPDFArray>();
   parameters->AddNull();
@@ -110,7 +104,7 @@ TEST(StreamFilterChain, LastParametersServeLaterFilters) {
   EXPECT_EQ(static_cast<TdxPDFFlateDecodeFilter*>(filters[0])->Predictor(), 1);
   EXPECT_EQ(static_cast<TdxPDFFlateDecodeFilter*>(filters[1])->Predictor(), 12);
   EXPECT_EQ(static_cast<TdxPDFFlateDecodeFilter*>(filters[1])->Columns(), 4);
-  EXPECT_EQ(filters[2]->GetName(), "DCTDecode");
+  EXPECT_EQ(filters[2]->GetName(), "RunLengthDecode");
 }
 
 // A single parameters dictionary beside a one-element /Filter array belongs to
@@ -199,49 +193,6 @@ TEST(RunLengthFilter, OutputBeyondBudgetIsEmpty) {
   EXPECT_EQ(Decode("RL", input).size(), 12800u);
   TFilterBudget budget(1000);
   EXPECT_TRUE(Decode("RL", input).empty());
-}
-
-TEST(ImageFilters, ParametersAndStandIns) {
-  auto parameters = MakeRef<TdxPDFDictionary>();
-  parameters->Add("ColorTransform", MakeRef<TdxPDFInteger>(2));
-  EXPECT_TRUE(Decode("DCTDecode", ToBytes("jpeg"), parameters.get()).empty());
-  parameters->Add("ColorTransform", MakeRef<TdxPDFInteger>(1));
-  auto dct = TdxPDFStreamFilterFactory::Create("DCT", parameters.get());
-  EXPECT_EQ(dct->Decode(ToBytes("jpeg")), ToBytes("jpeg"));
-  EXPECT_TRUE(static_cast<TdxPDFDCTDecodeFilter*>(dct.get())->ColorTransform());
-  auto written = MakeRef<TdxPDFDictionary>();
-  dct->Write(written.get());
-  EXPECT_EQ(PDFCast<TdxPDFInteger>(written->GetObject("ColorTransform"))->Value(), 1);
-
-  // The image decoders give rows, not bytes; JBIG2 is not there yet.
-  EXPECT_TRUE(Decode("JPXDecode", ToBytes("jp2")).empty());
-  EXPECT_TRUE(Decode("JBIG2Decode", ToBytes("jb2")).empty());
-  EXPECT_TRUE(dct->CreateScanlineSource(nullptr, 3, ToBytes(" \njpeg")).IsNull());
-  // Data that is no JPEG 2000 image ends in the silent abort.
-  EXPECT_THROW(
-      TdxPDFStreamFilterFactory::Create("JPX", nullptr)->CreateScanlineSource(nullptr, 3, {}),
-      EdxPDFAbortException);
-
-  auto globals = MakeRef<TdxPDFDictionary>();
-  globals->Add("JBIG2Globals", MakeRef<TdxPDFString>("seg"));
-  auto jbig2 = TdxPDFStreamFilterFactory::Create("JBIG2Decode", globals.get());
-  ASSERT_NE(static_cast<TdxPDFJBIG2DecodeFilter*>(jbig2.get())->GlobalSegments(), nullptr);
-  EXPECT_EQ(static_cast<TdxPDFJBIG2DecodeFilter*>(jbig2.get())->GlobalSegments()->FData,
-            ToBytes("seg"));
-  globals->Add("JBIG2Globals", MakeRef<TdxPDFInteger>(5));
-  EXPECT_FALSE(TdxPDFStreamFilterFactory::Create("JBIG2Decode", globals.get())->ParametersValid());
-}
-
-// A globals stream that names itself as its globals must not recurse without end.
-TEST(ImageFilters, SelfReferringJBIG2Globals) {
-  auto dictionary = MakeRef<TdxPDFDictionary>();
-  dictionary->Add("Filter", Name("JBIG2Decode"));
-  auto parameters = MakeRef<TdxPDFDictionary>();
-  dictionary->Add("DecodeParms", parameters);
-  auto stream = MakeRef<TdxPDFStream>(ToBytes("x"), dictionary);
-  parameters->Add("JBIG2Globals", stream);
-  EXPECT_TRUE(stream->UncompressedData().empty());
-  parameters->Remove("JBIG2Globals");  // break the reference cycle
 }
 
 TEST(FilterParameters, WrittenBack) {

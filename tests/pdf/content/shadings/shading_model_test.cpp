@@ -8,7 +8,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/content/shadings/gradient_shadings.h"
+#include "pdf/document/resources/gradient_shadings.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_context.h"

@@ -1,0 +1,17 @@
+#include "pdf/content/pdf_engine.h"
+
+#include <mutex>
+
+#include "imaging/image_filters.h"
+#include "pdf/content/command_stream_parser.h"
+#include "pdf/fonts/document_fonts.h"
+#include "pdf/fonts/type3_font.h"
+
+void TdxPDFEngine::Initialize() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TdxPDFImageFilters::Register();
+    TdxPDFType3Font::SetGlyphProcedureParser(&TdxPDFCommandStreamParser::Parse);
+    TdxPDFDocumentFonts::Install();
+  });
+}
