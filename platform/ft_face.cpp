@@ -26,10 +26,11 @@ struct TdxFTFace::TLoaded {
 namespace {
 
 cairo_user_data_key_t kLoadedKey;
+std::atomic<uint64_t> gCreatedCount{0};
 
 // Each face has a library of its own: libraries are not shared between threads.
-std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* fileName, int index,
-                                         const std::string& attachFileName = "") {
+std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* fileName,
+                                         int index) {
   auto loaded = std::make_unique<TdxFTFace::TLoaded>();
   if (FT_Init_FreeType(&loaded->Library) != 0) return nullptr;
   FT_Error error;
@@ -42,12 +43,14 @@ std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* 
   }
   if (error != 0 || !loaded->Face || loaded->Face->num_glyphs < 1) return nullptr;
   if (!FT_IS_SCALABLE(loaded->Face)) return nullptr;
-  // Metrics are an addition: a face without them still draws.
-  if (!attachFileName.empty()) FT_Attach_File(loaded->Face, attachFileName.c_str());
   return loaded;
 }
 
 }  // namespace
+
+uint64_t TdxFTFace::CreatedCount() {
+  return gCreatedCount.load();
+}
 
 std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromMemory(TBytes data) {
   if (data.empty()) return nullptr;
@@ -58,11 +61,10 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromMemory(TBytes data) {
   return Create(std::move(drawing), std::move(lookup));
 }
 
-std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fileName, int index,
-                                                           const std::string& attachFileName) {
-  std::unique_ptr<TLoaded> drawing = Load(nullptr, &fileName, index, attachFileName);
+std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fileName, int index) {
+  std::unique_ptr<TLoaded> drawing = Load(nullptr, &fileName, index);
   if (!drawing) return nullptr;
-  std::unique_ptr<TLoaded> lookup = Load(nullptr, &fileName, index, attachFileName);
+  std::unique_ptr<TLoaded> lookup = Load(nullptr, &fileName, index);
   if (!lookup) return nullptr;
   return Create(std::move(drawing), std::move(lookup));
 }
@@ -92,6 +94,7 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::shared_ptr<TLoaded> cair
     return nullptr;
   }
   face->FCairoFace = cairoFace;
+  ++gCreatedCount;
   return face;
 }
 
@@ -257,17 +260,6 @@ std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::Register(
   std::lock_guard lock(FLock);
   if (!FRegistered.emplace(name, face).second) return nullptr;
   return face;
-}
-
-std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::RegisterFromMemory(const std::string& name,
-                                                                       TBytes data) {
-  return Register(name, TdxFTFace::CreateFromMemory(std::move(data)));
-}
-
-std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::RegisterFromFiles(
-    const std::string& name, const std::string& programFileName,
-    const std::string& metricsFileName) {
-  return Register(name, TdxFTFace::CreateFromFile(programFileName, 0, metricsFileName));
 }
 
 bool TdxFTFaceRegistry::Unregister(const std::string& name) {

@@ -18,15 +18,15 @@ enum TdxFTCharMap { fcmUnicode, fcmSymbol, fcmMacRoman, fcmBuiltin };
 
 // A FreeType face read from memory or from an installed file, private to
 // this process, with the Cairo face that draws it. Cairo owns its own
-// FreeType face; look-ups here use a second one under a lock, so that any
-// thread may look up while others draw. Shared, and immutable to callers.
+// FreeType face, which it does not lock for others (its lock_face lets go of
+// its lock before returning): look-ups and glyph masks here use a second one
+// under a lock of ours, so that any thread may look up while others draw.
+// Made once per font. Shared, and immutable to callers.
 class TdxFTFace {
  public:
   // Null when FreeType cannot read the bytes.
   static std::shared_ptr<const TdxFTFace> CreateFromMemory(TBytes data);
-  // attachFileName, when given, adds metrics (a PFM or AFM file) to a Type 1 face.
-  static std::shared_ptr<const TdxFTFace> CreateFromFile(const std::string& fileName, int index,
-                                                         const std::string& attachFileName = "");
+  static std::shared_ptr<const TdxFTFace> CreateFromFile(const std::string& fileName, int index);
   ~TdxFTFace();
   TdxFTFace(const TdxFTFace&) = delete;
   TdxFTFace& operator=(const TdxFTFace&) = delete;
@@ -48,6 +48,8 @@ class TdxFTFace {
   const std::string& FamilyName() const { return FFamilyName; }
   // Unique in the process, never reused: a key for caches that outlive faces.
   uint64_t Id() const { return FId; }
+  // How many faces the process has made so far.
+  static uint64_t CreatedCount();
 
   // One glyph's coverage in device pixels, y down, placed relative to the
   // glyph's origin.
@@ -81,9 +83,9 @@ class TdxFTFace {
 
 // The installed faces that stand in for fonts without a program, found
 // through fontconfig by family, weight, slant and pitch, each opened once;
-// and the private registrations of embedded programs: faces made from
-// memory or from the files of a Type 1 pair, under names that are unique in
-// the process, visible to nothing outside it. Nothing is installed.
+// and the private registrations of embedded programs: their faces under
+// names that are unique in the process, visible to nothing outside it.
+// Nothing is installed.
 class TdxFTFaceRegistry {
  public:
   static TdxFTFaceRegistry& Instance();
@@ -93,12 +95,9 @@ class TdxFTFaceRegistry {
                                                   bool fixedPitch, bool serif,
                                                   const std::string& language = "");
 
-  // The face registered under the name, made now; null when FreeType cannot
-  // read the program or the name is taken.
-  std::shared_ptr<const TdxFTFace> RegisterFromMemory(const std::string& name, TBytes data);
-  std::shared_ptr<const TdxFTFace> RegisterFromFiles(const std::string& name,
-                                                     const std::string& programFileName,
-                                                     const std::string& metricsFileName);
+  // The face registered under the name; null when there is none or the name is taken.
+  std::shared_ptr<const TdxFTFace> Register(const std::string& name,
+                                            std::shared_ptr<const TdxFTFace> face);
   // False when nothing is registered under the name. A face in use stays
   // valid for its users; only the name goes.
   bool Unregister(const std::string& name);
@@ -107,8 +106,6 @@ class TdxFTFaceRegistry {
 
  private:
   TdxFTFaceRegistry() = default;
-  std::shared_ptr<const TdxFTFace> Register(const std::string& name,
-                                            std::shared_ptr<const TdxFTFace> face);
   std::mutex FLock;
   std::map<std::string, std::shared_ptr<const TdxFTFace>> FSubstitutes;
   std::map<std::string, std::shared_ptr<const TdxFTFace>> FRegistered;

@@ -13,11 +13,14 @@
 #include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
 #include "viewer/dialogs/password_dialog.h"
+#include "viewer/find_panel.h"
 #include "viewer/hyperlink_view_info.h"
+#include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_layout_calculator.h"
 #include "viewer/viewer_page.h"
 #include "viewer/viewer_painter.h"
+#include "viewer/viewer_text_search.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomVi
   FViewerOptionsView = std::make_unique<TdxPDFViewerOptionsView>(this);
   FPainter = std::make_unique<TdxPDFViewerPainter>(this);
   FController = std::make_unique<TdxPDFViewerController>(this);
+  FTextSearch = std::make_unique<TdxPDFViewerTextSearch>(this);
+  FFindPanel = std::make_unique<TdxPDFViewerFindPanel>(this);
   FLayoutCalculator = CreateLayoutCalculator();
   FMinZoomFactor = GetDefaultMinZoomFactor();
   SetOptionsBehavior({pobKeyNavigation, pobThumbTracking});
@@ -62,6 +67,8 @@ TdxPDFCustomViewer::~TdxPDFCustomViewer() {
   FDocument->OnLoaded = nullptr;
   FDocument->OnUnloaded = nullptr;
   FDocument->OnGetPassword = nullptr;
+  FFindPanel.reset();
+  FTextSearch.reset();
   FController.reset();
 }
 
@@ -150,7 +157,7 @@ void TdxPDFCustomViewer::DocumentUnloaded() {
 }
 
 void TdxPDFCustomViewer::DocumentUnloadedHook() {
-  FSelection.Clear();
+  ClearSelection();
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
 }
 
@@ -306,7 +313,7 @@ void TdxPDFCustomViewer::SetRotationAngle(TcxRotationAngle angle) {
 void TdxPDFCustomViewer::SetHandTool(bool value) {
   if (value == FHandTool) return;
   FHandTool = value;
-  FSelection.Clear();
+  ClearSelection();
   viewport()->update();
   if (OnHandToolChanged) OnHandToolChanged();
 }
@@ -339,7 +346,7 @@ void TdxPDFCustomViewer::PageLayoutChanged() {
 }
 
 void TdxPDFCustomViewer::SelectionOptionsChanged() {
-  FSelection.Clear();
+  ClearSelection();
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
   OptionsChanged(ctHard);
 }
@@ -720,4 +727,31 @@ void TdxPDFCustomViewer::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   TdxPDFDocumentCustomViewer::contextMenuEvent(event);
+}
+
+// Selecting and finding.
+
+void TdxPDFCustomViewer::ClearSelection() {
+  FSelection.Clear();
+  if (FController && FController->SelectionController())
+    FController->SelectionController()->Clear();
+}
+
+void TdxPDFCustomViewer::ShowFindPanel() {
+  if (FFindPanel->Options().DisplayMode() == fpdmNever) return;
+  FFindPanel->SetVisible(true);
+  FFindPanel->FocusSearchBox();
+}
+
+void TdxPDFCustomViewer::HideFindPanel() {
+  if (FFindPanel->Options().DisplayMode() == fpdmAlways) return;
+  FFindPanel->SetVisible(false);
+}
+
+bool TdxPDFCustomViewer::IsFindPanelVisible() const {
+  return FFindPanel && FFindPanel->IsVisible();
+}
+
+TdxPDFViewerOptionsFindPanel& TdxPDFCustomViewer::OptionsFindPanel() const {
+  return FFindPanel->Options();
 }

@@ -14,7 +14,10 @@
 class QUrl;
 class TStream;
 class TdxPDFViewerController;
+class TdxPDFViewerFindPanel;
+class TdxPDFViewerOptionsFindPanel;
 class TdxPDFViewerPainter;
+class TdxPDFViewerTextSearch;
 
 // The PDF viewer control: loads and clears its document (asking the
 // password), turns the document's pages into its pages, keeps the current
@@ -87,6 +90,13 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   TdxPDFViewerOptionsZoom* OptionsZoom() const { return FViewerOptionsZoom.get(); }
   TdxPDFViewerController* Controller() const { return FController.get(); }
   TdxPDFViewerPainter* Painter() const { return FPainter.get(); }
+  // Selecting and finding.
+  TdxPDFViewerTextSearch* TextSearch() const { return FTextSearch.get(); }
+  TdxPDFViewerFindPanel* FindPanel() const { return FFindPanel.get(); }
+  TdxPDFViewerOptionsFindPanel& OptionsFindPanel() const;
+  void ShowFindPanel();
+  void HideFindPanel();
+  bool IsFindPanelVisible() const;
   // (The preview's option sets stay reachable as TdxCustomPreview::Options...)
 
   // Option changes: a hard change relays out, a light one repaints.
@@ -108,6 +118,10 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::function<void()> OnHandToolChanged;
   std::function<void()> OnRotationAngleChanged;
   std::function<void(QKeyEvent*)> OnKeyDown;
+  // Page being searched and percent of the pages done; a handler stops the
+  // search by raising the silent abort.
+  std::function<void(int pageIndex, int percent)> OnSearchProgress;
+  std::function<void()> OnSelectionChanged;
 
   virtual bool DoGetPassword(std::string& password);
   virtual bool DoHyperlinkClick(const std::string& uri);
@@ -144,6 +158,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void DrawContent(QPainter& painter, const QRect& rect) override;
   void DrawInfoText(QPainter& painter) override;
   void DrawPageBackground(QPainter& painter, TdxPreviewPage* page, bool selected) override;
+  void ClearSelection() override;
   void Paint(QPainter& painter, const QRect& updateRect) override;
 
   void keyPressEvent(QKeyEvent* event) override;
@@ -168,6 +183,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::unique_ptr<TdxPDFViewerOptionsZoom> FViewerOptionsZoom;
   std::unique_ptr<TdxPDFViewerPainter> FPainter;
   std::unique_ptr<TdxPDFViewerController> FController;
+  std::unique_ptr<TdxPDFViewerTextSearch> FTextSearch;
+  std::unique_ptr<TdxPDFViewerFindPanel> FFindPanel;
   TdxPDFViewerHighlights FHighlights;
   TdxPDFViewerSelectionInfo FSelection;
   // The picture kept on screen while a load runs.

@@ -1,20 +1,38 @@
 #include "viewer/viewer_controller.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include "platform/scope_exit.h"
+#include "viewer/document_hit_test.h"
+#include "viewer/find_panel.h"
+#include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/selection_controller.h"
 #include "viewer/viewer_layout_calculator.h"
 #include "viewer/viewer_page.h"
+#include "viewer/viewer_text_search.h"
 
 TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
     : FViewer(viewer),
       FViewStateHistoryController(std::make_unique<TdxPDFViewerViewStateHistoryController>(viewer)),
-      FInteractivityController(std::make_unique<TdxPDFViewerInteractivityController>(viewer)) {}
+      FInteractivityController(std::make_unique<TdxPDFViewerInteractivityController>(viewer)),
+      FHitTest(std::make_unique<TdxPDFViewerDocumentHitTest>(viewer)),
+      FSelectionController(std::make_unique<TdxPDFViewerSelectionController>(viewer)) {
+  FSelectionController->OnSelectionChanged = [this] {
+    if (FViewer->OnSelectionChanged) FViewer->OnSelectionChanged();
+  };
+  FSelectionController->OnMakeRectVisible = [this](int pageIndex, const TdxRectF& rect) {
+    MakeRectVisible(TextToClientRect(*FViewer, pageIndex, rect), false);
+  };
+}
 
-TdxPDFViewerController::~TdxPDFViewerController() = default;
+TdxPDFViewerController::~TdxPDFViewerController() {
+  // The selection's painting hook goes before the hit test it reads.
+  FSelectionController.reset();
+}
 
 void TdxPDFViewerController::ExecuteOperation(const TdxPDFInteractiveOperation& operation) {
   FInteractivityController->ExecuteOperation(operation);
@@ -23,6 +41,13 @@ void TdxPDFViewerController::ExecuteOperation(const TdxPDFInteractiveOperation& 
 void TdxPDFViewerController::Clear() {
   FHotCell = FPressedCell = nullptr;
   FLeftMouseButtonPressed = false;
+  // The searches hold the document's pages: they let go before it clears.
+  if (FViewer->TextSearch()) {
+    FViewer->TextSearch()->ResetSearch();
+    FViewer->TextSearch()->ClearHighlights();
+  }
+  FSelectionController->Clear();
+  FHitTest->Reset();
   FViewStateHistoryController->Clear();
   FViewer->SetHandTool(false);
 }
@@ -38,6 +63,14 @@ bool TdxPDFViewerController::IsHandToolScrolling() const {
   return FViewer->IsDocumentLoaded() && FViewer->HandTool() && FLeftMouseButtonPressed;
 }
 
+bool TdxPDFViewerController::IsSelecting() const {
+  return FViewer->IsDocumentLoaded() && !IsHandToolScrolling() && FLeftMouseButtonPressed;
+}
+
+bool TdxPDFViewerController::IsSelectionAllowed() const {
+  return FViewer->OptionsSelection()->Images() || FViewer->OptionsSelection()->Text();
+}
+
 // Keys.
 
 bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -45,6 +78,12 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const bool shift = modifiers & Qt::ShiftModifier, keypad = modifiers & Qt::KeypadModifier;
   QScrollBar* horizontal = FViewer->horizontalScrollBar();
   QScrollBar* vertical = FViewer->verticalScrollBar();
+  // The find panel first, then the caret.
+  if (FViewer->FindPanel() && (key == Qt::Key_Escape || key == Qt::Key_F3) && !alt && !ctrl)
+    return FViewer->FindPanel()->KeyDown(key) || key == Qt::Key_F3;
+  if (FSelectionController->Caret().IsValid() && !alt &&
+      FSelectionController->KeyDown(key, modifiers))
+    return true;
   switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
@@ -67,10 +106,20 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       return true;
     }
     case Qt::Key_A:
+      if (!ctrl) return false;
+      FSelectionController->SelectAll();
+      return true;
     case Qt::Key_C:
+    case Qt::Key_Insert:
+      if (!ctrl) return false;
+      FSelectionController->CopyToClipboard();
+      return true;
     case Qt::Key_F:
+      if (!ctrl) return false;
+      FViewer->ShowFindPanel();
+      return true;
     case Qt::Key_P:
-      // Selection, find and printing come with their own parts of the viewer.
+      // Printing comes with its own part of the viewer.
       return true;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
@@ -91,8 +140,11 @@ void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
   FPrevHandPoint = point;
   QToolTip::hideText();
   FLeftMouseButtonPressed = button == Qt::LeftButton;
-  if (!FLeftMouseButtonPressed) return;
-  FPressedCell = CellAt(point);
+  FHitTest->Recalculate(point);
+  if (FLeftMouseButtonPressed) FPressedCell = CellAt(point);
+  // A link answers on release; elsewhere the press may start a selection.
+  if (!(FPressedCell && FPressedCell->IsInteractive()) && IsSelectionAllowed())
+    FSelectionController->MouseDown(button, QGuiApplication::keyboardModifiers(), point);
   FViewer->viewport()->setCursor(GetCursor(point));
 }
 
@@ -101,6 +153,8 @@ void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
     QPoint delta = point - FPrevHandPoint;
     FViewer->ScrollContentTo(FViewer->LeftPos() - delta.x(), FViewer->TopPos() - delta.y(), false);
   } else {
+    FHitTest->Recalculate(point);
+    FSelectionController->MouseMove(FLeftMouseButtonPressed ? Qt::LeftButton : Qt::NoButton, point);
     TdxPDFViewerDocumentObjectViewInfo* cell = CellAt(point);
     if (cell != FHotCell) {
       FHotCell = cell;
@@ -126,12 +180,16 @@ void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
   } else if (button == Qt::LeftButton && pressed && pressed == CellAt(point) &&
              pressed->IsInteractive()) {
     pressed->Click(*FViewer);
+  } else if (!(pressed && pressed->IsInteractive())) {
+    FHitTest->Recalculate(point);
+    FSelectionController->MouseUp(button, QGuiApplication::keyboardModifiers(), point);
   }
   if (FViewer->IsDocumentLoaded()) FViewer->viewport()->setCursor(GetCursor(point));
 }
 
 void TdxPDFViewerController::MouseLeave() {
   FHotCell = nullptr;
+  FHitTest->Reset();
   QToolTip::hideText();
 }
 
@@ -144,10 +202,10 @@ bool TdxPDFViewerController::MouseWheel(Qt::KeyboardModifiers modifiers, int del
   return FViewer->PageCount() > 0;
 }
 
-Qt::CursorShape TdxPDFViewerController::GetCursor(QPoint point) const {
+QCursor TdxPDFViewerController::GetCursor(QPoint point) const {
   TdxPDFViewerDocumentObjectViewInfo* cell = CellAt(point);
   if (cell && cell->IsInteractive() && !IsHandToolScrolling()) return Qt::PointingHandCursor;
-  if (!FViewer->HandTool()) return Qt::ArrowCursor;
+  if (!FViewer->HandTool()) return FHitTest->GetCursor();
   if (FLeftMouseButtonPressed) return Qt::ClosedHandCursor;
   return FViewer->GetPagesArea().contains(point) ? Qt::OpenHandCursor : Qt::ArrowCursor;
 }

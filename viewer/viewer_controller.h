@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QPoint>
 #include <QRectF>
 #include <Qt>
@@ -10,6 +11,8 @@
 
 class QKeyEvent;
 class TdxPDFCustomViewer;
+class TdxPDFViewerDocumentHitTest;
+class TdxPDFViewerSelectionController;
 class TdxPDFViewerDocumentObjectViewInfo;
 
 // The document area's input: the hand tool, links (a link runs when the
@@ -35,8 +38,16 @@ class TdxPDFViewerController {
   void MouseUp(Qt::MouseButton button, QPoint point);
   void MouseLeave();
   bool MouseWheel(Qt::KeyboardModifiers modifiers, int delta);
-  Qt::CursorShape GetCursor(QPoint point) const;
+  QCursor GetCursor(QPoint point) const;
   bool IsHandToolScrolling() const;
+  // Left button held on the pages, no hand-tool drag.
+  bool IsSelecting() const;
+  bool IsSelectionAllowed() const;
+  bool IsLeftButtonPressed() const { return FLeftMouseButtonPressed; }
+  TdxPDFViewerSelectionController* SelectionController() const {
+    return FSelectionController.get();
+  }
+  TdxPDFViewerDocumentHitTest& HitTest() const { return *FHitTest; }
 
   // Degrees: -90 turns the view clockwise.
   void Rotate(int delta);
@@ -52,6 +63,8 @@ class TdxPDFViewerController {
   TdxPDFCustomViewer* FViewer;
   std::unique_ptr<TdxPDFViewerViewStateHistoryController> FViewStateHistoryController;
   std::unique_ptr<TdxPDFViewerInteractivityController> FInteractivityController;
+  std::unique_ptr<TdxPDFViewerDocumentHitTest> FHitTest;
+  std::unique_ptr<TdxPDFViewerSelectionController> FSelectionController;
   TdxPDFViewerDocumentObjectViewInfo* FHotCell = nullptr;
   TdxPDFViewerDocumentObjectViewInfo* FPressedCell = nullptr;
   QPoint FPrevHandPoint;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <functional>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -32,6 +33,8 @@ struct TdxPDFViewerSelectionInfo {
   int HitCode = 0;
   std::vector<TdxPDFViewerPageRects> Items;
   bool IsEmpty() const { return HitCode == 0 || Items.empty(); }
+  // Makes the page's rectangles when it is first drawn (the selection's owner sets it).
+  std::function<void(int pageIndex)> PreparePage;
   void Clear() {
     HitCode = 0;
     Items.clear();

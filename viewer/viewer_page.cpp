@@ -67,10 +67,12 @@ void TdxPDFViewerPage::Draw(QPainter& painter) {
     for (const auto& cell : Cells()) cell->Draw(painter, *viewer);
   TdxPDFViewerPainter* skin = viewer->Painter();
   const TdxPDFViewerHighlights& highlights = viewer->Highlights();
-  if (highlights.Visible == bTrue)
+  if (highlights.Visible == bTrue ||
+      (highlights.Visible == bDefault && viewer->IsFindPanelVisible()))
     for (const TdxPDFViewerPageRects& item : highlights.Items)
       DrawRects(painter, item, true, skin->HighlightBackColor(), skin->HighlightFrameColor());
-  const TdxPDFViewerSelectionInfo& selection = viewer->Selection();
+  TdxPDFViewerSelectionInfo& selection = viewer->Selection();
+  if (selection.PreparePage) selection.PreparePage(Index());
   if (selection.IsEmpty()) return;
   bool text = selection.HitCode == TdxPDFViewerSelectionInfo::HitAtTextSelection;
   for (const TdxPDFViewerPageRects& item : selection.Items)

@@ -1,11 +1,12 @@
 #include "pdf/content/document_text_search.h"
 
+#include <cmath>
 #include <cwctype>
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/bidi_text.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 
 namespace {
@@ -98,6 +99,7 @@ TdxPDFDocumentTextSearchResult TdxPDFDocumentSequentialTextSearch::Empty(
 }
 
 void TdxPDFDocumentSequentialTextSearch::Reset() {
+  ClearProcessedPages();
   FSearchString.clear();
   ReleasePage();
   BeginSearch();
@@ -105,7 +107,37 @@ void TdxPDFDocumentSequentialTextSearch::Reset() {
 
 void TdxPDFDocumentSequentialTextSearch::BeginSearch() {
   FSearchStart = true;
-  FCompleted = false;
+  SetCompleted(false);
+}
+
+void TdxPDFDocumentSequentialTextSearch::ClearState() {
+  SetCompleted(false);
+  ClearProcessedPages();
+  ReportProgress();
+}
+
+void TdxPDFDocumentSequentialTextSearch::Restart() {
+  BeginSearch();
+  ClearProcessedPages();
+  ReportProgress();
+}
+
+void TdxPDFDocumentSequentialTextSearch::SetCompleted(bool value) {
+  if (FCompleted == value) return;
+  FCompleted = value;
+  if (OnComplete) OnComplete();
+}
+
+void TdxPDFDocumentSequentialTextSearch::MarkProcessed() {
+  if (FProcessedPageIndexes.insert(FPageIndex).second) ReportProgress();
+}
+
+void TdxPDFDocumentSequentialTextSearch::ReportProgress() {
+  int count = PageCount();
+  if (!OnProgress || count == 0) return;
+  int percent = static_cast<int>(
+      std::lround(100.0 * static_cast<double>(FProcessedPageIndexes.size()) / count));
+  OnProgress(FDocument, FPageIndex, std::min(percent, 100));
 }
 
 TdxPDFDocumentTextSearchResult TdxPDFDocumentSequentialTextSearch::Find(
@@ -117,16 +149,24 @@ TdxPDFDocumentTextSearchResult TdxPDFDocumentSequentialTextSearch::Find(
     FDocument = document;
     BeginSearch();
   }
-  if (!Prepare(text, pageIndex, options)) {
-    FLastSearchResult = Empty(tssNotFound);
-    FCompleted = true;
-    return FLastSearchResult;
+  try {
+    if (!Prepare(text, pageIndex, options)) {
+      StoreSearchResult(Empty(tssNotFound));
+      SetCompleted(true);
+      return GetSearchResult();
+    }
+    // A change of direction alone continues from the current match.
+    if (options.Direction != FOptions.Direction) {
+      FOptions.Direction = options.Direction;
+      Restart();
+    }
+    FOptions = options;
+    SearchNext();
+  } catch (const EdxPDFAbortException&) {
+    // Stopped by the progress handler: the next call starts anew.
+    FAborted = true;
   }
-  // A change of direction alone continues from the current match.
-  if (options.Direction != FOptions.Direction) BeginSearch();
-  FOptions = options;
-  SearchNext();
-  return FLastSearchResult;
+  return GetSearchResult();
 }
 
 std::vector<TdxPDFPageTextRange> TdxPDFDocumentSequentialTextSearch::FindAll(
@@ -136,7 +176,7 @@ std::vector<TdxPDFPageTextRange> TdxPDFDocumentSequentialTextSearch::FindAll(
   FAborted = true;
   while (true) {
     TdxPDFDocumentTextSearchResult result = Find(document, text, pageIndex, options);
-    if (result.Status != tssFound) break;
+    if (FAborted || result.Status != tssFound) break;
     ranges.push_back(result.Range);
   }
   return ranges;
@@ -150,9 +190,10 @@ bool TdxPDFDocumentSequentialTextSearch::Prepare(const std::u16string& text, int
       options.WholeWords != FOptions.WholeWords) {
     FAborted = false;
     FOptions = options;
-    FLastSearchResult = Empty(tssNotFound);
     FPageIndex = std::clamp(pageIndex, 0, count - 1);
+    FLastSearchResult = Empty(tssNotFound);
     FWordIndex = -1;
+    ClearProcessedPages();
     LoadPage();
     int start = FPageIndex;
     if (FPageWords.empty()) {
@@ -176,8 +217,9 @@ bool TdxPDFDocumentSequentialTextSearch::Prepare(const std::u16string& text, int
 
 void TdxPDFDocumentSequentialTextSearch::SearchNext() {
   try {
-    FCompleted = !FindNextMatch();
-    if (FCompleted) FLastSearchResult = Empty(FHasResults ? tssFinished : tssNotFound);
+    bool found = FindNextMatch();
+    SetCompleted(!found);
+    if (!found) StoreSearchResult(Empty(FHasResults ? tssFinished : tssNotFound));
   } catch (const EdxPDFAbortException&) {
     FAborted = true;
   }
@@ -208,10 +250,11 @@ bool TdxPDFDocumentSequentialTextSearch::FindNextMatch() {
   }
   const TdxPDFTextWord& first = *FFoundWords.front();
   const TdxPDFTextWordPart& lastPart = *FFoundWords.back()->Parts().back();
-  FLastSearchResult.Status = tssFound;
-  FLastSearchResult.Range =
-      TdxPDFPageTextRange::Create(FPageIndex, first.Index(), 0, lastPart.WordIndex(),
-                                  lastPart.WrapOffset() + lastPart.CharacterCount());
+  TdxPDFDocumentTextSearchResult result;
+  result.Status = tssFound;
+  result.Range = TdxPDFPageTextRange::Create(FPageIndex, first.Index(), 0, lastPart.WordIndex(),
+                                             lastPart.WrapOffset() + lastPart.CharacterCount());
+  StoreSearchResult(result);
   return true;
 }
 
@@ -272,6 +315,7 @@ void TdxPDFDocumentSequentialTextSearch::MoveForward() {
     ++FWordIndex;
     return;
   }
+  MarkProcessed();
   FPageIndex = FPageIndex + 1 >= PageCount() ? 0 : FPageIndex + 1;
   FWordIndex = 0;
   LoadPage();
@@ -282,6 +326,7 @@ void TdxPDFDocumentSequentialTextSearch::MoveBackward() {
     --FWordIndex;
     return;
   }
+  MarkProcessed();
   FPageIndex = FPageIndex <= 0 ? PageCount() - 1 : FPageIndex - 1;
   LoadPage();
   FWordIndex = FPageWords.empty() ? -1 : static_cast<int>(FPageWords.size()) - 1;

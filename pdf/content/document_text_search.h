@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ struct TdxPDFDocumentTextSearchResult {
   TdxPDFDocumentTextSearchStatus Status = tssNotFound;
 };
 
+// Page being searched and the share of the pages left so far, in percent.
+// A handler stops the search by raising the silent abort
+// (TdxPDFUtils::Abort); the next Find then starts a new pass.
+using TdxPDFDocumentTextSearchProgressEvent =
+    std::function<void(TdxPDFDocument* document, int pageIndex, int percent)>;
+
 // Searches the recognised words of the pages for a phrase, one match per
 // call; a repeated call continues after the last match, wrapping round the
 // document, and reports tssFinished once it is back at its first match.
@@ -28,23 +36,44 @@ struct TdxPDFDocumentTextSearchResult {
 class TdxPDFDocumentSequentialTextSearch {
  public:
   TdxPDFDocumentSequentialTextSearch();
-  ~TdxPDFDocumentSequentialTextSearch();
+  virtual ~TdxPDFDocumentSequentialTextSearch();
   TdxPDFDocumentTextSearchResult Find(TdxPDFDocument* document, const std::u16string& text,
                                       int pageIndex, TdxPDFDocumentTextSearchOptions options);
   // Every match from the page on, in the order of the direction.
   std::vector<TdxPDFPageTextRange> FindAll(TdxPDFDocument* document, const std::u16string& text,
                                            int pageIndex, TdxPDFDocumentTextSearchOptions options);
   void Reset();
+  // The last Find was stopped by its progress handler.
+  bool Aborted() const { return FAborted; }
+  bool Completed() const { return FCompleted; }
+
+  TdxPDFDocumentTextSearchProgressEvent OnProgress;
+  // Raised whenever the completed state changes.
+  std::function<void()> OnComplete;
 
   // The phrase split at tabs, spaces, CJK characters and after delimiters.
   static std::vector<std::u16string> SplitIntoWords(const std::u16string& text);
 
+ protected:
+  virtual TdxPDFDocumentTextSearchResult GetSearchResult() const { return FLastSearchResult; }
+  virtual void ClearState();
+  virtual void Restart();
+  virtual void BeginSearch();
+  virtual void SearchNext();
+  virtual void StoreSearchResult(const TdxPDFDocumentTextSearchResult& result) {
+    FLastSearchResult = result;
+  }
+  bool FindNextMatch();
+  void SetCompleted(bool value);
+  void ClearProcessedPages() { FProcessedPageIndexes.clear(); }
+  void ReportProgress();
+  TdxPDFDocumentTextSearchResult Empty(TdxPDFDocumentTextSearchStatus status) const;
+  bool SearchStart() const { return FSearchStart; }
+  bool HasResults() const { return FHasResults; }
+  TdxPDFDocumentTextSearchDirection Direction() const { return FOptions.Direction; }
+
  private:
   bool Prepare(const std::u16string& text, int pageIndex, TdxPDFDocumentTextSearchOptions options);
-  void BeginSearch();
-  void ClearState() { FCompleted = false; }
-  void SearchNext();
-  bool FindNextMatch();
   bool MatchAtCurrentWord();
   std::u16string GetPageText() const;
   void MoveNext();
@@ -54,7 +83,7 @@ class TdxPDFDocumentSequentialTextSearch {
   void ReleasePage();
   int PageCount() const;
   bool AtAnchor() const { return FPageIndex == FStartPageIndex && FWordIndex == FStartWordIndex; }
-  TdxPDFDocumentTextSearchResult Empty(TdxPDFDocumentTextSearchStatus status) const;
+  void MarkProcessed();
 
   bool FAborted = false;
   bool FCompleted = false;
@@ -63,6 +92,7 @@ class TdxPDFDocumentSequentialTextSearch {
   TdxPDFTextWordList FFoundWords;
   TdxPDFDocumentTextSearchResult FLastSearchResult;
   int FPageIndex = 0;
+  std::set<int> FProcessedPageIndexes;
   RefPtr<TdxPDFRecognizedContent> FPageContent;
   TdxPDFTextWordList FPageWords;
   TdxPDFDocumentTextSearchOptions FOptions;

@@ -37,14 +37,12 @@ void TdxPDFTextPainter::Draw(TdxPDFCustomFont* font, const TdxPDFStringData& dat
   TdxPDFTextRenderingMode mode = state.FRenderingMode;
   std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(font);
   if (!facade) return;
-  // The registration stays in use while this run draws with its face.
+  // The registration of the program's face stays in use while this run
+  // draws. A substitute is the facade's choice alone: nothing is registered.
   TdxPDFFontDataStorage::TLease registration;
-  if (TdxPDFDocumentFonts* fonts = TdxPDFDocumentFonts::Of(font->GetRepository()))
+  if (TdxPDFDocumentFonts* fonts = TdxPDFDocumentFonts::Of(font->GetRepository());
+      fonts && !facade->IsSubstitute())
     registration = fonts->DataStorage().Add(*font);
-  // Glyphs looked up in a substitute mean nothing to the program.
-  std::shared_ptr<const TdxFTFace> registeredFace =
-      facade->IsSubstitute() ? nullptr : registration.Face();
-  bool wrappedCID = registeredFace && registration.WrappedCIDProgram();
 
   // Glyph space (one em) to text space, then text, user and page space to
   // the device: the run's matrix from the images of the unit vectors.
@@ -57,7 +55,7 @@ void TdxPDFTextPainter::Draw(TdxPDFCustomFont* font, const TdxPDFStringData& dat
   };
   TdxPointF origin = toDevice(0, rise);
   TdxGPGlyphRun run;
-  run.Face = registeredFace ? registeredFace : facade->Face();
+  run.Face = facade->Face();
   // The linear part in double from the matrices alone: differences of
   // rounded device points would vary with the run's position, and every
   // variant would rasterise the glyphs afresh.
@@ -76,7 +74,7 @@ void TdxPDFTextPainter::Draw(TdxPDFCustomFont* font, const TdxPDFStringData& dat
   double pen = 0;
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
   std::vector<uint32_t> glyphs;
-  facade->GetGlyphIndices(codes, values, wrappedCID, glyphs);
+  facade->GetGlyphIndices(codes, values, glyphs);
   for (size_t i = 0; i < values.size(); ++i) {
     TdxPointF p = toDevice(pen, rise);
     if (vertical && i < data.FOriginOffsets.size())

@@ -18,10 +18,6 @@ std::shared_ptr<const TdxFTFace> TdxPDFFontDataStorage::TLease::Face() const {
   return FEntry ? FEntry->Data.Face : nullptr;
 }
 
-bool TdxPDFFontDataStorage::TLease::WrappedCIDProgram() const {
-  return FEntry && FEntry->Data.WrappedCIDProgram;
-}
-
 TdxPDFFontDataStorage::TdxPDFFontDataStorage(TdxPDFFontCustomRegistrator::TFolderName folderName)
     : FFolderName(std::move(folderName)) {}
 

@@ -25,7 +25,6 @@ class TdxPDFFontDataStorage {
     const TdxPDFFontRegistrationData* Data() const;
     // The registered face; null for substitute data or an empty lease.
     std::shared_ptr<const TdxFTFace> Face() const;
-    bool WrappedCIDProgram() const;
     explicit operator bool() const { return FEntry != nullptr; }
 
    private:

@@ -125,9 +125,14 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
   if (useProgram &&
       !TdxPDFUtils::RunOptional([&] { facade->FProgram = TdxPDFFontProgramFacade::Create(*font); }))
     facade->FProgram = nullptr;
-  // A program that cannot be read is drawn with the substitute.
-  if (useProgram && !TdxPDFUtils::RunOptional(
-                        [&] { facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font)); }))
+  // A program that cannot be read is drawn with the substitute. A Type 1
+  // program is read with its clear text rebuilt, as it is registered.
+  auto* type1 = dynamic_cast<const TdxPDFType1FontProgramFacade*>(facade->FProgram.get());
+  if (useProgram && !TdxPDFUtils::RunOptional([&] {
+        if (type1 && type1->IsRebuilt())
+          facade->FFace = TdxFTFace::CreateFromMemory(type1->FontFile().Data());
+        if (!facade->FFace) facade->FFace = TdxFTFace::CreateFromMemory(ReadProgram(font));
+      }))
     facade->FFace = nullptr;
   if (!facade->FFace) {
     facade->FSubstitute = true;
@@ -145,14 +150,6 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
     }
     if (!facade->FFace) return nullptr;
   }
-  if (auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(facade->FProgram.get());
-      cff && cff->IsCIDKeyed() && facade->FFace && facade->FFace->IsCIDKeyed())
-    for (const auto& [cid, glyph] : cff->Charset()) {
-      auto index = static_cast<uint16_t>(cid);
-      if (index >= facade->FRegisteredCIDToGID.size())
-        facade->FRegisteredCIDToGID.resize(index + 1, 0);
-      facade->FRegisteredCIDToGID[index] = static_cast<uint16_t>(glyph);
-    }
   if (composite && facade->FSubstitute)
     facade->FTextData = TdxPDFFontData::CreateFontData(const_cast<TdxPDFType0Font*>(composite));
   else if (composite && !composite->CIDToGIDMap().empty())
@@ -201,18 +198,15 @@ void TdxPDFFontFacade::ApplyProgramMapping(const TdxPDFCustomFont* font) {
 }
 
 void TdxPDFFontFacade::GetGlyphIndices(const std::vector<TBytes>& codes,
-                                       const std::vector<uint16_t>& values, bool wrappedCID,
+                                       const std::vector<uint16_t>& values,
                                        std::vector<uint32_t>& glyphs) const {
   glyphs.resize(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    uint32_t glyph = GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
-    glyphs[i] = wrappedCID ? ToRegisteredGlyph(glyph) : glyph;
-  }
-  // A bare CID-keyed program that is not drawn through its wrapping numbers
-  // its glyphs by CID, which the mapping does not give.
+  for (size_t i = 0; i < values.size(); ++i)
+    glyphs[i] = GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
+  // A bare CID-keyed program numbers its glyphs by CID, which the mapping
+  // does not give.
   auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(FProgram.get());
-  if (!FComposite || FSubstitute || (cff && cff->IsCIDKeyed() && !wrappedCID) || !FProgram ||
-      !FProgram->Mapping())
+  if (!FComposite || FSubstitute || (cff && cff->IsCIDKeyed()) || !FProgram || !FProgram->Mapping())
     return;
   std::vector<int16_t> codePoints(values.begin(), values.end());
   if (!FProgram->UpdateCodePoints(codePoints, true)) return;
@@ -262,11 +256,6 @@ void TdxPDFFontFacade::MapSimpleFont(const TdxPDFCustomFont* font) {
     }
     FCodeGlyphs[code] = glyph;
   }
-}
-
-uint32_t TdxPDFFontFacade::ToRegisteredGlyph(uint32_t glyph) const {
-  if (FRegisteredCIDToGID.empty()) return glyph;
-  return glyph < FRegisteredCIDToGID.size() ? FRegisteredCIDToGID[glyph] : 0;
 }
 
 uint32_t TdxPDFFontFacade::GetGlyphIndex(const TBytes& code, uint32_t value) const {

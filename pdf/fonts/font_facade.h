@@ -40,16 +40,10 @@ class TdxPDFFontFacade {
   // one of their own (Type 3, composite fonts themselves) and for programs
   // that failed to read.
   const TdxPDFFontProgramFacade* Program() const { return FProgram.get(); }
-  // A glyph of GetGlyphIndex as the registered OpenType wrapping of the
-  // program numbers it: a bare CID-keyed CFF program is looked up by CID,
-  // its wrapping by glyph index.
-  uint32_t ToRegisteredGlyph(uint32_t glyph) const;
-  // The glyphs of a run's codes and values in the numbering of the face it
-  // is drawn with (a bare CID-keyed program's wrapping when wrappedCID): a
-  // composite program's code point mapping where it gives a glyph, else
-  // GetGlyphIndex.
+  // The glyphs of a run's codes and values: a composite program's code
+  // point mapping where it gives a glyph, else GetGlyphIndex.
   void GetGlyphIndices(const std::vector<TBytes>& codes, const std::vector<uint16_t>& values,
-                       bool wrappedCID, std::vector<uint32_t>& glyphs) const;
+                       std::vector<uint32_t>& glyphs) const;
 
   // The family, bold and italic a PostScript font name says, e.g.
   // "ABCDEF+Arial,BoldItalic" or "TimesNewRomanPS-BoldMT".
@@ -71,5 +65,4 @@ class TdxPDFFontFacade {
   std::vector<uint16_t> FCIDToGID;            // composite fonts: empty is identity
   std::unique_ptr<TdxPDFFontData> FTextData;  // composite substitutes: the text of codes
   std::unique_ptr<TdxPDFFontProgramFacade> FProgram;
-  std::vector<uint16_t> FRegisteredCIDToGID;  // bare CID-keyed CFF: the charset's map
 };

@@ -2,11 +2,9 @@
 
 #include <filesystem>
 
-#include "fontfile/sfnt/font_file.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_facade.h"
-#include "pdf/fonts/font_file_helper.h"
 #include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/type0_font.h"
@@ -38,14 +36,17 @@ TdxPDFFontCustomRegistrator::TdxPDFFontCustomRegistrator(const TdxPDFCustomFont&
       FWeight(font.Weight()),
       FItalic(font.Italic()),
       FPitchAndFamily(font.PitchAndFamily()),
-      FIsType3Font(dynamic_cast<const TdxPDFType3Font*>(&font) != nullptr) {}
+      FIsType3Font(dynamic_cast<const TdxPDFType3Font*>(&font) != nullptr) {
+  // Drawn and looked up in one face: the one the font's glyphs map into.
+  std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(&font);
+  if (facade && !facade->IsSubstitute()) FProgramFace = facade->Face();
+}
 
 std::unique_ptr<TdxPDFFontCustomRegistrator> TdxPDFFontCustomRegistrator::CreateRegistrator(
     const TdxPDFCustomFont& font, const TFolderName& folderName) {
   const TdxPDFFontProgramFacade* program = ProgramOf(font);
-  if (auto* trueType = dynamic_cast<const TdxPDFTrueTypeFontProgramFacade*>(program))
-    return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font, trueType->FontFileData(),
-                                                           trueType->GetOriginalData());
+  if (dynamic_cast<const TdxPDFTrueTypeFontProgramFacade*>(program))
+    return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font);
   if (dynamic_cast<const TdxPDFType1FontProgramFacade*>(program)) {
     std::string folder = folderName ? folderName() : std::string();
     std::error_code error;
@@ -58,7 +59,7 @@ std::unique_ptr<TdxPDFFontCustomRegistrator> TdxPDFFontCustomRegistrator::Create
       (!dynamic_cast<const TdxPDFTrueTypeFont*>(&font) &&
        !dynamic_cast<const TdxPDFCIDType2Font*>(&font)))
     return std::make_unique<TdxPDFOpenTypeFontRegistrator>(font);
-  return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font, TBytes());
+  return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font);
 }
 
 TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::Register() {
@@ -70,20 +71,12 @@ TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::Register() {
   result.UseEmbeddedEncoding = true;
   result.Registrator = this;
   result.Face = FFace;
-  result.WrappedCIDProgram = FWrappedCIDProgram;
   return result;
 }
 
-std::string TdxPDFFontCustomRegistrator::RegisterFace(
-    const std::string& name, const std::function<std::shared_ptr<const TdxFTFace>()>& create,
-    const TBytes& fallback) {
-  if (IsRegistered()) return FRegisteredName;
-  FFace = create();
-  if (!FFace && !fallback.empty()) {
-    // The program as embedded: what the glyphs were looked up in.
-    FFace = TdxFTFaceRegistry::Instance().RegisterFromMemory(name, fallback);
-    FWrappedCIDProgram = false;
-  }
+std::string TdxPDFFontCustomRegistrator::RegisterFace(const std::string& name) {
+  if (IsRegistered() || !FProgramFace) return FRegisteredName;
+  FFace = TdxFTFaceRegistry::Instance().Register(name, FProgramFace);
   if (FFace) FRegisteredName = name;
   return FRegisteredName;
 }
@@ -107,32 +100,21 @@ TdxPDFFontRegistrationData TdxPDFFontCustomRegistrator::CreateSubstituteFontData
 
 // In memory
 
-TdxPDFFontInMemoryRegistrator::TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font,
-                                                             TBytes fontFileData,
-                                                             TBytes fallbackData)
-    : TdxPDFFontCustomRegistrator(font),
-      FFontFileData(std::move(fontFileData)),
-      FFallbackData(std::move(fallbackData)) {}
+TdxPDFFontInMemoryRegistrator::TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font)
+    : TdxPDFFontCustomRegistrator(font) {}
 
 TdxPDFFontInMemoryRegistrator::~TdxPDFFontInMemoryRegistrator() {
   Unregister();
 }
 
 std::string TdxPDFFontInMemoryRegistrator::DoRegister() {
-  if (FFontFileData.empty()) return {};
-  return RegisterFace(
-      FUniqueName,
-      [&] { return TdxFTFaceRegistry::Instance().RegisterFromMemory(FUniqueName, FFontFileData); },
-      FFallbackData);
+  return RegisterFace(FUniqueName);
 }
 
 // TrueType
 
-TdxPDFTrueTypeFontRegistrator::TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomFont& font,
-                                                             TBytes fontFileData,
-                                                             TBytes fallbackData)
-    : TdxPDFFontInMemoryRegistrator(font, std::move(fontFileData), std::move(fallbackData)),
-      FSubstitute(TdxPDFFontSubstituteQuery::Of(font)) {}
+TdxPDFTrueTypeFontRegistrator::TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomFont& font)
+    : TdxPDFFontInMemoryRegistrator(font), FSubstitute(TdxPDFFontSubstituteQuery::Of(font)) {}
 
 TdxPDFFontRegistrationData TdxPDFTrueTypeFontRegistrator::CreateSubstituteFontData() const {
   TdxPDFFontRegistrationData result = TdxPDFFontInMemoryRegistrator::CreateSubstituteFontData();
@@ -150,13 +132,7 @@ TdxPDFFontRegistrationData TdxPDFTrueTypeFontRegistrator::CreateSubstituteFontDa
 // OpenType
 
 TdxPDFOpenTypeFontRegistrator::TdxPDFOpenTypeFontRegistrator(const TdxPDFCustomFont& font)
-    : TdxPDFFontInMemoryRegistrator(font, TdxPDFOpenTypeFontCreator::GetFontFileData(font)),
-      FSubstitute(TdxPDFFontSubstituteQuery::Of(font)) {
-  if (auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(ProgramOf(font))) {
-    FFallbackData = cff->FontFileData();
-    FWrappedCIDProgram = cff->IsCIDKeyed();
-  }
-}
+    : TdxPDFFontInMemoryRegistrator(font), FSubstitute(TdxPDFFontSubstituteQuery::Of(font)) {}
 
 TdxPDFFontRegistrationData TdxPDFOpenTypeFontRegistrator::CreateSubstituteFontData() const {
   TdxPDFFontRegistrationData result = TdxPDFFontInMemoryRegistrator::CreateSubstituteFontData();
@@ -166,13 +142,6 @@ TdxPDFFontRegistrationData TdxPDFOpenTypeFontRegistrator::CreateSubstituteFontDa
   result.Weight = substitute.FWeight;
   result.Italic = substitute.FIsItalic;
   return result;
-}
-
-TBytes TdxPDFOpenTypeFontCreator::GetFontFileData(const TdxPDFCustomFont& font) {
-  auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(ProgramOf(font));
-  if (!cff) return {};
-  std::unique_ptr<TdxFontFile> file = TdxFontFileHelper::CreateOpenTypeFile(*cff, font);
-  return file->GetData();
 }
 
 // Type 1
@@ -185,7 +154,6 @@ TdxPDFType1FontRegistrator::TdxPDFType1FontRegistrator(const TdxPDFCustomFont& f
   FPfbFileName = base + ".pfb";
   auto* program = dynamic_cast<const TdxPDFType1FontProgramFacade*>(ProgramOf(font));
   if (!program) return;
-  FFallbackData = program->GetOriginalData();
   FFontName = TdxPDFType1FontFileCreator::CreateType1FontFiles(font, program->FontFile(),
                                                                FPfmFileName, FPfbFileName);
 }
@@ -199,11 +167,5 @@ TdxPDFType1FontRegistrator::~TdxPDFType1FontRegistrator() {
 
 std::string TdxPDFType1FontRegistrator::DoRegister() {
   if (FFontName.empty()) return {};
-  return RegisterFace(
-      FFontName,
-      [&] {
-        return TdxFTFaceRegistry::Instance().RegisterFromFiles(FFontName, FPfbFileName,
-                                                               FPfmFileName);
-      },
-      FFallbackData);
+  return RegisterFace(FFontName);
 }

@@ -25,9 +25,6 @@ struct TdxPDFFontRegistrationData {
   bool IsType3Font = false;
   // The registered face; null for substitute data.
   std::shared_ptr<const TdxFTFace> Face;
-  // The registered face is the OpenType wrapping of a bare CID-keyed CFF
-  // program: its glyphs are asked for by glyph index, not by CID.
-  bool WrappedCIDProgram = false;
 };
 
 // Registers one font's embedded program privately with the glyph layer
@@ -57,11 +54,10 @@ class TdxPDFFontCustomRegistrator {
   explicit TdxPDFFontCustomRegistrator(const TdxPDFCustomFont& font);
   // The name the font is now registered under; empty when nothing was.
   virtual std::string DoRegister() = 0;
-  // Registers the face the function makes under the name, or, when it makes
-  // none, the fallback program from memory; the name, or empty.
-  std::string RegisterFace(const std::string& name,
-                           const std::function<std::shared_ptr<const TdxFTFace>()>& create,
-                           const TBytes& fallback);
+  // Registers the face the font's glyphs are looked up in (its program's,
+  // opened once) under the name; the name, or empty when the font is drawn
+  // with a substitute.
+  std::string RegisterFace(const std::string& name);
   bool IsRegistered() const { return !FRegisteredName.empty(); }
 
   std::string FUniqueName;
@@ -71,32 +67,26 @@ class TdxPDFFontCustomRegistrator {
   int32_t FPitchAndFamily = 0;
   bool FIsType3Font = false;
   std::shared_ptr<const TdxFTFace> FFace;
-  bool FWrappedCIDProgram = false;
+  std::shared_ptr<const TdxFTFace> FProgramFace;
 
  private:
   std::string FRegisteredName;
 };
 
-// A program held in memory: TrueType files and wrapped CFF programs.
+// A program registered from memory under the font's unique name: TrueType
+// and CFF programs.
 class TdxPDFFontInMemoryRegistrator : public TdxPDFFontCustomRegistrator {
  public:
-  // fallbackData: the program as embedded, registered when the prepared
-  // form is refused (a repair that made things worse must not lose text).
-  TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font, TBytes fontFileData,
-                                TBytes fallbackData = {});
+  explicit TdxPDFFontInMemoryRegistrator(const TdxPDFCustomFont& font);
   ~TdxPDFFontInMemoryRegistrator() override;
 
  protected:
   std::string DoRegister() override;
-
-  TBytes FFontFileData;
-  TBytes FFallbackData;
 };
 
 class TdxPDFTrueTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
  public:
-  TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomFont& font, TBytes fontFileData,
-                                TBytes fallbackData = {});
+  explicit TdxPDFTrueTypeFontRegistrator(const TdxPDFCustomFont& font);
   // The substitution helper's family (not its Symbol entry), fixed pitch for Lucida Console.
   TdxPDFFontRegistrationData CreateSubstituteFontData() const override;
 
@@ -106,19 +96,12 @@ class TdxPDFTrueTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
 
 class TdxPDFOpenTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
  public:
-  // The font's CFF program wrapped as OpenType; no data for another facade.
   explicit TdxPDFOpenTypeFontRegistrator(const TdxPDFCustomFont& font);
   // The substitution helper's family, weight and italic.
   TdxPDFFontRegistrationData CreateSubstituteFontData() const override;
 
  private:
   TdxPDFFontSubstituteQuery FSubstitute;
-};
-
-class TdxPDFOpenTypeFontCreator {
- public:
-  // The OpenType file around the font's CFF program; empty for other programs.
-  static TBytes GetFontFileData(const TdxPDFCustomFont& font);
 };
 
 class TdxPDFType1FontRegistrator : public TdxPDFFontCustomRegistrator {
@@ -137,5 +120,4 @@ class TdxPDFType1FontRegistrator : public TdxPDFFontCustomRegistrator {
   std::string FFontName;
   std::string FPfbFileName;
   std::string FPfmFileName;
-  TBytes FFallbackData;
 };

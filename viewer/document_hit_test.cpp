@@ -1,0 +1,128 @@
+#include "viewer/document_hit_test.h"
+
+#include "pdf/document/model/custom_annotation.h"
+#include "pdf/document/model/page_tree.h"
+#include "platform/gui/cursors.h"
+#include "viewer/find_panel.h"
+#include "viewer/page_text_space.h"
+#include "viewer/pdf_viewer.h"
+#include "viewer/selection_controller.h"
+#include "viewer/viewer_controller.h"
+#include "viewer/viewer_custom_document.h"
+#include "viewer/viewer_page.h"
+#include "viewer/viewer_text_search.h"
+
+TdxPDFViewerDocumentHitTest::TdxPDFViewerDocumentHitTest(TdxPDFCustomViewer* viewer)
+    : FViewer(viewer) {}
+
+TdxPDFViewerDocumentHitTest::~TdxPDFViewerDocumentHitTest() {
+  Reset();
+}
+
+bool TdxPDFViewerDocumentHitTest::CanCalculate() const {
+  return !(FViewer->TextSearch() && FViewer->TextSearch()->IsSearching());
+}
+
+void TdxPDFViewerDocumentHitTest::Reset() {
+  FHitPoint = QPoint(-1, -1);
+  FHitCode = 0;
+  FHitContentObject = nullptr;
+  FPosition = TdxPDFPagePoint::Invalid();
+  FImageIndex = -1;
+  FImageBounds = TdxPDFPageRect::Invalid();
+  FAttachment = nullptr;
+}
+
+void TdxPDFViewerDocumentHitTest::Recalculate(QPoint point) {
+  Reset();
+  if (CanCalculate()) Calculate(point);
+}
+
+void TdxPDFViewerDocumentHitTest::Calculate(QPoint point) {
+  FHitPoint = point;
+  FHitCode = 0;
+  FHitContentObject = nullptr;
+  if (FViewer->FindPanel() && FViewer->FindPanel()->IsMouseOver(point)) FHitCode |= HitFindPanel;
+  if (!FViewer->IsDocumentLoaded() || FViewer->PageCount() == 0) return;
+  int pageIndex = -1;
+  for (int i = 0; i < FViewer->PageCount(); ++i)
+    if (FViewer->Page(i)->FBounds.contains(point)) {
+      pageIndex = i;
+      break;
+    }
+  if (pageIndex < 0) {
+    FHitCode |= HitBackground;
+    pageIndex = FViewer->GetNearestPageIndex(
+        point, [this](int index) { return QRectF(FViewer->Page(index)->FBounds); });
+    if (pageIndex < 0) pageIndex = 0;
+  }
+  FPosition = TdxPDFPagePoint::Create(pageIndex, ClientToTextPoint(*FViewer, pageIndex, point));
+  if (HitAtBackground() || Has(HitFindPanel)) return;
+  FHitCode |= HitPage;
+  auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(pageIndex));
+  if (!FViewer->IsZooming()) {
+    FHitContentObject = page->CellAt(point);
+    if (FHitContentObject && FHitContentObject->IsInteractive()) FHitCode |= HitHyperlink;
+  }
+  CalculateContent(pageIndex);
+  TdxPDFViewerSelectionController* selection = FViewer->Controller()->SelectionController();
+  if (selection && selection->IsPointInSelection()) FHitCode |= HitSelection;
+}
+
+void TdxPDFViewerDocumentHitTest::CalculateContent(int pageIndex) {
+  TdxPDFPage* documentPage = DocumentPage(*FViewer, pageIndex);
+  if (!documentPage) return;
+  RefPtr<TdxPDFRecognizedContent> content = PageContent(*FViewer, pageIndex);
+  TdxPointF p = FPosition.FPoint;
+  // Images are listed topmost first.
+  for (size_t i = 0; i < content->Images.size(); ++i) {
+    TdxRectF r = content->Images[i]->Bounds();
+    if (r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom) {
+      FHitCode |= HitImage;
+      FImageIndex = static_cast<int>(i);
+      FImageBounds = TdxPDFPageRect::Create(pageIndex, r);
+      break;
+    }
+  }
+  TdxPointF tolerance =
+      FViewer->DocumentState()
+          ? static_cast<TdxPDFViewerCustomDocumentState*>(FViewer->DocumentState())
+                ->TextExpansionFactor()
+          : TdxPointF();
+  if (content->TextLines.FindStartTextPosition(p, pageIndex, tolerance).IsValid())
+    FHitCode |= HitText;
+  if (FViewer->IsZooming()) return;
+  RefPtr<TdxPDFPageData> data = documentPage->GetPageData();
+  if (!data) return;
+  TdxPointF origin = TextOrigin(documentPage);
+  TdxPointF user{p.X + origin.X, p.Y + origin.Y};
+  for (const RefPtr<TdxPDFCustomAnnotation>& annotation : data->AnnotationObjects(documentPage)) {
+    if (annotation->Subtype() != "FileAttachment" || !annotation->IsVisible()) continue;
+    TdxPDFRectangle r = annotation->Rect();
+    if (r.FLeft <= user.X && user.X < r.FRight && r.FBottom <= user.Y && user.Y < r.FTop) {
+      FHitCode |= HitAttachment;
+      FAttachment = annotation;
+    }
+  }
+}
+
+bool TdxPDFViewerDocumentHitTest::IsInteractive() const {
+  return FHitContentObject && FHitContentObject->IsInteractive();
+}
+
+QCursor TdxPDFViewerDocumentHitTest::GetCursor() const {
+  if (IsInteractive() || HitAtAttachment()) return Qt::PointingHandCursor;
+  if (HitAtSelection()) return ::GetCursor(crDxPDFViewerContext);
+  if (HitAtText()) return Qt::IBeamCursor;
+  TdxPDFViewerController* controller = FViewer->Controller();
+  if (HitAtImage() || (controller->IsSelecting() && controller->SelectionController() &&
+                       controller->SelectionController()->IsImageSelected()))
+    return ::GetCursor(crDxPDFViewerCross);
+  return Qt::ArrowCursor;
+}
+
+std::string TdxPDFViewerDocumentHitTest::GetHintText() const {
+  if (FHitContentObject) return FHitContentObject->Hint();
+  if (FAttachment) return FAttachment->Contents();
+  return {};
+}
