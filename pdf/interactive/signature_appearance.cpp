@@ -37,14 +37,14 @@ std::string Matrix(double a, double b, double c, double d, double e, double f) {
 
 TdxPDFImageSignatureAppearance::TdxPDFImageSignatureAppearance(
     int32_t pageIndex, const TdxPDFRectangle& bounds, std::shared_ptr<const TdxGPImageHandle> image,
-    TcxImageFitMode fitMode)
+    TdxPDFImageFitMode fitMode)
     : TdxPDFSignatureCustomAppearance(pageIndex, bounds),
       FImage(std::move(image)),
       FFitMode(fitMode) {}
 
 std::string TdxPDFImageSignatureAppearance::Content(double width, double height,
                                                     int32_t rotationDegrees, int imageWidth,
-                                                    int imageHeight, TcxImageFitMode fitMode) {
+                                                    int imageHeight, TdxPDFImageFitMode fitMode) {
   std::string content = "q\n";
   // The form's box stays (0, 0, w, h); the content is drawn turned into it.
   double contentWidth = width, contentHeight = height;
@@ -63,30 +63,12 @@ std::string TdxPDFImageSignatureAppearance::Content(double width, double height,
     default:
       break;
   }
-  const double iw = std::max(imageWidth, 1), ih = std::max(imageHeight, 1);
-  double w = iw, h = ih;
-  switch (fitMode) {
-    case ifmStretch:
-      w = contentWidth;
-      h = contentHeight;
-      break;
-    case ifmProportionalStretch:
-    case ifmFit:
-    case ifmFill: {
-      const double sx = contentWidth / iw, sy = contentHeight / ih;
-      double scale = fitMode == ifmFill ? std::max(sx, sy) : std::min(sx, sy);
-      // Fit only ever shrinks a picture that is larger than the box.
-      if (fitMode == ifmFit) scale = std::min(scale, 1.0);
-      w = iw * scale;
-      h = ih * scale;
-      break;
-    }
-    default:
-      break;
-  }
-  // Centred, except the picture at its own size, which starts at the top left.
-  const double x = fitMode == ifmNormal ? 0 : (contentWidth - w) / 2;
-  const double y = fitMode == ifmNormal ? contentHeight - h : (contentHeight - h) / 2;
+  const TdxPDFRectangle place = TdxPDFImageSignatureAppearanceBuilder::CalculateImageRect(
+      TdxPDFRectangle::Create(0, 0, static_cast<float>(contentWidth),
+                              static_cast<float>(contentHeight)),
+      TdxSize{imageWidth, imageHeight}, fitMode);
+  const double x = place.FLeft, y = place.FBottom;
+  const double w = place.FRight - place.FLeft, h = place.FTop - place.FBottom;
   content += "0 0 " + Number(contentWidth) + " " + Number(contentHeight) + " re W n\n";
   content += Matrix(w, 0, 0, h, x, y);
   content += "/Im0 Do\nQ\n";

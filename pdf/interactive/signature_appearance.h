@@ -41,16 +41,16 @@ class TdxPDFImageSignatureAppearance : public TdxPDFSignatureCustomAppearance {
  public:
   TdxPDFImageSignatureAppearance(int32_t pageIndex, const TdxPDFRectangle& bounds,
                                  std::shared_ptr<const TdxGPImageHandle> image,
-                                 TcxImageFitMode fitMode);
+                                 TdxPDFImageFitMode fitMode);
   std::vector<RefPtr<TdxPDFBase>> Apply(TdxPDFDocumentRepository& repository,
                                         TdxPDFDictionary& widget, int32_t rotationDegrees) override;
 
   // The content of the form: the rotation matrix, then the image placed in
   // the content rectangle (width × height after the rotation) by the fit mode.
   static std::string Content(double width, double height, int32_t rotationDegrees, int imageWidth,
-                             int imageHeight, TcxImageFitMode fitMode);
+                             int imageHeight, TdxPDFImageFitMode fitMode);
 
  private:
   std::shared_ptr<const TdxGPImageHandle> FImage;
-  TcxImageFitMode FFitMode;
+  TdxPDFImageFitMode FFitMode;
 };

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/interactive/signature.h"
 #include "pdf/interactive/signature_field_lock.h"
-#include "pdf/interactive/widget_annotation.h"
 
 // A signature form field (/FT /Sig): its name, its value (the signature
 // dictionary, when signed), the fields it locks and its widget.
@@ -33,6 +33,9 @@ class TdxPDFInteractiveFormSignatureField : public TdxPDFObject {
   TdxPDFSignature* Signature() const { return FSignature.get(); }
   TdxPDFSignatureFieldLock* Lock() const { return FLock.get(); }
   TdxPDFWidgetAnnotation* Widget() const { return FWidget.get(); }
+  // The page of the widget; -1 when it is on none or not known.
+  int32_t WidgetPageIndex() const { return FWidgetPageIndex; }
+  void SetWidgetPageIndex(int32_t value) { FWidgetPageIndex = value; }
   // True only for a field made for signing.
   bool CanWriteSignature() const { return FCanWriteSignature; }
 
@@ -46,4 +49,5 @@ class TdxPDFInteractiveFormSignatureField : public TdxPDFObject {
   RefPtr<TdxPDFSignatureFieldLock> FLock;
   RefPtr<TdxPDFWidgetAnnotation> FWidget;
   bool FCanWriteSignature = false;
+  int32_t FWidgetPageIndex = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "pdf/base/geometry/pdf_page_geometry.h"
 #include "pdf/base/utils/pdf_date_time.h"
+#include "pdf/content/annotations/signature_appearance_builder.h"
 #include "pdf/interactive/x509_certificate.h"
 #include "platform/geometry.h"
 
@@ -13,13 +14,11 @@ class TStream;
 class TdxGPImageHandle;
 class TdxPDFInteractiveFormSignatureField;
 
-enum TcxImageFitMode { ifmNormal, ifmStretch, ifmProportionalStretch, ifmFit, ifmFill };
-
 // Where a signature is shown and with which picture.
 struct TdxPDFSignatureFieldAppearanceInfo {
   // Shared with the appearance made from it; none for an invisible signature.
   std::shared_ptr<const TdxGPImageHandle> Image;
-  TcxImageFitMode FitMode = ifmProportionalStretch;
+  TdxPDFImageFitMode FitMode = ifmProportionalStretch;
   TcxRotationAngle RotationAngle = ra0;
   // Page index and rectangle in top-down page coordinates.
   TdxPDFPageRect Bounds;

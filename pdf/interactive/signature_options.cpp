@@ -22,6 +22,8 @@
 
 namespace {
 
+// Print and Locked.
+constexpr int32_t kSignatureWidgetFlags = 132;
 constexpr const char* kIncomplete =
     "Cannot sign the document. The signature information is incomplete.";
 constexpr const char* kNoSignature =
@@ -177,10 +179,10 @@ void TdxPDFSignatureOptions::ReadEmbeddedSignatures() {
     info->SetField(field.get());
     if (TdxPDFWidgetAnnotation* widget = field->Widget()) {
       auto page = pageOfWidget.find(widget->Dictionary());
-      widget->SetPageIndex(page == pageOfWidget.end() ? -1 : page->second);
-      info->Appearance().Bounds.FPageIndex = widget->PageIndex();
+      field->SetWidgetPageIndex(page == pageOfWidget.end() ? -1 : page->second);
+      info->Appearance().Bounds.FPageIndex = field->WidgetPageIndex();
       info->Appearance().RotationAngle =
-          TdxPDFUtils::ConvertToRotationAngle(widget->RotationAngle());
+          TdxPDFUtils::ConvertToRotationAngle(widget->AppearanceCharacteristics()->RotationAngle());
     }
     if (TdxPDFSignature* signature = field->Signature()) signature->PopulateFieldInfo(*info);
     FEmbeddedFields.push_back(field);
@@ -229,7 +231,7 @@ void TdxPDFSignatureOptions::CreateSignature() {
   field->Add("Subtype", MakeRef<TdxPDFName>("Widget"));
   field->Add("FT", MakeRef<TdxPDFName>("Sig"));
   field->Add("T", MakeRef<TdxPDFString>(TdxPDFUtils::GenerateGUID()));
-  field->Add("F", TdxPDFWidgetAnnotation::SignatureFlags);
+  field->Add("F", kSignatureWidgetFlags);
   if (visible) {
     // The request's rectangle is measured from the page's top.
     const TdxRectF bounds = page->Bounds();

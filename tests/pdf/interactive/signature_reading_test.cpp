@@ -205,11 +205,11 @@ TEST(SignatureReadingTest, FieldsAreFoundThroughTheTreeWithTheirFullNames) {
   ASSERT_NE(first->Lock(), nullptr);
   EXPECT_EQ(first->Lock()->Range(), lrExclude);
   ASSERT_NE(first->Widget(), nullptr);
-  EXPECT_EQ(first->Widget()->PageIndex(), 0);
+  EXPECT_EQ(first->WidgetPageIndex(), 0);
   const TdxPDFInteractiveFormSignatureField* second = options.EmbeddedSignatures(1).Field();
   EXPECT_EQ(second->FullName(), "empty");
   EXPECT_EQ(second->Signature(), nullptr);
-  EXPECT_EQ(second->Widget()->PageIndex(), -1);
+  EXPECT_EQ(second->WidgetPageIndex(), -1);
 }
 
 }  // namespace

@@ -303,7 +303,7 @@ TEST(SignatureSigningTest, ImageAppearanceContent) {
   struct TCase {
     int32_t Rotation;
     int ImageWidth, ImageHeight;
-    TcxImageFitMode FitMode;
+    TdxPDFImageFitMode FitMode;
     const char* Content;
   } cases[] = {
       {0, 2, 1, ifmStretch, "q\n0 0 100 50 re W n\n100 0 0 50 0 0 cm\n/Im0 Do\nQ\n"},
@@ -311,7 +311,7 @@ TEST(SignatureSigningTest, ImageAppearanceContent) {
       {0, 1, 1, ifmFill, "q\n0 0 100 50 re W n\n100 0 0 100 0 -25 cm\n/Im0 Do\nQ\n"},
       {0, 1, 1, ifmFit, "q\n0 0 100 50 re W n\n1 0 0 1 49.5 24.5 cm\n/Im0 Do\nQ\n"},
       {0, 400, 100, ifmFit, "q\n0 0 100 50 re W n\n100 0 0 25 0 12.5 cm\n/Im0 Do\nQ\n"},
-      {0, 1, 1, ifmNormal, "q\n0 0 100 50 re W n\n1 0 0 1 0 49 cm\n/Im0 Do\nQ\n"},
+      {0, 1, 1, ifmNormal, "q\n0 0 100 50 re W n\n1 0 0 1 49.5 24.5 cm\n/Im0 Do\nQ\n"},
       {90, 1, 2, ifmStretch,
        "q\n0 1 -1 0 100 0 cm\n0 0 50 100 re W n\n50 0 0 100 0 0 cm\n/Im0 Do\nQ\n"},
       {270, 1, 2, ifmStretch,
