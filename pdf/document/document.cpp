@@ -103,6 +103,8 @@ void TdxPDFDocument::CreateObjects() {
 }
 
 void TdxPDFDocument::DestroyObjects() {
+  // The fields it read are model objects of the repository: they go first.
+  FSignatureOptions.reset();
   FState.reset();
   FSecurityOptions.Reset();
   FEncryptionDictionary = nullptr;
@@ -196,8 +198,14 @@ void TdxPDFDocument::SaveToFile(const std::string& fileName, bool allowSignature
   CheckCanSave(allowSignatureRemoval);
   TdxPDFSaveEncryption encryption = TdxPDFDocumentWriter::CreateEncryption(*this);
   TAtomicFileWriter file(fileName);
-  WriteDocument(file.Stream(), std::move(encryption));
-  file.Commit();
+  try {
+    WriteDocument(file.Stream(), std::move(encryption));
+    file.Commit();
+  } catch (...) {
+    FinishSave(false);
+    throw;
+  }
+  FinishSave(true);
   if (resetModified) FModified = false;
 }
 
@@ -205,8 +213,22 @@ void TdxPDFDocument::SaveToStream(TStream& stream, bool allowSignatureRemoval, b
   if (IsEmpty()) return;
   CheckCanSave(allowSignatureRemoval);
   TdxPDFSaveEncryption encryption = TdxPDFDocumentWriter::CreateEncryption(*this);
-  WriteDocument(stream, std::move(encryption));
+  try {
+    WriteDocument(stream, std::move(encryption));
+  } catch (...) {
+    FinishSave(false);
+    throw;
+  }
+  FinishSave(true);
   if (resetModified) FModified = false;
+}
+
+void TdxPDFDocument::FinishSave(bool succeeded) {
+  if (FSignatureOptions) FSignatureOptions->FinishSave(succeeded);
+}
+
+void TdxPDFDocument::SetSignatureOptions(std::unique_ptr<IdxPDFDocumentSignatureOptions> options) {
+  FSignatureOptions = std::move(options);
 }
 
 void TdxPDFDocument::WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption) {
@@ -221,10 +243,12 @@ bool TdxPDFDocument::IsSigned() const {
 
 void TdxPDFDocument::CheckCanSave(bool allowSignatureRemoval) const {
   if (!allowSignatureRemoval && IsSigned()) TdxPDFUtils::RaiseException(kSignedDocumentMessage);
+  if (FSignatureOptions) FSignatureOptions->CheckCanSave();
 }
 
 void TdxPDFDocument::DeleteEmbeddedSignatures() {
   if (!IsSigned()) return;
+  if (FSignatureOptions) FSignatureOptions->Refresh();
   std::unordered_set<int32_t> numbers;
   std::unordered_set<const TdxPDFBase*> objects;
   FCatalog->RunWithoutNotifications([&] { FCatalog->RemoveSignatureFields(numbers, objects); });
@@ -439,6 +463,7 @@ bool TdxPDFDocument::ReadDocumentObjects() {
     if (!root) TdxPDFUtils::Abort();
     ReadModel(root);
     ReadSecurityOptions();
+    FSignatureOptions.reset();
     FChanges.Clear();
     FNeedLoadedNotification = true;
     UpdateFileInfo();

@@ -11,6 +11,7 @@
 #include "pdf/base/security/document_permissions.h"
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
+#include "pdf/document/document_signature_options.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/document_writer.h"
 #include "platform/bytes.h"
@@ -184,6 +185,11 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void SetPasswordAttemptsLimit(int value) { FPasswordAttemptsLimit = value; }
   TdxPDFSecurityOptions& SecurityOptions() { return FSecurityOptions; }
   void SetSecurityOptions(const TdxPDFSecurityOptions& value) { FSecurityOptions.Assign(value); }
+  // What the next save signs with, and the signatures the document carries:
+  // attached by the signature library (TdxPDFSignatureOptions::Of), null
+  // until then. Dropped when the document is loaded or cleared.
+  IdxPDFDocumentSignatureOptions* SignatureOptions() const { return FSignatureOptions.get(); }
+  void SetSignatureOptions(std::unique_ptr<IdxPDFDocumentSignatureOptions> options);
   bool AllowContentExtraction() const;
   bool AllowPrinting() const;
 
@@ -222,6 +228,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void ApplyChanges();
   // The XMP packet made anew from the information object, then the file.
   void WriteDocument(TStream& stream, TdxPDFSaveEncryption encryption);
+  // After a save: a failed one takes out the signature field it added.
+  void FinishSave(bool succeeded);
 
   RefPtr<TdxPDFCatalog> FCatalog;
   RefPtr<TdxPDFDictionary> FEncryptionDictionary;
@@ -236,6 +244,7 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   RefPtr<TdxPDFDocumentRepository> FRepository;
   int32_t FRootObjectNumber = dxPDFUndefinedNumber;
   TdxPDFSecurityOptions FSecurityOptions;
+  std::unique_ptr<IdxPDFDocumentSignatureOptions> FSignatureOptions;
   std::unique_ptr<TdxPDFDocumentState> FState;
   TdxPDFDocumentChanges FChanges;
   int FLockCount = 0;

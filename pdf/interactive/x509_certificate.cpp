@@ -171,8 +171,17 @@ TdxX509Certificate::TdxX509Certificate(const std::string& fileName, std::string_
   Load(pfx, password);
 }
 
+TdxX509Certificate::TdxX509Certificate(X509* handle) {
+  if (handle != nullptr && X509_up_ref(handle) == 1) FCertificate = handle;
+}
+
 TdxX509Certificate::TdxX509Certificate(const TdxX509Certificate& other) {
   *this = other;
+}
+
+TdxX509Certificate::TdxX509Certificate(const TdxX509Certificate& other, const std::string& fileName)
+    : TdxX509Certificate(other) {
+  FFileName = fileName;
 }
 
 TdxX509Certificate& TdxX509Certificate::operator=(const TdxX509Certificate& other) {
@@ -198,7 +207,14 @@ void TdxX509Certificate::Clear() {
   FCertificate = nullptr;
 }
 
-void TdxX509Certificate::Load(TByteSpan pfx, std::string_view password) {
+namespace {
+
+// The certificate of PKCS#12 data that matches its key, with the key, and the
+// other certificates (owned by the caller) when asked.
+void ParsePfx(TByteSpan pfx, std::string_view password, X509*& certificate, EVP_PKEY*& key,
+              std::vector<X509*>* others) {
+  certificate = nullptr;
+  key = nullptr;
   // The password gets a NUL-terminated copy of our own, wiped however we leave.
   std::vector<char> secret(password.begin(), password.end());
   secret.push_back('\0');
@@ -215,8 +231,6 @@ void TdxX509Certificate::Load(TByteSpan pfx, std::string_view password) {
     ERR_clear_error();
     throw EdxX509Exception("The certificate data is not PKCS#12 data");
   }
-  X509* certificate = nullptr;
-  EVP_PKEY* key = nullptr;
   STACK_OF(X509)* chain = nullptr;
   // PKCS12_parse gives the certificate whose local key identifier matches the
   // key's, the rest of the chain separately.
@@ -233,22 +247,46 @@ void TdxX509Certificate::Load(TByteSpan pfx, std::string_view password) {
   // Without a key there is no match: the first certificate listed then.
   if (parsed == 1 && certificate == nullptr && sk_X509_num(chain) > 0)
     certificate = sk_X509_shift(chain);
+  if (parsed == 1 && others != nullptr)
+    while (sk_X509_num(chain) > 0) others->push_back(sk_X509_shift(chain));
   sk_X509_pop_free(chain, X509_free);
   if (parsed != 1) {
     EVP_PKEY_free(key);
     X509_free(certificate);
+    key = nullptr;
+    certificate = nullptr;
     throw EdxX509Exception("The certificate cannot be opened: wrong password or damaged data");
   }
-  if (certificate == nullptr) {  // no certificate at all: an empty one, as for empty data
-    EVP_PKEY_free(key);
-    return;
-  }
-  if (key != nullptr && X509_check_private_key(certificate, key) != 1) {
+  if (certificate == nullptr || (key != nullptr && X509_check_private_key(certificate, key) != 1)) {
     EVP_PKEY_free(key);
     key = nullptr;
   }
-  FCertificate = certificate;
-  FPrivateKey = key;
+}
+
+}  // namespace
+
+void TdxX509Certificate::Load(TByteSpan pfx, std::string_view password) {
+  // No certificate at all gives an empty one, as for empty data.
+  ParsePfx(pfx, password, FCertificate, FPrivateKey, nullptr);
+}
+
+std::vector<TdxX509Certificate> TdxX509Certificate::LoadChain(TByteSpan pfx,
+                                                              std::string_view password) {
+  X509* certificate = nullptr;
+  EVP_PKEY* key = nullptr;
+  std::vector<X509*> others;
+  ParsePfx(pfx, password, certificate, key, &others);
+  std::vector<TdxX509Certificate> result;
+  if (certificate != nullptr) {
+    result.emplace_back();
+    result.back().FCertificate = certificate;
+    result.back().FPrivateKey = key;
+  }
+  for (X509* other : others) {
+    result.emplace_back(other);
+    X509_free(other);
+  }
+  return result;
 }
 
 std::string TdxX509Certificate::FriendlyName() const {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/base/utils/pdf_date_time.h"
 #include "platform/bytes.h"
@@ -36,10 +37,18 @@ class TdxX509Certificate {
   TdxX509Certificate(TByteSpan pfx, std::string_view password);
   // The same from a file, whose name is kept.
   TdxX509Certificate(const std::string& fileName, std::string_view password);
+  // A certificate without a key, sharing the handle.
+  explicit TdxX509Certificate(X509* handle);
   // A copy sharing the certificate and the key.
   TdxX509Certificate(const TdxX509Certificate& other);
+  // A copy that names the file it came from.
+  TdxX509Certificate(const TdxX509Certificate& other, const std::string& fileName);
   TdxX509Certificate& operator=(const TdxX509Certificate& other);
   ~TdxX509Certificate();
+
+  // Every certificate of PKCS#12 data: the one that matches the key, with the
+  // key, first; then the rest of the chain. EdxX509Exception as above.
+  static std::vector<TdxX509Certificate> LoadChain(TByteSpan pfx, std::string_view password);
 
   bool IsEmpty() const { return FCertificate == nullptr; }
   X509* Handle() const { return FCertificate; }

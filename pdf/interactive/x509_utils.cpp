@@ -20,4 +20,12 @@ std::string CertificateVersionToStr(uint32_t version) {
   return "V" + std::to_string(uint64_t{version} + 1);
 }
 
+std::string StoreLocationToStr(TdxX509StoreLocation location) {
+  return location == slLocalMachine ? "LocalMachine" : "CurrentUser";
+}
+
+std::string StoreNameToStr(int storeName) {
+  return TdxX509Store::StoreNameText(storeName);
+}
+
 }  // namespace TdxX509Utils

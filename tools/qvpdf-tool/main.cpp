@@ -18,7 +18,7 @@ struct TToolCommand {
 const TToolCommand kCommands[] = {
     {"images", Images},   {"info", Info},       {"jbig2", JBIG2},   {"interpret", Interpret},
     {"objects", Objects}, {"save", Save},       {"render", Render}, {"search", Search},
-    {"text", Text},       {"outline", Outline}, {"links", Links},   {"attachments", Attachments},
+    {"text", Text},       {"outline", Outline}, {"links", Links},   {"attachments", Attachments}, {"signatures", Signatures}, {"sign", Sign},
 };
 
 }  // namespace

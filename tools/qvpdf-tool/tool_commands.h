@@ -19,6 +19,8 @@ int JBIG2(int argc, char** argv);
 int Outline(int argc, char** argv);
 int Links(int argc, char** argv);
 int Attachments(int argc, char** argv);
+int Signatures(int argc, char** argv);
+int Sign(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -46,7 +46,15 @@ int Usage() {
       "         prints each link: page, tab, rectangle (left bottom right top), tab, target\n"
       "       qvpdf-tool attachments FILE [--password PW] [--extract DIR]\n"
       "         prints each attachment's safe file name, size and description, tab-separated;\n"
-      "         --extract writes them into DIR as new files (never replacing one)\n",
+      "         --extract writes them into DIR as new files (never replacing one)\n"
+      "       qvpdf-tool signatures FILE [--password PW]\n"
+      "         lists each signature: field, signer, time, sub-filter, byte ranges and whether\n"
+      "         they cover the whole file but the signature value (nothing is verified)\n"
+      "       qvpdf-tool sign FILE --pfx P.pfx --password-file PWFILE --reason R --location L\n"
+      "                       --contact C [--image PNG [--page N] [--rect x0,y0,x1,y1]] --out OUT\n"
+      "         saves FILE signed with the PFX file's certificate (SHA-1, adbe.pkcs7.sha1) to\n"
+      "         OUT; the password is the first line of PWFILE (- reads standard input); the\n"
+      "         image shows on page N (1) in the rectangle given in PDF points\n",
       stderr);
   return 2;
 }

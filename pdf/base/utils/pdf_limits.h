@@ -326,4 +326,14 @@ struct TdxPDFLimits {
   // Words on one line: the duplicate ("fake bold") test compares each new word
   // with the line's words, so a line is bounded to keep that quadratic.
   static constexpr int64_t RecognizedWordsPerLine = 20000;
+
+  // --- Certificates ---------------------------------------------------------
+
+  // One certificate or PFX file of a store: real ones are a few kilobytes
+  // (a long chain tens of them); a larger file is skipped unread.
+  static constexpr int64_t MaxCertificateFileSize = 1 << 20;
+  // The system's CA bundle: a few hundred certificates, under a megabyte.
+  static constexpr int64_t MaxCertificateBundleSize = 64 << 20;
+  // Certificates of one store: the system bundle holds a few hundred.
+  static constexpr int MaxStoreCertificates = 10000;
 };

@@ -177,6 +177,15 @@ TdxPDFBase* TdxPDFDocumentRepository::ParseObjectData(int32_t number, int32_t ge
     } else if (decrypt && HasType(stream, "Metadata") && !FEncryptionInfo->EncryptMetadata()) {
       stream->SetEncryptionInfo(nullptr);
     }
+  } else if (auto* dictionary = PDFCast<TdxPDFDictionary>(object.get());
+             decrypt && dictionary && dictionary->Contains("ByteRange") &&
+             dictionary->Contains("Contents")) {
+    // A signature's value is stored in the clear: it is taken from a clear reading.
+    RefPtr<TdxPDFBase> clear = MakeRef<TdxPDFStructureParser>(this)->ReadObject(data);
+    if (auto* clearDictionary = PDFCast<TdxPDFDictionary>(clear.get()))
+      if (TdxPDFBase* contents = clearDictionary->GetValue("Contents");
+          contents && contents->ObjectType() == otString)
+        dictionary->Add("Contents", RefPtr<TdxPDFBase>(contents));
   }
   object->SetGeneration(generation);
   ReplaceObject(number, object.get());

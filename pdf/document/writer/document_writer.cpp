@@ -170,6 +170,7 @@ int32_t TdxPDFDocumentCustomWriter::RegisterObject(TdxPDFObject* object) {
 void TdxPDFDocumentCustomWriter::Write() {
   TdxPDFDocumentCustomStream& output = *Stream();
   const int64_t start = output.Position();
+  FStartPosition = start;
   WriteString(GetHeader(), true);
   WriteString("%\xE2\xE3\xCF\xD3", true);
   FObjectsOffsets.clear();
@@ -213,6 +214,7 @@ void TdxPDFDocumentCustomWriter::Write() {
   }
   WriteLineFeed();
   WriteString("%%EOF");
+  FEndPosition = output.Position();
   static_cast<TBufferedOutputStream*>(output.Stream())->Flush();
 }
 
@@ -292,7 +294,10 @@ void TdxPDFDocumentWriter::RegisterModelObjects() {
 
 void TdxPDFDocumentWriter::Write(bool deleteEmbeddedSignatures) {
   if (deleteEmbeddedSignatures) FDocument->DeleteEmbeddedSignatures();
+  IdxPDFDocumentSignatureOptions* signing = FDocument->SignatureOptions();
+  if (signing) signing->CreateSignature();
   TdxPDFDocumentCustomWriter::Write();
+  if (signing) signing->PatchSignature(*this);
 }
 
 std::string TdxPDFDocumentWriter::GetHeader() {

@@ -64,6 +64,9 @@ class TdxPDFDocumentCustomWriter : public TdxPDFWriter {
 
   // Writes the whole file and flushes the buffer.
   void Write();
+  // Where the file written began and ended in the output stream.
+  int64_t StartPosition() const { return FStartPosition; }
+  int64_t EndPosition() const { return FEndPosition; }
 
   // The largest offset the ten digits of a cross-reference entry hold.
   static constexpr int64_t MaxOffset = 9999999999;
@@ -81,6 +84,8 @@ class TdxPDFDocumentCustomWriter : public TdxPDFWriter {
   std::unique_ptr<TdxPDFWriterHelper> FHelper;
   std::vector<int64_t> FObjectsOffsets;
   TdxPDFWriteObjectList FWriteObjectList;
+  int64_t FStartPosition = 0;
+  int64_t FEndPosition = 0;
 };
 
 // What a save encrypts with: the security handler and the /Encrypt dictionary
@@ -109,7 +114,8 @@ class TdxPDFDocumentWriter : public TdxPDFDocumentCustomWriter {
   static TdxPDFSaveEncryption CreateEncryption(TdxPDFDocument& document);
 
   // Removes the document's signatures first when asked (the document decides
-  // whether it may), then writes the file.
+  // whether it may), adds the signature field when the document signs, writes
+  // the file, and then has the signature patch what was written.
   void Write(bool deleteEmbeddedSignatures);
 
  protected:

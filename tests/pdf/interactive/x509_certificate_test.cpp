@@ -8,8 +8,8 @@
 
 #include "pdf/interactive/x509_exception.h"
 #include "pdf/interactive/x509_utils.h"
-#include "tests/pdf/interactive/x509_test_files.h"
 #include "tests/support/process.h"
+#include "tests/support/x509_test_files.h"
 
 namespace {
 

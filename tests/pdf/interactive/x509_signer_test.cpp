@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "tests/pdf/interactive/x509_test_files.h"
 #include "tests/support/process.h"
+#include "tests/support/x509_test_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 // Certificates, keys and PFX files made once per test run by the openssl
 // command in a temporary folder: a root CA, an intermediate CA and leaves
-// issued by them (RSA and EC keys, with and without digitalSignature).
+// issued by them (RSA, EC and Ed25519 keys, with and without digitalSignature).
 namespace X509TestFiles {
 
 // The folder holding the files; empty (and the reason in Error()) when openssl failed.

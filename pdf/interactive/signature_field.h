@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pdf/document/model/action_annotation.h"
+#include "pdf/document/model/pdf_object.h"
+#include "pdf/interactive/signature.h"
+#include "pdf/interactive/signature_field_lock.h"
+
+// A signature form field (/FT /Sig): its name, its value (the signature
+// dictionary, when signed), the fields it locks and its widget.
+class TdxPDFInteractiveFormSignatureField : public TdxPDFObject {
+ public:
+  static constexpr std::string_view ClassTypeName = "Sig";
+  using TdxPDFObject::TdxPDFObject;
+  // A field made for signing: a new 31-digit GUID as its name, the signature
+  // as its value, over the widget.
+  TdxPDFInteractiveFormSignatureField(TdxPDFObject* parent, RefPtr<TdxPDFSignature> signature,
+                                      RefPtr<TdxPDFWidgetAnnotation> widget);
+  using TdxPDFObject::Write;
+  std::string GetTypeName() const override { return {}; }
+
+  // The field of the dictionary under its full name; the widget is the
+  // dictionary itself when it is one, else its first kid.
+  static RefPtr<TdxPDFInteractiveFormSignatureField> Parse(TdxPDFDocumentRepository* repository,
+                                                           TdxPDFDictionary* dictionary,
+                                                           const std::string& fullName);
+
+  const std::string& PartialName() const { return FPartialName; }
+  const std::string& FullName() const { return FFullName; }
+  // Null for an unsigned field.
+  TdxPDFSignature* Signature() const { return FSignature.get(); }
+  TdxPDFSignatureFieldLock* Lock() const { return FLock.get(); }
+  TdxPDFWidgetAnnotation* Widget() const { return FWidget.get(); }
+  // The page of the widget; -1 when it is on none or not known.
+  int32_t WidgetPageIndex() const { return FWidgetPageIndex; }
+  void SetWidgetPageIndex(int32_t value) { FWidgetPageIndex = value; }
+  // True only for a field made for signing.
+  bool CanWriteSignature() const { return FCanWriteSignature; }
+
+ protected:
+  void DoRead(TdxPDFDictionary* dictionary) override;
+
+ private:
+  std::string FPartialName;
+  std::string FFullName;
+  RefPtr<TdxPDFSignature> FSignature;
+  RefPtr<TdxPDFSignatureFieldLock> FLock;
+  RefPtr<TdxPDFWidgetAnnotation> FWidget;
+  bool FCanWriteSignature = false;
+  int32_t FWidgetPageIndex = -1;
+};
