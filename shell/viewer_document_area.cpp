@@ -179,12 +179,14 @@ QAction* TqvViewerDocumentArea::ViewerAction(const QString& name) {
 
 void TqvViewerDocumentArea::UpdateActions() {
   FActions->UpdateActions();
-  bool TqvViewerDocumentArea::CanPrint() const {
-    return FViewer->CanPrint();
-  }
+}
 
-  void TqvViewerDocumentArea::Print(const std::string& noPrintersText) {
-    if (!CanPrint()) return;
-    ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                       FViewer, QString::fromStdString(noPrintersText));
-  }
+bool TqvViewerDocumentArea::CanPrint() const {
+  return FViewer->CanPrint();
+}
+
+void TqvViewerDocumentArea::Print(const std::string& noPrintersText) {
+  if (!CanPrint()) return;
+  ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
+                     FViewer, QString::fromStdString(noPrintersText));
+}
