@@ -126,3 +126,17 @@ std::string TdxPDFViewerDocumentHitTest::GetHintText() const {
   if (FAttachment) return FAttachment->Contents();
   return {};
 }
+
+QRect TdxPDFViewerDocumentHitTest::GetHintBounds() const {
+  if (!FPosition.IsValid() || GetHintText().empty()) return {};
+  int pageIndex = FPosition.FPageIndex;
+  QRectF rect;
+  if (FHitContentObject) {
+    QRectF r = FHitContentObject->PageRect();
+    rect = FViewer->ToViewerRect(pageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()));
+  } else if (FAttachment) {
+    TdxPDFRectangle r = FAttachment->Rect();
+    rect = FViewer->ToViewerRect(pageIndex, TdxRectF(r.FLeft, r.FTop, r.FRight, r.FBottom));
+  }
+  return rect.toAlignedRect();
+}

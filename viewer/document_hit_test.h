@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QPoint>
+#include <QRect>
 #include <Qt>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,8 @@ class TdxPDFViewerDocumentHitTest {
   bool IsInteractive() const;
   QCursor GetCursor() const;
   std::string GetHintText() const;
+  // Client bounds of the hinted object; empty without a hint.
+  QRect GetHintBounds() const;
 
  private:
   void CalculateContent(int pageIndex);

@@ -448,6 +448,26 @@ TEST_F(Selection, FindPanelKeysButtonsAndLayout) {
   EXPECT_EQ(info.CloseButton(), nullptr);
 }
 
+// Showing and hiding slide the panel's own picture; at the end the panel
+// and its search box are where they belong.
+TEST_F(Selection, FindPanelSlidesInAndOut) {
+  TdxPDFViewerFindPanel& panel = *FViewer.FindPanel();
+  FViewer.OptionsFindPanel().SetAnimationTime(150);
+  for (TdxPDFViewerFindPanelAnimation animation : {fpaSlide, fpaFade}) {
+    FViewer.OptionsFindPanel().SetAnimation(animation);
+    FViewer.ShowFindPanel();
+    EXPECT_TRUE(panel.IsAnimating());
+    EXPECT_FALSE(panel.SearchBox()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.IsAnimating(); }, 2000));
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.SearchBox()->isVisible());
+    FViewer.HideFindPanel();
+    EXPECT_TRUE(panel.IsAnimating());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.IsAnimating(); }, 2000));
+    EXPECT_FALSE(panel.isVisible());
+  }
+}
+
 // Selected text against a peer: all text of a page, copied, has the words
 // pdftotext gives for that page.
 TEST_F(Selection, SelectAllOfAPageAgreesWithPdftotext) {

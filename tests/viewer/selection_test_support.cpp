@@ -20,7 +20,8 @@ std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& nam
   builder.AddObject(
       10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R" + resources +
               " /Annots [<< /Type /Annot /Subtype /Link /Rect [20 200 120 220] /Border [0 0 0] "
-              "/A << /S /URI /URI (http://example.com/) >> >> << /Type /Annot /Subtype "
+              "/Contents (Example link) /A << /S /URI /URI (http://example.com/) >> >> << /Type "
+              "/Annot /Subtype "
               "/FileAttachment /Rect [300 300 320 320] /Contents (Attached file) /FS << /Type "
               "/Filespec /F (a.txt) >> >>] >>");
   builder.AddStream(11, "",
