@@ -10,4 +10,6 @@
 //          annotation on 300 300 320 320;
 //  page 1: "zeta eta theta" at (20, 350), "Needle needles" at (20, 330),
 //          and "iota kappa" turned 90 degrees, running up from (300, 100).
-std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& name = "text.pdf");
+// The image's matrix may be given.
+std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& name = "text.pdf",
+                             const std::string& imageMatrix = "80 0 0 40 200 50 cm");
