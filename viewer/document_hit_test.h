@@ -35,8 +35,10 @@ class TdxPDFViewerDocumentHitTest {
   // Nothing is calculated while a text search runs.
   bool CanCalculate() const;
   void Reset();
-  void Calculate(QPoint point);
-  void Recalculate(QPoint point);
+  // waitForPage: a page a background render holds is waited for; without
+  // it (mouse moves) its text and image bits stay unset until it is free.
+  void Calculate(QPoint point, bool waitForPage = true);
+  void Recalculate(QPoint point, bool waitForPage = true);
 
   QPoint HitPoint() const { return FHitPoint; }
   int64_t HitCode() const { return FHitCode; }

@@ -154,7 +154,7 @@ void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
     QPoint delta = point - FPrevHandPoint;
     FViewer->ScrollContentTo(FViewer->LeftPos() - delta.x(), FViewer->TopPos() - delta.y(), false);
   } else {
-    FHitTest->Recalculate(point);
+    FHitTest->Recalculate(point, FLeftMouseButtonPressed);
     FSelectionController->MouseMove(FLeftMouseButtonPressed ? Qt::LeftButton : Qt::NoButton, point);
     FHotCell = CellAt(point);
     // A link's or an attachment's hint, once the pointer rests on it.

@@ -63,6 +63,11 @@ TEST(SelectionCorpus, SelectAllOfAPageCopiesTheToolsTextAndAgreesWithPdftotext) 
     TdxPDFViewerSelectionController& selection = *viewer.Controller()->SelectionController();
     selection.SelectText(TdxPDFPageTextRange::Create(0));
     QString copied = QString::fromStdU16String(selection.AsText());
+    // A document that forbids copying gives nothing.
+    if (!viewer.CanCopy()) {
+      EXPECT_TRUE(copied.isEmpty()) << file;
+      continue;
+    }
     copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     std::string ours = copied.toStdString();
     EXPECT_EQ(ours, tool.Out.substr(0, tool.Out.find('\f'))) << file;
