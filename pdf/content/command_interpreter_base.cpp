@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/annotations/annotation_appearance_builder.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/resources/color_space.h"
@@ -97,7 +98,7 @@ void TdxPDFCustomCommandInterpreter::DrawAnnotations(TdxPDFPage* page, TdxPDFPag
 
 void TdxPDFCustomCommandInterpreter::DrawAnnotation(TdxPDFCustomAnnotation* annotation) {
   if (!annotation->IsDrawn(IsPrinting())) return;
-  RefPtr<TdxPDFXForm> form = annotation->GetAppearanceForm(asNormal);
+  RefPtr<TdxPDFXForm> form = TdxPDFAnnotationAppearanceBuilder::EnsureAppearanceForm(annotation);
   if (!form) return;
   const TdxPDFRectangle& box = form->BBox();
   if (box.IsNull() || box.FRight == box.FLeft || box.FTop == box.FBottom) return;

@@ -26,6 +26,8 @@ RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Create(
   if (!page) return content;
   TdxPDFExportParameters parameters;
   parameters.ScaleFactor = 1;
+  // The text of the annotations shown on screen, as the page shows them.
+  parameters.ExportAnnotations = objects.count(rmAnnotations) > 0;
   TdxPDFDocumentContentRecognizer recognizer(*content, objects);
   // Waits for the page lock: trying it would leave the content of a page
   // being rendered empty, and searching would miss its text.

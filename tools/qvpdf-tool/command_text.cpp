@@ -3,8 +3,8 @@
 #include <string>
 
 #include "pdf/content/recognized_content.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/text_encoding.h"
 #include "tools/qvpdf-tool/tool_commands.h"
@@ -12,8 +12,10 @@
 namespace {
 
 // The page's recognised text with Unix line ends.
-std::string PageText(TdxPDFPage* page) {
-  std::u16string text = TdxPDFRecognizedContent::Create(page, {rmText})->Text();
+std::string PageText(TdxPDFPage* page, bool annotations) {
+  TdxPDFRecognitionObjects objects = {rmText};
+  if (annotations) objects.insert(rmAnnotations);
+  std::u16string text = TdxPDFRecognizedContent::Create(page, objects)->Text();
   std::u16string unix;
   unix.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i)
@@ -23,11 +25,12 @@ std::string PageText(TdxPDFPage* page) {
 
 }  // namespace
 
-// qvpdf-tool text FILE [--password PW] [--page N]: the recognised text of
-// each page (or page N, from 1) in UTF-8, pages separated by a form feed.
+// qvpdf-tool text FILE [--password PW] [--page N] [--no-annotations]: the
+// recognised text of each page (or page N, from 1) in UTF-8, pages separated
+// by a form feed; with the text of the annotations shown unless --no-annotations.
 int Text(int argc, char** argv) {
   std::string fileName, password;
-  bool hasPassword = false;
+  bool hasPassword = false, annotations = true;
   long page = 0;
   for (int i = 2; i < argc; ++i) {
     std::string argument = argv[i];
@@ -39,6 +42,8 @@ int Text(int argc, char** argv) {
       char* end = nullptr;
       page = std::strtol(argv[++i], &end, 10);
       if (!end || *end || page < 1) return Usage();
+    } else if (argument == "--no-annotations") {
+      annotations = false;
     } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
       return Usage();
     } else {
@@ -60,7 +65,7 @@ int Text(int argc, char** argv) {
   for (int index = first; index <= last; ++index) {
     if (index > first) std::fputc('\f', stdout);
     try {
-      std::string text = PageText(pages->GetPage(index));
+      std::string text = PageText(pages->GetPage(index), annotations);
       std::fwrite(text.data(), 1, text.size(), stdout);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "page %d: %s\n", index + 1, e.what());

@@ -297,6 +297,20 @@ struct TdxPDFLimits {
   // Bit-planes of a coefficient: magnitudes are kept in 32 bits.
   static constexpr int JPXMaxBitPlanes = 31;
 
+  // --- Annotations -------------------------------------------------------------
+
+  // Paths of one annotation (ink strokes) and points of all its paths
+  // (vertices, ink points): each becomes an operator of a generated appearance.
+  static constexpr size_t MaxAnnotationPaths = 10000;
+  static constexpr size_t MaxAnnotationPoints = 100000;
+  // Quadrilaterals of a text markup annotation.
+  static constexpr size_t MaxAnnotationQuadrilaterals = 10000;
+  // Arcs of one side of a cloudy border: a tiny intensity or a huge side
+  // would otherwise make them unbounded.
+  static constexpr int64_t MaxCloudArcsPerSide = 1000;
+  // Coordinates of generated appearances stay within what readers accept.
+  static constexpr double MaxAnnotationCoordinate = 1e7;
+
   // --- Text recognition -----------------------------------------------------
 
   // Characters collected from one page: a hostile page repeating a long

@@ -123,7 +123,11 @@ class TFieldTree {
 TdxPDFCatalog::TdxPDFCatalog(TdxPDFObject* parent) : TdxPDFObject(parent) {}
 
 TdxPDFCatalog::~TdxPDFCatalog() {
-  if (FPages) FPages->FOnPageDeleting = nullptr;
+  if (FPages) {
+    FPages->FOnPageDeleting = nullptr;
+    // Annotations may hold their pages through destinations.
+    for (int i = 0; i < FPages->Count(); ++i) FPages->GetPage(i)->ReleaseAnnotationObjects();
+  }
   if (FFileAttachments) FFileAttachments->Detach();
 }
 

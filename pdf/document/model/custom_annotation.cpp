@@ -1,12 +1,15 @@
 #include "pdf/document/model/custom_annotation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/xobject.h"
@@ -204,15 +207,63 @@ RefPtr<TdxPDFBase> TdxPDFAnnotationBorder::CreateWriterObject(TdxPDFWriterHelper
 
 // TdxPDFCustomAnnotation
 
-RefPtr<TdxPDFCustomAnnotation> TdxPDFCustomAnnotation::CreateFromValue(TdxPDFPage* page,
-                                                                       TdxPDFBase* value) {
-  TdxPDFDocumentRepository* repository = page ? page->GetRepository() : nullptr;
-  TdxPDFDictionary* dictionary = TdxPDFNavigationUtils::ResolveDictionary(repository, value);
-  if (!dictionary) return nullptr;
-  RefPtr<TdxPDFCustomAnnotation> annotation = TdxPDFObject::Create<TdxPDFCustomAnnotation>(page);
-  annotation->FPage = page;
-  annotation->Read(dictionary);
-  return annotation;
+TdxPDFCustomAnnotation::TdxPDFCustomAnnotation(TdxPDFObject* parent) : TdxPDFObject(parent) {}
+
+TdxPDFCustomAnnotation::~TdxPDFCustomAnnotation() = default;
+
+TdxPDFBase* TdxPDFCustomAnnotation::Entry(const TdxPDFDictionary* dictionary, const char* key) {
+  return TdxPDFNavigationUtils::GetEntry(GetRepository(), dictionary, key);
+}
+
+std::string TdxPDFCustomAnnotation::ReadText(const TdxPDFDictionary* dictionary, const char* key) {
+  return TdxPDFNavigationUtils::GetText(GetRepository(), dictionary, key);
+}
+
+double TdxPDFCustomAnnotation::ReadNumber(const TdxPDFDictionary* dictionary, const char* key,
+                                          double defaultValue) {
+  TdxPDFBase* value = Entry(dictionary, key);
+  if (!IsNumber(value)) return defaultValue;
+  const double number = TdxPDFUtils::ConvertToDouble(value);
+  return std::isfinite(number) ? number : defaultValue;
+}
+
+bool TdxPDFCustomAnnotation::ReadBoolean(const TdxPDFDictionary* dictionary, const char* key,
+                                         bool defaultValue) {
+  TdxPDFBase* value = Entry(dictionary, key);
+  return value && value->ObjectType() == otBoolean
+             ? TdxPDFUtils::ConvertToBoolean(value, defaultValue)
+             : defaultValue;
+}
+
+TdxPDFColor TdxPDFCustomAnnotation::ReadColor(const TdxPDFDictionary* dictionary, const char* key) {
+  const std::vector<double> components = ReadNumbers(dictionary, key, 4);
+  const size_t count = components.size();
+  if (count != 1 && count != 3 && count != 4) return TdxPDFColor::Null();
+  auto* array = PDFCast<TdxPDFArray>(Entry(dictionary, key));
+  if (!array || array->Count() != static_cast<int>(count)) return TdxPDFColor::Null();
+  return TdxPDFColor::Create(components);
+}
+
+std::vector<double> TdxPDFCustomAnnotation::ReadNumbers(const TdxPDFDictionary* dictionary,
+                                                        const char* key, size_t maxCount) {
+  std::vector<double> numbers;
+  auto* array = PDFCast<TdxPDFArray>(Entry(dictionary, key));
+  if (!array || !::ReadNumbers(GetRepository(), array, numbers)) return {};
+  for (double number : numbers)
+    if (!std::isfinite(number)) return {};
+  if (numbers.size() > maxCount) numbers.resize(maxCount);
+  return numbers;
+}
+
+TdxPDFCatalog* TdxPDFCustomAnnotation::Catalog() const {
+  for (TdxPDFObject* parent = Parent(); parent; parent = parent->Parent())
+    if (auto* catalog = dynamic_cast<TdxPDFCatalog*>(parent)) return catalog;
+  return nullptr;
+}
+
+void TdxPDFCustomAnnotation::SetBorderStyle(RefPtr<TdxPDFAnnotationBorderStyle> style) {
+  EnsureResolved();
+  FBorderStyle = std::move(style);
 }
 
 void TdxPDFCustomAnnotation::DoRead(TdxPDFDictionary* dictionary) {
@@ -233,7 +284,9 @@ void TdxPDFCustomAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictiona
   if (TdxPDFArray* rect =
           TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Rect"))) {
     std::vector<double> numbers;
-    if (rect->Count() == 4 && ReadNumbers(repository, rect, numbers))
+    if (rect->Count() == 4 && ::ReadNumbers(repository, rect, numbers) &&
+        std::all_of(numbers.begin(), numbers.end(),
+                    [](double v) { return std::fabs(v) <= TdxPDFLimits::MaxAnnotationCoordinate; }))
       FRect = TdxPDFRectangle::Create(static_cast<float>(std::min(numbers[0], numbers[2])),
                                       static_cast<float>(std::min(numbers[1], numbers[3])),
                                       static_cast<float>(std::max(numbers[0], numbers[2])),
@@ -259,7 +312,7 @@ void TdxPDFCustomAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictiona
           TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("C"))) {
     std::vector<double> components;
     const int count = color->Count();
-    if ((count == 1 || count == 3 || count == 4) && ReadNumbers(repository, color, components))
+    if ((count == 1 || count == 3 || count == 4) && ::ReadNumbers(repository, color, components))
       FColor = TdxPDFColor::Create(components);
   }
   FBorder = TdxPDFObject::Create<TdxPDFAnnotationBorder>(this);
@@ -280,6 +333,11 @@ std::string TdxPDFCustomAnnotation::Subtype() {
 TdxPDFRectangle TdxPDFCustomAnnotation::Rect() {
   EnsureResolved();
   return FRect;
+}
+
+void TdxPDFCustomAnnotation::SetRect(const TdxPDFRectangle& rect) {
+  EnsureResolved();
+  FRect = rect;
 }
 
 const std::string& TdxPDFCustomAnnotation::Contents() {
@@ -382,6 +440,27 @@ RefPtr<TdxPDFXForm> TdxPDFCustomAnnotation::GetAppearanceForm(TdxPDFAnnotationAp
   return RefPtr<TdxPDFXForm>(xobject ? xobject->AsXForm() : nullptr);
 }
 
+TdxPDFRectangle TdxPDFCustomAnnotation::AppearanceBBox() {
+  const TdxPDFRectangle rect = Rect();
+  return TdxPDFRectangle::Create(0, 0, rect.FRight - rect.FLeft, rect.FTop - rect.FBottom);
+}
+
+RefPtr<TdxPDFXForm> TdxPDFCustomAnnotation::GeneratedAppearance() {
+  std::lock_guard lock(FLock);
+  return FGeneratedAppearance;
+}
+
+bool TdxPDFCustomAnnotation::IsAppearanceGenerated() {
+  std::lock_guard lock(FLock);
+  return FAppearanceGenerated;
+}
+
+void TdxPDFCustomAnnotation::SetGeneratedAppearance(RefPtr<TdxPDFXForm> form) {
+  std::lock_guard lock(FLock);
+  FGeneratedAppearance = std::move(form);
+  FAppearanceGenerated = true;
+}
+
 bool TdxPDFCustomAnnotation::IsDrawn(bool printing) {
   const uint16_t flags = Flags();
   if (flags & FlagHidden) return false;
@@ -395,8 +474,10 @@ void TdxPDFCustomAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDicti
   // What the model does not read goes as read; its own entries over it.
   if (FDictionary)
     for (const auto& [key, value] : FDictionary->Entries()) dictionary.Add(key, value);
-  TdxPDFObject::Write(helper, dictionary);
-  if (!FDictionary || !FDictionary->Contains("Subtype")) dictionary.AddName("Subtype", Subtype());
+  // /Type stays as read ("Annot" when absent): the kind goes under /Subtype.
+  if (!FDictionary || !FDictionary->Contains("Type")) dictionary.AddName("Type", "Annot");
+  if (!FDictionary || !FDictionary->Contains("Subtype"))
+    dictionary.AddName("Subtype", GetTypeName() == ClassTypeName ? Subtype() : GetTypeName());
   if (FPage) dictionary.AddReference("P", static_cast<TdxPDFObject*>(FPage));
   RefPtr<TdxPDFArray> rect = MakeRef<TdxPDFArray>();
   for (float value : {FRect.FLeft, FRect.FBottom, FRect.FRight, FRect.FTop})
@@ -414,4 +495,9 @@ void TdxPDFCustomAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDicti
     dictionary.Add("C", MakeRef<TdxPDFArray>(FColor.FComponents));
   if (TdxPDFUtils::IsIntegerValid(FStructParent) && FStructParent != 0)
     dictionary.Add("StructParent", FStructParent);
+  if (RefPtr<TdxPDFXForm> generated = GeneratedAppearance()) {
+    RefPtr<TdxPDFWriterDictionary> appearance = helper.CreateDictionary();
+    appearance->AddReference("N", static_cast<TdxPDFObject*>(generated.get()));
+    dictionary.Add("AP", appearance);
+  }
 }

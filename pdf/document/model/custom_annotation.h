@@ -9,6 +9,7 @@
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/geometry/pdf_line_style.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
+#include "pdf/base/objects/dictionary_value_types.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_date_time.h"
@@ -33,6 +34,7 @@ RefPtr<TdxPDFLineStyle> ReadAnnotationDashPattern(TdxPDFDocumentRepository* repo
                                                   TdxPDFBase* value);
 
 // /BS: the border's width and style.
+class TdxPDFCatalog;
 class TdxPDFXForm;
 
 class TdxPDFAnnotationBorderStyle : public TdxPDFObject {
@@ -96,18 +98,26 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   static constexpr uint16_t FlagNoView = 32;
   static constexpr uint16_t FlagReadOnly = 64;
 
-  using TdxPDFObject::TdxPDFObject;
+  // Out of line: the members' types are complete there.
+  explicit TdxPDFCustomAnnotation(TdxPDFObject* parent);
   using TdxPDFObject::Write;
+  ~TdxPDFCustomAnnotation() override;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
-  // The annotation of a page's /Annots entry; null for one that is no dictionary.
+  // The annotation of a page's /Annots entry, of the kind its /Subtype names
+  // (this base class for kinds the model does not know); null for one that
+  // is no dictionary.
   static RefPtr<TdxPDFCustomAnnotation> CreateFromValue(TdxPDFPage* page, TdxPDFBase* value);
 
   TdxPDFPage* Page() const { return FPage; }
+  // The catalog above the page; null outside a document.
+  TdxPDFCatalog* Catalog() const;
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
   std::string Subtype();
   // /Rect, normalised (left <= right, bottom <= top).
   TdxPDFRectangle Rect();
+  // A built appearance that covers more than the rectangle moves it.
+  void SetRect(const TdxPDFRectangle& rect);
   const std::string& Contents();
   const std::string& Name();
   const TdxPDFDateTime& Modified();
@@ -118,6 +128,8 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   TdxPDFAnnotationBorder* Border();
   // /BS; null without one.
   TdxPDFAnnotationBorderStyle* BorderStyle();
+
+  void SetBorderStyle(RefPtr<TdxPDFAnnotationBorderStyle> style);
 
   bool IsHidden() { return (Flags() & FlagHidden) != 0; }
   bool IsReadOnly() { return (Flags() & FlagReadOnly) != 0; }
@@ -133,6 +145,13 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   // The form of that stream (one model object per stream); null for none.
   RefPtr<TdxPDFXForm> GetAppearanceForm(TdxPDFAnnotationAppearanceState state,
                                         std::string_view name = {});
+  // The box of a built appearance: the rectangle's size at the origin.
+  virtual TdxPDFRectangle AppearanceBBox();
+  // The appearance built for an annotation the file gives none; null before
+  // (or when building failed: it is tried once).
+  RefPtr<TdxPDFXForm> GeneratedAppearance();
+  bool IsAppearanceGenerated();
+  void SetGeneratedAppearance(RefPtr<TdxPDFXForm> form);
   // Whether the page draws it: never when hidden; on screen unless NoView, in
   // print only with the Print flag. A rectangle of some size in both cases.
   bool IsDrawn(bool printing);
@@ -143,6 +162,19 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   void DoRead(TdxPDFDictionary* dictionary) override;
   virtual void ReadAnnotationDictionary(TdxPDFDictionary* dictionary);
   void EnsureResolved();
+  // Entries for the kinds' reading: a value of the wrong kind reads as absent.
+  TdxPDFBase* Entry(const TdxPDFDictionary* dictionary, const char* key);
+  // A string or name as text.
+  std::string ReadText(const TdxPDFDictionary* dictionary, const char* key);
+  // A finite number, else the default.
+  double ReadNumber(const TdxPDFDictionary* dictionary, const char* key, double defaultValue);
+  bool ReadBoolean(const TdxPDFDictionary* dictionary, const char* key, bool defaultValue);
+  // An array of 1, 3 or 4 numbers; the null colour otherwise.
+  TdxPDFColor ReadColor(const TdxPDFDictionary* dictionary, const char* key);
+  // The finite numbers of an array entry, at most the count; empty when the
+  // entry is no array or an element is no finite number.
+  std::vector<double> ReadNumbers(const TdxPDFDictionary* dictionary, const char* key,
+                                  size_t maxCount);
 
  private:
   std::recursive_mutex FLock;
@@ -160,4 +192,6 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   TdxPDFColor FColor = TdxPDFColor::Null();
   RefPtr<TdxPDFAnnotationBorder> FBorder;
   RefPtr<TdxPDFAnnotationBorderStyle> FBorderStyle;
+  RefPtr<TdxPDFXForm> FGeneratedAppearance;
+  bool FAppearanceGenerated = false;
 };

@@ -17,6 +17,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/xobject.h"
 #include "pdf/document/writer/writer_context.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
@@ -437,6 +438,7 @@ void TdxPDFPageList::Remove(TdxPDFPage* page) {
       parentList->RemoveChild(page);
     RemoveChild(page);
   });
+  page->ReleaseAnnotationObjects();
 }
 
 void TdxPDFPageList::MoveItem(int from, int to) {
@@ -677,6 +679,15 @@ void TdxPDFPage::PackData() {
   });
 }
 
+void TdxPDFPage::ReleaseAnnotationObjects() {
+  RefPtr<TdxPDFPageData> data;
+  {
+    std::lock_guard<std::mutex> lock(FDataLock);
+    data = FData;
+  }
+  if (data) data->ReleaseAnnotationObjects();
+}
+
 bool TdxPDFPage::ExecuteLocked(const std::function<void()>& proc, bool tryLock) {
   std::unique_lock<std::mutex> lock(FLock, std::defer_lock);
   if (tryLock) {
@@ -839,6 +850,11 @@ std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(Td
   return result;
 }
 
+void TdxPDFPageData::ReleaseAnnotationObjects() {
+  std::lock_guard lock(FAnnotationObjectsLock);
+  FAnnotationObjects.clear();
+}
+
 void TdxPDFPageData::LoadAnnotations() {
   TdxPDFArray* annots = nullptr;
   TdxPDFUtils::RunOptional(
@@ -917,8 +933,15 @@ void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& d
   const auto& annotations = Annotations();
   if (!annotations.empty()) {
     RefPtr<TdxPDFWriterArray> array = helper.CreateArray();
-    for (const auto& annotation : annotations)
-      array->AddReference(static_cast<TdxPDFBase*>(annotation.get()));
+    std::lock_guard lock(FAnnotationObjectsLock);
+    for (const auto& annotation : annotations) {
+      // One whose appearance was built is written by its model, with that appearance.
+      auto model = FAnnotationObjects.find(annotation.get());
+      if (model != FAnnotationObjects.end() && model->second->GeneratedAppearance())
+        array->AddReference(static_cast<TdxPDFObject*>(model->second.get()));
+      else
+        array->AddReference(static_cast<TdxPDFBase*>(annotation.get()));
+    }
     dictionary.Add("Annots", array.get());
   }
 }

@@ -262,6 +262,9 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // Drops the page data (read again on the next use) under the page lock;
   // holders of it keep theirs.
   void PackData();
+  // Drops the annotation objects of the page data, without the page lock: a
+  // page leaving its document must not be kept by its annotations' destinations.
+  void ReleaseAnnotationObjects();
   // Runs the procedure holding the page lock; with tryLock it is skipped when
   // the lock is taken. False when skipped.
   bool ExecuteLocked(const std::function<void()>& proc, bool tryLock = false);
@@ -344,6 +347,8 @@ class TdxPDFPageData : public TdxPDFObject {
   // The annotations as model objects in /Annots order: each made once for its
   // dictionary and kept while the dictionary stays on the page.
   std::vector<RefPtr<TdxPDFCustomAnnotation>> AnnotationObjects(TdxPDFPage* page);
+  // Drops the annotation objects: what they hold (destinations) may hold the page.
+  void ReleaseAnnotationObjects();
   void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
   // Takes out every annotation the predicate holds for, here and in the
   // page's /Annots (whose elements, references included, it is also asked about).

@@ -6,8 +6,8 @@
 
 #include "pdf/base/geometry/pdf_graphics_types.h"
 #include "pdf/base/geometry/pdf_line_style.h"
-#include "pdf/document/resources/font_base.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/soft_mask.h"
 
 // The model of an ExtGState dictionary, and the parameter record of the
@@ -71,6 +71,10 @@ class TdxPDFGraphicsStateParameters : public TdxPDFObject {
   double StrokingColorAlpha() const { return FStrokingColorAlpha; }
   double NonStrokingColorAlpha() const { return FNonStrokingColorAlpha; }
   // Also marks the alpha assigned.
+  void SetStrokingColorAlpha(double value) {
+    FStrokingColorAlpha = value;
+    Include(gspStrokingColorAlpha);
+  }
   void SetNonStrokingColorAlpha(double value) {
     FNonStrokingColorAlpha = value;
     Include(gspNonStrokingColorAlpha);
