@@ -120,7 +120,7 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       FViewer->ShowFindPanel();
       return true;
     case Qt::Key_P:
-      // Printing comes with its own part of the viewer.
+      if (ctrl) FViewer->ShowPrintForm();
       return true;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
