@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/icons.h"
+#include "viewer/viewer_icons.h"
 
 TqvGalleryItem::TqvGalleryItem(const TqvFileListItem& item, QWidget* parent)
     : QFrame(parent), FDescription(QString::fromStdString(item.Description)) {
@@ -18,7 +18,7 @@ TqvGalleryItem::TqvGalleryItem(const TqvFileListItem& item, QWidget* parent)
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
   auto* glyph = new QLabel(this);
-  glyph->setPixmap(TqvIcons::Get("application-pdf").pixmap(32, 32));
+  glyph->setPixmap(TdxViewerIcons::Get("application-pdf").pixmap(32, 32));
   layout->addWidget(glyph);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
@@ -35,7 +35,7 @@ TqvGalleryItem::TqvGalleryItem(const TqvFileListItem& item, QWidget* parent)
   FPin->setCheckable(true);
   FPin->setChecked(item.Pinned);
   FPin->setAutoRaise(true);
-  FPin->setIcon(TqvIcons::Get("pin"));
+  FPin->setIcon(TdxViewerIcons::Get("pin"));
   FPin->setToolTip("Pin");
   layout->addWidget(FPin);
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class QAction;
+class QString;
 class QWidget;
 class TdxPDFDocument;
 
@@ -47,6 +49,11 @@ class IqvDocumentArea {
   virtual void GoToNextView() = 0;
   virtual bool HandTool() const = 0;
   virtual void SetHandTool(bool value) = 0;
+  // The viewer's own command by its name ("GoToNextPage", "Zoom75", ...);
+  // it keeps its enabled and checked states itself.
+  virtual QAction* ViewerAction(const QString& name) = 0;
+  // The commands' states now rather than at the next idle moment.
+  virtual void UpdateActions() = 0;
 
   std::function<void()> OnSelectedPageChanged;
   std::function<void()> OnZoomFactorChanged;

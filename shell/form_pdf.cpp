@@ -21,10 +21,10 @@
 
 #include "pdf/document/document.h"
 #include "shell/backstage.h"
-#include "shell/icons.h"
 #include "shell/key_state_panel.h"
 #include "shell/ribbon.h"
 #include "shell/viewer_document_area.h"
+#include "viewer/viewer_icons.h"
 
 namespace {
 
@@ -36,33 +36,28 @@ constexpr int FixedZooms[] = {10, 25, 50, 75, 100, 125, 150, 200, 400, 500};
 // Captions and hints the viewer's actions have before a language is applied.
 struct TViewerAction {
   const char* Name;
-  const char* Caption;
-  const char* Hint;
-  const char* Icon;
+  // The viewer's command the window shows under its name.
+  const char* ViewerName;
 };
 constexpr TViewerAction ViewerActions[] = {
-    {"ViewerOpenDocument", "Open", "Open a PDF file", "document-open"},
-    {"ViewerCloseDocument", "Close", "Close a document", "document-close"},
-    {"ActionPrint", "&Print", "Print", "document-print"},
-    {"ActionFind", "Find", "Find text", "edit-find"},
-    {"ActionSelectTool", "Select Tool", "", "edit-select"},
-    {"ActionHandTool", "Hand Tool", "", "transform-move"},
-    {"ActionSelectAll", "Select All", "Select all text in a document", "edit-select-all"},
-    {"ActionFirstPage", "First Page", "Show first page", "go-first"},
-    {"ActionPrevPage", "Previous Page", "Show previous page", "go-previous"},
-    {"ActionNextPage", "Next Page", "Show next page", "go-next"},
-    {"ActionLastPage", "Last Page", "Show last page", "go-last"},
-    {"ActionPrevView", "Previous View", "Return to the previous view", "go-previous-view"},
-    {"ActionNextView", "Next View", "Go to the next view", "go-next-view"},
-    {"ActionRotateClockwise", "Rotate Clockwise", "Rotate the current view clockwise",
-     "object-rotate-right"},
-    {"ActionRotateCounterClockwise", "Rotate Counterclockwise",
-     "Rotate the current view counterclockwise", "object-rotate-left"},
-    {"ActionZoomIn", "Zoom In", "Zoom in to get a close-up view of the PDF document", "zoom-in"},
-    {"ActionZoomOut", "Zoom Out", "Zoom out to see more of the page at a reduced size", "zoom-out"},
-    {"ActionZoomActualSize", "Actual Size", "", "zoom-original"},
-    {"ActionZoomToPageLevel", "Zoom to Page Level", "", "zoom-fit-best"},
-    {"ActionZoomFitWidth", "Fit Width", "", "zoom-fit-width"},
+    {"ActionPrint", "ShowPrintForm"},
+    {"ActionFind", "Find"},
+    {"ActionSelectTool", "SelectTool"},
+    {"ActionHandTool", "HandTool"},
+    {"ActionSelectAll", "SelectAll"},
+    {"ActionFirstPage", "GoToFirstPage"},
+    {"ActionPrevPage", "GoToPrevPage"},
+    {"ActionNextPage", "GoToNextPage"},
+    {"ActionLastPage", "GoToLastPage"},
+    {"ActionPrevView", "GoToPrevView"},
+    {"ActionNextView", "GoToNextView"},
+    {"ActionRotateClockwise", "RotateClockwise"},
+    {"ActionRotateCounterClockwise", "RotateCounterClockwise"},
+    {"ActionZoomIn", "ZoomIn"},
+    {"ActionZoomOut", "ZoomOut"},
+    {"ActionZoomActualSize", "ZoomActualSize"},
+    {"ActionZoomToPageLevel", "ZoomToPageLevel"},
+    {"ActionZoomFitWidth", "ZoomFitWidth"},
 };
 
 // The language step: the text code of each action, in the order it is applied.
@@ -111,7 +106,7 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent),
       FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TqvFormDialogs>()) {
   setWindowTitle(DesignCaption);
-  setWindowIcon(TqvIcons::Get("application-pdf"));
+  setWindowIcon(TdxViewerIcons::Get("application-pdf"));
   resize(1200, 800);
 
   FViewerArea = std::make_unique<TqvViewerDocumentArea>(this);
@@ -153,7 +148,13 @@ QAction* TFormPDF::NewAction(const QString& name, const QString& caption, const 
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
   if (!hint.isEmpty()) action->setToolTip(hint);
-  if (icon) action->setIcon(TqvIcons::Get(icon));
+  if (icon) action->setIcon(TdxViewerIcons::Get(icon));
+  FActions[name] = action;
+  return action;
+}
+
+QAction* TFormPDF::AddViewerAction(const QString& name, const QString& viewerName) {
+  QAction* action = FViewer->ViewerAction(viewerName);
   FActions[name] = action;
   return action;
 }
@@ -179,8 +180,10 @@ void TFormPDF::CreateActions() {
                     "document-export"),
           &QAction::triggered, this, &TFormPDF::ExportToFile);
 
-  for (const TViewerAction& entry : ViewerActions)
-    NewAction(entry.Name, entry.Caption, entry.Hint, entry.Icon);
+  // The viewer's open and close run the window's own steps.
+  NewAction("ViewerOpenDocument", "Open", "Open a PDF file", "document-open");
+  NewAction("ViewerCloseDocument", "Close", "Close a document", "document-close");
+  for (const TViewerAction& entry : ViewerActions) AddViewerAction(entry.Name, entry.ViewerName);
   Action("ActionOpen")->setShortcut(QKeySequence::Open);
   Action("ActionPrint")->setShortcut(QKeySequence::Print);
   Action("ActionFind")->setShortcut(QKeySequence::Find);
@@ -188,18 +191,10 @@ void TFormPDF::CreateActions() {
       ->setShortcuts(
           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   Action("ActionZoomOut")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-  for (const char* name : {"ActionSelectTool", "ActionHandTool", "ActionFind",
-                           "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth"})
-    Action(name)->setCheckable(true);
   for (int zoom : FixedZooms) {
     QAction* action =
-        NewAction(QString("ActionZoom%1").arg(zoom), QString("%1%").arg(zoom), {}, nullptr);
-    action->setCheckable(true);
+        AddViewerAction(QString("ActionZoom%1").arg(zoom), QString("Zoom%1").arg(zoom));
     FFixedZooms.push_back({action, zoom});
-    connect(action, &QAction::triggered, this, [this, zoom] {
-      FViewer->SetZoomFactor(zoom);
-      UpdateViewerActions();
-    });
   }
   // The viewer's own open and close: in the action list, on no bar.
   connect(Action("ViewerOpenDocument"), &QAction::triggered, this, [this] {
@@ -207,29 +202,9 @@ void TFormPDF::CreateActions() {
     if (!name.empty()) OpenDocumentFile(name);
   });
   connect(Action("ViewerCloseDocument"), &QAction::triggered, this, [this] { FViewer->Clear(); });
-  auto onViewer = [this](const char* name, std::function<void()> proc) {
-    connect(Action(name), &QAction::triggered, this, [this, proc] {
-      proc();
-      UpdateViewerActions();
-    });
-  };
-  onViewer("ActionFirstPage", [this] { FViewer->GoToFirstPage(); });
-  onViewer("ActionPrevPage", [this] { FViewer->GoToPrevPage(); });
-  onViewer("ActionNextPage", [this] { FViewer->GoToNextPage(); });
-  onViewer("ActionLastPage", [this] { FViewer->GoToLastPage(); });
-  onViewer("ActionPrevView", [this] { FViewer->GoToPrevView(); });
-  onViewer("ActionNextView", [this] { FViewer->GoToNextView(); });
-  onViewer("ActionZoomIn", [this] { FViewer->SetZoomFactor(FViewer->ZoomFactor() + ZoomStep); });
-  onViewer("ActionZoomOut", [this] { FViewer->SetZoomFactor(FViewer->ZoomFactor() - ZoomStep); });
-  onViewer("ActionZoomActualSize", [this] { FViewer->SetZoomFactor(100); });
-  onViewer("ActionZoomToPageLevel",
-           [this] { FViewer->SetZoomMode(IqvDocumentArea::TZoomMode::WholePage); });
-  onViewer("ActionZoomFitWidth",
-           [this] { FViewer->SetZoomMode(IqvDocumentArea::TZoomMode::PageWidth); });
-  onViewer("ActionRotateClockwise", [this] { FViewer->Rotate(1); });
-  onViewer("ActionRotateCounterClockwise", [this] { FViewer->Rotate(3); });
-  onViewer("ActionSelectTool", [this] { SetHandTool(Action("ActionSelectTool")->isChecked()); });
-  onViewer("ActionHandTool", [this] { SetHandTool(!Action("ActionHandTool")->isChecked()); });
+  // The window's own parts follow every command of the viewer.
+  for (const TViewerAction& entry : ViewerActions)
+    connect(Action(entry.Name), &QAction::triggered, this, [this] { UpdateViewerActions(); });
 
   auto* rotate = new QMenu(this);
   rotate->addAction(Action("ActionRotateClockwise"));
@@ -533,44 +508,12 @@ void TFormPDF::UpdateFileActions() {
     Action(name)->setEnabled(enabled);
 }
 
-void TFormPDF::SetHandTool(bool value) {
-  FViewer->SetHandTool(value);
-}
-
 void TFormPDF::UpdateViewerActions() {
   bool loaded = FViewer->IsDocumentLoaded();
-  int page = FViewer->CurrentPageIndex(), count = FViewer->PageCount();
-  int zoom = FViewer->ZoomFactor();
-  auto set = [this](const char* name, bool enabled) { Action(name)->setEnabled(enabled); };
-  set("ViewerCloseDocument", loaded);
-  set("ActionFirstPage", loaded && page != 0);
-  set("ActionPrevPage", loaded && page > 0);
-  set("ActionNextPage", loaded && page < count - 1);
-  set("ActionLastPage", loaded && page < count - 1);
-  set("ActionZoomIn", loaded && zoom < FViewer->MaxZoomFactor());
-  set("ActionZoomOut", loaded && zoom > FViewer->MinZoomFactor());
-  for (const char* name :
-       {"ActionRotateClockwise", "ActionRotateCounterClockwise", "ActionSelectTool",
-        "ActionHandTool", "ActionZoomActualSize", "ActionZoomToPageLevel", "ActionZoomFitWidth",
-        "SubItemRotateView", "SubItemZoom"})
-    set(name, loaded);
-  set("ActionPrevView", loaded && FViewer->CanGoToPrevView());
-  set("ActionNextView", loaded && FViewer->CanGoToNextView());
-  // What the viewer cannot do yet stays off: text selection, the find panel
-  // and printing come with their own parts.
-  for (const char* name : {"ActionSelectAll", "ActionFind", "ActionPrint"}) set(name, false);
-  for (auto& [action, value] : FFixedZooms) {
-    action->setEnabled(loaded);
-    action->setChecked(FViewer->ZoomMode() == IqvDocumentArea::TZoomMode::Fixed && zoom == value);
-  }
-  using TZoomMode = IqvDocumentArea::TZoomMode;
-  Action("ActionZoomActualSize")
-      ->setChecked(FViewer->ZoomMode() == TZoomMode::Fixed && zoom == 100);
-  Action("ActionZoomToPageLevel")->setChecked(FViewer->ZoomMode() == TZoomMode::WholePage);
-  Action("ActionZoomFitWidth")->setChecked(FViewer->ZoomMode() == TZoomMode::PageWidth);
-  Action("ActionSelectTool")->setChecked(loaded && !FViewer->HandTool());
-  Action("ActionHandTool")->setChecked(loaded && FViewer->HandTool());
-  Action("ActionFind")->setChecked(false);
+  for (const char* name : {"ViewerCloseDocument", "SubItemRotateView", "SubItemZoom"})
+    Action(name)->setEnabled(loaded);
+  // The viewer's commands keep their own states; now rather than when idle.
+  FViewer->UpdateActions();
 }
 
 void TFormPDF::UpdatePageNumbers() {

@@ -88,6 +88,7 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
  private:
   QAction* NewAction(const QString& name, const QString& caption, const QString& hint,
                      const char* icon);
+  QAction* AddViewerAction(const QString& name, const QString& viewerName);
   void CreateActions();
   void CreateRibbon();
   void CreateBackstage();
@@ -98,7 +99,6 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   void ShowErrorDialogs(const char* code, const std::exception& error);
   void LoadRecentFiles();
   QString Text(const char* code) const;
-  void SetHandTool(bool value);
 
   std::unique_ptr<TqvFormDialogs> FDialogs;
   std::unique_ptr<TqvPdfFormDesigner> FDesigner;

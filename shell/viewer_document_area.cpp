@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "viewer/pdf_viewer.h"
+#include "viewer/viewer_actions.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TcxRotationAngle AngleOf(int quarterTurns) {
 
 TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxPDFViewer(parent)) {
   FViewer->setObjectName("PDFViewer");
+  FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);
   FViewer->Document()->AddListener(this);
   FViewer->OnSelectedPageChanged = [this](int) {
     if (OnSelectedPageChanged) OnSelectedPageChanged();
@@ -40,6 +42,7 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
 }
 
 TqvViewerDocumentArea::~TqvViewerDocumentArea() {
+  FActions.reset();
   // The view outlives the adapter (the window's children go last).
   FViewer->OnSelectedPageChanged = nullptr;
   FViewer->OnZoomFactorChanged = nullptr;
@@ -162,4 +165,12 @@ void TqvViewerDocumentArea::SetHandTool(bool value) {
 
 void TqvViewerDocumentArea::DocumentChanged(TdxPDFDocumentChanges changes) {
   if (changes.Contains(dcModified) && OnDocumentModified) OnDocumentModified();
+}
+
+QAction* TqvViewerDocumentArea::ViewerAction(const QString& name) {
+  return FActions->Action(name);
+}
+
+void TqvViewerDocumentArea::UpdateActions() {
+  FActions->UpdateActions();
 }

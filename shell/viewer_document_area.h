@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "pdf/document/document.h"
 #include "shell/document_area.h"
 
 class TdxPDFViewer;
+class TdxPDFViewerActionList;
 
 // The document area over the PDF viewer control. The control is a child
 // widget of the window; this adapter only translates the window's requests
@@ -39,9 +42,12 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void GoToNextView() override;
   bool HandTool() const override;
   void SetHandTool(bool value) override;
+  QAction* ViewerAction(const QString& name) override;
+  void UpdateActions() override;
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;
 
   TdxPDFViewer* FViewer;
+  std::unique_ptr<TdxPDFViewerActionList> FActions;
 };

@@ -93,6 +93,11 @@ void TdxPDFDocumentCustomViewer::DestroySubObjects() {
   FRenderer.reset();
 }
 
+std::unique_ptr<TdxPDFViewerCustomDocumentState> TdxPDFDocumentCustomViewer::CreateDocumentState(
+    TdxPDFDocument* document) {
+  return std::make_unique<TdxPDFViewerCustomDocumentState>(document, this);
+}
+
 TdxPDFViewerCustomDocumentState* TdxPDFDocumentCustomViewer::DocumentState() const {
   return FDocument ? static_cast<TdxPDFViewerCustomDocumentState*>(FDocument->State()) : nullptr;
 }

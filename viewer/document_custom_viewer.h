@@ -106,6 +106,9 @@ class TdxPDFDocumentCustomViewer : public TdxCustomPreview, public IdxPDFDocumen
   bool Modified() const { return FModified; }
 
   virtual void DocumentUnloadedHook() {}
+  // The state class of the view's document (made on the document's first use of it).
+  virtual std::unique_ptr<TdxPDFViewerCustomDocumentState> CreateDocumentState(
+      TdxPDFDocument* document);
   virtual bool IsDocumentAvailable() const;
   // Paints a page without a current bitmap; set done to paint nothing else.
   std::function<void(QPainter&, const TdxPDFPreRenderPageInfo&, bool& done)>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pdf/document/model/hyperlink.h"
+#include "pdf/document/model/outline.h"
 #include "platform/scope_exit.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/uri_policy.h"
@@ -14,6 +15,13 @@ void TdxPDFViewerInteractivityController::Execute(TdxPDFCustomViewer* viewer,
   if (!viewer || !link) return;
   TdxPDFViewerInteractivityController controller(viewer);
   controller.ExecuteOperation(link->GetInteractiveOperation());
+}
+
+void TdxPDFViewerInteractivityController::Execute(TdxPDFCustomViewer* viewer, TdxPDFOutline* item) {
+  if (!viewer || !item) return;
+  TdxPDFViewerInteractivityController controller(viewer);
+  controller.ExecuteOperation(
+      TdxPDFInteractiveOperation::Create(item->Action(), item->Destination()));
 }
 
 void TdxPDFViewerInteractivityController::ExecuteOperation(

@@ -6,7 +6,7 @@
 
 class TdxPDFCustomViewer;
 class TdxPDFHyperlink;
-class TdxPDFOutlineItem;
+class TdxPDFOutline;
 
 // Carries out what a link, a bookmark or a button asks: shows a destination
 // (its zoom and position, recorded in the view history), turns pages, opens
@@ -19,6 +19,8 @@ class TdxPDFViewerInteractivityController : public IdxPDFInteractivityController
 
   void ExecuteOperation(const TdxPDFInteractiveOperation& operation);
   static void Execute(TdxPDFCustomViewer* viewer, TdxPDFHyperlink* link);
+  // A bookmark: its own destination, its action chain.
+  static void Execute(TdxPDFCustomViewer* viewer, TdxPDFOutline* item);
 
   void GoToFirstPage() override;
   void GoToLastPage() override;

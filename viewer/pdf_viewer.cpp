@@ -17,6 +17,7 @@
 #include "viewer/hyperlink_view_info.h"
 #include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
+#include "viewer/viewer_document_state.h"
 #include "viewer/viewer_layout_calculator.h"
 #include "viewer/viewer_page.h"
 #include "viewer/viewer_painter.h"
@@ -212,6 +213,15 @@ std::unique_ptr<TdxCustomPreviewLayoutCalculator> TdxPDFCustomViewer::CreateLayo
   return std::make_unique<TdxPDFViewerAutomaticLayoutCalculator>(this);
 }
 
+std::unique_ptr<TdxPDFViewerCustomDocumentState> TdxPDFCustomViewer::CreateDocumentState(
+    TdxPDFDocument* document) {
+  return std::make_unique<TdxPDFViewerDocumentState>(document, this);
+}
+
+TdxPDFViewerDocumentState* TdxPDFCustomViewer::ViewerDocumentState() const {
+  return dynamic_cast<TdxPDFViewerDocumentState*>(DocumentState());
+}
+
 void TdxPDFCustomViewer::PagesChanged() {
   RecreatePages();
   UpdateRenderer(true);
@@ -323,7 +333,11 @@ bool TdxPDFCustomViewer::IsPageHighlighted(int pageIndex) const {
 }
 
 bool TdxPDFCustomViewer::CanPrint() const {
-  return IsDocumentLoaded() && FDocument->AllowPrinting();
+  return OnShowPrintForm && IsDocumentLoaded() && FDocument->AllowPrinting();
+}
+
+void TdxPDFCustomViewer::ShowPrintForm() {
+  if (CanPrint()) OnShowPrintForm(this);
 }
 
 bool TdxPDFCustomViewer::CanCopy() const {
@@ -346,6 +360,7 @@ void TdxPDFCustomViewer::PageLayoutChanged() {
 }
 
 void TdxPDFCustomViewer::SelectionOptionsChanged() {
+  if (TdxPDFViewerDocumentState* state = ViewerDocumentState()) state->ClearPageContents();
   ClearSelection();
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
   OptionsChanged(ctHard);
@@ -569,17 +584,14 @@ void TdxPDFCustomViewer::AnimatedScrollFinished() {
   AddScrollingViewState();
 }
 
-void TdxPDFCustomViewer::BoundsChanged() {
-  ExecuteWithHistoryLocked([this] {
+void TdxPDFCustomViewer::resizeEvent(QResizeEvent* event) {
+  // A new size is no new view: the layout and the scroll it makes are not recorded.
+  PagesRows().StoreStructure();
+  ExecuteWithHistoryLocked([&] {
     ++FResizeProcessCount;
     TdxScopeExit done([this] { --FResizeProcessCount; });
-    TdxPDFDocumentCustomViewer::BoundsChanged();
+    TdxPDFDocumentCustomViewer::resizeEvent(event);
   });
-}
-
-void TdxPDFCustomViewer::resizeEvent(QResizeEvent* event) {
-  PagesRows().StoreStructure();
-  TdxPDFDocumentCustomViewer::resizeEvent(event);
 }
 
 // Painting.
@@ -735,6 +747,11 @@ void TdxPDFCustomViewer::ClearSelection() {
   FSelection.Clear();
   if (FController && FController->SelectionController())
     FController->SelectionController()->Clear();
+}
+
+void TdxPDFCustomViewer::SelectAll() {
+  if (FController && FController->SelectionController())
+    FController->SelectionController()->SelectAll();
 }
 
 void TdxPDFCustomViewer::ShowFindPanel() {

@@ -74,9 +74,15 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   bool IsZoomInProgress() const { return FZoomProcessCount > 0; }
   bool IsResizing() const { return FResizeProcessCount > 0; }
   bool IsPageHighlighted(int pageIndex) const;
+  // A document that allows printing and a printing handler to run it.
   bool CanPrint() const;
+  virtual void ShowPrintForm();
+  // All the document's text.
+  void SelectAll();
   bool CanCopy() const;
   QSize ContentSize() const { return GetContentSize(); }
+  // The per-page content of the viewer's document state.
+  class TdxPDFViewerDocumentState* ViewerDocumentState() const;
   TdxPDFViewerHighlights& Highlights() { return FHighlights; }
   TdxPDFViewerSelectionInfo& Selection() { return FSelection; }
   // A URI that is not plainly a web or mail address: the user decides.
@@ -116,6 +122,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::function<bool(const QString& uri)> OnConfirmOpenUri;
   std::function<void(const QUrl& url)> OnOpenUrl;
   std::function<void()> OnHandToolChanged;
+  // The print command: the printing part's dialog for this viewer.
+  std::function<void(TdxPDFCustomViewer*)> OnShowPrintForm;
   std::function<void()> OnRotationAngleChanged;
   std::function<void(QKeyEvent*)> OnKeyDown;
   // Page being searched and percent of the pages done; a handler stops the
@@ -132,6 +140,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void DocumentUnloaded();
   void DocumentUnloadedHook() override;
   void PagesChanged() override;
+  std::unique_ptr<TdxPDFViewerCustomDocumentState> CreateDocumentState(
+      TdxPDFDocument* document) override;
   void LoadDocumentPages();
   void BeginDocumentLoading();
   void EndDocumentLoading();
@@ -154,7 +164,6 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void DoSelectedPageChanged() override;
   void Scrolled() override;
   void AnimatedScrollFinished() override;
-  void BoundsChanged() override;
   void DrawContent(QPainter& painter, const QRect& rect) override;
   void DrawInfoText(QPainter& painter) override;
   void DrawPageBackground(QPainter& painter, TdxPreviewPage* page, bool selected) override;

@@ -31,7 +31,7 @@ TdxPDFViewerCustomDocument::~TdxPDFViewerCustomDocument() {
 }
 
 std::unique_ptr<TdxPDFDocumentState> TdxPDFViewerCustomDocument::CreateState() {
-  return std::make_unique<TdxPDFViewerCustomDocumentState>(this, FViewer);
+  return FViewer->CreateDocumentState(this);
 }
 
 void TdxPDFViewerCustomDocument::NotifyChanged() {

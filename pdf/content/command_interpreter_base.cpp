@@ -75,8 +75,17 @@ void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
     TdxScopeExit release([this] { FPageCommands = nullptr; });
     EndExport();
   });
+  // ExecuteContent draws the annotations after the commands (a recognizer
+  // reads their text with the page's).
+  if (parameters->ExportAnnotations) {
+    FAnnotationPage = page;
+    FAnnotationPageData = data;
+  }
+  TdxScopeExit forget([this] {
+    FAnnotationPage = nullptr;
+    FAnnotationPageData = nullptr;
+  });
   ExecuteContent(commands);
-  if (parameters->ExportAnnotations) DrawAnnotations(page, data.get());
 }
 
 void TdxPDFCustomCommandInterpreter::DrawAnnotations(TdxPDFPage* page, TdxPDFPageData* data) {
@@ -121,6 +130,8 @@ bool TdxPDFCustomCommandInterpreter::CanUseRectangularGraphicsPath() const {
 
 void TdxPDFCustomCommandInterpreter::ExecuteContent(TdxPDFCommandList* commands) {
   if (commands) ExecuteCommand(commands);
+  if (FAnnotationPage && FAnnotationPageData)
+    DrawAnnotations(FAnnotationPage, FAnnotationPageData.get());
 }
 
 float TdxPDFCustomCommandInterpreter::ScaleFactor() const {

@@ -46,6 +46,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   // page's own with the parameters' view angle; the page's commands, then its
   // annotations when the parameters ask for them, between BeginExport and EndExport.
   void ExportAndPack(TdxPDFPage* page, TdxPDFExportParameters* parameters) override;
+  // The commands, then the annotations of the page being exported when the
+  // parameters ask for them.
   virtual void ExecuteContent(TdxPDFCommandList* commands);
 
   // The page space (after the page matrix) to device pixels mapping.
@@ -210,4 +212,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   int64_t FPathSegments = 0;
   // The page's commands, held while they run.
   RefPtr<TdxPDFCommandList> FPageCommands;
+  // The page whose annotations ExecuteContent draws after its commands; null
+  // when the export leaves them out.
+  TdxPDFPage* FAnnotationPage = nullptr;
+  RefPtr<TdxPDFPageData> FAnnotationPageData;
 };

@@ -44,6 +44,53 @@ TEST(QvpdfTool, TextPrintsEachPageSeparatedByFormFeeds) {
   EXPECT_EQ(RunTool("text").Status, 2);
 }
 
+// A page of text with a free-text note whose appearance shows "Noted", a
+// hidden one showing "Secret" and a link.
+std::string WriteAnnotatedPage(TTemporaryFolder& folder) {
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+  builder.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  builder.AddObject(4,
+                    "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Font << /F1 3 0 "
+                    "R >> >> /Annots [6 0 R 8 0 R 10 0 R] >>");
+  builder.AddStream(5, "", "BT /F1 10 Tf 10 150 Td (Page text) Tj ET");
+  builder.AddObject(6,
+                    "<< /Type /Annot /Subtype /FreeText /Rect [10 50 110 70] /F 4 /AP << /N 7 0 R "
+                    ">> >>");
+  builder.AddStream(7,
+                    "/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 "
+                    "3 0 R >> >>",
+                    "BT /F1 10 Tf 2 5 Td (Noted) Tj ET");
+  builder.AddObject(8,
+                    "<< /Type /Annot /Subtype /FreeText /Rect [10 20 110 40] /F 2 /AP << /N 9 0 R "
+                    ">> >>");
+  builder.AddStream(9,
+                    "/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 "
+                    "3 0 R >> >>",
+                    "BT /F1 10 Tf 2 5 Td (Secret) Tj ET");
+  builder.AddObject(10, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [4 0 R /Fit] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.Path() + "annotated.pdf";
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+TEST(QvpdfTool, TextAndSearchIncludeTheShownAnnotations) {
+  TTemporaryFolder folder("qv-text-annotations-");
+  std::string file = TestProcess::Quote(WriteAnnotatedPage(folder));
+  TestProcess::TResult run = RunTool("text " + file);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Page text"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Noted"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("Secret"), std::string::npos) << run.Out;
+  run = RunTool("text " + file + " --no-annotations");
+  EXPECT_NE(run.Out.find("Page text"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("Noted"), std::string::npos) << run.Out;
+  EXPECT_EQ(RunTool("search " + file + " noted").Out, "1\tNoted\n");
+  EXPECT_EQ(RunTool("search " + file + " secret").Status, 2);
+}
+
 TEST(QvpdfTool, SearchPrintsMatchesInTheOrderFound) {
   TTemporaryFolder folder("qv-search-");
   std::string file = TestProcess::Quote(WriteTwoPages(folder));

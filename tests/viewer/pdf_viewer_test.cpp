@@ -11,6 +11,7 @@
 #include "viewer/interactivity_controller.h"
 #include "viewer/view_info_registry.h"
 #include "viewer/viewer_controller.h"
+#include "viewer/viewer_document_state.h"
 #include "viewer/viewer_page.h"
 
 namespace {
@@ -43,6 +44,11 @@ TEST_F(PdfViewer, LoadAndClearFireTheirEventsInOrder) {
   viewer.LoadFromFile(file);
   EXPECT_EQ(viewer.CurrentPageIndex(), 0);
   EXPECT_EQ(viewer.RotationAngle(), ra0);
+  // A new size of the window is no view of its own.
+  viewer.SetZoomFactor(300);
+  viewer.ClearViewStateHistory();
+  viewer.resize(300, 200);
+  QCoreApplication::processEvents();
   EXPECT_FALSE(viewer.CanGoToPrevView());
   EXPECT_FALSE(viewer.CanGoToNextView());
   // A second load replaces the first without an unloaded event.
@@ -496,6 +502,35 @@ TEST(ViewInfoRegistry, LooksUpTheNearestRegisteredClass) {
   UnregisterViewInfoClass("TestMarkup");
   UnregisterViewInfoClass("NeverRegistered");
   EXPECT_FALSE(registry.TryGetValue({"TestSquare", "TestMarkup"}, found));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfViewer, PageContentFollowsTheSelectionOptions) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 500, 500);
+  viewer.LoadFromFile(WriteLinkFixture(FFolder));
+  TdxPDFViewerDocumentState* state = viewer.ViewerDocumentState();
+  ASSERT_TRUE(state);
+  // The link fixture's pages: a rectangle, no text; one link annotation each.
+  TdxPDFViewerDocumentState::TPageContent* content = state->GetPageContent(3);
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->Annotations.size(), 1u);
+  EXPECT_EQ(state->GetPageContent(3), content);
+  EXPECT_EQ(state->GetPageContent(99), nullptr);
+  // Annotations off: none enter; the cache was dropped with the change.
+  viewer.OptionsSelection()->SetAnnotations(false);
+  EXPECT_EQ(state->CachedPageCount(), 0);
+  EXPECT_FALSE(state->GetRecognitionObjects().count(rmAnnotations));
+  EXPECT_TRUE(state->GetPageContent(3)->Annotations.empty());
+  viewer.OptionsSelection()->SetText(false);
+  viewer.OptionsForm()->SetAllowEdit(true);
+  TdxPDFRecognitionObjects objects = state->GetRecognitionObjects();
+  EXPECT_FALSE(objects.count(rmText));
+  EXPECT_TRUE(objects.count(rmExcludeField));
+  EXPECT_TRUE(objects.count(rmImages));
 }
 
 }  // namespace

@@ -3,6 +3,6 @@
 #include <QIcon>
 
 // Icons from the desktop's freedesktop theme, with drawn fallbacks compiled in.
-namespace TqvIcons {
+namespace TdxViewerIcons {
 QIcon Get(const char* name);
 }

@@ -1,4 +1,4 @@
-#include "shell/icons.h"
+#include "viewer/viewer_icons.h"
 
 #include <QFont>
 #include <QHash>
@@ -75,7 +75,7 @@ QIcon Fallback(const char* name) {
 
 }  // namespace
 
-namespace TqvIcons {
+namespace TdxViewerIcons {
 
 QIcon Get(const char* name) {
   static QHash<QString, QIcon> cache;
@@ -87,4 +87,4 @@ QIcon Get(const char* name) {
   return icon;
 }
 
-}  // namespace TqvIcons
+}  // namespace TdxViewerIcons

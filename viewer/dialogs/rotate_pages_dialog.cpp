@@ -1,0 +1,198 @@
+#include "viewer/dialogs/rotate_pages_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "pdf/document/model/page_tree.h"
+#include "platform/scope_exit.h"
+#include "viewer/dialogs/page_range_text.h"
+#include "viewer/pdf_viewer.h"
+
+namespace {
+
+QString WithoutAmpersands(QString text) {
+  return text.remove('&');
+}
+
+}  // namespace
+
+TdxPDFViewerRotatePagesDialogForm::TdxPDFViewerRotatePagesDialogForm(QWidget* owner,
+                                                                     TdxPDFCustomViewer* viewer,
+                                                                     std::vector<int> selectedPages)
+    : QDialog(owner), FViewer(viewer), FSelectedPages(std::move(selectedPages)) {
+  setObjectName("PDFViewerRotatePagesDialog");
+  setWindowTitle(tr("Rotate Pages"));
+  auto* layout = new QVBoxLayout(this);
+  auto* rotation = new QFormLayout;
+  FRotation = new QComboBox(this);
+  FRotation->addItems(
+      {tr("90 Degrees Clockwise"), tr("90 Degrees Counterclockwise"), tr("180 Degrees")});
+  rotation->addRow(tr("&Rotation:"), FRotation);
+  layout->addLayout(rotation);
+
+  FPageRangeGroup = new QGroupBox(this);
+  auto* range = new QVBoxLayout(FPageRangeGroup);
+  FAll = new QRadioButton(tr("&All"), FPageRangeGroup);
+  FSelection = new QRadioButton(tr("&Selection"), FPageRangeGroup);
+  FCurrentPage = new QRadioButton(tr("Curr&ent Page"), FPageRangeGroup);
+  FCustom = new QRadioButton(tr("&Pages:"), FPageRangeGroup);
+  FPageRanges = new QLineEdit(FPageRangeGroup);
+  FPageRanges->setObjectName("edPageRanges");
+  FPageRanges->setToolTip(
+      tr("Enter page number and/or page ranges\r\nseparated by commas. For example: 1,3,5-12."));
+  FPageRanges->installEventFilter(this);
+  FPageRangeErrorLabel = new QLabel(FPageRangeGroup);
+  FPageRangeErrorLabel->setStyleSheet("color: #c62828");
+  FPageRangeErrorLabel->hide();
+  for (QWidget* widget : std::initializer_list<QWidget*>{FAll, FSelection, FCurrentPage, FCustom,
+                                                         FPageRanges, FPageRangeErrorLabel})
+    range->addWidget(widget);
+  layout->addWidget(FPageRangeGroup);
+
+  FPageSubsetGroup = new QGroupBox(tr("Page Subset"), this);
+  auto* subset = new QFormLayout(FPageSubsetGroup);
+  FPageNumbers = new QComboBox(FPageSubsetGroup);
+  FPageNumbers->addItems({tr("All"), tr("Odd"), tr("Even")});
+  subset->addRow(tr("&Numbers:"), FPageNumbers);
+  FPageOrientation = new QComboBox(FPageSubsetGroup);
+  FPageOrientation->addItems({WithoutAmpersands(tr("Pages of Any Orientation")),
+                              WithoutAmpersands(tr("Portrait Pages")),
+                              WithoutAmpersands(tr("Landscape Pages"))});
+  subset->addRow(tr("&Orientation:"), FPageOrientation);
+  layout->addWidget(FPageSubsetGroup);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  FOk = buttons->button(QDialogButtonBox::Ok);
+  FOk->setText(tr("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+
+  FSelection->setVisible(FSelectedPages.size() > 1);
+  FCurrentPage->setVisible(FSelectedPages.size() == 1);
+  for (QRadioButton* button : {FAll, FSelection, FCurrentPage, FCustom})
+    connect(button, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) PageRangeChoiceChanged();
+    });
+  connect(FPageNumbers, &QComboBox::currentIndexChanged, this, [this] { CalculatePageRange(); });
+  connect(FPageOrientation, &QComboBox::currentIndexChanged, this,
+          [this] { CalculatePageRange(); });
+  connect(FPageRanges, &QLineEdit::textChanged, this, [this] { CalculatePageRange(); });
+  connect(FPageRanges, &QLineEdit::editingFinished, this, [this] { ValidatePageRanges(); });
+  // The last of these that applies is checked.
+  FAll->setChecked(true);
+  if (FSelection->isVisibleTo(this)) FSelection->setChecked(true);
+  if (FCurrentPage->isVisibleTo(this)) FCurrentPage->setChecked(true);
+  PageRangeChoiceChanged();
+  resize(321, 498);
+}
+
+TcxRotationAngle TdxPDFViewerRotatePagesDialogForm::Rotation() const {
+  constexpr TcxRotationAngle angles[] = {raPlus90, raMinus90, ra180};
+  return angles[std::clamp(FRotation->currentIndex(), 0, 2)];
+}
+
+void TdxPDFViewerRotatePagesDialogForm::PageRangeChoiceChanged() {
+  FPageSubsetGroup->setEnabled(!FCurrentPage->isChecked());
+  FPageRanges->setEnabled(FCustom->isChecked());
+  CalculatePageRange();
+}
+
+void TdxPDFViewerRotatePagesDialogForm::CalculatePageRange() {
+  const int count = FViewer->PageCount();
+  std::vector<int> candidates;
+  if (FCustom->isChecked()) {
+    ParsePageRanges(FPageRanges->text(), candidates, count);
+  } else if (FSelection->isChecked()) {
+    candidates = FSelectedPages;
+  } else if (FCurrentPage->isChecked()) {
+    if (!FSelectedPages.empty()) candidates = {FSelectedPages.back()};
+  } else {
+    for (int i = 1; i <= count; ++i) candidates.push_back(i);
+  }
+  FPagesToRotate.clear();
+  bool valid = !candidates.empty();
+  for (int number : candidates) valid = valid && number >= 1 && number <= count;
+  if (valid) {
+    const bool current = FCurrentPage->isChecked();
+    const int numbers = current ? 0 : FPageNumbers->currentIndex();
+    const int orientation = current ? 0 : FPageOrientation->currentIndex();
+    TdxPDFDocument* document = FViewer->Document();
+    for (int number : candidates) {
+      if ((numbers == 1 && number % 2 == 0) || (numbers == 2 && number % 2 != 0)) continue;
+      if (orientation != 0) {
+        TdxPointF size = GetPageInfoSize(document->GetPageInfo(number - 1));
+        bool portrait = size.Y >= size.X;
+        if (portrait != (orientation == 1)) continue;
+      }
+      FPagesToRotate.push_back(number - 1);
+    }
+  }
+  FPageRangeGroup->setTitle(
+      tr("Page Range: Selected %1 of %2 Pages").arg(FPagesToRotate.size()).arg(count));
+  if (FCustom->isChecked()) ValidatePageRanges();
+  FOk->setEnabled(!FPagesToRotate.empty() && FPageRangeError.isEmpty());
+}
+
+void TdxPDFViewerRotatePagesDialogForm::ValidatePageRanges() {
+  FPageRangeError.clear();
+  if (FCustom->isChecked()) {
+    std::vector<int> numbers;
+    const int count = FViewer->PageCount();
+    // Read against the page count: a range past it is not expanded.
+    if (!ParsePageRanges(FPageRanges->text(), numbers, count) || numbers.front() < 1 ||
+        std::any_of(numbers.begin(), numbers.end(), [](int n) { return n < 1; }))
+      FPageRangeError = tr("Page numbers out of range (%1 - %2)").arg(1).arg(count);
+  }
+  FPageRangeErrorLabel->setText(FPageRangeError);
+  FPageRangeErrorLabel->setVisible(!FPageRangeError.isEmpty());
+  FOk->setEnabled(!FPagesToRotate.empty() && FPageRangeError.isEmpty());
+}
+
+bool TdxPDFViewerRotatePagesDialogForm::eventFilter(QObject* object, QEvent* event) {
+  if (object == FPageRanges && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    QString text = key->text();
+    // Editing and moving keys pass; the text is checked as typed.
+    if (text.isEmpty() || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+        key->key() == Qt::Key_Tab || key->key() == Qt::Key_Escape)
+      return false;
+    FCustom->setChecked(true);
+    QChar c = text.at(0);
+    bool digit = c.isDigit() && c.unicode() < 128;
+    bool punctuation =
+        (c == ',' || c == '-' || key->key() == Qt::Key_Backspace) && !FPageRanges->text().isEmpty();
+    if (digit || punctuation) return false;
+    QApplication::beep();
+    return true;
+  }
+  return QDialog::eventFilter(object, event);
+}
+
+void TdxPDFViewerRotatePagesDialogForm::ApplyRotation() {
+  if (FPagesToRotate.empty()) return;
+  TdxPDFDocument* document = FViewer->Document();
+  document->BeginUpdate();
+  TdxScopeExit end([document] { document->EndUpdate(); });
+  for (int index : FPagesToRotate)
+    if (index >= 0 && index < document->PageCount())
+      document->GetPageInfo(index).Rotate(Rotation());
+}
+
+bool ShowRotatePagesDialog(TdxPDFCustomViewer* viewer, const std::vector<int>& selectedPages) {
+  if (!viewer || !viewer->IsDocumentLoaded()) return false;
+  TdxPDFViewerRotatePagesDialogForm dialog(viewer->window(), viewer, selectedPages);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.ApplyRotation();
+  return true;
+}
