@@ -38,6 +38,10 @@ bool NearAngle(double a, double b) {
 
 }  // namespace
 
+TdxPointF TdxPDFDocumentCaretViewData::BottomPoint() const {
+  return {TopLeft.X + Height * std::sin(Angle), TopLeft.Y - Height * std::cos(Angle)};
+}
+
 TdxPDFCaretMove TdxPDFViewerSelectionController::RotateMove(TdxPDFCaretMove move) const {
   if (move > cmUp) return move;
   static const int kDirAngle[] = {0, 90, 180, 270};
@@ -98,8 +102,7 @@ void TdxPDFViewerSelectionController::PlaceCaret(const TdxPDFTextPosition& posit
   SetCaret(caret);
   if (makeVisible && caret.IsValid() && OnMakeRectVisible) {
     const TdxPDFDocumentCaretViewData& v = caret.ViewData;
-    TdxPointF end{v.TopLeft.X + v.Height * std::sin(v.Angle),
-                  v.TopLeft.Y - v.Height * std::cos(v.Angle)};
+    TdxPointF end = v.BottomPoint();
     OnMakeRectVisible(position.PageIndex,
                       TdxRectF(std::min(v.TopLeft.X, end.X), std::min(v.TopLeft.Y, end.Y),
                                std::max(v.TopLeft.X, end.X) + 1, std::max(v.TopLeft.Y, end.Y)));

@@ -33,12 +33,12 @@ void TdxPDFViewerDocumentHitTest::Reset() {
   FAttachment = nullptr;
 }
 
-void TdxPDFViewerDocumentHitTest::Recalculate(QPoint point) {
+void TdxPDFViewerDocumentHitTest::Recalculate(QPoint point, bool waitForPage) {
   Reset();
-  if (CanCalculate()) Calculate(point);
+  if (CanCalculate()) Calculate(point, waitForPage);
 }
 
-void TdxPDFViewerDocumentHitTest::Calculate(QPoint point) {
+void TdxPDFViewerDocumentHitTest::Calculate(QPoint point, bool waitForPage) {
   FHitPoint = point;
   FHitCode = 0;
   FHitContentObject = nullptr;
@@ -64,7 +64,9 @@ void TdxPDFViewerDocumentHitTest::Calculate(QPoint point) {
     FHitContentObject = page->CellAt(point);
     if (FHitContentObject && FHitContentObject->IsInteractive()) FHitCode |= HitHyperlink;
   }
-  CalculateContent(pageIndex);
+  // The page's text is read once; a move does not stall on a page being drawn.
+  TdxPDFPage* documentPage = DocumentPage(*FViewer, pageIndex);
+  if (waitForPage || !documentPage || !documentPage->Locked()) CalculateContent(pageIndex);
   TdxPDFViewerSelectionController* selection = FViewer->Controller()->SelectionController();
   if (selection && selection->IsPointInSelection()) FHitCode |= HitSelection;
 }
@@ -125,4 +127,18 @@ std::string TdxPDFViewerDocumentHitTest::GetHintText() const {
   if (FHitContentObject) return FHitContentObject->Hint();
   if (FAttachment) return FAttachment->Contents();
   return {};
+}
+
+QRect TdxPDFViewerDocumentHitTest::GetHintBounds() const {
+  if (!FPosition.IsValid() || GetHintText().empty()) return {};
+  int pageIndex = FPosition.FPageIndex;
+  QRectF rect;
+  if (FHitContentObject) {
+    QRectF r = FHitContentObject->PageRect();
+    rect = FViewer->ToViewerRect(pageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()));
+  } else if (FAttachment) {
+    TdxPDFRectangle r = FAttachment->Rect();
+    rect = FViewer->ToViewerRect(pageIndex, TdxRectF(r.FLeft, r.FTop, r.FRight, r.FBottom));
+  }
+  return rect.toAlignedRect();
 }

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QPoint>
+#include <QRect>
 #include <Qt>
 #include <cstdint>
 #include <string>
@@ -34,8 +35,10 @@ class TdxPDFViewerDocumentHitTest {
   // Nothing is calculated while a text search runs.
   bool CanCalculate() const;
   void Reset();
-  void Calculate(QPoint point);
-  void Recalculate(QPoint point);
+  // waitForPage: a page a background render holds is waited for; without
+  // it (mouse moves) its text and image bits stay unset until it is free.
+  void Calculate(QPoint point, bool waitForPage = true);
+  void Recalculate(QPoint point, bool waitForPage = true);
 
   QPoint HitPoint() const { return FHitPoint; }
   int64_t HitCode() const { return FHitCode; }
@@ -60,6 +63,8 @@ class TdxPDFViewerDocumentHitTest {
   bool IsInteractive() const;
   QCursor GetCursor() const;
   std::string GetHintText() const;
+  // Client bounds of the hinted object; empty without a hint.
+  QRect GetHintBounds() const;
 
  private:
   void CalculateContent(int pageIndex);

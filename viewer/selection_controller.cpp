@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QPainter>
 #include <QStyleHints>
 #include <QTransform>
 #include <cmath>
@@ -57,10 +58,26 @@ int TdxPDFViewerClickController::Click(Qt::MouseButton button, QPoint point) {
 TdxPDFViewerSelectionController::TdxPDFViewerSelectionController(TdxPDFCustomViewer* viewer)
     : FViewer(viewer) {
   FViewer->Selection().PreparePage = [this](int pageIndex) { PreparePage(pageIndex); };
+  FViewer->Selection().DrawCaret = [this](QPainter& painter, int pageIndex) {
+    DrawCaret(painter, pageIndex);
+  };
 }
 
 TdxPDFViewerSelectionController::~TdxPDFViewerSelectionController() {
   FViewer->Selection().PreparePage = nullptr;
+  FViewer->Selection().DrawCaret = nullptr;
+}
+
+// A line across the text at the caret, from its top along its height.
+void TdxPDFViewerSelectionController::DrawCaret(QPainter& painter, int pageIndex) {
+  if (!FCaret.IsValid() || FCaret.Position.PageIndex != pageIndex || FViewer->HandTool()) return;
+  const TdxPDFDocumentCaretViewData& v = FCaret.ViewData;
+  TdxPointF end = v.BottomPoint();
+  painter.save();
+  painter.setPen(QPen(FViewer->palette().color(QPalette::Text), 1));
+  painter.drawLine(TextToClientPoint(*FViewer, pageIndex, v.TopLeft),
+                   TextToClientPoint(*FViewer, pageIndex, end));
+  painter.restore();
 }
 
 TdxPDFViewerDocumentHitTest& TdxPDFViewerSelectionController::HitTest() const {

@@ -10,6 +10,7 @@
 
 #include "viewer/text_selection.h"
 
+class QPainter;
 class TdxPDFCustomViewer;
 class TdxPDFViewerDocumentHitTest;
 
@@ -18,6 +19,8 @@ struct TdxPDFDocumentCaretViewData {
   float Angle = -1;  // radians
   float Height = -1;
   TdxPointF TopLeft;
+  // The caret's other end: its height down across the line.
+  TdxPointF BottomPoint() const;
   bool operator==(const TdxPDFDocumentCaretViewData&) const = default;
 };
 
@@ -118,6 +121,7 @@ class TdxPDFViewerSelectionController {
   void UpdateSelection();
   void Publish();
   void PreparePage(int pageIndex);
+  void DrawCaret(QPainter& painter, int pageIndex);
 
   // Text selector.
   bool TextStartSelection(const TdxPDFPagePoint& point);

@@ -3,11 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QToolTip>
 
 #include "platform/scope_exit.h"
 #include "viewer/document_hit_test.h"
 #include "viewer/find_panel.h"
+#include "viewer/hintable_object_hint_helper.h"
 #include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/selection_controller.h"
@@ -20,7 +20,8 @@ TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
       FViewStateHistoryController(std::make_unique<TdxPDFViewerViewStateHistoryController>(viewer)),
       FInteractivityController(std::make_unique<TdxPDFViewerInteractivityController>(viewer)),
       FHitTest(std::make_unique<TdxPDFViewerDocumentHitTest>(viewer)),
-      FSelectionController(std::make_unique<TdxPDFViewerSelectionController>(viewer)) {
+      FSelectionController(std::make_unique<TdxPDFViewerSelectionController>(viewer)),
+      FHintHelper(std::make_unique<TdxPDFViewerHintableObjectHintHelper>(viewer)) {
   FSelectionController->OnSelectionChanged = [this] {
     if (FViewer->OnSelectionChanged) FViewer->OnSelectionChanged();
   };
@@ -138,7 +139,7 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
   FPrevHandPoint = point;
-  QToolTip::hideText();
+  FHintHelper->MouseDown();
   FLeftMouseButtonPressed = button == Qt::LeftButton;
   FHitTest->Recalculate(point);
   if (FLeftMouseButtonPressed) FPressedCell = CellAt(point);
@@ -153,18 +154,14 @@ void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
     QPoint delta = point - FPrevHandPoint;
     FViewer->ScrollContentTo(FViewer->LeftPos() - delta.x(), FViewer->TopPos() - delta.y(), false);
   } else {
-    FHitTest->Recalculate(point);
+    FHitTest->Recalculate(point, FLeftMouseButtonPressed);
     FSelectionController->MouseMove(FLeftMouseButtonPressed ? Qt::LeftButton : Qt::NoButton, point);
-    TdxPDFViewerDocumentObjectViewInfo* cell = CellAt(point);
-    if (cell != FHotCell) {
-      FHotCell = cell;
-      std::string hint = cell ? cell->Hint() : std::string();
-      if (hint.empty())
-        QToolTip::hideText();
-      else
-        QToolTip::showText(FViewer->viewport()->mapToGlobal(point), QString::fromStdString(hint),
-                           FViewer->viewport());
-    }
+    FHotCell = CellAt(point);
+    // A link's or an attachment's hint, once the pointer rests on it.
+    QRect hintBounds = FHitTest->GetHintBounds();
+    if (hintBounds != FHintBounds) FHintHelper->HideHint();
+    FHintBounds = hintBounds;
+    if (!hintBounds.isEmpty()) FHintHelper->StartHintTimer(point);
   }
   FPrevHandPoint = point;
   FViewer->viewport()->setCursor(GetCursor(point));
@@ -190,7 +187,8 @@ void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
 void TdxPDFViewerController::MouseLeave() {
   FHotCell = nullptr;
   FHitTest->Reset();
-  QToolTip::hideText();
+  FHintHelper->HideHint();
+  FHintBounds = QRect();
 }
 
 bool TdxPDFViewerController::MouseWheel(Qt::KeyboardModifiers modifiers, int delta) {

@@ -12,6 +12,7 @@
 class QKeyEvent;
 class TdxPDFCustomViewer;
 class TdxPDFViewerDocumentHitTest;
+class TdxPDFViewerHintableObjectHintHelper;
 class TdxPDFViewerSelectionController;
 class TdxPDFViewerDocumentObjectViewInfo;
 
@@ -48,6 +49,7 @@ class TdxPDFViewerController {
     return FSelectionController.get();
   }
   TdxPDFViewerDocumentHitTest& HitTest() const { return *FHitTest; }
+  TdxPDFViewerHintableObjectHintHelper& HintHelper() const { return *FHintHelper; }
 
   // Degrees: -90 turns the view clockwise.
   void Rotate(int delta);
@@ -65,6 +67,8 @@ class TdxPDFViewerController {
   std::unique_ptr<TdxPDFViewerInteractivityController> FInteractivityController;
   std::unique_ptr<TdxPDFViewerDocumentHitTest> FHitTest;
   std::unique_ptr<TdxPDFViewerSelectionController> FSelectionController;
+  std::unique_ptr<TdxPDFViewerHintableObjectHintHelper> FHintHelper;
+  QRect FHintBounds;
   TdxPDFViewerDocumentObjectViewInfo* FHotCell = nullptr;
   TdxPDFViewerDocumentObjectViewInfo* FPressedCell = nullptr;
   QPoint FPrevHandPoint;

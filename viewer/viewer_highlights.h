@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 #include "platform/geometry.h"
 #include "viewer/viewer_painter.h"
 
@@ -35,6 +37,8 @@ struct TdxPDFViewerSelectionInfo {
   bool IsEmpty() const { return HitCode == 0 || Items.empty(); }
   // Makes the page's rectangles when it is first drawn (the selection's owner sets it).
   std::function<void(int pageIndex)> PreparePage;
+  // Draws the text caret when it stands on the page.
+  std::function<void(QPainter& painter, int pageIndex)> DrawCaret;
   void Clear() {
     HitCode = 0;
     Items.clear();

@@ -73,6 +73,7 @@ void TdxPDFViewerPage::Draw(QPainter& painter) {
       DrawRects(painter, item, true, skin->HighlightBackColor(), skin->HighlightFrameColor());
   TdxPDFViewerSelectionInfo& selection = viewer->Selection();
   if (selection.PreparePage) selection.PreparePage(Index());
+  if (selection.DrawCaret) selection.DrawCaret(painter, Index());
   if (selection.IsEmpty()) return;
   bool text = selection.HitCode == TdxPDFViewerSelectionInfo::HitAtTextSelection;
   for (const TdxPDFViewerPageRects& item : selection.Items)

@@ -154,8 +154,9 @@ TEST_F(Selection, DragsAcrossTwoPagesAndBackwards) {
   EXPECT_EQ(copied.rfind("beta gamma", 0), 0u) << copied;
   EXPECT_NE(copied.find("delta epsilon"), std::string::npos) << copied;
   EXPECT_NE(copied.find("zeta e"), std::string::npos) << copied;
-  // Painted on both pages.
+  // Painted on both pages, the caret with them.
   FViewer.viewport()->repaint();
+  EXPECT_TRUE(Controller().Caret().IsValid());
   EXPECT_EQ(FViewer.Selection().Items.size(), 2u);
 
   // Backwards over one line: the caret stands at the start. (A press
@@ -218,6 +219,16 @@ TEST_F(Selection, ImageSelectionsThatNoLongerMatchCopyNothing) {
   QImage part =
       TdxPDFImageSelection(viewer, TdxRectF(200, 50, 240, 70), image, 0, {}, {}).CreateBitmap();
   EXPECT_EQ(part.size(), QSize(20, 10));
+  // An image whose resolution would make the page too large to draw: the
+  // bitmap is made smaller, within the limits.
+  QTemporaryDir folder;
+  TdxPDFViewer tiny;
+  tiny.LoadFromFile(WriteTextFixture(folder, "tiny.pdf", "0.004 0 0 0.002 200 50 cm"));
+  tiny.StopZooming();
+  const TdxPDFPageRect small = TdxPDFPageRect::Create(0, TdxRectF(200, 50, 200.004f, 50.002f));
+  QImage capped = TdxPDFImageSelection(&tiny, {}, small, 0, {}, {}).CreateBitmap();
+  EXPECT_LE(capped.width(), 40);
+  EXPECT_LE(int64_t(capped.width()) * capped.height(), int64_t(40) * 20);
 }
 
 TEST_F(Selection, SelectingARectangleKeepsTheTextOfEveryPage) {
@@ -446,6 +457,26 @@ TEST_F(Selection, FindPanelKeysButtonsAndLayout) {
   QCoreApplication::processEvents();
   FViewer.OptionsFindPanel().SetDisplayMode(fpdmAlways);
   EXPECT_EQ(info.CloseButton(), nullptr);
+}
+
+// Showing and hiding slide the panel's own picture; at the end the panel
+// and its search box are where they belong.
+TEST_F(Selection, FindPanelSlidesInAndOut) {
+  TdxPDFViewerFindPanel& panel = *FViewer.FindPanel();
+  FViewer.OptionsFindPanel().SetAnimationTime(150);
+  for (TdxPDFViewerFindPanelAnimation animation : {fpaSlide, fpaFade}) {
+    FViewer.OptionsFindPanel().SetAnimation(animation);
+    FViewer.ShowFindPanel();
+    EXPECT_TRUE(panel.IsAnimating());
+    EXPECT_FALSE(panel.SearchBox()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.IsAnimating(); }, 2000));
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.SearchBox()->isVisible());
+    FViewer.HideFindPanel();
+    EXPECT_TRUE(panel.IsAnimating());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.IsAnimating(); }, 2000));
+    EXPECT_FALSE(panel.isVisible());
+  }
 }
 
 // Selected text against a peer: all text of a page, copied, has the words

@@ -4,7 +4,8 @@
 
 #include "tests/support/pdf_file_builder.h"
 
-std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& name) {
+std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& name,
+                             const std::string& imageMatrix) {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 /MediaBox [0 0 400 400] >>");
@@ -20,12 +21,14 @@ std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& nam
   builder.AddObject(
       10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R" + resources +
               " /Annots [<< /Type /Annot /Subtype /Link /Rect [20 200 120 220] /Border [0 0 0] "
-              "/A << /S /URI /URI (http://example.com/) >> >> << /Type /Annot /Subtype "
+              "/Contents (Example link) /A << /S /URI /URI (http://example.com/) >> >> << /Type "
+              "/Annot /Subtype "
               "/FileAttachment /Rect [300 300 320 320] /Contents (Attached file) /FS << /Type "
               "/Filespec /F (a.txt) >> >>] >>");
   builder.AddStream(11, "",
                     "BT /F1 10 Tf 20 350 Td (alpha beta gamma) Tj 0 -20 Td (delta epsilon) Tj "
-                    "0 -20 Td (needle) Tj ET q 80 0 0 40 200 50 cm /Im1 Do Q\n");
+                    "0 -20 Td (needle) Tj ET q " +
+                        imageMatrix + " /Im1 Do Q\n");
   builder.AddObject(12, "<< /Type /Page /Parent 2 0 R /Contents 13 0 R" + resources + " >>");
   builder.AddStream(13, "",
                     "BT /F1 10 Tf 20 350 Td (zeta eta theta) Tj 0 -20 Td (Needle needles) Tj ET "
