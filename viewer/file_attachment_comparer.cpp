@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 
 bool TdxPDFFileAttachmentComparer::operator()(const TdxPDFFileAttachment* a,
                                               const TdxPDFFileAttachment* b) const {

@@ -6,7 +6,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "tests/viewer/selection_test_support.h"

@@ -7,7 +7,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "platform/stream.h"
 #include "tools/qvpdf-tool/navigation_text.h"
 #include "tools/qvpdf-tool/tool_commands.h"

@@ -14,7 +14,7 @@
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/document_information.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/outline.h"

@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
@@ -285,7 +285,7 @@ TdxPDFFileAttachment* TdxPDFFileAttachmentAnnotation::Attachment() {
 void TdxPDFFileAttachmentAnnotation::Write(TdxPDFWriterHelper& helper,
                                            TdxPDFWriterDictionary& dictionary) {
   TdxPDFMarkupAnnotation::Write(helper, dictionary);
-  // The specification as read is carried with the dictionary.
+  // The /FS entry as read is carried with the dictionary.
   dictionary.Add("Name", TdxPDFString::CreateFromText(FIconName));
   AddText(dictionary, "Desc", FDescription);
 }

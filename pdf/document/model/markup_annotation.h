@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pdf/document/model/action_annotation.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 
 // /BE: the border effect of shapes, free text and polygons.
 class TdxPDFAnnotationBorderEffect : public TdxPDFObject {

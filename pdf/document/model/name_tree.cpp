@@ -11,7 +11,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/destination.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"

@@ -18,7 +18,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/hyperlink.h"
 #include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/outline.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pdf/document/model/catalog.h"
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/name_tree.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
 

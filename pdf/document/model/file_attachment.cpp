@@ -1,4 +1,4 @@
-#include "pdf/document/model/file_spec.h"
+#include "pdf/document/model/file_attachment.h"
 
 #include <algorithm>
 #include <exception>
