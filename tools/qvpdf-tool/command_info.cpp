@@ -22,22 +22,9 @@ std::string JsonNumber(double value) {
 // qvpdf-tool info FILE [--password PW]: the document's version, page count,
 // encryption, and each page's crop-box size (before rotation) and rotation.
 int Info(int argc, char** argv) {
-  std::string fileName, password;
-  bool hasPassword = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--password" && i + 1 < argc) {
-      password = argv[++i];
-      hasPassword = true;
-    } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
-      return Usage();
-    } else {
-      fileName = argument;
-    }
-  }
-  if (fileName.empty()) return Usage();
+  std::string fileName;
   TdxPDFDocument document;
-  if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  if (int status = LoadDocumentArgument(argc, argv, document, fileName)) return status;
   TdxPDFPageList* pages = document.Catalog()->Pages();
   std::string sizes, rotations;
   for (int i = 0; i < pages->Count(); ++i) {

@@ -36,22 +36,9 @@ void PrintBookmarks(const TdxPDFBookmarkList& top) {
 
 // qvpdf-tool outline FILE [--password PW]: the bookmark tree, one item a line.
 int Outline(int argc, char** argv) {
-  std::string fileName, password;
-  bool hasPassword = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--password" && i + 1 < argc) {
-      password = argv[++i];
-      hasPassword = true;
-    } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
-      return Usage();
-    } else {
-      fileName = argument;
-    }
-  }
-  if (fileName.empty()) return Usage();
+  std::string fileName;
   TdxPDFDocument document;
-  if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  if (int status = LoadDocumentArgument(argc, argv, document, fileName)) return status;
   PrintBookmarks(document.Catalog()->Bookmarks());
   return 0;
 }

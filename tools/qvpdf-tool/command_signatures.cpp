@@ -44,22 +44,9 @@ bool CoversAllButContents(const TdxPDFSignatureByteRanges& ranges, const TBytes&
 // qvpdf-tool signatures FILE [--password PW]: every signature field, its
 // signer, time, sub-filter and byte ranges; nothing is verified.
 int Signatures(int argc, char** argv) {
-  std::string fileName, password;
-  bool hasPassword = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--password" && i + 1 < argc) {
-      password = argv[++i];
-      hasPassword = true;
-    } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
-      return Usage();
-    } else {
-      fileName = argument;
-    }
-  }
-  if (fileName.empty()) return Usage();
+  std::string fileName;
   TdxPDFDocument document;
-  if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  if (int status = LoadDocumentArgument(argc, argv, document, fileName)) return status;
   try {
     const TBytes file = ReadFileBytes(fileName);
     TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(document);

@@ -33,3 +33,6 @@ const char* VersionText(TdxPDFVersion version);
 // anything else. The password, when given, is offered once.
 int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const std::string& password,
                  bool hasPassword);
+// The command line "FILE [--password PW]" read and the file loaded as
+// LoadDocument does; a bad command line gives Usage's status.
+int LoadDocumentArgument(int argc, char** argv, TdxPDFDocument& document, std::string& fileName);

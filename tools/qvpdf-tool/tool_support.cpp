@@ -85,3 +85,21 @@ int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const st
   }
   return 0;
 }
+
+int LoadDocumentArgument(int argc, char** argv, TdxPDFDocument& document, std::string& fileName) {
+  std::string password;
+  bool hasPassword = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--password" && i + 1 < argc) {
+      password = argv[++i];
+      hasPassword = true;
+    } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
+      return Usage();
+    } else {
+      fileName = argument;
+    }
+  }
+  if (fileName.empty()) return Usage();
+  return LoadDocument(document, fileName, password, hasPassword);
+}
