@@ -68,7 +68,8 @@ RefPtr<TdxPDFLineStyle> ReadAnnotationDashPattern(TdxPDFDocumentRepository* repo
 // TdxPDFAnnotationBorderStyle
 
 void TdxPDFAnnotationBorderStyle::Initialize() {
-  FStyleName = "S";
+  // Names set as characters: GCC 12 at -O3 warns falsely (-Wrestrict) on one-letter literals.
+  FStyleName.assign(1, 'S');
   FWidth = 1;
   FLineStyle = MakeRef<TdxPDFLineStyle>();
 }
@@ -120,7 +121,7 @@ void TdxPDFAnnotationBorderStyle::CreateDashPattern(TdxPDFBorderStyle style) {
       pattern = {4 * w, w, w, w, w, w};
       break;
   }
-  FStyleName = "D";
+  FStyleName.assign(1, 'D');
   FLineStyle = TdxPDFLineStyle::Create(pattern, 0);
 }
 
@@ -128,16 +129,16 @@ void TdxPDFAnnotationBorderStyle::SetStyle(TdxPDFBorderStyle style) {
   if (style == Style()) return;
   switch (style) {
     case bsSolid:
-      FStyleName = "S";
+      FStyleName.assign(1, 'S');
       break;
     case bsBeveled:
-      FStyleName = "B";
+      FStyleName.assign(1, 'B');
       break;
     case bsInset:
-      FStyleName = "I";
+      FStyleName.assign(1, 'I');
       break;
     case bsUnderline:
-      FStyleName = "U";
+      FStyleName.assign(1, 'U');
       break;
     default:
       CreateDashPattern(style);

@@ -178,9 +178,14 @@ TBytes TdxPDFCharacterMapping::CreateCharacterMappingData(
   for (size_t start = 0; start < characters.size(); start += kMaxEntriesPerBlock) {
     size_t end = std::min(characters.size(), start + kMaxEntriesPerBlock);
     AppendLine(text, std::to_string(end - start) + " beginbfchar");
-    for (size_t i = start; i < end; ++i)
-      AppendLine(text, "<" + Hex(static_cast<uint64_t>(characters[i].first), 4) + "> <" +
-                           Hex(characters[i].second, 4) + ">");
+    for (size_t i = start; i < end; ++i) {
+      std::string line(1, '<');
+      line += Hex(static_cast<uint64_t>(characters[i].first), 4);
+      line += "> <";
+      line += Hex(characters[i].second, 4);
+      line += '>';
+      AppendLine(text, line);
+    }
     AppendLine(text, "endbfchar");
   }
   for (size_t start = 0; start < ranges.size(); start += kMaxEntriesPerBlock) {
