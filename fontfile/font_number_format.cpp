@@ -44,8 +44,12 @@ std::string TdxFontNumberFormat::FloatToStrWithPoint(double value, int precision
     }
   } else {
     result += digits.substr(0, 1);
-    if (count > 1) result += "." + digits.substr(1);
-    result += "E" + std::to_string(exponent - 1);
+    if (count > 1) {
+      result += '.';
+      result += digits.substr(1);
+    }
+    result += 'E';
+    result += std::to_string(exponent - 1);
   }
   return result;
 }

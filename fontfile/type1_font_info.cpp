@@ -30,8 +30,8 @@ std::string TdxPDFType1FontClassicFontInfo::Serialize() const {
       {"Weight", &Weight}};
   for (const auto& [key, value] : texts)
     if (!value->empty())
-      result += "/" + std::string(key) + " (" + TdxPostScriptText::EscapeString(*value) +
-                ") readonly def\n";
+      (result += '/') +=
+          std::string(key) + " (" + TdxPostScriptText::EscapeString(*value) + ") readonly def\n";
   result += "/ItalicAngle " + n(ItalicAngle) + " def\n";
   result += std::string("/isFixedPitch ") + (IsFixedPitch ? "true" : "false") + " def\n";
   result += "/UnderlinePosition " + n(UnderlinePosition) + " def\n";
@@ -39,7 +39,7 @@ std::string TdxPDFType1FontClassicFontInfo::Serialize() const {
   const std::pair<const char*, double> numbers[] = {
       {"em", Em}, {"ascent", Ascent}, {"descent", Descent}};
   for (const auto& [key, value] : numbers)
-    if (value != 0) result += "/" + std::string(key) + " " + n(value) + " def\n";
+    if (value != 0) (result += '/') += std::string(key) + " " + n(value) + " def\n";
   if (FSType != dxPDFUndefinedNumber) result += "/FSType " + std::to_string(FSType) + " def\n";
   result += "end";
   return result;

@@ -23,7 +23,11 @@ std::string Point(TPoint p) {
 
 std::string Polygon(const std::vector<TPoint>& points) {
   std::string result = Point(points[0]) + " m";
-  for (size_t i = 1; i < points.size(); ++i) result += " " + Point(points[i]) + " l";
+  for (size_t i = 1; i < points.size(); ++i) {
+    result += ' ';
+    result += Point(points[i]);
+    result += " l";
+  }
   return result + " h ";
 }
 
@@ -40,8 +44,13 @@ std::string Circle(double cx, double cy, double r, bool clockwise = false) {
                                 {{cx - k, cy + s * r}, {cx - r, cy + s * k}, {cx - r, cy}},
                                 {{cx - r, cy - s * k}, {cx - k, cy - s * r}, {cx, cy - s * r}},
                                 {{cx + k, cy - s * r}, {cx + r, cy - s * k}, {cx + r, cy}}};
-  for (const auto& q : quarter)
-    result += " " + Point(q[0]) + " " + Point(q[1]) + " " + Point(q[2]) + " c";
+  for (const auto& q : quarter) {
+    for (const TPoint& p : q) {
+      result += ' ';
+      result += Point(p);
+    }
+    result += " c";
+  }
   return result + " h ";
 }
 
