@@ -12,8 +12,8 @@
 #include "pdf/document/model/page_tree.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/dialogs/document_properties_dialog.h"
-#include "viewer/dialogs/page_range_text.h"
 #include "viewer/dialogs/rotate_pages_dialog.h"
+#include "viewer/page_range_text.h"
 
 namespace {
 
@@ -44,23 +44,28 @@ TEST(PageRangeText, ReadsNumbersAndRanges) {
   for (const TCase& item : cases) {
     SCOPED_TRACE(item.Text);
     std::vector<int> numbers{42};
-    EXPECT_EQ(ParsePageRanges(item.Text, numbers), !item.Numbers.empty());
+    EXPECT_EQ(TdxPageRangeText::ParsePageRanges(item.Text, numbers), !item.Numbers.empty());
     EXPECT_EQ(numbers, item.Numbers);
   }
+}
+
+// Read against a page count, as the rotate-pages dialog reads.
+bool ReadAgainst(const std::string& text, std::vector<int>& numbers, int pageCount) {
+  return TdxPageRangeText::ReadPageNumbers(text, pageCount, numbers) == TdxPageRangeText::prcValid;
 }
 
 TEST(PageRangeText, AHugeRangeIsRefusedBeforeItIsExpanded) {
   std::vector<int> numbers;
   // Against a page count: nothing past it is expanded.
-  EXPECT_FALSE(ParsePageRanges("1-2000000000", numbers, 4));
+  EXPECT_FALSE(ReadAgainst("1-2000000000", numbers, 4));
   EXPECT_TRUE(numbers.empty());
-  EXPECT_FALSE(ParsePageRanges("1-2147483647", numbers));
-  EXPECT_FALSE(ParsePageRanges("1-2147483648", numbers));
+  EXPECT_FALSE(TdxPageRangeText::ParsePageRanges("1-2147483647", numbers));
+  EXPECT_FALSE(TdxPageRangeText::ParsePageRanges("1-2147483648", numbers));
   // Many ranges within the count still have a total bound.
-  QString many;
+  std::string many;
   for (int i = 0; i < 2000; ++i) many += "1-1000,";
-  EXPECT_FALSE(ParsePageRanges(many, numbers, 1000));
-  EXPECT_TRUE(ParsePageRanges("1-4", numbers, 4));
+  EXPECT_FALSE(ReadAgainst(many, numbers, 1000));
+  EXPECT_TRUE(ReadAgainst("1-4", numbers, 4));
   EXPECT_EQ(numbers.size(), 4u);
 }
 

@@ -14,7 +14,7 @@
 
 #include "pdf/document/model/page_tree.h"
 #include "platform/scope_exit.h"
-#include "viewer/dialogs/page_range_text.h"
+#include "viewer/page_range_text.h"
 #include "viewer/pdf_viewer.h"
 
 namespace {
@@ -112,7 +112,7 @@ void TdxPDFViewerRotatePagesDialogForm::CalculatePageRange() {
   const int count = FViewer->PageCount();
   std::vector<int> candidates;
   if (FCustom->isChecked()) {
-    ParsePageRanges(FPageRanges->text(), candidates, count);
+    TdxPageRangeText::ReadPageNumbers(FPageRanges->text().toStdString(), count, candidates);
   } else if (FSelection->isChecked()) {
     candidates = FSelectedPages;
   } else if (FCurrentPage->isChecked()) {
@@ -150,8 +150,8 @@ void TdxPDFViewerRotatePagesDialogForm::ValidatePageRanges() {
     std::vector<int> numbers;
     const int count = FViewer->PageCount();
     // Read against the page count: a range past it is not expanded.
-    if (!ParsePageRanges(FPageRanges->text(), numbers, count) || numbers.front() < 1 ||
-        std::any_of(numbers.begin(), numbers.end(), [](int n) { return n < 1; }))
+    if (TdxPageRangeText::ReadPageNumbers(FPageRanges->text().toStdString(), count, numbers) !=
+        TdxPageRangeText::prcValid)
       FPageRangeError = tr("Page numbers out of range (%1 - %2)").arg(1).arg(count);
   }
   FPageRangeErrorLabel->setText(FPageRangeError);

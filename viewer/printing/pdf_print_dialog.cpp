@@ -17,7 +17,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/document_information.h"
-#include "viewer/printing/page_range_text.h"
+#include "viewer/page_range_text.h"
 #include "viewer/printing/pdf_print_preview.h"
 #include "viewer/printing/print_strings.h"
 

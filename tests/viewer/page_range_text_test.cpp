@@ -1,4 +1,4 @@
-#include "viewer/printing/page_range_text.h"
+#include "viewer/page_range_text.h"
 
 #include <gtest/gtest.h>
 
