@@ -54,7 +54,10 @@ int Usage() {
       "                       --contact C [--image PNG [--page N] [--rect x0,y0,x1,y1]] --out OUT\n"
       "         saves FILE signed with the PFX file's certificate (SHA-1, adbe.pkcs7.sha1) to\n"
       "         OUT; the password is the first line of PWFILE (- reads standard input); the\n"
-      "         image shows on page N (1) in the rectangle given in PDF points\n",
+      "         image shows on page N (1) in the rectangle given in PDF points\n"
+      "       qvpdf-tool form FILE [--password PW]\n"
+      "         lists the form's fields: full name, kind, value, flags (hex) and page (0: none),\n"
+      "         tab-separated\n",
       stderr);
   return 2;
 }

@@ -15,6 +15,8 @@
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/file_attachment.h"
+#include "pdf/document/model/interactive_form.h"
+#include "pdf/document/model/interactive_form_field_factory.h"
 #include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/outline.h"
@@ -155,6 +157,7 @@ void TdxPDFCatalog::DoRead(TdxPDFDictionary* dictionary) {
       }))
     FOpenAction = nullptr;
   FAcroForm.reset(GetOptionalDictionary("AcroForm"));
+  ResetInteractiveForm();
   if (!TdxPDFUtils::RunOptional([&] {
         TdxPDFStream* metadata = nullptr;
         if (dictionary->TryGetStream("Metadata", metadata)) FMetadata->ReadFromStream(metadata);
@@ -224,8 +227,26 @@ void TdxPDFCatalog::RemoveSignatureFields(std::unordered_set<int32_t>& numbers,
   TFieldTree tree(GetRepository());
   FAcroForm->Add("Fields", tree.RemoveSignatureFields(fields, {}, 0, numbers, objects));
   FAcroForm->Remove("SigFlags");
+  ResetInteractiveForm();
   // The permissions a certifying signature granted go with it.
   if (FDictionary) FDictionary->Remove("Perms");
+}
+
+TdxPDFInteractiveForm* TdxPDFCatalog::InteractiveForm() {
+  if (FInteractiveForm && FInteractiveForm->FactoryGeneration() ==
+                              TdxPDFInteractiveFormFieldFactory::Instance().Generation())
+    return FInteractiveForm.get();
+  RefPtr<TdxPDFInteractiveForm> form = TdxPDFObject::Create<TdxPDFInteractiveForm>(this);
+  form->Read(FAcroForm.get());
+  FInteractiveForm = form;
+  ++FInteractiveFormGeneration;
+  return FInteractiveForm.get();
+}
+
+void TdxPDFCatalog::ResetInteractiveForm() {
+  if (!FInteractiveForm) return;
+  FInteractiveForm = nullptr;
+  ++FInteractiveFormGeneration;
 }
 
 std::vector<TdxPDFDictionary*> TdxPDFCatalog::GetFields() const {
@@ -254,6 +275,7 @@ void TdxPDFCatalog::AddFields(const std::vector<int32_t>& numbers) {
   });
   for (int32_t number : numbers) fields->Add(MakeRef<TdxPDFReference>(number, 0));
   FAcroForm->Add("Fields", fields);
+  ResetInteractiveForm();
   NotifyInteractiveLayerChanged();
 }
 
