@@ -243,6 +243,16 @@ TdxPDFInteractiveForm* TdxPDFCatalog::InteractiveForm() {
   return FInteractiveForm.get();
 }
 
+TdxPDFDictionary* TdxPDFCatalog::EnsureAcroForm() {
+  if (!FAcroForm) {
+    TdxPDFDocumentRepository* repository = GetRepository();
+    FAcroForm = repository ? RefPtr<TdxPDFDictionary>(repository->CreateReaderDictionary())
+                           : MakeRef<TdxPDFDictionary>();
+    FAcroForm->Add("Fields", MakeRef<TdxPDFArray>());
+  }
+  return FAcroForm.get();
+}
+
 void TdxPDFCatalog::ResetInteractiveForm() {
   if (!FInteractiveForm) return;
   FInteractiveForm = nullptr;
@@ -284,7 +294,7 @@ void TdxPDFCatalog::PageDeleting(TdxPDFPage* page) {
   // part the file makes unreadable does not keep the others.
   // Outline items and links first: they may name the destinations removed last.
   for (auto step : {&TdxPDFCatalog::DeleteOutlines, &TdxPDFCatalog::DeleteLinks,
-                    &TdxPDFCatalog::DeleteDestinations}) {
+                    &TdxPDFCatalog::DeleteFields, &TdxPDFCatalog::DeleteDestinations}) {
     try {
       (this->*step)(page);
     } catch (const std::exception&) {
@@ -373,6 +383,32 @@ void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
     }
     if (data) data->RemoveAnnotations(goesToPage);
   }
+}
+
+namespace {
+
+// Whether the field stands only on the page: its widget is there, or every
+// kid is (kids that are there are taken out of the field first).
+bool HasPageReference(TdxPDFInteractiveForm& form, TdxPDFInteractiveFormField* field,
+                      TdxPDFPage* page, int depth) {
+  if (field->Widget()) return field->WidgetPage() == page;
+  if (field->Kids().empty() || depth > TdxPDFLimits::MaxFieldDepth) return false;
+  const std::vector<RefPtr<TdxPDFInteractiveFormField>> kids = field->Kids();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (HasPageReference(form, it->get(), page, depth + 1)) form.Delete(it->get(), false);
+  return field->Kids().empty();
+}
+
+}  // namespace
+
+void TdxPDFCatalog::DeleteFields(TdxPDFPage* page) {
+  if (!FAcroForm) return;
+  RefPtr<TdxPDFInteractiveForm> form(InteractiveForm());
+  const std::vector<RefPtr<TdxPDFInteractiveFormField>> fields = form->Fields();
+  for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+    if (HasPageReference(*form, it->get(), page, 0)) form->Delete(it->get(), false);
+  // The model knows the page by address: it is read anew without it.
+  ResetInteractiveForm();
 }
 
 void TdxPDFCatalog::ResetNavigation(std::string_view key) {

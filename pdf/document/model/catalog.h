@@ -53,6 +53,8 @@ class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
   // ResetInteractiveForm (and when field kinds were registered since); an
   // empty form without /AcroForm. Used on the thread that edits the document.
   TdxPDFInteractiveForm* InteractiveForm();
+  // The /AcroForm dictionary, made (empty) when there is none.
+  TdxPDFDictionary* EnsureAcroForm();
   // Drops the field model (fields deleted, pages removed): the next use reads
   // it from the dictionaries, which hold every change made through it.
   void ResetInteractiveForm();

@@ -17,6 +17,7 @@
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/writer/widget_annotation_flattener.h"
 #include "pdf/document/writer/widget_annotation_remover.h"
 
 void TdxPDFXFAForm::Initialize(const TBytes& data) {
@@ -203,4 +204,211 @@ TdxPDFDictionary* TdxPDFInteractiveForm::Resources() const {
   return FDictionary ? TdxPDFNavigationUtils::ResolveDictionary(GetRepository(),
                                                                 FDictionary->GetValue("DR"))
                      : nullptr;
+}
+
+bool TdxPDFInteractiveForm::Contains(TdxPDFInteractiveFormField* field) const {
+  if (!field || field->Form() != this) return false;
+  TdxPDFInteractiveFormField* top = field;
+  for (int depth = 0; top->ParentField() && depth <= TdxPDFLimits::MaxFieldDepth; ++depth)
+    top = top->ParentField();
+  return std::any_of(FFields.begin(), FFields.end(),
+                     [top](const auto& item) { return item.get() == top; });
+}
+
+namespace {
+
+// The array without the elements that stand for the dictionary.
+RefPtr<TdxPDFArray> Without(TdxPDFDocumentRepository* repository, TdxPDFArray* array,
+                            const TdxPDFDictionary* dictionary) {
+  RefPtr<TdxPDFArray> kept = MakeRef<TdxPDFArray>();
+  if (!array) return kept;
+  for (const auto& element : array->ElementList()) {
+    TdxPDFDictionary* item = nullptr;
+    TdxPDFUtils::RunOptional(
+        [&] { item = TdxPDFNavigationUtils::ResolveDictionary(repository, element.get()); });
+    if (item != dictionary) kept->Add(element);
+  }
+  return kept;
+}
+
+// A reference to the dictionary when it has a number, else the dictionary itself.
+RefPtr<TdxPDFBase> ElementFor(TdxPDFDictionary* dictionary) {
+  const int32_t number = dictionary->Number();
+  if (TdxPDFUtils::IsIntegerValid(number) && number > 0) return MakeRef<TdxPDFReference>(number, 0);
+  return RefPtr<TdxPDFBase>(dictionary);
+}
+
+}  // namespace
+
+void TdxPDFInteractiveForm::RemoveFromTree(TdxPDFInteractiveFormField* field) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  RefPtr<TdxPDFInteractiveFormField> keep(field);
+  if (TdxPDFInteractiveFormField* parent = field->ParentField()) {
+    parent->RemoveKid(field);
+    if (TdxPDFDictionary* dictionary = parent->Dictionary())
+      dictionary->Add("Kids", Without(repository,
+                                      TdxPDFNavigationUtils::ResolveArray(
+                                          repository, dictionary->GetValue("Kids")),
+                                      field->Dictionary()));
+  } else {
+    FFields.erase(std::remove(FFields.begin(), FFields.end(), keep), FFields.end());
+    if (FDictionary)
+      FDictionary->Add("Fields", Without(repository, FieldsArray(), field->Dictionary()));
+  }
+}
+
+void TdxPDFInteractiveForm::RemoveWidgets(TdxPDFInteractiveFormField* field, bool flatten) {
+  // The widgets of the field and its descendants, by page, each once.
+  std::vector<std::pair<TdxPDFPage*, std::vector<const TdxPDFDictionary*>>> pages;
+  std::vector<TdxPDFInteractiveFormField*> stack{field};
+  std::unordered_set<const TdxPDFInteractiveFormField*> visited;
+  while (!stack.empty()) {
+    TdxPDFInteractiveFormField* item = stack.back();
+    stack.pop_back();
+    if (!visited.insert(item).second) continue;
+    if (item->Widget() && item->WidgetPage()) {
+      auto found = std::find_if(pages.begin(), pages.end(), [&](const auto& entry) {
+        return entry.first == item->WidgetPage();
+      });
+      if (found == pages.end()) found = pages.insert(pages.end(), {item->WidgetPage(), {}});
+      found->second.push_back(item->Widget()->Dictionary());
+    }
+    for (const auto& kid : item->Kids()) stack.push_back(kid.get());
+  }
+  for (auto& [page, widgets] : pages) {
+    if (flatten) {
+      TdxPDFWidgetAnnotationFlattener flattener(page);
+      flattener.Remove(widgets);
+      flattener.Finish();
+    } else {
+      RefPtr<TdxPDFPageData> data = page->GetPageData();
+      TdxPDFWidgetAnnotationRemover(data.get()).Remove(widgets);
+    }
+    page->ReleaseAnnotationObjects();
+    for (const TdxPDFDictionary* widget : widgets) FWidgetPages.erase(widget);
+  }
+}
+
+void TdxPDFInteractiveForm::Delete(TdxPDFInteractiveFormField* field, bool flatten) {
+  if (FFields.empty() || !Contains(field)) return;
+  RefPtr<TdxPDFInteractiveFormField> keep(field);
+  RemoveWidgets(field, flatten);
+  TdxPDFInteractiveFormField* parent = field->ParentField();
+  RemoveFromTree(field);
+  // A parent left without kids goes too (one level).
+  if (parent && parent->Kids().empty() && Contains(parent)) {
+    RefPtr<TdxPDFInteractiveFormField> keepParent(parent);
+    RemoveWidgets(parent, flatten);
+    RemoveFromTree(parent);
+  }
+  Changed({dcModified, dcInteractiveLayer});
+}
+
+void TdxPDFInteractiveForm::Add(TdxPDFInteractiveFormField* field) {
+  if (!field) return;
+  if (TdxPDFInteractiveFormField* parent = field->ParentField()) {
+    if (std::none_of(parent->Kids().begin(), parent->Kids().end(),
+                     [field](const auto& kid) { return kid.get() == field; })) {
+      parent->AddKid(RefPtr<TdxPDFInteractiveFormField>(field));
+      if (TdxPDFDictionary* dictionary = parent->Dictionary()) {
+        RefPtr<TdxPDFArray> kids = Without(
+            GetRepository(),
+            TdxPDFNavigationUtils::ResolveArray(GetRepository(), dictionary->GetValue("Kids")),
+            field->Dictionary());
+        kids->Add(ElementFor(field->Dictionary()));
+        dictionary->Add("Kids", kids);
+      }
+    }
+    Add(parent);
+    return;
+  }
+  if (std::any_of(FFields.begin(), FFields.end(),
+                  [field](const auto& item) { return item.get() == field; }))
+    return;
+  FFields.emplace_back(field);
+  if (!FDictionary) {
+    if (auto* catalog = dynamic_cast<TdxPDFCatalog*>(Parent()))
+      FDictionary.reset(catalog->EnsureAcroForm());
+  }
+  if (FDictionary && field->Dictionary()) {
+    RefPtr<TdxPDFArray> fields = Without(GetRepository(), FieldsArray(), field->Dictionary());
+    fields->Add(ElementFor(field->Dictionary()));
+    FDictionary->Add("Fields", fields);
+  }
+  Changed({dcModified, dcInteractiveLayer});
+}
+
+RefPtr<TdxPDFInteractiveFormField> TdxPDFInteractiveForm::AddTextField(
+    const std::string& name, int pageIndex, const TdxPDFRectangle& rect) {
+  auto* catalog = dynamic_cast<TdxPDFCatalog*>(Parent());
+  TdxPDFPageList* pages = catalog ? catalog->Pages() : nullptr;
+  const int count = pages ? pages->Count() : 0;
+  if (pageIndex < 0 || pageIndex >= count)
+    TdxPDFUtils::RaiseException("The page index should be in the range from 0 to " +
+                                std::to_string(count - 1) + ".");
+  TdxPDFDocumentRepository* repository = GetRepository();
+  if (!repository) TdxPDFUtils::RaiseException();
+  TdxPDFPage* page = pages->GetPage(pageIndex);
+  if (!FDictionary) FDictionary.reset(catalog->EnsureAcroForm());
+  // Text needs a font: the standard Helvetica unless the form names one.
+  if (FDefaultAppearance.empty()) {
+    FDefaultAppearance = "/Helv 0 Tf 0 g";
+    FDictionary->Add("DA", MakeRef<TdxPDFString>(FDefaultAppearance));
+  }
+  TdxPDFDictionary* resources = Resources();
+  if (!resources) {
+    RefPtr<TdxPDFDictionary> created = MakeRef<TdxPDFDictionary>();
+    FDictionary->Add("DR", created);
+    resources = created.get();
+  }
+  TdxPDFDictionary* fonts =
+      TdxPDFNavigationUtils::ResolveDictionary(repository, resources->GetValue("Font"));
+  if (!fonts) {
+    RefPtr<TdxPDFDictionary> created = MakeRef<TdxPDFDictionary>();
+    resources->Add("Font", created);
+    fonts = created.get();
+  }
+  if (!fonts->Contains("Helv")) {
+    RefPtr<TdxPDFDictionary> helvetica = MakeRef<TdxPDFDictionary>();
+    helvetica->Add("Type", MakeRef<TdxPDFName>("Font"));
+    helvetica->Add("Subtype", MakeRef<TdxPDFName>("Type1"));
+    helvetica->Add("BaseFont", MakeRef<TdxPDFName>("Helvetica"));
+    helvetica->Add("Encoding", MakeRef<TdxPDFName>("WinAnsiEncoding"));
+    fonts->Add("Helv", helvetica);
+  }
+  RefPtr<TdxPDFDictionary> dictionary(repository->CreateReaderDictionary());
+  dictionary->Add("Type", MakeRef<TdxPDFName>("Annot"));
+  dictionary->Add("Subtype", MakeRef<TdxPDFName>("Widget"));
+  dictionary->Add("FT", MakeRef<TdxPDFName>("Tx"));
+  dictionary->Add("T", TdxPDFString::CreateFromText(name));
+  RefPtr<TdxPDFArray> box = MakeRef<TdxPDFArray>();
+  for (double value : {rect.FLeft, rect.FBottom, rect.FRight, rect.FTop}) box->Add(value);
+  dictionary->Add("Rect", box);
+  dictionary->Add("F", static_cast<int64_t>(0));
+  if (TdxPDFUtils::IsIntegerValid(page->Number()) && page->Number() > 0)
+    dictionary->Add("P", MakeRef<TdxPDFReference>(page->Number(), 0));
+  const int32_t number = repository->AddSlot(dictionary.get());
+  // Onto the page: its data (read first, so the widget goes in once) and its /Annots.
+  RefPtr<TdxPDFPageData> data = page->GetPageData();
+  if (data) data->Annotations();
+  if (TdxPDFDictionary* pageDictionary = page->Dictionary()) {
+    RefPtr<TdxPDFArray> annots = MakeRef<TdxPDFArray>();
+    if (TdxPDFArray* old =
+            TdxPDFNavigationUtils::ResolveArray(repository, pageDictionary->GetValue("Annots")))
+      for (const auto& element : old->ElementList()) annots->Add(element);
+    annots->Add(MakeRef<TdxPDFReference>(number, 0));
+    pageDictionary->Add("Annots", annots);
+  }
+  if (data) data->AddAnnotation(dictionary);
+  FWidgetPages[dictionary.get()] = page;
+  RefPtr<TdxPDFInteractiveFormField> field;
+  if (auto create = TdxPDFInteractiveFormFieldFactory::Instance().Find("Tx"))
+    field = create(this);
+  else
+    field = TdxPDFObject::Create<TdxPDFInteractiveFormField>(this);
+  field->AttachToForm(this, nullptr);
+  field->ReadField(dictionary.get());
+  FindWidget(field.get());
+  Add(field.get());
+  return field;
 }
