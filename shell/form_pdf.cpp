@@ -504,12 +504,12 @@ void TFormPDF::ApplyLanguage() {
   FLabelHeaderLanguage->setText(Text("TXT_LABEL_LANGUAGE"));
   FButtonSaveSettings->setText(Text("TXT_SAVE"));
 
-  // The viewer's texts the table holds, and what shows them now: the find
-  // panel and the page label (which would otherwise keep the old language
-  // until the page changes).
+  // The viewer's texts the table holds, and what measures or shows them
+  // now: the ribbon, the find panel and the page label (which would
+  // otherwise keep the old language until the page changes).
   TqvViewerTexts::Apply(loader);
   QEvent change(QEvent::LanguageChange);
-  QCoreApplication::sendEvent(FViewer->Widget(), &change);
+  QCoreApplication::sendEvent(this, &change);
   UpdatePageNumbers();
 }
 
