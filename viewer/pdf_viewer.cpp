@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QUrl>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
+#include "viewer/dialogs/dialog_strings.h"
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/document_hit_test.h"
 #include "viewer/find_panel.h"
@@ -280,8 +282,10 @@ bool TdxPDFCustomViewer::DoHyperlinkClick(const std::string& uri) {
 bool TdxPDFCustomViewer::DoConfirmOpenUri(const QString& uri) {
   if (OnConfirmOpenUri) return OnConfirmOpenUri(uri);
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                  tr("The document asks to open this target:"),
-                  QMessageBox::Open | QMessageBox::Cancel, window());
+                  DialogText(sdxPDFViewerOpenUriQuestion), QMessageBox::Open | QMessageBox::Cancel,
+                  window());
+  box.button(QMessageBox::Open)->setText(DialogText(sdxPDFViewerDialogButtonOpen));
+  box.button(QMessageBox::Cancel)->setText(DialogText(sdxPDFViewerDialogButtonCancel));
   box.setInformativeText(uri);
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
@@ -895,7 +899,7 @@ void TdxPDFCustomViewer::PrintPages(const std::vector<int>& pageNumbers) {
     OnPrintPages(this, pageNumbers);
     return;
   }
-  ExecutePrintDialog(FDocument, CurrentPageIndex(), RotationAngle(), this, QString(), pageNumbers);
+  ExecutePrintDialog(FDocument, CurrentPageIndex(), RotationAngle(), this, pageNumbers);
 }
 
 // Selecting and finding.

@@ -459,11 +459,9 @@ void TdxPDFPrintDialog::done(int result) {
 }
 
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const QString& noPrintersText,
-                        const std::vector<int>& pages) {
+                        QWidget* parent, const std::vector<int>& pages) {
   if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
   TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent);
-  if (!noPrintersText.isEmpty()) dialog.SetNoPrintersText(noPrintersText);
   if (!pages.empty()) {
     dialog.edPageRanges->setText(QString::fromStdString(TdxPageRangeText::Write(pages)));
     dialog.rbtnPageRanges->setChecked(true);

@@ -114,9 +114,7 @@ class TdxPDFPrintDialog : public QDialog {
 
 // The print command of the viewer and the application: the dialog for the
 // document at the view's page and rotation, shown only when the document
-// may be printed; whether it printed. noPrintersText, when given, replaces
-// the dialog's own text for a machine without queues; pages (from 1), when
-// given, are the page range offered.
+// may be printed; whether it printed. pages (from 1), when given, are the
+// page range offered.
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const QString& noPrintersText = QString(),
-                        const std::vector<int>& pages = {});
+                        QWidget* parent, const std::vector<int>& pages = {});
