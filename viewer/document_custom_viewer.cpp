@@ -52,7 +52,12 @@ void TdxPDFDocumentCustomViewerPage::RecalculateSize() {
   // At zoom 100: the layout applies the zoom itself.
   float scale = state ? state->DocumentToViewerFactor().X : 4.0f / 3;
   if (FDocumentPage && FDocumentPage->UserUnit() > 0) scale *= FDocumentPage->UserUnit();
-  FPageSize->SetSize(CalculateSize({scale, scale}));
+  QSize size = CalculateSize({scale, scale});
+  // The page's own size is its minimum: the preview's default minimum
+  // (500 x 500) would show a small page larger than it is.
+  FPageSize->SetMinUsefulSize(QSize());
+  FPageSize->SetSize(size);
+  FPageSize->SetMinUsefulSize(size);
 }
 
 void TdxPDFDocumentCustomViewerPage::Draw(QPainter& painter) {
@@ -68,8 +73,21 @@ TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent) : TdxCus
   // The PDF views have no page margins.
   FOptionsBehavior.Exclude(pobAllowDragMargins);
   FOptionsView.Exclude(povMargins);
-  FDocument = std::make_unique<TdxPDFViewerCustomDocument>(this);
+  FOwnedDocument = std::make_unique<TdxPDFViewerCustomDocument>(this);
+  FDocument = FOwnedDocument.get();
   FDocument->AddListener(this);
+  RecreateRenderer();
+  FRenderContentTimer = std::make_unique<TcxTimer>();
+  FRenderContentTimer->OnTimer = [this] { StopZooming(); };
+  SetRenderContentInBackground(true);
+  SetRenderContentDelay(100);
+}
+
+TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent, TSharedDocument)
+    : TdxCustomPreview(parent) {
+  TdxPDFEngine::Initialize();
+  FOptionsBehavior.Exclude(pobAllowDragMargins);
+  FOptionsView.Exclude(povMargins);
   RecreateRenderer();
   FRenderContentTimer = std::make_unique<TcxTimer>();
   FRenderContentTimer->OnTimer = [this] { StopZooming(); };
@@ -81,8 +99,18 @@ TdxPDFDocumentCustomViewer::~TdxPDFDocumentCustomViewer() {
   FDestroying = true;
   DestroySubObjects();
   SetPageCount(0);
-  FDocument->RemoveListener(this);
-  FDocument.reset();
+  if (FDocument) FDocument->RemoveListener(this);
+  FDocument = nullptr;
+  FOwnedDocument.reset();
+}
+
+void TdxPDFDocumentCustomViewer::SetSharedDocument(TdxPDFViewerCustomDocument* document) {
+  if (FOwnedDocument || document == FDocument) return;
+  // No task of this view may outlive the document it reads.
+  RecreateRenderer();
+  if (FDocument) FDocument->RemoveListener(this);
+  FDocument = document;
+  if (FDocument) FDocument->AddListener(this);
 }
 
 void TdxPDFDocumentCustomViewer::DestroySubObjects() {
@@ -298,7 +326,7 @@ TdxPDFRenderPageSnapshot TdxPDFDocumentCustomViewer::CreateRenderSnapshot(int pa
   if (pageIndex < 0 || pageIndex >= PageCount() || !FDocument) return snapshot;
   TdxPDFDocumentCustomViewerPage* page = ViewerPage(pageIndex);
   TdxPDFViewerCustomDocumentState* state = DocumentState();
-  snapshot.Document = FDocument.get();
+  snapshot.Document = FDocument;
   snapshot.DocumentState = state;
   snapshot.Page = page->DocumentPage();
   snapshot.PageIndex = pageIndex;
