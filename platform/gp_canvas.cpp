@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/gdip_exception.h"
+#include "platform/gp_piecewise_stroke.h"
 
 TdxGPCanvas::TdxGPCanvas(cairo_surface_t* surface, int width, int height)
     : FSurface(surface), FWidth(width), FHeight(height) {
@@ -145,7 +146,8 @@ void TdxGPCanvas::DrawPath(const TdxGPPen& pen, const TdxGPPath& path, bool anti
   cairo_t* cairo = Begin(antialias, bounds ? &*bounds : nullptr);
   path.Replay(cairo, FState.Transform, false);
   // The path is in device points already; Cairo's matrix now shapes the pen.
-  if (pen.Apply(cairo, FState.Transform)) cairo_stroke(cairo);
+  if (pen.Apply(cairo, FState.Transform) && !TdxGPPiecewiseStroke::TryStroke(cairo))
+    cairo_stroke(cairo);
   cairo_identity_matrix(cairo);
   End();
 }

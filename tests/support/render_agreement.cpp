@@ -82,27 +82,39 @@ bool PeersAvailable() {
   return TestProcess::Run("mutool -v").Status == 0 && TestProcess::Run("pdftoppm -v").Status == 0;
 }
 
-TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, int page, double dpi,
-                         const std::string& folder) {
+TGrayImage RenderWithPeer(const std::string& peer, const std::string& fileName, int page,
+                          double dpi, const std::string& folder) {
   using TestProcess::Quote;
-  TPageResult result;
   std::string pageText = std::to_string(page), dpiText = std::to_string(dpi);
   // Named after the file: tests that share a folder may run at once.
   std::string stem = folder + "/" + std::filesystem::path(fileName).stem().string();
-  std::string mutool = stem + "-m.ppm", poppler = stem + "-p";
   // A peer that hangs on a file is stopped: it has no image then. Peers
   // draw in colour, as ours, made gray here: asked for gray they blend
   // transparency in gray, which no colour page shows.
-  TestProcess::Run("timeout 60 mutool draw -q -r " + dpiText + " -c rgb -o " + Quote(mutool) + " " +
-                   Quote(fileName) + " " + pageText);
-  TestProcess::Run("timeout 60 pdftoppm -q -cropbox -r " + dpiText + " -f " + pageText + " -l " +
-                   pageText + " -singlefile " + Quote(fileName) + " " + Quote(poppler));
-  TGrayImage byMutool = ReadPnm(mutool), byPoppler = ReadPnm(poppler + ".ppm");
+  std::string image;
+  if (peer == "mutool") {
+    image = stem + "-m.ppm";
+    TestProcess::Run("timeout 60 mutool draw -q -r " + dpiText + " -c rgb -o " + Quote(image) +
+                     " " + Quote(fileName) + " " + pageText);
+  } else {
+    image = stem + "-p.ppm";
+    TestProcess::Run("timeout 60 pdftoppm -q -cropbox -r " + dpiText + " -f " + pageText + " -l " +
+                     pageText + " -singlefile " + Quote(fileName) + " " + Quote(stem + "-p"));
+  }
+  TGrayImage gray = ReadPnm(image);
+  std::remove(image.c_str());
+  return gray;
+}
+
+TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, int page, double dpi,
+                         const std::string& folder) {
+  TPageResult result;
+  TGrayImage byMutool = RenderWithPeer("mutool", fileName, page, dpi, folder),
+             byPoppler = RenderWithPeer("pdftoppm", fileName, page, dpi, folder);
   result.Rendered = !ours.IsEmpty();
   result.PeerRendered = !byMutool.IsEmpty() || !byPoppler.IsEmpty();
   result.Mutool = BlockDifference(ours, byMutool);
   result.Poppler = BlockDifference(ours, byPoppler);
-  for (const std::string& name : {mutool, poppler + ".ppm"}) std::remove(name.c_str());
   return result;
 }
 

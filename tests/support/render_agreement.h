@@ -41,6 +41,12 @@ struct TPageResult {
   bool Agrees() const { return Rendered && Best() <= Tolerance; }
 };
 
+// The page (from 1) drawn by a peer ("mutool" or "pdftoppm") in colour at
+// the resolution and made gray, through a file in the folder; empty when it
+// draws nothing.
+TGrayImage RenderWithPeer(const std::string& peer, const std::string& fileName, int page,
+                          double dpi, const std::string& folder);
+
 // Draws the page (from 1) with mutool and pdftoppm at the resolution into
 // the folder and measures our image of it against theirs.
 TPageResult ComparePeers(const TGrayImage& ours, const std::string& fileName, int page, double dpi,
