@@ -32,10 +32,14 @@ std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> TdxPDFAnnotationAppearanceBui
     return std::make_unique<TdxPDFPolygonAnnotationAppearanceBuilder>(polygon);
   if (auto* unclosed = dynamic_cast<TdxPDFUnclosedPathAnnotation*>(annotation))
     return std::make_unique<TdxPDFPolyLineAnnotationAppearanceBuilder>(unclosed);
-  // A widget without an appearance shows at least its /MK background and border.
-  if (auto* widget = dynamic_cast<TdxPDFWidgetAnnotation*>(annotation))
+  // A widget without an appearance shows at least its /MK background and
+  // border; one with neither has nothing to show.
+  if (auto* widget = dynamic_cast<TdxPDFWidgetAnnotation*>(annotation)) {
+    TdxPDFWidgetAppearanceCharacteristics* mk = widget->AppearanceCharacteristics();
+    if (mk->BackgroundColor().IsNull() && mk->BorderColor().IsNull()) return nullptr;
     return std::make_unique<TdxPDFWidgetAnnotationAppearanceBuilder>(
         widget, TdxPDFARGBColor::Null(), nullptr);
+  }
   return nullptr;
 }
 

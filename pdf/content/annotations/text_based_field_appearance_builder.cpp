@@ -17,13 +17,19 @@ constexpr double kMaxFontSize = 10000;
 TdxPDFTextBasedFieldAppearanceBuilder::TdxPDFTextBasedFieldAppearanceBuilder(
     TdxPDFWidgetAnnotation* widget, TdxPDFFontProvider* fontProvider,
     const TdxPDFARGBColor& backgroundColor, const TdxPDFFieldAppearanceData* field)
+    : TdxPDFTextBasedFieldAppearanceBuilder(widget, fontProvider, backgroundColor, field,
+                                            field ? field->FText : std::string()) {}
+
+TdxPDFTextBasedFieldAppearanceBuilder::TdxPDFTextBasedFieldAppearanceBuilder(
+    TdxPDFWidgetAnnotation* widget, TdxPDFFontProvider* fontProvider,
+    const TdxPDFARGBColor& backgroundColor, const TdxPDFFieldAppearanceData* field,
+    const std::string& shownText)
     : TdxPDFWidgetAnnotationAppearanceBuilder(widget, backgroundColor, field),
       FFontProvider(fontProvider) {
   const TdxPDFFieldTextState* state = TextState();
-  if (FFontProvider) {
-    std::u16string text = field ? TextEncoding::Utf8ToUtf16(field->FText) : std::u16string();
-    FFontData = FFontProvider->GetFontData(state ? state->FFontCommand.get() : nullptr, text);
-  }
+  if (FFontProvider)
+    FFontData = FFontProvider->GetFontData(state ? state->FFontCommand.get() : nullptr,
+                                           TextEncoding::Utf8ToUtf16(shownText));
   if (state) {
     FMeasureState.FCharacterSpacing = state->FCharacterSpacing;
     FMeasureState.FWordSpacing = state->FWordSpacing;

@@ -18,6 +18,12 @@ class TdxPDFTextBasedFieldAppearanceBuilder : public TdxPDFWidgetAnnotationAppea
                                         TdxPDFFontProvider* fontProvider,
                                         const TdxPDFARGBColor& backgroundColor,
                                         const TdxPDFFieldAppearanceData* field);
+  // The font is chosen to show the text (the field's value by default).
+  TdxPDFTextBasedFieldAppearanceBuilder(TdxPDFWidgetAnnotation* widget,
+                                        TdxPDFFontProvider* fontProvider,
+                                        const TdxPDFARGBColor& backgroundColor,
+                                        const TdxPDFFieldAppearanceData* field,
+                                        const std::string& shownText);
 
   TdxPDFEditableFontData* FontData() const { return FFontData; }
   double FontSize() const { return FFontSize; }

@@ -56,7 +56,10 @@ void TdxPDFWidgetAnnotationAppearanceBuilder::DrawContent(
 
 TdxPDFARGBColor TdxPDFWidgetAnnotationAppearanceBuilder::GetBackgroundColor() {
   if (!FBackgroundColor.IsNull()) return FBackgroundColor;
-  return TdxPDFARGBColor::Create(Widget()->AppearanceCharacteristics()->BackgroundColor());
+  const TdxPDFColor& color = Widget()->AppearanceCharacteristics()->BackgroundColor();
+  // An empty array means transparent, as /MK has it.
+  if (color.IsNull() || color.FComponents.empty()) return TdxPDFARGBColor::Null();
+  return TdxPDFARGBColor::Create(color);
 }
 
 TdxPDFRectangle TdxPDFWidgetAnnotationAppearanceBuilder::GetContentRectangle() {
@@ -91,7 +94,7 @@ void TdxPDFWidgetAnnotationAppearanceBuilder::DrawBackground(
 void TdxPDFWidgetAnnotationAppearanceBuilder::DrawBorder(
     TdxPDFXFormCommandConstructor& constructor) {
   const TdxPDFColor& color = Widget()->AppearanceCharacteristics()->BorderColor();
-  if (color.IsNull()) return;
+  if (color.IsNull() || color.FComponents.empty()) return;
   constructor.SetColorForStrokingOperations(color);
   DrawBorderByStyle(constructor, Widget()->WidgetBorderStyle());
 }
