@@ -243,6 +243,13 @@ TEST(FieldAppearance, SavedValuesDrawAndReadInThePeers) {
   if (TestProcess::QpdfAvailable()) {
     EXPECT_EQ(TestProcess::Run("qpdf --check " + TestProcess::Quote(path)).Status, 0);
   }
+  // The saved file as our tool draws it against the peers' drawings.
+  RenderAgreement::TPageResult agreement =
+      RenderAgreement::ComparePage(QV_TOOL_PATH, path, 1, 72, folder);
+  EXPECT_TRUE(agreement.Agrees()) << "mutool " << agreement.Mutool << ", pdftoppm "
+                                  << agreement.Poppler;
+  RecordProperty("MutoolDifference", std::to_string(agreement.Mutool));
+  RecordProperty("PopplerDifference", std::to_string(agreement.Poppler));
   TestProcess::TResult text = TestProcess::Run("pdftotext " + TestProcess::Quote(path) + " -");
   EXPECT_NE(text.Out.find("WWWWWW"), std::string::npos) << text.Out;
   EXPECT_NE(text.Out.find("1"), std::string::npos) << text.Out;
