@@ -153,6 +153,39 @@ std::optional<TInstalledFontFile> InstalledFonts::FindFontFile(const std::string
   return face;
 }
 
+std::string InstalledFonts::FindFamilyForCharacters(const std::u32string& characters, bool bold,
+                                                    bool italic) {
+  if (characters.empty()) return {};
+  AwaitLoading();
+  FcCharSet* wanted = FcCharSetCreate();
+  for (char32_t c : characters) FcCharSetAddChar(wanted, c);
+  TPattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, AsFc(std::string("sans-serif")));
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result;
+  FcFontSet* set = FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result);
+  std::string family;
+  // The sorted faces come best first; the first that holds every character wins.
+  for (int i = 0; set && i < set->nfont && family.empty(); ++i) {
+    FcCharSet* has = nullptr;
+    FcChar8* name = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch ||
+        FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+      continue;
+    if (FcCharSetIsSubset(wanted, has)) family = reinterpret_cast<const char*>(name);
+  }
+  if (set) FcFontSetDestroy(set);
+  FcCharSetDestroy(wanted);
+  return family;
+}
+
 TBytes InstalledFonts::ReadFontFile(const TInstalledFontFile& face, int64_t maxSize) {
   int handle = ::open(face.FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (handle < 0) return {};

@@ -29,6 +29,9 @@ std::string ResolveFamily(const std::string& family);
 // The face of the installed family (as ResolveFamily finds it) closest to
 // the style; none when the family has no face.
 std::optional<TInstalledFontFile> FindFontFile(const std::string& family, bool bold, bool italic);
+// An installed scalable family whose faces hold every one of the characters
+// (fontconfig's best match for them, sans-serif first); empty when none does.
+std::string FindFamilyForCharacters(const std::u32string& characters, bool bold, bool italic);
 // The face's complete file opened read-only, a face of a collection as a
 // file of its own; empty when it is no regular file, is larger than maxSize
 // bytes, or its collection header is damaged.

@@ -54,3 +54,14 @@ void TdxPDFEditableFontData::UpdateFont() {
   std::lock_guard lock(FLock);
   FFontObject->UpdateFont();
 }
+
+std::u32string TdxPDFEditableFontData::GetMissingCharacters(const std::u16string& text) {
+  std::u32string missing;
+  std::lock_guard lock(FLock);
+  for (char16_t c : text) {
+    if (c == u'\r' || c == u'\n' || c == u'\t' || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    if (FMapper->GetGlyphIndex(c) == 0 && missing.find(c) == std::u32string::npos)
+      missing += static_cast<char32_t>(c);
+  }
+  return missing;
+}

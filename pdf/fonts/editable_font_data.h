@@ -41,6 +41,9 @@ class TdxPDFEditableFontData {
   // The glyphs of the string; with addInSubset they become part of the font.
   std::unique_ptr<TdxPDFGlyphRun> ProcessString(const std::u16string& text,
                                                 TdxPDFGlyphMappingFlags flags, bool addInSubset);
+  // The characters of the text (line breaks and tabs aside) the font has
+  // no glyph for.
+  std::u32string GetMissingCharacters(const std::u16string& text);
   // The font's program, widths and ToUnicode map for every glyph shown so far.
   void UpdateFont();
   void UpdateFontFile() { UpdateFont(); }

@@ -5,25 +5,9 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/fonts/font_substitution_helper.h"
 #include "platform/installed_font_file.h"
-#include "platform/text_encoding.h"
-
-namespace {
-
-std::string ToWindows1252(const std::string& text) {
-  std::string result, bytes;
-  for (char32_t c : TextEncoding::Utf8ToCodePoints(text)) {
-    std::string one;
-    TextEncoding::AppendUtf8(one, c);
-    result += TextEncoding::TryEncodeWindows1252(one, bytes) ? bytes : std::string("?");
-  }
-  return result;
-}
-
-}  // namespace
 
 uint32_t TdxPDFEditableFontDataCache::TCacheKey::GetHash() const {
-  std::string family = ToWindows1252(FontFamily);
-  uint32_t hash = HashBytesJenkins(family.data(), family.size(), 0);
+  uint32_t hash = HashBytesJenkins(FontFamily.data(), FontFamily.size(), 0);
   return HashBytesJenkins(&Style, 1, hash);
 }
 
@@ -60,12 +44,12 @@ TdxPDFEditableFontData* TdxPDFGDIEditableFontDataCache::GetFontData(const std::s
                                                                     TdxPDFFontStyles style,
                                                                     bool isInstalled) {
   if (!isInstalled) return nullptr;
-  const uint32_t hash = TCacheKey{family, style}.GetHash();
+  TCacheKey key{family, style};
   std::lock_guard lock(FLock);
-  if (auto it = FFontCache.find(hash); it != FFontCache.end()) return it->second.get();
+  if (auto it = FFontCache.find(key); it != FFontCache.end()) return it->second.get();
   std::unique_ptr<TdxPDFEditableFontData> data = CreateFontData(family, style);
   if (!data) return nullptr;
-  return FFontCache.emplace(hash, std::move(data)).first->second.get();
+  return FFontCache.emplace(std::move(key), std::move(data)).first->second.get();
 }
 
 std::unique_ptr<TdxPDFEditableFontData> TdxPDFGDIEditableFontDataCache::CreateFontData(

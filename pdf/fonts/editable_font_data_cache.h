@@ -15,13 +15,18 @@ class TdxFontFamilyInfos;
 // style, kept until cleared. All access runs under the cache's lock.
 class TdxPDFEditableFontDataCache {
  public:
+  // Entries are keyed by the family and style themselves: the hash only
+  // picks the bucket, so families whose hashes are equal (two non-Latin
+  // names of one length once were) keep entries of their own.
   struct TCacheKey {
     std::string FontFamily;
     TdxPDFFontStyles Style = 0;
-    // Jenkins' hash of the family in the Windows-1252 code page ("?" for
-    // what it lacks), then of the style byte. Entries are keyed by this
-    // alone: keys with equal hashes share one entry.
+    // Jenkins' hash of the family's UTF-8 bytes, then of the style byte.
     uint32_t GetHash() const;
+    bool operator==(const TCacheKey& other) const = default;
+  };
+  struct TCacheKeyHash {
+    size_t operator()(const TCacheKey& key) const { return key.GetHash(); }
   };
 
   // The infos are not owned and must outlive the cache.
@@ -39,7 +44,7 @@ class TdxPDFEditableFontDataCache {
  protected:
   const TdxFontFamilyInfos& FFontFamilyInfos;
   mutable std::mutex FLock;
-  std::unordered_map<uint32_t, std::unique_ptr<TdxPDFEditableFontData>> FFontCache;
+  std::unordered_map<TCacheKey, std::unique_ptr<TdxPDFEditableFontData>, TCacheKeyHash> FFontCache;
 };
 
 // Captures installed fonts: the file of the face of a family and style,

@@ -57,23 +57,27 @@ void TdxPDFEmbeddedEditableFontObject::SetFont(TdxPDFDeferredCIDType2Font* font)
 void TdxPDFEmbeddedEditableFontObject::UpdateFontProgram(const TdxPDFCharacterSet& charSet) {
   TdxFontFileSubset subset = FFontDataFacade.CreateFontFileSubset(charSet.CurrentSet());
   auto* descriptor = static_cast<TdxPDFCIDType2FontDescriptor*>(FFont->FontDescriptor());
-  switch (subset.DataType) {
-    case TdxFontFileSubsetType::stTrueType:
-      descriptor->SetFontFileData(std::move(subset.Data));
-      break;
-    case TdxFontFileSubsetType::stCFF:
-      // The file was read as a plain sfnt, which writes a TrueType version;
-      // readers take CFF outlines only from an OpenType file.
-      if (subset.Data.size() >= 4) std::copy_n("OTTO", 4, subset.Data.begin());
-      descriptor->SetFontFileData({});
-      descriptor->SetCompactFontFileData(TdxFontFile::GetCFFData(subset.Data));
-      descriptor->SetOpenTypeFontFileData(std::move(subset.Data));
-      break;
-    case TdxFontFileSubsetType::stEmpty:
-      break;
-  }
   std::unordered_map<int32_t, double> widths;
   for (const auto& entry : charSet.CurrentSet())
     widths[entry.first] = FFontDataFacade.GetGlyphWidth(entry.first);
-  FFont->SetWidths(widths);
+  // Drawing follows the new program: a facade made from the old subset
+  // would draw what was typed since as missing glyphs.
+  FFont->UpdateProgram([&] {
+    switch (subset.DataType) {
+      case TdxFontFileSubsetType::stTrueType:
+        descriptor->SetFontFileData(std::move(subset.Data));
+        break;
+      case TdxFontFileSubsetType::stCFF:
+        // The file was read as a plain sfnt, which writes a TrueType version;
+        // readers take CFF outlines only from an OpenType file.
+        if (subset.Data.size() >= 4) std::copy_n("OTTO", 4, subset.Data.begin());
+        descriptor->SetFontFileData({});
+        descriptor->SetCompactFontFileData(TdxFontFile::GetCFFData(subset.Data));
+        descriptor->SetOpenTypeFontFileData(std::move(subset.Data));
+        break;
+      case TdxFontFileSubsetType::stEmpty:
+        break;
+    }
+    FFont->SetWidths(widths);
+  });
 }

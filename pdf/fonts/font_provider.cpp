@@ -2,6 +2,7 @@
 
 #include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_substitution_helper.h"
+#include "platform/installed_font_file.h"
 
 namespace {
 
@@ -82,4 +83,17 @@ TdxPDFEditableFontData* TdxPDFFontProvider::GetFontData(const IdxPDFFontSelectio
       data || info.IsDefault)
     return data;
   return SearchFontData(FallbackFamily(info.FamilyName, info.PitchAndFamily), info.Style);
+}
+
+TdxPDFEditableFontData* TdxPDFFontProvider::GetFontData(const IdxPDFFontSelection* command,
+                                                        const std::u16string& text) {
+  TdxPDFEditableFontData* data = GetFontData(command);
+  if (!data) return nullptr;
+  const std::u32string missing = data->GetMissingCharacters(text);
+  if (missing.empty()) return data;
+  const TdxPDFFontStyles style = data->FontDataFacade().FontStyle();
+  const std::string family = InstalledFonts::FindFamilyForCharacters(
+      missing, (style & pfsBold) != 0, (style & pfsItalic) != 0);
+  TdxPDFEditableFontData* covering = family.empty() ? nullptr : SearchFontData(family, style);
+  return covering && covering->GetMissingCharacters(text).empty() ? covering : data;
 }

@@ -49,6 +49,11 @@ class TdxPDFFontProvider {
   // The editable font for a field's set-font command (null for none), with
   // fallbacks to related families; null when none is installed.
   TdxPDFEditableFontData* GetFontData(const IdxPDFFontSelection* command);
+  // The same for a text to show: when that font lacks characters of the
+  // text, an installed family (fontconfig's choice) that has them all, in
+  // the same style; the first font when none has them.
+  TdxPDFEditableFontData* GetFontData(const IdxPDFFontSelection* command,
+                                      const std::u16string& text);
   TFontInfo GetFontInfo(const IdxPDFFontSelection* command) const;
 
  private:

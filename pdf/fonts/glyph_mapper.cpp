@@ -57,13 +57,45 @@ int32_t TdxPDFFullTrustGlyphMapper::GetGlyphIndex(uint32_t character) {
   return glyph;
 }
 
+namespace {
+
+// The bracket a right-to-left line shows for the character.
+char16_t MirroredCharacter(char16_t c) {
+  switch (c) {
+    case u'(':
+      return u')';
+    case u')':
+      return u'(';
+    case u'[':
+      return u']';
+    case u']':
+      return u'[';
+    case u'{':
+      return u'}';
+    case u'}':
+      return u'{';
+    case u'<':
+      return u'>';
+    case u'>':
+      return u'<';
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
 TdxPDFGlyphMappingResult TdxPDFFullTrustGlyphMapper::MapString(const std::u16string& text,
                                                                TdxPDFGlyphMappingFlags flags) {
   TdxPDFGlyphList glyphs;
   auto mapping = std::make_unique<std::unordered_map<int32_t, std::string>>();
   TdxFontFileKernTable* kern = (flags & mfUseKerning) != 0 ? FFontFile.KernTable() : nullptr;
   int32_t previous = -1;
-  for (char16_t character : text) {
+  const bool rightToLeft = (flags & mfDirectionRightToLeft) != 0;
+  for (char16_t written : text) {
+    // The glyph's text is the character it shows, so a ToUnicode entry
+    // holds for either direction.
+    const char16_t character = rightToLeft ? MirroredCharacter(written) : written;
     int32_t glyph = GetGlyphIndex(character);
     double offset = 0;
     if (kern && previous >= 0) offset = -kern->GetKerning(previous, glyph) * FFactor;

@@ -12,7 +12,8 @@
 class TdxFontFile;
 class TdxFontFileCMapCustomFormatRecord;
 
-enum TdxPDFGlyphMappingFlag { mfNone = 0, mfUseKerning = 1 };
+// Right to left: paired brackets take their mirrored glyphs.
+enum TdxPDFGlyphMappingFlag { mfNone = 0, mfUseKerning = 1, mfDirectionRightToLeft = 2 };
 using TdxPDFGlyphMappingFlags = uint32_t;
 
 // Turns text into the glyphs of a font program (the fonts the system embeds).

@@ -310,6 +310,15 @@ struct TdxPDFLimits {
   static constexpr int64_t MaxCloudArcsPerSide = 1000;
   // Coordinates of generated appearances stay within what readers accept.
   static constexpr double MaxAnnotationCoordinate = 1e7;
+  // Cells of a comb field: /MaxLen may say 2^31 - 1, and each cell is a
+  // separator and a place for one character; no real comb has more.
+  static constexpr int32_t MaxCombCells = 10000;
+  // A comb cell narrower than this (points) gets no separators: they would
+  // only blacken the field.
+  static constexpr double MinCombCellWidth = 0.5;
+  // Lines one field's text is laid out in: a rectangle of a huge height and
+  // a tiny font must not count billions.
+  static constexpr int32_t MaxFieldTextLines = 100000;
 
   // --- Form data files -------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include "pdf/content/annotations/markup_appearance_builders.h"
 #include "pdf/content/annotations/path_appearance_builder.h"
 #include "pdf/content/annotations/text_markup_appearance_builder.h"
+#include "pdf/content/annotations/widget_appearance_builder.h"
+#include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/markup_annotation.h"
 #include "pdf/document/model/path_annotation.h"
 #include "pdf/document/model/text_markup_annotation.h"
@@ -30,6 +32,14 @@ std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> TdxPDFAnnotationAppearanceBui
     return std::make_unique<TdxPDFPolygonAnnotationAppearanceBuilder>(polygon);
   if (auto* unclosed = dynamic_cast<TdxPDFUnclosedPathAnnotation*>(annotation))
     return std::make_unique<TdxPDFPolyLineAnnotationAppearanceBuilder>(unclosed);
+  // A widget without an appearance shows at least its /MK background and
+  // border; one with neither has nothing to show.
+  if (auto* widget = dynamic_cast<TdxPDFWidgetAnnotation*>(annotation)) {
+    TdxPDFWidgetAppearanceCharacteristics* mk = widget->AppearanceCharacteristics();
+    if (mk->BackgroundColor().IsNull() && mk->BorderColor().IsNull()) return nullptr;
+    return std::make_unique<TdxPDFWidgetAnnotationAppearanceBuilder>(
+        widget, TdxPDFARGBColor::Null(), nullptr);
+  }
   return nullptr;
 }
 

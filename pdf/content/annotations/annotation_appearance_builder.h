@@ -21,8 +21,8 @@ class TdxPDFAnnotationAppearanceBuilder {
   TdxPDFAnnotationAppearanceBuilder(const TdxPDFAnnotationAppearanceBuilder&) = delete;
   TdxPDFAnnotationAppearanceBuilder& operator=(const TdxPDFAnnotationAppearanceBuilder&) = delete;
 
-  // The builder of the annotation's kind; null for kinds only the file's
-  // appearance draws (free text, link, file attachment, stamp, widget ...).
+  // The builder of the annotation's kind (a widget's frame from /MK); null
+  // for kinds only the file's appearance draws (free text, link, stamp ...).
   static std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> Create(
       TdxPDFCustomAnnotation* annotation);
   // The annotation's normal appearance: the file's, else one built once and

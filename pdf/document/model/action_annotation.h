@@ -82,6 +82,8 @@ class TdxPDFWidgetAppearanceCharacteristics : public TdxPDFObject {
   const TdxPDFColor& BorderColor() const { return FBorderColor; }
   int RotationAngle() const { return FRotationAngle; }
   int TextPosition() const { return FTextPosition; }
+  // /I as read (a form or an image, or a reference to one); null without one.
+  TdxPDFBase* NormalIcon() const { return FNormalIcon.get(); }
   // Made on first use.
   TdxPDFIconFit* IconFit();
   void SetButtonCaption(TdxPDFButtonStyle style);

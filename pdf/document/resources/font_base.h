@@ -218,11 +218,25 @@ class TdxPDFCustomFont : public TdxPDFObject {
   virtual std::string GetSubTypeName() const { return {}; }
 
   // The drawing layer's facade of the font, made by the function once
-  // however many threads ask; the function must not raise.
+  // however many threads ask (and again after ResetFacade); the function
+  // must not raise. Drawing holds the facade it got while it draws.
   std::shared_ptr<const TdxPDFFontFacade> GetFacade(
       const std::function<std::shared_ptr<const TdxPDFFontFacade>()>& create) const {
-    std::call_once(FFacadeOnce, [&] { FFacade = create(); });
+    std::lock_guard lock(FFacadeLock);
+    if (!FFacadeMade) {
+      FFacade = create();
+      FFacadeMade = true;
+    }
     return FFacade;
+  }
+  // Changes the font's program (a generated font's subset grew) by the
+  // function, under the lock facades are made under; the next drawing makes
+  // its facade anew.
+  void UpdateProgram(const std::function<void()>& update) {
+    std::lock_guard lock(FFacadeLock);
+    update();
+    FFacade = nullptr;
+    FFacadeMade = false;
   }
 
   // Splits BaseFont: six upper-case characters and "+" make the subset tag.
@@ -256,7 +270,8 @@ class TdxPDFCustomFont : public TdxPDFObject {
   TBytes FToUnicode;
   mutable std::once_flag FCMapOnce;
   mutable std::unique_ptr<TdxPDFCharacterMapping> FCMap;
-  mutable std::once_flag FFacadeOnce;
+  mutable std::mutex FFacadeLock;
+  mutable bool FFacadeMade = false;
   mutable std::shared_ptr<const TdxPDFFontFacade> FFacade;
   mutable std::once_flag FMetricsOnce;
   mutable TdxPDFFontMetricsMetadata FMetrics = TdxPDFFontMetricsMetadata::Create();

@@ -1,4 +1,4 @@
-// The editable-font cache (one data per family and style, shared by hash,
+// The editable-font cache (one data per family and style,
 // safe to ask from several threads) and the font provider's fallbacks.
 #include <gtest/gtest.h>
 
@@ -64,9 +64,10 @@ TEST(EditableFontCacheTest, NamesThatAreNoInstalledFamilyCaptureNothing) {
   EXPECT_EQ(cache.Count(), 0u);
 }
 
-// Entries are keyed by the hash alone: a second family whose key hashes
-// alike gets the first one's data.
-TEST(EditableFontCacheTest, KeysWithEqualHashesShareAnEntry) {
+// Entries are keyed by family and style: families whose hashes are equal,
+// and non-Latin families of one length (which once hashed alike through
+// their Windows-1252 form), each get an entry of their own.
+TEST(EditableFontCacheTest, FamiliesWithEqualHashesKeepTheirOwnEntries) {
   std::unordered_map<uint32_t, std::string> seen;
   std::string first, second;
   for (int i = 0; second.empty(); ++i) {
@@ -84,12 +85,23 @@ TEST(EditableFontCacheTest, KeysWithEqualHashesShareAnEntry) {
                                                            TdxPDFFontStyles style) override {
       return TdxPDFGDIEditableFontDataCache::CreateFontData("Liberation Sans", style);
     }
-  } cache(Installed());
-  TdxPDFEditableFontData* data = cache.GetFontData(first, 0, true);
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(cache.GetFontData(second, 0, true), data);
-  EXPECT_EQ(cache.Count(), 1u);
-  EXPECT_EQ(cache.GetFontData(first, 0, false), nullptr);
+  };
+  const std::pair<std::string, std::string> pairs[] = {
+      {first, second},
+      {"\xD0\xA8\xD1\x80\xD0\xB8\xD1\x84\xD1\x82", "\xD0\xA2\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82"},
+      {"\xE5\xAE\x8B\xE4\xBD\x93", "\xE9\xBB\x91\xE4\xBD\x93"},
+  };
+  for (const auto& [one, other] : pairs) {
+    TAnyFamilyCache cache(Installed());
+    TdxPDFEditableFontData* data = cache.GetFontData(one, 0, true);
+    ASSERT_NE(data, nullptr);
+    TdxPDFEditableFontData* otherData = cache.GetFontData(other, 0, true);
+    EXPECT_NE(otherData, data) << one << " / " << other;
+    EXPECT_EQ(cache.GetFontData(one, 0, true), data);
+    EXPECT_EQ(cache.GetFontData(one, pfsBold, true) == data, false);
+    EXPECT_EQ(cache.Count(), 3u);
+    EXPECT_EQ(cache.GetFontData(one, 0, false), nullptr);
+  }
 }
 
 TEST(EditableFontCacheTest, ThreadsAskingAtOnceGetOneCapture) {
