@@ -56,14 +56,11 @@ class IqvDocumentArea {
   virtual void UpdateActions() = 0;
   // A loaded document whose permissions allow printing.
   virtual bool CanPrint() const = 0;
-  // The print dialog for the document at the current page and rotation;
-  // noPrintersText is what it says on a machine without printers.
-  virtual void Print(const std::string& noPrintersText) = 0;
+  // The print dialog for the document at the current page and rotation.
+  virtual void Print() = 0;
 
   std::function<void()> OnSelectedPageChanged;
   std::function<void()> OnZoomFactorChanged;
   // The document reported a change of its model (a form field filled in...).
   std::function<void()> OnDocumentModified;
-  // What the print dialog says on a machine without printers, in the window's language.
-  std::function<std::string()> NoPrintersText;
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include "shell/key_state_panel.h"
 #include "shell/ribbon.h"
 #include "shell/viewer_document_area.h"
+#include "shell/viewer_texts.h"
 #include "viewer/viewer_icons.h"
 
 namespace {
@@ -111,7 +113,6 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
 
   FViewerArea = std::make_unique<TqvViewerDocumentArea>(this);
   FViewer = FViewerArea.get();
-  FViewer->NoPrintersText = [this] { return Text("TXT_NO_PRINTERS").toStdString(); };
   QWidget* viewer = FViewer->Widget();
   CreateActions();
   CreateRibbon();
@@ -142,7 +143,9 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   InitForm();
 }
 
-TFormPDF::~TFormPDF() = default;
+TFormPDF::~TFormPDF() {
+  TqvViewerTexts::Clear();
+}
 
 QAction* TFormPDF::NewAction(const QString& name, const QString& caption, const QString& hint,
                              const char* icon) {
@@ -500,6 +503,14 @@ void TFormPDF::ApplyLanguage() {
   FLabelHeaderSettings->setText(Text("TXT_SETTINGS"));
   FLabelHeaderLanguage->setText(Text("TXT_LABEL_LANGUAGE"));
   FButtonSaveSettings->setText(Text("TXT_SAVE"));
+
+  // The viewer's texts the table holds, and what measures or shows them
+  // now: the ribbon, the find panel and the page label (which would
+  // otherwise keep the old language until the page changes).
+  TqvViewerTexts::Apply(loader);
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(this, &change);
+  UpdatePageNumbers();
 }
 
 void TFormPDF::UpdateFileActions() {

@@ -80,10 +80,15 @@ void TqvLanguageLoader::LoadDocument(const char* data, size_t size, const std::s
   }
 }
 
-std::string TqvLanguageLoader::GetText(const std::string& code) const {
+const std::string* TqvLanguageLoader::FindText(const std::string& code) const {
   std::string lower = TqvLanguages::LowerCase(code);
   for (const TqvLanguageLoaderRecord& record : FTexts) {
-    if (TqvLanguages::LowerCase(record.Code) == lower) return record.Text;
+    if (TqvLanguages::LowerCase(record.Code) == lower) return &record.Text;
   }
-  return code + " (NO TEXT)";
+  return nullptr;
+}
+
+std::string TqvLanguageLoader::GetText(const std::string& code) const {
+  const std::string* text = FindText(code);
+  return text ? *text : code + " (NO TEXT)";
 }

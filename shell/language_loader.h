@@ -22,6 +22,8 @@ class TqvLanguageLoader {
   // The first text whose code matches without regard to case, else the code
   // followed by " (NO TEXT)".
   std::string GetText(const std::string& code) const;
+  // The same without the fallback: nullptr when the language has no such text.
+  const std::string* FindText(const std::string& code) const;
 
   const std::vector<TqvLanguageLoaderRecord>& Texts() const { return FTexts; }
 

@@ -2,13 +2,17 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -16,13 +20,53 @@ constexpr int LargeIconSize = 32;
 constexpr int SmallIconSize = 16;
 const char* const Accent = "#D35230";
 
+constexpr int LargeButtonMinWidth = 52;
+
 void BindAction(QToolButton* button, QAction* action) {
   button->setDefaultAction(action);
   button->setAutoRaise(true);
   if (action->menu()) button->setPopupMode(QToolButton::InstantPopup);
 }
 
+// A large button keeps its whole caption: a group never squeezes it.
+class TqvRibbonLargeButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override {
+    QSize size = QToolButton::sizeHint();
+    return {std::max(size.width(), LargeButtonMinWidth), size.height()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 }  // namespace
+
+QSize TqvRibbonSmallButton::FullHint() const {
+  return QToolButton::sizeHint();
+}
+
+QSize TqvRibbonSmallButton::CompactHint() const {
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  option.toolButtonStyle = Qt::ToolButtonIconOnly;
+  return style()->sizeFromContents(QStyle::CT_ToolButton, &option, iconSize(), this);
+}
+
+void TqvRibbonSmallButton::SetCompact(bool value) {
+  if (FCompact == value) return;
+  FCompact = value;
+  updateGeometry();
+  update();
+}
+
+void TqvRibbonSmallButton::paintEvent(QPaintEvent* event) {
+  if (!FCompact) return QToolButton::paintEvent(event);
+  QStylePainter painter(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  option.toolButtonStyle = Qt::ToolButtonIconOnly;
+  painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
 
 TqvRibbonGroup::TqvRibbonGroup(QWidget* parent) : QFrame(parent) {
   setObjectName("ribbonGroup");
@@ -42,12 +86,11 @@ TqvRibbonGroup::TqvRibbonGroup(QWidget* parent) : QFrame(parent) {
 
 QToolButton* TqvRibbonGroup::AddLargeButton(QAction* action) {
   FSmallColumn = nullptr;
-  auto* button = new QToolButton(this);
+  auto* button = new TqvRibbonLargeButton(this);
   BindAction(button, action);
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setIconSize(QSize(LargeIconSize, LargeIconSize));
-  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  button->setMinimumWidth(52);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
   FButtons->addWidget(button);
   return button;
 }
@@ -55,6 +98,7 @@ QToolButton* TqvRibbonGroup::AddLargeButton(QAction* action) {
 QToolButton* TqvRibbonGroup::AddSmallButton(QAction* action) {
   if (!FSmallColumn || FSmallCount == 3) {
     FSmallColumn = new QWidget(this);
+    FColumns.push_back({FSmallColumn, {}});
     auto* column = new QVBoxLayout(FSmallColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -62,7 +106,8 @@ QToolButton* TqvRibbonGroup::AddSmallButton(QAction* action) {
     FButtons->addWidget(FSmallColumn);
     FSmallCount = 0;
   }
-  auto* button = new QToolButton(FSmallColumn);
+  auto* button = new TqvRibbonSmallButton(FSmallColumn);
+  FColumns.back().Buttons.push_back(button);
   BindAction(button, action);
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setIconSize(QSize(SmallIconSize, SmallIconSize));
@@ -89,11 +134,77 @@ QString TqvRibbonGroup::Caption() const {
   return FCaption->text();
 }
 
+int TqvRibbonGroup::Width(bool compact) const {
+  int buttons = 0, items = 0;
+  for (int i = 0; i < FButtons->count(); ++i) {
+    QWidget* widget = FButtons->itemAt(i)->widget();
+    if (!widget || widget->isHidden()) continue;
+    int width = widget->sizeHint().width();
+    for (const TColumn& column : FColumns) {
+      if (column.Widget != widget) continue;
+      width = 0;
+      for (TqvRibbonSmallButton* button : column.Buttons)
+        width = std::max(width, (compact ? button->CompactHint() : button->FullHint()).width());
+    }
+    buttons += width;
+    ++items;
+  }
+  if (items > 1) buttons += FButtons->spacing() * (items - 1);
+  QMargins margins = layout()->contentsMargins();
+  return std::max(buttons, FCaption->sizeHint().width()) + margins.left() + margins.right();
+}
+
+void TqvRibbonGroup::SetCompact(bool compact) {
+  for (const TColumn& column : FColumns)
+    for (TqvRibbonSmallButton* button : column.Buttons) button->SetCompact(compact);
+}
+
+bool TqvRibbonGroup::Compact() const {
+  for (const TColumn& column : FColumns)
+    for (TqvRibbonSmallButton* button : column.Buttons)
+      if (button->Compact()) return true;
+  return false;
+}
+
 TqvRibbonTab::TqvRibbonTab(QWidget* parent) : QWidget(parent) {
   FLayout = new QHBoxLayout(this);
   FLayout->setContentsMargins(2, 2, 2, 2);
   FLayout->setSpacing(0);
   FLayout->addStretch();
+}
+
+void TqvRibbonTab::Fit() {
+  // The groups from the right show only the icons of their small buttons
+  // until the tab's width holds them all.
+  QMargins margins = FLayout->contentsMargins();
+  int fixed = margins.left() + margins.right();
+  for (int i = 0; i < FLayout->count(); ++i) {
+    QWidget* widget = FLayout->itemAt(i)->widget();
+    if (widget && !qobject_cast<TqvRibbonGroup*>(widget)) fixed += widget->sizeHint().width();
+  }
+  std::vector<int> full, compact;
+  int total = fixed;
+  for (TqvRibbonGroup* group : FGroups) {
+    full.push_back(group->Width(false));
+    compact.push_back(group->Width(true));
+    total += full.back();
+  }
+  std::vector<bool> compacted(FGroups.size(), false);
+  for (size_t i = FGroups.size(); i-- > 0 && total > width();) {
+    compacted[i] = true;
+    total -= full[i] - compact[i];
+  }
+  for (size_t i = 0; i < FGroups.size(); ++i) FGroups[i]->SetCompact(compacted[i]);
+}
+
+void TqvRibbonTab::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Fit();
+}
+
+void TqvRibbonTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) Fit();
 }
 
 TqvRibbonGroup* TqvRibbonTab::AddGroup() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -13,6 +14,25 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
+// A small button of a ribbon group: its caption beside the icon, or only
+// the icon (the caption stays its tooltip) while its group is compact.
+class TqvRibbonSmallButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override { return FCompact ? CompactHint() : FullHint(); }
+  QSize minimumSizeHint() const override { return CompactHint(); }
+  QSize FullHint() const;
+  QSize CompactHint() const;
+  bool Compact() const { return FCompact; }
+  void SetCompact(bool value);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool FCompact = false;
+};
+
 // A group of a ribbon tab: large buttons (icon over text) and columns of up
 // to three small buttons, with the group's caption under them.
 class TqvRibbonGroup : public QFrame {
@@ -24,8 +44,17 @@ class TqvRibbonGroup : public QFrame {
   void AddSeparator();
   void SetCaption(const QString& caption);
   QString Caption() const;
+  // The width the group asks for with its small buttons' captions shown or not.
+  int Width(bool compact) const;
+  void SetCompact(bool compact);
+  bool Compact() const;
 
  private:
+  struct TColumn {
+    QWidget* Widget;
+    std::vector<TqvRibbonSmallButton*> Buttons;
+  };
+  std::vector<TColumn> FColumns;
   QHBoxLayout* FButtons;
   QWidget* FSmallColumn = nullptr;
   int FSmallCount = 0;
@@ -40,6 +69,14 @@ class TqvRibbonTab : public QWidget {
   TqvRibbonGroup* AddGroup();
   TqvRibbonGroup* Group(int index) const { return FGroups.at(index); }
   int GroupCount() const { return static_cast<int>(FGroups.size()); }
+  // Makes groups compact from the right until they fit the tab's width, as
+  // in a longer language or a narrow window: the window never grows past
+  // the screen for the ribbon's sake.
+  void Fit();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QHBoxLayout* FLayout;

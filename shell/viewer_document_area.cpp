@@ -41,9 +41,7 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
     if (OnZoomFactorChanged) OnZoomFactorChanged();
   };
   // The viewer's print command (its action and Ctrl+P) opens our dialog.
-  FViewer->OnShowPrintForm = [this](TdxPDFCustomViewer*) {
-    Print(NoPrintersText ? NoPrintersText() : std::string());
-  };
+  FViewer->OnShowPrintForm = [this](TdxPDFCustomViewer*) { Print(); };
 }
 
 TqvViewerDocumentArea::~TqvViewerDocumentArea() {
@@ -185,8 +183,8 @@ bool TqvViewerDocumentArea::CanPrint() const {
   return FViewer->CanPrint();
 }
 
-void TqvViewerDocumentArea::Print(const std::string& noPrintersText) {
+void TqvViewerDocumentArea::Print() {
   if (!CanPrint()) return;
   ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                     FViewer, QString::fromStdString(noPrintersText));
+                     FViewer);
 }

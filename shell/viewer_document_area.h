@@ -45,7 +45,7 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   QAction* ViewerAction(const QString& name) override;
   void UpdateActions() override;
   bool CanPrint() const override;
-  void Print(const std::string& noPrintersText) override;
+  void Print() override;
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;

@@ -182,6 +182,13 @@ void TdxPDFViewerFindPanel::Animate(bool hiding) {
   FAnimation->start();
 }
 
+void TdxPDFViewerFindPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  Recalculate();
+  update();
+}
+
 void TdxPDFViewerFindPanel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (IsAnimating()) {

@@ -127,6 +127,8 @@ class TdxPDFViewerFindPanel : public QWidget, public IdxPDFViewerCellOwner {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A new language: the captions are measured again.
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -6,12 +6,14 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QUrl>
 #include <cmath>
 
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
+#include "viewer/dialogs/dialog_strings.h"
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/find_panel.h"
 #include "viewer/hyperlink_view_info.h"
@@ -249,8 +251,10 @@ bool TdxPDFCustomViewer::DoHyperlinkClick(const std::string& uri) {
 bool TdxPDFCustomViewer::DoConfirmOpenUri(const QString& uri) {
   if (OnConfirmOpenUri) return OnConfirmOpenUri(uri);
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                  tr("The document asks to open this target:"),
-                  QMessageBox::Open | QMessageBox::Cancel, window());
+                  DialogText(sdxPDFViewerOpenUriQuestion), QMessageBox::Open | QMessageBox::Cancel,
+                  window());
+  box.button(QMessageBox::Open)->setText(DialogText(sdxPDFViewerDialogButtonOpen));
+  box.button(QMessageBox::Cancel)->setText(DialogText(sdxPDFViewerDialogButtonCancel));
   box.setInformativeText(uri);
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);

@@ -1,5 +1,6 @@
 // The real binary under Xvfb, driven by xdotool as a user would: start with
-// a corpus file, page down, zoom in, switch the language, close the file.
+// a corpus file, page down, zoom in, find a word, copy it (read back with
+// xclip), switch the language, close the file.
 // Each step's screenshot is kept under the build's artifacts folder.
 #include <gtest/gtest.h>
 #include <QImage>
@@ -136,7 +137,7 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     QV_REQUIRE_CORPUS();
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xdotool", "import", "xclip"})
       if (!Installed(tool)) GTEST_SKIP() << tool << " not installed";
     EnsureApplication();
     Artifacts = fs::path(QV_ARTIFACTS_DIR) / "shell-end-to-end";
@@ -205,7 +206,7 @@ class EndToEnd : public ::testing::Test {
   std::unique_ptr<TChild> Server;
 };
 
-TEST_F(EndToEnd, OpenPageZoomLanguageClose) {
+TEST_F(EndToEnd, OpenPageZoomFindCopyLanguageClose) {
   std::string file = TestCorpus::Root() + "/pdfjs/tracemonkey.pdf";
   if (!fs::exists(file)) GTEST_SKIP() << "tracemonkey.pdf not in the corpus";
   TShellSandbox sandbox;
@@ -244,21 +245,46 @@ TEST_F(EndToEnd, OpenPageZoomLanguageClose) {
       20s))
       << FindPage(Shot("03-zoom-in")).width() << " against " << before.width();
 
+  // Find a word: Ctrl+F, the word, Enter; the match (whole words) becomes
+  // the selection.
+  QImage zoomed = Shot("03-zoom-in");
+  Key("ctrl+f");
+  X("xdotool type --delay 50 speculates");
+  Key("Return");
+  EXPECT_TRUE(WaitFor([&] { return Shot("04-find") != zoomed; }, 10s));
+  // Esc hides the panel and gives the page area the keys; Ctrl+C copies the
+  // selection, which the clipboard then holds.
+  Key("Escape");
+  Key("ctrl+c");
+  std::string clipboard;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        clipboard = X("xclip -o -selection clipboard").Out;
+        return QString::fromStdString(clipboard).trimmed() == "speculates";
+      },
+      10s))
+      << clipboard;
+  Shot("05-copied");
+
   // The language: File, Settings, the list's last entry.
   Key("alt+f");
-  Shot("04-backstage");
+  Shot("06-backstage");
   Click(110, 292);  // the Settings sheet
-  Shot("05-settings");
+  Shot("07-settings");
   Click(330, 92);  // the language list
   Key("End");
   Key("Return");
   EXPECT_TRUE(WaitFor([&] { return WindowName() == "ПДФ ПРЕГЛЕДАЧ"; }, 10s)) << WindowName();
-  Shot("06-language");
+  Shot("08-language");
+  // Back to the document: the status bar speaks the new language too.
+  Key("Escape");
+  Shot("09-document-in-serbian");
 
   // Close the document from the backstage view.
+  Key("alt+f");
   Click(110, 82);
   EXPECT_TRUE(WaitFor([&] { return WindowName() == "QV PDF"; }, 10s)) << WindowName();
-  Shot("07-closed");
+  Shot("10-closed");
   EXPECT_TRUE(application.Running());
 }
 

@@ -52,12 +52,13 @@ TEST_F(MainWindow, StartUpTitleInEachLanguage) {
     const char* Settings;
     const char* Title;
     int ComboIndex;
+    const char* PageLabel;
   } cases[] = {
-      {nullptr, "QV PDF VIEWER", 0},
-      {"[app]\nlanguage=srb_lat\n", "QV PDF PREGLEDAČ", 1},
-      {"[app]\nlanguage=srb_cyr\n", "ПДФ ПРЕГЛЕДАЧ", 2},
+      {nullptr, "QV PDF VIEWER", 0, "Page 0/0"},
+      {"[app]\nlanguage=srb_lat\n", "QV PDF PREGLEDAČ", 1, "Strana 0/0"},
+      {"[app]\nlanguage=srb_cyr\n", "ПДФ ПРЕГЛЕДАЧ", 2, "Страна 0/0"},
       // Loaded in Serbian, but the list compares codes exactly: no selection.
-      {"[app]\nlanguage=SRB_LAT\n", "QV PDF PREGLEDAČ", -1},
+      {"[app]\nlanguage=SRB_LAT\n", "QV PDF PREGLEDAČ", -1, "Strana 0/0"},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Title);
@@ -68,7 +69,7 @@ TEST_F(MainWindow, StartUpTitleInEachLanguage) {
     EXPECT_EQ(Form->ComboBoxLanguage()->currentIndex(), test.ComboIndex);
     EXPECT_EQ(Form->ComboBoxLanguage()->count(), 3);
     EXPECT_TRUE(Form->Designer().FileName.empty());
-    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 0/0");
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), test.PageLabel);
     EXPECT_EQ(Form->ZoomButton()->text(), "100%");
     EXPECT_FALSE(Form->Designer().Modified);
   }
@@ -133,9 +134,12 @@ TEST_F(MainWindow, OpenCloseAndTheTitle) {
   EXPECT_TRUE(Dialogs->Messages.empty());
   Action("ActionNextPage")->trigger();
   EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 2/3");
-  // The label takes the new language at its next update only.
+  // The label takes the new language at once (not only at the next page).
   Form->ComboBoxLanguage()->setCurrentIndex(1);
-  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 2/3");
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Strana 2/3");
+  Form->ComboBoxLanguage()->setCurrentIndex(2);
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Страна 2/3");
+  Form->ComboBoxLanguage()->setCurrentIndex(1);
   Action("ActionLastPage")->trigger();
   EXPECT_EQ(Form->LabelPageNumbers()->text(), "Strana 3/3");
   EXPECT_FALSE(Action("ActionNextPage")->isEnabled());

@@ -35,8 +35,9 @@ TEST_F(ViewerActions, WithoutADocumentOnlyOpenIsEnabled) {
 
 TEST_F(ViewerActions, StatesFollowTheViewerInTheIdleCycle) {
   FViewer.LoadFromFile(WritePagesFixture(FFolder, {QSize(612, 792), QSize(612, 792)}));
-  // The viewer changed outside the actions: the next idle moment shows it.
-  QTest::qWait(20);
+  // The viewer changed outside the actions: the next idle moment shows it
+  // (waited for, not timed: a loaded machine may be slow to get there).
+  for (int i = 0; i < 500 && !Enabled("GoToNextPage"); ++i) QTest::qWait(10);
   EXPECT_FALSE(Enabled("GoToFirstPage"));
   EXPECT_FALSE(Enabled("GoToPrevPage"));
   EXPECT_TRUE(Enabled("GoToNextPage"));

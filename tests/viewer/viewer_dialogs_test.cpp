@@ -137,12 +137,12 @@ TEST_F(ViewerDialogs, AllLandscapeWithPortraitChosenDisablesOk) {
 
 TEST_F(ViewerDialogs, DocumentPropertiesShowTheFileFacts) {
   TdxPDFViewerDocumentPropertiesDialogForm dialog(nullptr, &FViewer);
-  EXPECT_EQ(dialog.Value("File:"), "pages.pdf");
-  EXPECT_EQ(dialog.Value("Created:"), "");
-  EXPECT_EQ(dialog.Value("Number of Pages:"), "4");
-  EXPECT_EQ(dialog.Value("Page Size:"), "8.5 x 11 in");
-  EXPECT_EQ(dialog.Value("Version:"), "1.7");
-  EXPECT_TRUE(dialog.Value("Location:").endsWith('/'));
+  EXPECT_EQ(dialog.Value("lbFile"), "pages.pdf");
+  EXPECT_EQ(dialog.Value("lbCreated"), "");
+  EXPECT_EQ(dialog.Value("lbPageCount"), "4");
+  EXPECT_EQ(dialog.Value("lbPageSize"), "8.5 x 11 in");
+  EXPECT_EQ(dialog.Value("lbVersion"), "1.7");
+  EXPECT_TRUE(dialog.Value("lbLocation").endsWith('/'));
   EXPECT_EQ(TdxPDFViewerDocumentPropertiesDialogForm::PageSizeText(595.28, 841.89, 1),
             "8.3 x 11.7 in");
   EXPECT_EQ(TdxPDFViewerDocumentPropertiesDialogForm::FileSizeText(999), "999 Bytes (999 Bytes)");

@@ -19,6 +19,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
+#include "viewer/dialogs/dialog_strings.h"
 #include "viewer/pdf_viewer.h"
 
 namespace {
@@ -54,19 +55,18 @@ QString TdxPDFViewerDocumentPropertiesDialogForm::PageSizeText(double widthPoint
   return QString("%1 x %2 %3").arg(inches(widthPoints), inches(heightPoints), "in");
 }
 
-QLabel* TdxPDFViewerDocumentPropertiesDialogForm::AddRow(QFormLayout* layout,
-                                                         const QString& caption,
-                                                         const QString& value) {
+QLabel* TdxPDFViewerDocumentPropertiesDialogForm::AddRow(QFormLayout* layout, const char* captionId,
+                                                         const char* name, const QString& value) {
   auto* label = new QLabel(value, this);
-  label->setObjectName(caption);
+  label->setObjectName(name);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setTextFormat(Qt::PlainText);
-  layout->addRow(caption, label);
+  layout->addRow(DialogText(captionId), label);
   return label;
 }
 
-QString TdxPDFViewerDocumentPropertiesDialogForm::Value(const QString& caption) const {
-  auto* label = findChild<QLabel*>(caption);
+QString TdxPDFViewerDocumentPropertiesDialogForm::Value(const QString& name) const {
+  auto* label = findChild<QLabel*>(name);
   return label ? label->text() : QString();
 }
 
@@ -74,49 +74,60 @@ TdxPDFViewerDocumentPropertiesDialogForm::TdxPDFViewerDocumentPropertiesDialogFo
     QWidget* owner, TdxPDFCustomViewer* viewer)
     : QDialog(owner) {
   setObjectName("PDFViewerDocumentPropertiesDialog");
-  setWindowTitle(tr("Document Properties"));
+  setWindowTitle(DialogText(sdxPDFViewerDocumentPropertiesCaption));
   TdxPDFDocument* document = viewer->Document();
   TdxPDFDocumentInformation* info = document->Information();
   auto* layout = new QVBoxLayout(this);
-  auto* description = new QGroupBox(tr("Description"), this);
+  auto* description = new QGroupBox(DialogText(sdxPDFViewerDocumentPropertiesDescription), this);
   auto* descriptionLayout = new QFormLayout(description);
   const QString fileName = info ? FromStd(info->FileName()) : QString();
-  AddRow(descriptionLayout, tr("File:"), QFileInfo(fileName).fileName());
-  AddRow(descriptionLayout, tr("Title:"), info ? FromStd(info->Title()) : QString());
-  AddRow(descriptionLayout, tr("Author:"), info ? FromStd(info->Author()) : QString());
-  AddRow(descriptionLayout, tr("Subject:"), info ? FromStd(info->Subject()) : QString());
-  AddRow(descriptionLayout, tr("Keywords:"), info ? FromStd(info->Keywords()) : QString());
-  AddRow(descriptionLayout, tr("Created:"), info ? DateText(info->CreationDate()) : QString());
-  AddRow(descriptionLayout, tr("Modified:"), info ? DateText(info->ModificationDate()) : QString());
-  AddRow(descriptionLayout, tr("Application:"), info ? FromStd(info->Application()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesFile, "lbFile",
+         QFileInfo(fileName).fileName());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesTitle, "lbTitle",
+         info ? FromStd(info->Title()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesAuthor, "lbAuthor",
+         info ? FromStd(info->Author()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesSubject, "lbSubject",
+         info ? FromStd(info->Subject()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesKeywords, "lbKeywords",
+         info ? FromStd(info->Keywords()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesCreated, "lbCreated",
+         info ? DateText(info->CreationDate()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesModified, "lbModified",
+         info ? DateText(info->ModificationDate()) : QString());
+  AddRow(descriptionLayout, sdxPDFViewerDocumentPropertiesApplication, "lbApplication",
+         info ? FromStd(info->Application()) : QString());
   layout->addWidget(description);
 
-  auto* advanced = new QGroupBox(tr("Advanced"), this);
+  auto* advanced = new QGroupBox(DialogText(sdxPDFViewerDocumentPropertiesAdvanced), this);
   auto* advancedLayout = new QFormLayout(advanced);
-  AddRow(advancedLayout, tr("Producer:"), info ? FromStd(info->Producer()) : QString());
-  AddRow(advancedLayout, tr("Version:"),
+  AddRow(advancedLayout, sdxPDFViewerDocumentPropertiesProducer, "lbProducer",
+         info ? FromStd(info->Producer()) : QString());
+  AddRow(advancedLayout, sdxPDFViewerDocumentPropertiesVersion, "lbVersion",
          info ? FromStd(TdxPDFUtils::ConvertToStr(info->Version())) : QString());
   if (!fileName.isEmpty()) {
     FFolder = QFileInfo(fileName).absolutePath();
     if (!FFolder.endsWith('/')) FFolder += '/';
   }
-  FLocation = AddRow(advancedLayout, tr("Location:"), FFolder);
+  FLocation = AddRow(advancedLayout, sdxPDFViewerDocumentPropertiesLocation, "lbLocation", FFolder);
   FLocation->setCursor(Qt::PointingHandCursor);
   FLocation->setTextInteractionFlags(Qt::NoTextInteraction);
   FLocation->installEventFilter(this);
-  AddRow(advancedLayout, tr("File Size:"), info ? FileSizeText(info->FileSize()) : QString());
-  AddRow(advancedLayout, tr("Number of Pages:"), QString::number(viewer->PageCount()));
+  AddRow(advancedLayout, sdxPDFViewerDocumentPropertiesFileSize, "lbFileSize",
+         info ? FileSizeText(info->FileSize()) : QString());
+  AddRow(advancedLayout, sdxPDFViewerDocumentPropertiesPageCount, "lbPageCount",
+         QString::number(viewer->PageCount()));
   QString pageSize;
   if (viewer->PageCount() > 0)
     if (TdxPDFPage* page = viewer->ViewerPage(viewer->CurrentPageIndex())->DocumentPage()) {
       TdxPointF size = page->Size();
       pageSize = PageSizeText(size.X, size.Y, page->UserUnit());
     }
-  AddRow(advancedLayout, tr("Page Size:"), pageSize);
+  AddRow(advancedLayout, sdxPDFViewerDocumentPropertiesPageSize, "lbPageSize", pageSize);
   layout->addWidget(advanced);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+  buttons->button(QDialogButtonBox::Ok)->setText(DialogText(sdxPDFViewerDialogButtonOK));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
   resize(426, 498);

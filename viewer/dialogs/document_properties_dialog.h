@@ -13,8 +13,8 @@ class TdxPDFDateTime;
 class TdxPDFViewerDocumentPropertiesDialogForm : public QDialog {
  public:
   TdxPDFViewerDocumentPropertiesDialogForm(QWidget* owner, TdxPDFCustomViewer* viewer);
-  // The value label of an item by its caption ("Title:", "File Size:", ...).
-  QString Value(const QString& caption) const;
+  // The value label's text by the label's name ("lbTitle", "lbFileSize", ...).
+  QString Value(const QString& name) const;
   QLabel* LocationLabel() const { return FLocation; }
 
   // "1.5 MB (1,572,864 Bytes)".
@@ -28,7 +28,8 @@ class TdxPDFViewerDocumentPropertiesDialogForm : public QDialog {
   bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
-  QLabel* AddRow(class QFormLayout* layout, const QString& caption, const QString& value);
+  QLabel* AddRow(class QFormLayout* layout, const char* captionId, const char* name,
+                 const QString& value);
 
   QLabel* FLocation = nullptr;
   QString FFolder;

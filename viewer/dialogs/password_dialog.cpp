@@ -7,24 +7,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "viewer/dialogs/dialog_strings.h"
+
 TdxPDFViewerPasswordDialogForm::TdxPDFViewerPasswordDialogForm(QWidget* owner) : QDialog(owner) {
   setObjectName("PDFViewerPasswordDialog");
-  setWindowTitle(tr("Enter Password"));
+  setWindowTitle(DialogText(sdxPDFViewerPasswordDialogCaption));
   auto* layout = new QVBoxLayout(this);
-  auto* prompt = new QLabel(tr("This document is password protected. Enter a valid user or owner "
-                               "password to open it."),
-                            this);
+  auto* prompt = new QLabel(DialogText(sdxPDFViewerPasswordDialogDocumentIsProtected), this);
   prompt->setWordWrap(true);
   layout->addWidget(prompt);
   auto* form = new QFormLayout;
   FPassword = new QLineEdit(this);
   FPassword->setObjectName("edPassword");
   FPassword->setEchoMode(QLineEdit::Password);
-  form->addRow(tr("Password:"), FPassword);
+  form->addRow(DialogText(sdxPDFViewerPasswordDialogPassword), FPassword);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+  buttons->button(QDialogButtonBox::Ok)->setText(DialogText(sdxPDFViewerDialogButtonOK));
+  buttons->button(QDialogButtonBox::Cancel)->setText(DialogText(sdxPDFViewerDialogButtonCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

@@ -14,8 +14,10 @@
 
 #include "pdf/document/model/page_tree.h"
 #include "platform/scope_exit.h"
+#include "viewer/dialogs/dialog_strings.h"
 #include "viewer/page_range_text.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/printing/print_strings.h"
 
 namespace {
 
@@ -30,25 +32,25 @@ TdxPDFViewerRotatePagesDialogForm::TdxPDFViewerRotatePagesDialogForm(QWidget* ow
                                                                      std::vector<int> selectedPages)
     : QDialog(owner), FViewer(viewer), FSelectedPages(std::move(selectedPages)) {
   setObjectName("PDFViewerRotatePagesDialog");
-  setWindowTitle(tr("Rotate Pages"));
+  setWindowTitle(DialogText(sdxPDFViewerRotatePagesDialogCaption));
   auto* layout = new QVBoxLayout(this);
   auto* rotation = new QFormLayout;
   FRotation = new QComboBox(this);
-  FRotation->addItems(
-      {tr("90 Degrees Clockwise"), tr("90 Degrees Counterclockwise"), tr("180 Degrees")});
-  rotation->addRow(tr("&Rotation:"), FRotation);
+  FRotation->addItems({DialogText(sdxPDFViewerRotatePagesDialogClockwise),
+                       DialogText(sdxPDFViewerRotatePagesDialogCounterclockwise),
+                       DialogText(sdxPDFViewerRotatePagesDialogUpsideDown)});
+  rotation->addRow(DialogText(sdxPDFViewerRotatePagesDialogRotation), FRotation);
   layout->addLayout(rotation);
 
   FPageRangeGroup = new QGroupBox(this);
   auto* range = new QVBoxLayout(FPageRangeGroup);
-  FAll = new QRadioButton(tr("&All"), FPageRangeGroup);
-  FSelection = new QRadioButton(tr("&Selection"), FPageRangeGroup);
-  FCurrentPage = new QRadioButton(tr("Curr&ent Page"), FPageRangeGroup);
-  FCustom = new QRadioButton(tr("&Pages:"), FPageRangeGroup);
+  FAll = new QRadioButton(PrintText(sdxPrintDialogAll), FPageRangeGroup);
+  FSelection = new QRadioButton(PrintText(sdxPrintDialogSelection), FPageRangeGroup);
+  FCurrentPage = new QRadioButton(PrintText(sdxPrintDialogCurrentPage), FPageRangeGroup);
+  FCustom = new QRadioButton(PrintText(sdxPrintDialogPages), FPageRangeGroup);
   FPageRanges = new QLineEdit(FPageRangeGroup);
   FPageRanges->setObjectName("edPageRanges");
-  FPageRanges->setToolTip(
-      tr("Enter page number and/or page ranges\r\nseparated by commas. For example: 1,3,5-12."));
+  FPageRanges->setToolTip(PrintText(sdxPrintDialogRangeLegend));
   FPageRanges->installEventFilter(this);
   FPageRangeErrorLabel = new QLabel(FPageRangeGroup);
   FPageRangeErrorLabel->setStyleSheet("color: #c62828");
@@ -58,22 +60,25 @@ TdxPDFViewerRotatePagesDialogForm::TdxPDFViewerRotatePagesDialogForm(QWidget* ow
     range->addWidget(widget);
   layout->addWidget(FPageRangeGroup);
 
-  FPageSubsetGroup = new QGroupBox(tr("Page Subset"), this);
+  FPageSubsetGroup = new QGroupBox(DialogText(sdxPDFViewerRotatePagesDialogPageSubset), this);
   auto* subset = new QFormLayout(FPageSubsetGroup);
   FPageNumbers = new QComboBox(FPageSubsetGroup);
-  FPageNumbers->addItems({tr("All"), tr("Odd"), tr("Even")});
-  subset->addRow(tr("&Numbers:"), FPageNumbers);
+  FPageNumbers->addItems({DialogText(sdxPDFViewerRotatePagesDialogAllPages),
+                          DialogText(sdxPDFViewerRotatePagesDialogOddPages),
+                          DialogText(sdxPDFViewerRotatePagesDialogEvenPages)});
+  subset->addRow(DialogText(sdxPDFViewerRotatePagesDialogPageNumbers), FPageNumbers);
   FPageOrientation = new QComboBox(FPageSubsetGroup);
-  FPageOrientation->addItems({WithoutAmpersands(tr("Pages of Any Orientation")),
-                              WithoutAmpersands(tr("Portrait Pages")),
-                              WithoutAmpersands(tr("Landscape Pages"))});
-  subset->addRow(tr("&Orientation:"), FPageOrientation);
+  FPageOrientation->addItems(
+      {WithoutAmpersands(DialogText(sdxPDFViewerRotatePagesDialogAnyOrientation)),
+       WithoutAmpersands(DialogText(sdxPDFViewerRotatePagesDialogPortraitPages)),
+       WithoutAmpersands(DialogText(sdxPDFViewerRotatePagesDialogLandscapePages))});
+  subset->addRow(DialogText(sdxPDFViewerRotatePagesDialogPageOrientation), FPageOrientation);
   layout->addWidget(FPageSubsetGroup);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   FOk = buttons->button(QDialogButtonBox::Ok);
-  FOk->setText(tr("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+  FOk->setText(DialogText(sdxPDFViewerDialogButtonOK));
+  buttons->button(QDialogButtonBox::Cancel)->setText(DialogText(sdxPDFViewerDialogButtonCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
@@ -139,7 +144,8 @@ void TdxPDFViewerRotatePagesDialogForm::CalculatePageRange() {
     }
   }
   FPageRangeGroup->setTitle(
-      tr("Page Range: Selected %1 of %2 Pages").arg(FPagesToRotate.size()).arg(count));
+      FormatDialogText(sdxPDFViewerRotatePagesDialogPageRange,
+                       {static_cast<long long>(FPagesToRotate.size()), count}));
   if (FCustom->isChecked()) ValidatePageRanges();
   FOk->setEnabled(!FPagesToRotate.empty() && FPageRangeError.isEmpty());
 }
@@ -152,7 +158,8 @@ void TdxPDFViewerRotatePagesDialogForm::ValidatePageRanges() {
     // Read against the page count: a range past it is not expanded.
     if (TdxPageRangeText::ReadPageNumbers(FPageRanges->text().toStdString(), count, numbers) !=
         TdxPageRangeText::prcValid)
-      FPageRangeError = tr("Page numbers out of range (%1 - %2)").arg(1).arg(count);
+      FPageRangeError = PrintText(sdxPrintDialogPageNumbersOutOfRange)
+                            .replace("%d - %d", QString("%1 - %2").arg(1).arg(count));
   }
   FPageRangeErrorLabel->setText(FPageRangeError);
   FPageRangeErrorLabel->setVisible(!FPageRangeError.isEmpty());

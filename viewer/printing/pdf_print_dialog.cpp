@@ -459,10 +459,9 @@ void TdxPDFPrintDialog::done(int result) {
 }
 
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const QString& noPrintersText) {
+                        QWidget* parent) {
   if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
   TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent);
-  if (!noPrintersText.isEmpty()) dialog.SetNoPrintersText(noPrintersText);
   dialog.exec();
   return dialog.Printed();
 }

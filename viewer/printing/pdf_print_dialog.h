@@ -114,7 +114,6 @@ class TdxPDFPrintDialog : public QDialog {
 
 // The print command of the viewer and the application: the dialog for the
 // document at the view's page and rotation, shown only when the document
-// may be printed; whether it printed. noPrintersText, when given, replaces
-// the dialog's own text for a machine without queues.
+// may be printed; whether it printed.
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const QString& noPrintersText = QString());
+                        QWidget* parent);
