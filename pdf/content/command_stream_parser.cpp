@@ -52,9 +52,24 @@ void TdxPDFCommandStreamParser::Parse(TdxPDFCustomRepository* repository, const 
   parser->ReadCommands(data, commands, resources);
 }
 
+void TdxPDFCommandStreamParser::Parse(TdxPDFCustomRepository* repository, TBytes head,
+                                      TChunkReader more, TdxPDFResources* resources,
+                                      TdxPDFCommandList& commands) {
+  RefPtr<TdxPDFCommandStreamParser> parser = MakeRef<TdxPDFCommandStreamParser>(repository);
+  parser->SetData(std::move(head));
+  parser->FMore = std::move(more);
+  parser->ReadAllCommands(commands, resources);
+  parser->FMore = nullptr;
+}
+
 void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandList& commands,
                                              TdxPDFResources* resources) {
   SetData(data);
+  ReadAllCommands(commands, resources);
+}
+
+void TdxPDFCommandStreamParser::ReadAllCommands(TdxPDFCommandList& commands,
+                                                TdxPDFResources* resources) {
   FResources = resources;
   FNestingLevel = 0;
   FFlattenedMarkedContent = 0;
@@ -67,6 +82,24 @@ void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandLi
     FOperands->Clear();
     if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
   }
+}
+
+bool TdxPDFCommandStreamParser::RefillWindow(bool force) {
+  if (!FMore) return false;
+  const int64_t window = std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 2);
+  if (!force && FDataLength - FCurrentPosition >= window / 2) return false;
+  TBytes data(FData + FCurrentPosition, FData + FDataLength);
+  data.reserve(static_cast<size_t>(window));
+  bool more = false;
+  while (static_cast<int64_t>(data.size()) < window &&
+         FMore(data, static_cast<size_t>(window) - data.size()))
+    more = true;
+  if (!more) {
+    FMore = nullptr;
+    return false;
+  }
+  SetData(std::move(data));
+  return true;
 }
 
 void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
@@ -139,7 +172,12 @@ TdxPDFBase* TdxPDFCommandStreamParser::Resolve(TdxPDFBase* object) {
 
 void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
                                                 TdxPDFCommandList& list) {
-  while (SkipSpacesAndComments()) {
+  for (;;) {
+    if (FMore) RefillWindow(false);
+    if (!SkipSpacesAndComments()) {
+      if (FMore && RefillWindow(true)) continue;
+      return;
+    }
     if (FCurrent == 'B' && ReadBCommand(list)) continue;
     // Numbers and operators, nearly every token, are read without objects.
     if (ReadTopLevelNumber()) continue;

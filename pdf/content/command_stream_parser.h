@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,14 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   // Appends the commands of the data; nothing for empty data.
   static void Parse(TdxPDFCustomRepository* repository, const TBytes& data,
                     TdxPDFResources* resources, TdxPDFCommandList& commands);
+  // Appends the next bytes of content, at most size of them; false, having
+  // appended nothing, at the end.
+  using TChunkReader = std::function<bool(TBytes& data, size_t size)>;
+  // Appends the commands of content too large to hold: the first bytes given,
+  // the rest read as the parse goes through a window refilled between
+  // commands (TdxPDFLimits::ContentWindowSize).
+  static void Parse(TdxPDFCustomRepository* repository, TBytes head, TChunkReader more,
+                    TdxPDFResources* resources, TdxPDFCommandList& commands);
   // Any error ends the reading silently (the commands read so far stay),
   // except out of memory and cancellation, which pass.
   void ReadCommands(const TBytes& data, TdxPDFCommandList& commands, TdxPDFResources* resources);
@@ -51,6 +60,11 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
 
  private:
   void ReadCommandList(std::string_view terminator, TdxPDFCommandList& list);
+  void ReadAllCommands(TdxPDFCommandList& commands, TdxPDFResources* resources);
+  // Between commands: the window moved to the position and filled up with
+  // what the reader gives, once less than half of it lies ahead (or none
+  // when forced); false when nothing more came.
+  bool RefillWindow(bool force);
   // Adds a command (none for null), counting it against the stream's limit.
   void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
   void MakeRoomForOperand();
@@ -99,6 +113,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   std::array<TClassCacheEntry, 64> FClassCache{};
 
   RefPtr<TdxPDFCommandOperandStack> FOperands;
+  // The rest of content read through a window; empty once it has ended.
+  TChunkReader FMore;
   TdxPDFResources* FResources = nullptr;
   int FNestingLevel = 0;
   // Groups beyond the nesting limit whose ends are still to come.

@@ -1,14 +1,17 @@
 #include "pdf/content/content_reader.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "pdf/base/filters/content_data_chunks.h"
 #include "pdf/base/objects/pdf_stream.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/command_stream_parser.h"
-#include "pdf/document/resources/command_list.h"
-#include "pdf/document/repository/document_repository.h"
-#include "pdf/document/repository/resolved_object_table.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/repository/resolved_object_table.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
 #include "pdf/document/resources/xobject.h"
@@ -27,6 +30,24 @@ void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stre
     return;
   }
   Read(list, stream->UncompressedData(), repository, resources);
+}
+
+void TdxPDFContentReader::ReadPage(TdxPDFCommandList& list, const TdxPDFPageData& data,
+                                   TdxPDFCustomRepository* repository, TdxPDFResources* resources) {
+  TdxPDFContentDataChunks chunks(data.ContentStreams());
+  // Content that fits the window is read whole, as it always was.
+  const size_t window = static_cast<size_t>(std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 1));
+  TBytes head;
+  while (head.size() <= window && chunks.Read(head, window + 1 - head.size())) {
+  }
+  if (head.size() <= window) {
+    Read(list, head, repository, resources);
+    return;
+  }
+  TdxPDFCommandStreamParser::Parse(
+      repository, std::move(head),
+      [&chunks](TBytes& bytes, size_t size) { return chunks.Read(bytes, size); }, resources, list);
+  list.SetSourceNotKept();
 }
 
 namespace {
@@ -82,6 +103,6 @@ RefPtr<TdxPDFCommandList> TdxPDFContentReader::ExtractCommands(TdxPDFPage* page,
       TdxPDFRepositoryObjects::CreateResources(repository, page->GetResourcesOwner());
   if (!resources) resources = TdxPDFObject::Create<TdxPDFResources>(page);
   auto commands = MakeRef<TdxPDFCommandList>();
-  Read(*commands, data->CommandsData(), page->GetRepository(), resources.get());
+  ReadPage(*commands, *data, page->GetRepository(), resources.get());
   return data->SetCommands(std::move(commands), std::move(resources));
 }

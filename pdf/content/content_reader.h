@@ -31,6 +31,10 @@ class TdxPDFContentReader {
   static RefPtr<TdxPDFCommandList> GetFormCommands(TdxPDFXForm* form,
                                                    TdxPDFResources* fallbackResources);
   static RefPtr<TdxPDFCommandList> GetPatternCommands(TdxPDFTilingPattern* pattern);
+  // The commands of the page data's content streams (appended). Content too
+  // large to hold is parsed as it is decoded, and the list keeps no copy.
+  static void ReadPage(TdxPDFCommandList& list, const TdxPDFPageData& data,
+                       TdxPDFCustomRepository* repository, TdxPDFResources* resources);
   // The page's commands: parsed once from the data of its content streams
   // with the page's resources (own or inherited), kept in the page data
   // until ClearCommands. The caller holds them.

@@ -8,10 +8,10 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/document/resources/command_list.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/xobject.h"
 #include "platform/invalid_graphic.h"
@@ -105,7 +105,7 @@ int Images(int argc, char** argv) {
       auto commands = MakeRef<TdxPDFCommandList>();
       RefPtr<TdxPDFResources> resources =
           TdxPDFRepositoryObjects::CreateResources(repository, page->GetResourcesOwner());
-      TdxPDFContentReader::Read(*commands, data->CommandsData(), repository, resources.get());
+      TdxPDFContentReader::ReadPage(*commands, *data, repository, resources.get());
       collector.Export(commands.get(), nullptr);
     } catch (const std::exception&) {
       // A page whose content fails still lists the images drawn before.

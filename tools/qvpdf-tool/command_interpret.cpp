@@ -10,11 +10,11 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/content/document_export.h"
-#include "pdf/document/model/catalog.h"
-#include "pdf/document/resources/command_list.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
@@ -39,7 +39,7 @@ class TInterpretingDevice : public IPageDevice {
     RefPtr<TdxPDFResources> resources =
         TdxPDFRepositoryObjects::CreateResources(repository, page->GetResourcesOwner());
     auto commands = MakeRef<TdxPDFCommandList>();
-    TdxPDFContentReader::Read(*commands, data->CommandsData(), repository, resources.get());
+    TdxPDFContentReader::ReadPage(*commands, *data, repository, resources.get());
     TdxPDFExportParameters parameters;
     parameters.Bounds = page->Bounds();
     parameters.ScaleFactor = 1;

@@ -8,6 +8,7 @@
 
 #include "pdf/base/filters/filter_parameters.h"
 #include "pdf/base/filters/flate_lzw_predictors.h"
+#include "pdf/base/filters/inflater.h"
 #include "pdf/base/filters/lzw_decoder.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
@@ -51,42 +52,6 @@ void TdxPDFFlateLZWDecodeFilter::Write(TdxPDFDictionary* parameters) const {
   if (FPredictor != 1) AddInteger(parameters, "Predictor", FPredictor);
 }
 
-namespace {
-
-bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
-  return (cmf & 0x0F) == 8 && (cmf & 0x80) == 0 && (flg & 0x20) == 0 &&
-         ((cmf << 8) | flg) % 31 == 0;
-}
-
-// What the rest of an inflate gives, counted on a copy of its state through a
-// small window and given up once past limit; -1 when the state cannot be copied.
-int64_t CountRestOfInflate(z_stream& stream, TByteSpan data, size_t consumed, int64_t limit) {
-  z_stream copy{};
-  if (inflateCopy(&copy, &stream) != Z_OK) return -1;
-  std::vector<Bytef> window(size_t(256) << 10);
-  int64_t counted = 0;
-  constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();
-  while (counted <= limit) {
-    copy.next_in = const_cast<Bytef*>(data.data() + consumed);
-    copy.avail_in = static_cast<uInt>(std::min(data.size() - consumed, kMaxChunk));
-    copy.next_out = window.data();
-    copy.avail_out = static_cast<uInt>(window.size());
-    uInt inBefore = copy.avail_in;
-    int result = inflate(&copy, Z_NO_FLUSH);
-    consumed += inBefore - copy.avail_in;
-    counted += static_cast<int64_t>(window.size() - copy.avail_out);
-    if (result == Z_STREAM_END) break;
-    bool progress = inBefore != copy.avail_in || copy.avail_out != window.size();
-    // The same ends as the decode itself.
-    if ((result != Z_OK && result != Z_BUF_ERROR) || !progress) break;
-    if (copy.avail_out != 0 && consumed == data.size()) break;
-  }
-  inflateEnd(&copy);
-  return counted;
-}
-
-}  // namespace
-
 TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource(
     IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
   if (!image || !ParametersValid())
@@ -122,7 +87,7 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
 }
 
 TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
-  if (data.size() <= 2 || !IsZlibHeader(data[0], data[1])) return {};
+  if (data.size() <= 2 || !TdxPDFInflater::IsZlibHeader(data[0], data[1])) return {};
 
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) TdxPDFUtils::Abort();
@@ -147,7 +112,7 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
       }
       if (!counted && static_cast<int64_t>(produced) >= TdxPDFLimits::DecodeCountAheadSize) {
         counted = true;
-        const int64_t rest = CountRestOfInflate(stream, data, consumed, budget);
+        const int64_t rest = TdxPDFInflater::CountRest(stream, data, consumed, budget);
         if (rest >= 0 && static_cast<int64_t>(produced) + rest > budget) {
           inflateEnd(&stream);
           TdxPDFUtils::Abort();

@@ -14,6 +14,7 @@
 // JBIG2 decoders are the imaging library's, which registers their filters.
 
 class IdxPDFImageScanlineSource;
+class TdxPDFInflater;
 using TdxPDFImageScanlineSourcePtr = std::shared_ptr<IdxPDFImageScanlineSource>;
 
 // The size at which an image is wanted and whether it may come from a smaller raster.
@@ -183,9 +184,8 @@ class TdxPDFInflatingImageScanlineSource : public IdxPDFImageScanlineSource {
   void ReadNextScanline(std::span<uint8_t> buffer) override;
 
  private:
-  struct TInflater;
   std::shared_ptr<const TBytes> FData;
-  std::unique_ptr<TInflater> FInflater;
+  std::unique_ptr<TdxPDFInflater> FInflater;
   TBytes FRow;
   TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
 };

@@ -53,6 +53,12 @@ struct TdxPDFLimits {
   // than this, and a large output is reserved once, not doubled. A variable so
   // that tests can lower it.
   static inline int64_t DecodeCountAheadSize = int64_t(32) << 20;
+  // Page content decoded past this (32 MiB) is parsed through a window of
+  // this size, refilled as the parse goes, instead of being held whole: a
+  // stream near the decode budget costs a page a few windows. An operand,
+  // comment or inline image longer than half the window may be cut at a
+  // refill. A variable so that tests can lower it.
+  static inline int64_t ContentWindowSize = int64_t(32) << 20;
   // JBIG2 globals that name globals again: a loop of them must end.
   static constexpr int MaxGlobalsDepth = 4;
 

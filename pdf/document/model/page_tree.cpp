@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "pdf/base/filters/content_data_chunks.h"
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -816,25 +817,7 @@ void TdxPDFPageData::ReadContents(TdxPDFDictionary* dictionary) {
 }
 
 TBytes TdxPDFPageData::CommandsData() const {
-  TBytes result;
-  for (const auto& stream : FContents) {
-    // A page's streams together decode no further than one stream may: the
-    // rest is dropped, as after a syntax error.
-    if (static_cast<int64_t>(result.size()) >= TdxPDFLimits::MaxDecodedSize) break;
-    TBytes data = stream->UncompressedData();
-    if (static_cast<int64_t>(result.size() + data.size()) >= TdxPDFLimits::MaxDecodedSize) break;
-    // The first stream is taken as it is, not copied: a large one is not held twice.
-    if (result.empty()) {
-      result = std::move(data);
-      result.push_back(' ');
-      continue;
-    }
-    const size_t at = result.size();
-    TdxPDFFilterLimits::Grow(result, at + data.size() + 1);
-    std::copy(data.begin(), data.end(), result.begin() + static_cast<ptrdiff_t>(at));
-    result.back() = ' ';
-  }
-  return result;
+  return TdxPDFContentDataChunks(FContents).ReadAll();
 }
 
 TdxPDFPageData::~TdxPDFPageData() {

@@ -69,6 +69,14 @@ TBytes TdxPDFCommandList::ToByteArray(IdxPDFWriterContext* context) const {
 void TdxPDFCommandList::SetSourceData(TBytes data) {
   FSourceData = std::move(data);
   FHasSourceData = true;
+  FSourceKept = true;
+  MarkUnchanged(0);
+}
+
+void TdxPDFCommandList::SetSourceNotKept() {
+  FSourceData.clear();
+  FHasSourceData = true;
+  FSourceKept = false;
   MarkUnchanged(0);
 }
 
@@ -94,7 +102,7 @@ bool TdxPDFCommandList::IsModified(int level) const {
 
 TBytes TdxPDFCommandList::GetContentData(IdxPDFWriterContext* context,
                                          TdxPDFResources* resources) const {
-  if (KeepsSourceData(context)) return FSourceData;
+  if (FSourceKept && KeepsSourceData(context)) return FSourceData;
   return ToByteArray(context, resources);
 }
 

@@ -57,6 +57,9 @@ class TdxPDFCommandList : public TdxPDFReferencedObject {
   // The bytes the list was read from; the list (and every group's list in
   // it) counts as unchanged from here on.
   void SetSourceData(TBytes data);
+  // Read from content too large to keep: unchanged from here on, as after
+  // SetSourceData, but a save writes the commands serialised.
+  void SetSourceNotKept();
   bool HasSourceData() const { return FHasSourceData; }
   const TBytes& SourceData() const { return FSourceData; }
   // Changed since it was read, here or in a group's list; always true for a
@@ -79,6 +82,7 @@ class TdxPDFCommandList : public TdxPDFReferencedObject {
   std::vector<TdxPDFCustomCommandPtr> FItems;
   TBytes FSourceData;
   bool FHasSourceData = false;
+  bool FSourceKept = false;
   bool FModified = false;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pdf/base/objects/pdf_stream.h"
+#include "platform/bytes.h"
+#include "platform/shared_bytes.h"
+
+class TdxPDFInflater;
+
+// The decoded data of content streams in order, each followed by one space,
+// read a bounded chunk at a time: a page's content near the decode budget is
+// never held whole. A stream of FlateDecode alone is inflated as it is read
+// (counted to its end first once large, so that one past the budget gives
+// nothing, as its whole decode does); other streams are decoded whole. The
+// streams together give no more than one stream may: a stream that would
+// reach the budget ends the data, as does the budget reached.
+class TdxPDFContentDataChunks {
+ public:
+  explicit TdxPDFContentDataChunks(std::vector<RefPtr<TdxPDFStream>> streams);
+  ~TdxPDFContentDataChunks();
+  TdxPDFContentDataChunks(const TdxPDFContentDataChunks&) = delete;
+  TdxPDFContentDataChunks& operator=(const TdxPDFContentDataChunks&) = delete;
+
+  // Appends the next bytes, at most size of them; false, having appended
+  // nothing, at the end.
+  bool Read(TBytes& data, size_t size);
+  // Every byte up to the end (the data's whole, for tests and small content).
+  TBytes ReadAll();
+
+ private:
+  // Opens the next stream; false at the end of the data.
+  bool OpenNext();
+
+  std::vector<RefPtr<TdxPDFStream>> FStreams;
+  size_t FNext = 0;
+  int64_t FGiven = 0;
+  bool FEnded = false;
+  // The open stream: decoded bytes held (FHeld from FHeldOffset), then, for
+  // a large inflated one, what its inflater still gives; then its space.
+  TBytes FHeld;
+  size_t FHeldOffset = 0;
+  TSharedBytes FCompressed;
+  std::unique_ptr<TdxPDFInflater> FInflater;
+  int64_t FInflaterRest = 0;
+  bool FSpacePending = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/bytes.h"
+
+typedef struct z_stream_s z_stream;
+
+// zlib data (RFC 1950) inflated a piece at a time into the caller's room,
+// ending where a whole-buffer inflate ends: at the stream's end, at damage or
+// a wrong checksum, or where the data simply stops (what came before stays).
+// A bad header gives nothing. The data must outlive the inflater.
+class TdxPDFInflater {
+ public:
+  explicit TdxPDFInflater(TByteSpan data);
+  ~TdxPDFInflater();
+  TdxPDFInflater(const TdxPDFInflater&) = delete;
+  TdxPDFInflater& operator=(const TdxPDFInflater&) = delete;
+
+  static bool IsZlibHeader(uint8_t cmf, uint8_t flg) {
+    return (cmf & 0x0F) == 8 && (cmf & 0x80) == 0 && (flg & 0x20) == 0 &&
+           ((cmf << 8) | flg) % 31 == 0;
+  }
+
+  // Fills the room from the stream; the bytes it gave, fewer only at the end.
+  size_t Fill(std::span<uint8_t> room);
+  bool Ended() const { return FEnded; }
+  // What the rest of the stream gives, counted without holding it; given up
+  // once past the limit; -1 when it cannot be counted.
+  int64_t CountRest(int64_t limit);
+  // The same for a stream of zlib's own, which has taken consumed bytes of the data.
+  static int64_t CountRest(z_stream& stream, TByteSpan data, size_t consumed, int64_t limit);
+
+ private:
+  TByteSpan FData;
+  z_stream* FStream = nullptr;
+  size_t FConsumed = 0;
+  bool FEnded = true;
+};
