@@ -265,6 +265,12 @@ TdxPDFCatalog* TdxPDFCustomAnnotation::Catalog() const {
 void TdxPDFCustomAnnotation::SetBorderStyle(RefPtr<TdxPDFAnnotationBorderStyle> style) {
   EnsureResolved();
   FBorderStyle = std::move(style);
+  NotifyLayoutChanged();
+}
+
+void TdxPDFCustomAnnotation::Changed(TdxPDFDocumentChanges changes) {
+  if (!IsChangeNotificationLocked()) FEdited = true;
+  TdxPDFObject::Changed(changes);
 }
 
 void TdxPDFCustomAnnotation::DoRead(TdxPDFDictionary* dictionary) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -158,6 +159,11 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
 
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
+  // A change made through the model (a setter, a sub-object's change): the
+  // page then writes the annotation from its model, not as read.
+  bool IsEdited() const { return FEdited; }
+  void Changed(TdxPDFDocumentChanges changes) override;
+
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
   virtual void ReadAnnotationDictionary(TdxPDFDictionary* dictionary);
@@ -194,4 +200,5 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   RefPtr<TdxPDFAnnotationBorderStyle> FBorderStyle;
   RefPtr<TdxPDFXForm> FGeneratedAppearance;
   bool FAppearanceGenerated = false;
+  std::atomic<bool> FEdited = false;
 };
