@@ -34,6 +34,9 @@ bench: setup
 	cmake -S . -B $(TESTDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=ON
 	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document
 	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_document --gtest_filter='Shards/WriterCorpus.*'
+	# Every corpus file through the application's scenario.
+	cmake --build $(TESTDIR) -j $(JOBS) --target test_shell qvpdf-tool
+	scripts/app_corpus $(TESTDIR)
 
 fuzz: setup
 	CXX=clang++ cmake -S . -B $(FUZZDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_FUZZ=ON

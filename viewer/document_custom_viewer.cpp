@@ -52,7 +52,12 @@ void TdxPDFDocumentCustomViewerPage::RecalculateSize() {
   // At zoom 100: the layout applies the zoom itself.
   float scale = state ? state->DocumentToViewerFactor().X : 4.0f / 3;
   if (FDocumentPage && FDocumentPage->UserUnit() > 0) scale *= FDocumentPage->UserUnit();
-  FPageSize->SetSize(CalculateSize({scale, scale}));
+  QSize size = CalculateSize({scale, scale});
+  // The page's own size is its minimum: the preview's default minimum
+  // (500 x 500) would show a small page larger than it is.
+  FPageSize->SetMinUsefulSize(QSize());
+  FPageSize->SetSize(size);
+  FPageSize->SetMinUsefulSize(size);
 }
 
 void TdxPDFDocumentCustomViewerPage::Draw(QPainter& painter) {

@@ -219,6 +219,23 @@ TEST_F(PdfViewer, ZoomKeepsThePointUnderTheCursorStill) {
   }
 }
 
+TEST_F(PdfViewer, PagesShowAtTheirOwnSizeHoweverSmall) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 800, 600);
+  viewer.LoadFromFile(WritePagesFixture(
+      FFolder, {QSize(120, 30), QSize(400, 200), QSize(612, 792), QSize(30, 900)}));
+  viewer.SetZoomFactor(100);
+  // Points at 96 dpi: 4/3 pixels each.
+  const QSize expected[] = {{160, 40}, {533, 267}, {816, 1056}, {40, 1200}};
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(viewer.Page(page)->FBounds.size(), expected[page]);
+  }
+  // And after a zoom, from the same sizes.
+  viewer.SetZoomFactor(50);
+  EXPECT_EQ(viewer.Page(0)->FBounds.size(), QSize(80, 20));
+}
+
 TEST_F(PdfViewer, ZeroSizePagesFitWithoutDividingByZero) {
   TdxPDFViewer viewer;
   ShowViewer(viewer, 400, 400);
