@@ -32,6 +32,12 @@ TcxRotationAngle AngleOf(int quarterTurns) {
 
 TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxPDFViewer(parent)) {
   FViewer->setObjectName("PDFViewer");
+  FPrinterPage.Paper = TdxPrintPaper::A4();
+  // 4216 thousandths of a millimetre, in tenths.
+  FPrinterPage.Margins = {42, 42, 42, 42};
+  FPrinterPage.CenterOnPageH = FPrinterPage.CenterOnPageV = true;
+  FPrinterPage.Orientation = poAuto;
+  FPrinterPage.ScaleMode = smFit;
   FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);
   FViewer->Document()->AddListener(this);
   FViewer->OnSelectedPageChanged = [this](int) {
@@ -186,5 +192,5 @@ bool TqvViewerDocumentArea::CanPrint() const {
 void TqvViewerDocumentArea::Print() {
   if (!CanPrint()) return;
   ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                     FViewer);
+                     FViewer, &FPrinterPage);
 }
