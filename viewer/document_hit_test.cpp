@@ -62,7 +62,11 @@ void TdxPDFViewerDocumentHitTest::Calculate(QPoint point, bool waitForPage) {
   auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(pageIndex));
   if (!FViewer->IsZooming()) {
     FHitContentObject = page->CellAt(point);
-    if (FHitContentObject && FHitContentObject->IsInteractive()) FHitCode |= HitHyperlink;
+    if (FHitContentObject) {
+      FHitCode |= FHitContentObject->HitCode();
+      if (FHitContentObject->HitCode() & HitAttachment)
+        FAttachment = FHitContentObject->Annotation();
+    }
   }
   // The page's text is read once; a move does not stall on a page being drawn.
   TdxPDFPage* documentPage = DocumentPage(*FViewer, pageIndex);
@@ -93,19 +97,6 @@ void TdxPDFViewerDocumentHitTest::CalculateContent(int pageIndex) {
           : TdxPointF();
   if (content->TextLines.FindStartTextPosition(p, pageIndex, tolerance).IsValid())
     FHitCode |= HitText;
-  if (FViewer->IsZooming()) return;
-  RefPtr<TdxPDFPageData> data = documentPage->GetPageData();
-  if (!data) return;
-  TdxPointF origin = TextOrigin(documentPage);
-  TdxPointF user{p.X + origin.X, p.Y + origin.Y};
-  for (const RefPtr<TdxPDFCustomAnnotation>& annotation : data->AnnotationObjects(documentPage)) {
-    if (annotation->Subtype() != "FileAttachment" || !annotation->IsVisible()) continue;
-    TdxPDFRectangle r = annotation->Rect();
-    if (r.FLeft <= user.X && user.X < r.FRight && r.FBottom <= user.Y && user.Y < r.FTop) {
-      FHitCode |= HitAttachment;
-      FAttachment = annotation;
-    }
-  }
 }
 
 bool TdxPDFViewerDocumentHitTest::IsInteractive() const {
@@ -113,7 +104,8 @@ bool TdxPDFViewerDocumentHitTest::IsInteractive() const {
 }
 
 QCursor TdxPDFViewerDocumentHitTest::GetCursor() const {
-  if (IsInteractive() || HitAtAttachment()) return Qt::PointingHandCursor;
+  QCursor cursor;
+  if (FHitContentObject && FHitContentObject->GetCursor(*FViewer, cursor)) return cursor;
   if (HitAtSelection()) return ::GetCursor(crDxPDFViewerContext);
   if (HitAtText()) return Qt::IBeamCursor;
   TdxPDFViewerController* controller = FViewer->Controller();
@@ -124,21 +116,13 @@ QCursor TdxPDFViewerDocumentHitTest::GetCursor() const {
 }
 
 std::string TdxPDFViewerDocumentHitTest::GetHintText() const {
-  if (FHitContentObject) return FHitContentObject->Hint();
-  if (FAttachment) return FAttachment->Contents();
-  return {};
+  return FHitContentObject ? FHitContentObject->Hint() : std::string();
 }
 
 QRect TdxPDFViewerDocumentHitTest::GetHintBounds() const {
   if (!FPosition.IsValid() || GetHintText().empty()) return {};
   int pageIndex = FPosition.FPageIndex;
-  QRectF rect;
-  if (FHitContentObject) {
-    QRectF r = FHitContentObject->PageRect();
-    rect = FViewer->ToViewerRect(pageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()));
-  } else if (FAttachment) {
-    TdxPDFRectangle r = FAttachment->Rect();
-    rect = FViewer->ToViewerRect(pageIndex, TdxRectF(r.FLeft, r.FTop, r.FRight, r.FBottom));
-  }
-  return rect.toAlignedRect();
+  QRectF r = FHitContentObject->PageRect();
+  return FViewer->ToViewerRect(pageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()))
+      .toAlignedRect();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "viewer/annotation_view_info.h"
+#include "viewer/document_hit_test.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 
@@ -19,6 +21,20 @@ void TdxPDFViewerHyperlinkViewInfo::Click(TdxPDFCustomViewer& viewer) {
   viewer.Controller()->ExecuteOperation(link->GetInteractiveOperation());
 }
 
+std::string TdxPDFViewerHyperlinkViewInfo::Hint() const {
+  auto* uri = dynamic_cast<TdxPDFURIAction*>(FLink->Action());
+  return uri ? uri->URI() : std::string();
+}
+
+int64_t TdxPDFViewerHyperlinkViewInfo::HitCode() const {
+  return TdxPDFViewerDocumentHitTest::HitHyperlink;
+}
+
+bool TdxPDFViewerHyperlinkViewInfo::GetCursor(const TdxPDFCustomViewer&, QCursor& cursor) const {
+  cursor = Qt::PointingHandCursor;
+  return true;
+}
+
 void RegisterViewerViewInfoClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -26,5 +42,6 @@ void RegisterViewerViewInfoClasses() {
       return std::make_unique<TdxPDFViewerHyperlinkViewInfo>(static_cast<TdxPDFHyperlink*>(object),
                                                              pageIndex);
     });
+    RegisterAnnotationViewInfoClasses();
   });
 }

@@ -14,7 +14,10 @@ class TdxPDFViewerHyperlinkViewInfo : public TdxPDFViewerDocumentObjectViewInfo 
   QRectF PageRect() const override;
   bool IsInteractive() const override { return true; }
   void Click(TdxPDFCustomViewer& viewer) override;
-  std::string Hint() const override { return FLink->Hint(); }
+  // The URI of a URI action, else none.
+  std::string Hint() const override;
+  int64_t HitCode() const override;
+  bool GetCursor(const TdxPDFCustomViewer& viewer, QCursor& cursor) const override;
   TdxPDFHyperlink* Link() const { return FLink.get(); }
 
  private:

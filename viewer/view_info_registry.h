@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCursor>
 #include <QRectF>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 class QPainter;
+class TdxPDFCustomAnnotation;
 class TdxPDFCustomViewer;
 
 // A cell that draws, hit-tests and answers clicks for one object of a page
@@ -19,9 +22,22 @@ class TdxPDFViewerDocumentObjectViewInfo {
   virtual int PageIndex() const = 0;
   virtual QRectF PageRect() const = 0;
   virtual void Draw(QPainter& painter, TdxPDFCustomViewer& viewer) { (void)painter, (void)viewer; }
+  // Interactive cells answer clicks themselves: a press there starts no selection.
   virtual bool IsInteractive() const { return false; }
+  // Form fields act on the press, links on the release.
+  virtual bool ActivatesOnMouseDown() const { return false; }
+  virtual bool CanFocus() const { return false; }
   virtual void Click(TdxPDFCustomViewer& viewer) { (void)viewer; }
   virtual std::string Hint() const { return {}; }
+  // The hit-test bits the cell adds (the page bit by default).
+  virtual int64_t HitCode() const { return 16; }
+  // False: the cursor of what lies under it (text, image...).
+  virtual bool GetCursor(const TdxPDFCustomViewer& viewer, QCursor& cursor) const {
+    (void)viewer, (void)cursor;
+    return false;
+  }
+  // The annotation the cell stands for; null for other objects.
+  virtual TdxPDFCustomAnnotation* Annotation() const { return nullptr; }
 };
 
 // What a cell is made for: the object itself, kept alive by the caller.

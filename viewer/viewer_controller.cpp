@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 
+#include "pdf/document/model/custom_annotation.h"
 #include "platform/scope_exit.h"
 #include "viewer/document_hit_test.h"
 #include "viewer/find_panel.h"
@@ -41,6 +42,8 @@ void TdxPDFViewerController::ExecuteOperation(const TdxPDFInteractiveOperation& 
 
 void TdxPDFViewerController::Clear() {
   FHotCell = FPressedCell = nullptr;
+  FFocusedAnnotation = nullptr;
+  FFocusedPageIndex = -1;
   FLeftMouseButtonPressed = false;
   // The searches hold the document's pages: they let go before it clears.
   if (FViewer->TextSearch()) {
@@ -58,6 +61,37 @@ TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerController::CellAt(QPoint point)
   if (index < 0) return nullptr;
   auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(index));
   return page->CellAt(point);
+}
+
+TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerController::FocusedCell() const {
+  if (!FFocusedAnnotation || FFocusedPageIndex < 0 || FFocusedPageIndex >= FViewer->PageCount())
+    return nullptr;
+  auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(FFocusedPageIndex));
+  for (const auto& cell : page->Cells())
+    if (cell->Annotation() == FFocusedAnnotation.get()) return cell.get();
+  return nullptr;
+}
+
+void TdxPDFViewerController::SetFocusedCell(TdxPDFViewerDocumentObjectViewInfo* cell) {
+  TdxPDFCustomAnnotation* annotation = cell ? cell->Annotation() : nullptr;
+  int pageIndex = annotation ? cell->PageIndex() : -1;
+  if (annotation == FFocusedAnnotation.get() && pageIndex == FFocusedPageIndex) return;
+  auto invalidate = [this](int index) {
+    if (index >= 0 && index < FViewer->PageCount()) FViewer->Page(index)->Invalidate();
+  };
+  invalidate(FFocusedPageIndex);
+  FFocusedAnnotation = annotation;
+  FFocusedPageIndex = pageIndex;
+  invalidate(pageIndex);
+}
+
+void TdxPDFViewerController::CellsCleared(int pageIndex) {
+  auto onPage = [pageIndex](TdxPDFViewerDocumentObjectViewInfo* cell) {
+    return cell && cell->PageIndex() == pageIndex;
+  };
+  if (onPage(FHotCell)) FHotCell = nullptr;
+  if (onPage(FPressedCell)) FPressedCell = nullptr;
+  if (onPage(FHitTest->HitContentObject())) FHitTest->Reset();
 }
 
 bool TdxPDFViewerController::IsHandToolScrolling() const {
@@ -179,7 +213,11 @@ void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
     pressed->Click(*FViewer);
   } else if (!(pressed && pressed->IsInteractive())) {
     FHitTest->Recalculate(point);
+    SetFocusedCell(nullptr);
     FSelectionController->MouseUp(button, QGuiApplication::keyboardModifiers(), point);
+    // A note or an attachment released on takes the focus.
+    if (button == Qt::LeftButton && pressed && pressed == CellAt(point) && pressed->CanFocus())
+      pressed->Click(*FViewer);
   }
   if (FViewer->IsDocumentLoaded()) FViewer->viewport()->setCursor(GetCursor(point));
 }
@@ -201,8 +239,9 @@ bool TdxPDFViewerController::MouseWheel(Qt::KeyboardModifiers modifiers, int del
 }
 
 QCursor TdxPDFViewerController::GetCursor(QPoint point) const {
+  QCursor cursor;
   TdxPDFViewerDocumentObjectViewInfo* cell = CellAt(point);
-  if (cell && cell->IsInteractive() && !IsHandToolScrolling()) return Qt::PointingHandCursor;
+  if (cell && !IsHandToolScrolling() && cell->GetCursor(*FViewer, cursor)) return cursor;
   if (!FViewer->HandTool()) return FHitTest->GetCursor();
   if (FLeftMouseButtonPressed) return Qt::ClosedHandCursor;
   return FViewer->GetPagesArea().contains(point) ? Qt::OpenHandCursor : Qt::ArrowCursor;

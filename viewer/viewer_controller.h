@@ -6,6 +6,7 @@
 #include <Qt>
 #include <memory>
 
+#include "pdf/base/objects/referenced_object.h"
 #include "viewer/interactivity_controller.h"
 #include "viewer/view_state_history.h"
 
@@ -15,6 +16,7 @@ class TdxPDFViewerDocumentHitTest;
 class TdxPDFViewerHintableObjectHintHelper;
 class TdxPDFViewerSelectionController;
 class TdxPDFViewerDocumentObjectViewInfo;
+class TdxPDFCustomAnnotation;
 
 // The document area's input: the hand tool, links (a link runs when the
 // button is released over the link it was pressed on), the key map, Ctrl
@@ -58,6 +60,14 @@ class TdxPDFViewerController {
   void AddScrollingViewState() { FViewStateHistoryController->AddViewState(vsctScrolling); }
   void Clear();
   TdxPDFViewerDocumentObjectViewInfo* HotCell() const { return FHotCell; }
+  // The focused annotation's cell, found anew on its page (cells are rebuilt
+  // with the page's content); null without one.
+  TdxPDFViewerDocumentObjectViewInfo* FocusedCell() const;
+  TdxPDFCustomAnnotation* FocusedAnnotation() const { return FFocusedAnnotation.get(); }
+  // Null: no focused annotation. The old and new cells' pages repaint.
+  void SetFocusedCell(TdxPDFViewerDocumentObjectViewInfo* cell);
+  // The page's cells went: forget the hot and pressed ones of that page.
+  void CellsCleared(int pageIndex);
 
  private:
   TdxPDFViewerDocumentObjectViewInfo* CellAt(QPoint point) const;
@@ -71,6 +81,8 @@ class TdxPDFViewerController {
   QRect FHintBounds;
   TdxPDFViewerDocumentObjectViewInfo* FHotCell = nullptr;
   TdxPDFViewerDocumentObjectViewInfo* FPressedCell = nullptr;
+  RefPtr<TdxPDFCustomAnnotation> FFocusedAnnotation;
+  int FFocusedPageIndex = -1;
   QPoint FPrevHandPoint;
   bool FLeftMouseButtonPressed = false;
 };

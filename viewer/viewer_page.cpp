@@ -4,7 +4,10 @@
 
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/hyperlink.h"
+#include "pdf/document/model/page_tree.h"
+#include "viewer/annotation_view_info.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/viewer_controller.h"
 #include "viewer/viewer_highlights.h"
 #include "viewer/viewer_painter.h"
 
@@ -26,10 +29,24 @@ const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFVi
     for (const RefPtr<TdxPDFHyperlink>& link :
          TdxPDFHyperlink::ReadPage(document->Catalog(), FDocumentPage))
       if (auto cell = factory(link.get(), Index())) FCells.push_back(std::move(cell));
+  // The other annotations, in /Annots order, by their nearest registered class.
+  RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData();
+  if (!data) return FCells;
+  for (const RefPtr<TdxPDFCustomAnnotation>& annotation : data->AnnotationObjects(FDocumentPage)) {
+    if (!annotation->IsVisible()) continue;
+    std::vector<std::string> chain = AnnotationClassChain(annotation.get());
+    // Links have their cells above.
+    if (chain.front() == "TdxPDFLinkAnnotation") continue;
+    if (GetViewInfoClassRegistry().TryGetValue(chain, factory))
+      if (auto cell = factory(annotation.get(), Index())) FCells.push_back(std::move(cell));
+  }
   return FCells;
 }
 
 void TdxPDFViewerPage::ClearCells() {
+  // Nobody keeps pointing at the cells that go.
+  if (TdxPDFViewerController* controller = Viewer()->Controller())
+    controller->CellsCleared(Index());
   FCells.clear();
   FCellsBuilt = false;
 }

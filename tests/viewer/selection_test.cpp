@@ -100,7 +100,8 @@ TEST_F(Selection, HitTestBitsAndCursors) {
       {"text", At(0, 57, 353), H::HitText | H::HitPage, Qt::IBeamCursor},
       {"image", At(0, 240, 70), H::HitImage | H::HitPage, GetCursor(crDxPDFViewerCross).shape()},
       {"link", At(0, 70, 210), H::HitHyperlink | H::HitPage, Qt::PointingHandCursor},
-      {"attachment", At(0, 310, 310), H::HitAttachment | H::HitPage, Qt::PointingHandCursor},
+      {"attachment", At(0, 310, 310), H::HitAttachment | H::HitPage,
+       GetCursor(crDxPDFViewerContext).shape()},
       {"empty page", At(0, 200, 150), H::HitPage, Qt::ArrowCursor},
       {"gap", gap, H::HitBackground, Qt::ArrowCursor},
   };
@@ -115,7 +116,7 @@ TEST_F(Selection, HitTestBitsAndCursors) {
   EXPECT_GE(HitTest().Position().FPageIndex, 0);
   EXPECT_EQ(HitTest().GetHintText(), "");
   HitTest().Recalculate(At(0, 310, 310));
-  EXPECT_EQ(HitTest().GetHintText(), "Attached file");
+  EXPECT_EQ(HitTest().GetHintText(), "Ann\r\nAttached file");
   // Over selected text: the context cursor.
   Clicks(At(0, 57, 353), 2);
   HitTest().Recalculate(At(0, 57, 353));

@@ -19,12 +19,13 @@ std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& nam
                     red);
   const std::string resources = " /Resources << /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R >> >>";
   builder.AddObject(
-      10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R" + resources +
-              " /Annots [<< /Type /Annot /Subtype /Link /Rect [20 200 120 220] /Border [0 0 0] "
-              "/Contents (Example link) /A << /S /URI /URI (http://example.com/) >> >> << /Type "
-              "/Annot /Subtype "
-              "/FileAttachment /Rect [300 300 320 320] /Contents (Attached file) /FS << /Type "
-              "/Filespec /F (a.txt) >> >>] >>");
+      10,
+      "<< /Type /Page /Parent 2 0 R /Contents 11 0 R" + resources +
+          " /Annots [<< /Type /Annot /Subtype /Link /Rect [20 200 120 220] /Border [0 0 0] "
+          "/Contents (Example link) /A << /S /URI /URI (http://example.com/) >> >> << /Type "
+          "/Annot /Subtype "
+          "/FileAttachment /Rect [300 300 320 320] /T (Ann) /Contents (Attached file) /FS << /Type "
+          "/Filespec /F (a.txt) >> >>] >>");
   builder.AddStream(11, "",
                     "BT /F1 10 Tf 20 350 Td (alpha beta gamma) Tj 0 -20 Td (delta epsilon) Tj "
                     "0 -20 Td (needle) Tj ET q " +
