@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/navigation/navigation_pane_options.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/viewer_actions.h"
@@ -38,6 +39,8 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   FPrinterPage.CenterOnPageH = FPrinterPage.CenterOnPageV = true;
   FPrinterPage.Orientation = poAuto;
   FPrinterPage.ScaleMode = smFit;
+  // The navigation pane beside the pages: thumbnails, bookmarks, attachments.
+  FViewer->OptionsNavigationPane().SetVisible(true);
   FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);
   FViewer->Document()->AddListener(this);
   FViewer->OnSelectedPageChanged = [this](int) {
@@ -48,6 +51,12 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   };
   // The viewer's print command (its action and Ctrl+P) opens our dialog.
   FViewer->OnShowPrintForm = [this](TdxPDFCustomViewer*) { Print(); };
+  // Pages printed from the navigation pane start from the same setup.
+  FViewer->OnPrintPages = [this](TdxPDFCustomViewer*, const std::vector<int>& pages) {
+    if (!CanPrint()) return;
+    ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
+                       FViewer, pages, &FPrinterPage);
+  };
 }
 
 TqvViewerDocumentArea::~TqvViewerDocumentArea() {
@@ -56,6 +65,7 @@ TqvViewerDocumentArea::~TqvViewerDocumentArea() {
   FViewer->OnSelectedPageChanged = nullptr;
   FViewer->OnZoomFactorChanged = nullptr;
   FViewer->OnShowPrintForm = nullptr;
+  FViewer->OnPrintPages = nullptr;
   FViewer->Document()->RemoveListener(this);
 }
 
@@ -192,5 +202,5 @@ bool TqvViewerDocumentArea::CanPrint() const {
 void TqvViewerDocumentArea::Print() {
   if (!CanPrint()) return;
   ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                     FViewer, &FPrinterPage);
+                     FViewer, {}, &FPrinterPage);
 }

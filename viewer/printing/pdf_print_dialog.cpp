@@ -464,9 +464,14 @@ void TdxPDFPrintDialog::done(int result) {
 }
 
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const TdxPDFViewerPrinterPage* setup) {
+                        QWidget* parent, const std::vector<int>& pages,
+                        const TdxPDFViewerPrinterPage* setup) {
   if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
   TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent, setup);
+  if (!pages.empty()) {
+    dialog.edPageRanges->setText(QString::fromStdString(TdxPageRangeText::Write(pages)));
+    dialog.rbtnPageRanges->setChecked(true);
+  }
   dialog.exec();
   return dialog.Printed();
 }

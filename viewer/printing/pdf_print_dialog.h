@@ -117,6 +117,8 @@ class TdxPDFPrintDialog : public QDialog {
 
 // The print command of the viewer and the application: the dialog for the
 // document at the view's page and rotation, shown only when the document
-// may be printed; whether it printed.
+// may be printed; whether it printed. pages (from 1), when given, are the
+// page range offered; setup, when given, how the sheets start.
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const TdxPDFViewerPrinterPage* setup = nullptr);
+                        QWidget* parent, const std::vector<int>& pages = {},
+                        const TdxPDFViewerPrinterPage* setup = nullptr);
