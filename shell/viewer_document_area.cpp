@@ -33,6 +33,12 @@ TcxRotationAngle AngleOf(int quarterTurns) {
 
 TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxPDFViewer(parent)) {
   FViewer->setObjectName("PDFViewer");
+  FPrinterPage.Paper = TdxPrintPaper::A4();
+  // 4216 thousandths of a millimetre, in tenths.
+  FPrinterPage.Margins = {42, 42, 42, 42};
+  FPrinterPage.CenterOnPageH = FPrinterPage.CenterOnPageV = true;
+  FPrinterPage.Orientation = poAuto;
+  FPrinterPage.ScaleMode = smFit;
   // The navigation pane beside the pages: thumbnails, bookmarks, attachments.
   FViewer->OptionsNavigationPane().SetVisible(true);
   FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);
@@ -45,6 +51,12 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   };
   // The viewer's print command (its action and Ctrl+P) opens our dialog.
   FViewer->OnShowPrintForm = [this](TdxPDFCustomViewer*) { Print(); };
+  // Pages printed from the navigation pane start from the same setup.
+  FViewer->OnPrintPages = [this](TdxPDFCustomViewer*, const std::vector<int>& pages) {
+    if (!CanPrint()) return;
+    ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
+                       FViewer, pages, &FPrinterPage);
+  };
 }
 
 TqvViewerDocumentArea::~TqvViewerDocumentArea() {
@@ -53,6 +65,7 @@ TqvViewerDocumentArea::~TqvViewerDocumentArea() {
   FViewer->OnSelectedPageChanged = nullptr;
   FViewer->OnZoomFactorChanged = nullptr;
   FViewer->OnShowPrintForm = nullptr;
+  FViewer->OnPrintPages = nullptr;
   FViewer->Document()->RemoveListener(this);
 }
 
@@ -189,5 +202,5 @@ bool TqvViewerDocumentArea::CanPrint() const {
 void TqvViewerDocumentArea::Print() {
   if (!CanPrint()) return;
   ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                     FViewer);
+                     FViewer, {}, &FPrinterPage);
 }

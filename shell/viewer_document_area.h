@@ -4,6 +4,7 @@
 
 #include "pdf/document/document.h"
 #include "shell/document_area.h"
+#include "viewer/printing/printer_page.h"
 
 class TdxPDFViewer;
 class TdxPDFViewerActionList;
@@ -46,10 +47,15 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void UpdateActions() override;
   bool CanPrint() const override;
   void Print() override;
+  // How the print dialog sets the sheets up at first: the window's printer
+  // link (A4, margins of 4.216 mm, centred, orientation by page, fit to the
+  // sheet), the paper only where the printer names none.
+  const TdxPDFViewerPrinterPage& PrinterPage() const { return FPrinterPage; }
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;
 
   TdxPDFViewer* FViewer;
   std::unique_ptr<TdxPDFViewerActionList> FActions;
+  TdxPDFViewerPrinterPage FPrinterPage;
 };

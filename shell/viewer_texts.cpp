@@ -4,6 +4,7 @@
 #include "shell/language_loader.h"
 #include "viewer/dialogs/dialog_strings.h"
 #include "viewer/find_strings.h"
+#include "viewer/menus/popup_menu_strings.h"
 #include "viewer/printing/print_strings.h"
 #include "viewer/viewer_strings.h"
 
@@ -20,21 +21,21 @@ const std::vector<TEntry>& Entries() {
       {sdxPrintDialogNoPrinters, "TXT_NO_PRINTERS"},
       {sdxPreviewPage, "TXT_PAGE_CAPTION", true},
       {sdxPDFViewerFindPanelFindCaption, "TXT_FIND"},
-      // The context menus' captions, by the names the viewer registers them under.
-      {"sdxPDFViewerActionSelectToolCaption", "TXT_SELECT_TOOL"},
-      {"sdxPDFViewerActionHandToolCaption", "TXT_HAND_TOOL"},
-      {"sdxPDFViewerActionZoomInCaption", "TXT_ZOOM_IN"},
-      {"sdxPDFViewerActionZoomOutCaption", "TXT_ZOOM_OUT"},
-      {"sdxPDFViewerActionZoomActualSizeCaption", "TXT_ZOOM_ACTUAL_SIZE"},
-      {"sdxPDFViewerActionZoomToPageLevelCaption", "TXT_ZOOM_TO_PAGE_LEVEL"},
-      {"sdxPDFViewerActionZoomFitWidthCaption", "TXT_ZOOM_FIT_WIDTH"},
-      {"sdxPDFViewerActionGoToPrevViewCaption", "TXT_PREVIOUS_VIEW"},
-      {"sdxPDFViewerActionGoToNextViewCaption", "TXT_NEXT_VIEW"},
-      {"sdxPDFViewerActionRotateClockwiseCaption", "TXT_ROTATE_VIEW_CLOCKWISE"},
-      {"sdxPDFViewerActionRotateCounterclockwiseCaption", "TXT_ROTATE_VIEW_COUNTER_CLOCKWISE"},
-      {"sdxPDFViewerActionFindCaption", "TXT_FIND"},
-      {"sdxPDFViewerActionSelectAllCaption", "TXT_SELECT_ALL"},
-      {"sdxPDFViewerPopupMenuPrint", "TXT_PRINT", false, true},
+      // The context menus' captions.
+      {sdxPDFViewerActionSelectToolCaption, "TXT_SELECT_TOOL"},
+      {sdxPDFViewerActionHandToolCaption, "TXT_HAND_TOOL"},
+      {sdxPDFViewerActionZoomInCaption, "TXT_ZOOM_IN"},
+      {sdxPDFViewerActionZoomOutCaption, "TXT_ZOOM_OUT"},
+      {sdxPDFViewerActionZoomActualSizeCaption, "TXT_ZOOM_ACTUAL_SIZE"},
+      {sdxPDFViewerActionZoomToPageLevelCaption, "TXT_ZOOM_TO_PAGE_LEVEL"},
+      {sdxPDFViewerActionZoomFitWidthCaption, "TXT_ZOOM_FIT_WIDTH"},
+      {sdxPDFViewerActionGoToPrevViewCaption, "TXT_PREVIOUS_VIEW"},
+      {sdxPDFViewerActionGoToNextViewCaption, "TXT_NEXT_VIEW"},
+      {sdxPDFViewerActionRotateClockwiseCaption, "TXT_ROTATE_VIEW_CLOCKWISE"},
+      {sdxPDFViewerActionRotateCounterclockwiseCaption, "TXT_ROTATE_VIEW_COUNTER_CLOCKWISE"},
+      {sdxPDFViewerActionFindCaption, "TXT_FIND"},
+      {sdxPDFViewerActionSelectAllCaption, "TXT_SELECT_ALL"},
+      {sdxPDFViewerPopupMenuPrint, "TXT_PRINT", false, true},
   };
   return entries;
 }

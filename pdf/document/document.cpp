@@ -18,6 +18,7 @@
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/annotation_state.h"
 #include "pdf/document/document_state.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
@@ -52,6 +53,27 @@ TdxPDFPageList* TdxPDFDocumentState::Pages() const {
   TdxPDFCatalog* catalog = Catalog();
   return catalog ? catalog->Pages() : nullptr;
 }
+
+TdxPDFDictionary* TdxPDFDocumentState::AcroForm() const {
+  TdxPDFCatalog* catalog = Catalog();
+  return catalog ? catalog->AcroForm() : nullptr;
+}
+
+TdxPDFDocumentImageDataStorage* TdxPDFDocumentState::ImageDataStorage() const {
+  TdxPDFDocumentRepository* repository = FDocument ? FDocument->Repository() : nullptr;
+  return repository ? &repository->ImageDataStorage() : nullptr;
+}
+
+IdxPDFRepositoryFontStorage* TdxPDFDocumentState::FontDataStorage() const {
+  TdxPDFDocumentRepository* repository = FDocument ? FDocument->Repository() : nullptr;
+  return repository ? repository->FontStorage() : nullptr;
+}
+
+TdxPDFPageState::TdxPDFPageState(TdxPDFDocumentState* documentState, int pageIndex,
+                                 TdxPDFPage* page)
+    : FDocumentState(documentState), FPage(page), FPageIndex(pageIndex) {}
+
+TdxPDFPageState::~TdxPDFPageState() = default;
 
 TdxPDFPageState* TdxPDFDocumentState::GetPageState(int pageIndex) {
   std::lock_guard<std::mutex> lock(FPageStatesLock);

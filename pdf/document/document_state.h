@@ -3,12 +3,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "pdf/document/document_change.h"
 #include "platform/geometry.h"
 
+class IdxPDFAnnotationState;
+class IdxPDFRepositoryFontStorage;
 class TdxPDFCatalog;
+class TdxPDFDictionary;
 class TdxPDFDocument;
+class TdxPDFDocumentImageDataStorage;
 class TdxPDFDocumentState;
 class TdxPDFPage;
 class TdxPDFPageList;
@@ -16,17 +21,21 @@ class TdxPDFPageList;
 // What the viewer and the renderer keep about one page.
 class TdxPDFPageState {
  public:
-  TdxPDFPageState(TdxPDFDocumentState* documentState, int pageIndex, TdxPDFPage* page)
-      : FDocumentState(documentState), FPage(page), FPageIndex(pageIndex) {}
+  TdxPDFPageState(TdxPDFDocumentState* documentState, int pageIndex, TdxPDFPage* page);
+  ~TdxPDFPageState();
   TdxPDFDocumentState* DocumentState() const { return FDocumentState; }
   // The page and index it was made with, even after pages move.
   TdxPDFPage* Page() const { return FPage; }
   int PageIndex() const { return FPageIndex; }
+  // One state per annotation of the page, in the page's order; made once.
+  const std::vector<std::unique_ptr<IdxPDFAnnotationState>>& AnnotationStateList();
 
  private:
   TdxPDFDocumentState* FDocumentState;
   TdxPDFPage* FPage;
   int FPageIndex;
+  std::once_flag FAnnotationStatesMade;
+  std::unique_ptr<std::vector<std::unique_ptr<IdxPDFAnnotationState>>> FAnnotationStates;
 };
 
 // What the document shares with the viewer and the renderer about its
@@ -42,6 +51,12 @@ class TdxPDFDocumentState {
   TdxPDFCatalog* Catalog() const;
   // The catalog's page list; null without a catalog.
   TdxPDFPageList* Pages() const;
+  // The catalog's /AcroForm dictionary; null without one. (The form's field
+  // model stands here once the document has one.)
+  TdxPDFDictionary* AcroForm() const;
+  // The document's decoded-image cache and font storage; null without a repository.
+  TdxPDFDocumentImageDataStorage* ImageDataStorage() const;
+  IdxPDFRepositoryFontStorage* FontDataStorage() const;
   // The document has no page.
   bool IsEmpty() const;
   // The state of the page at the index, made on first use; std::out_of_range

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -315,8 +316,9 @@ TEST_F(MainWindow, ChangesThroughTheViewerAreNotLostWithoutAQuestion) {
   EXPECT_TRUE(Form->close());
 }
 
-// The print command opens the print dialog on the current page; without
-// printers it speaks the window's language; Cancel closes it.
+// The print command opens the print dialog on the current page, set up as
+// the window's printer link says; without printers it speaks the window's
+// language; Cancel closes it.
 TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
   cupsSetServer("/nonexistent/qvpdf-no-cups.sock");
   Start();
@@ -326,14 +328,16 @@ TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
   Action("ActionNextPage")->trigger();
   ASSERT_TRUE(Action("ActionPrint")->isEnabled());
   Form->ComboBoxLanguage()->setCurrentIndex(1);
-  QString status;
-  int sheets = -1;
+  QString status, paper;
+  int sheets = -1, margins = -1;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     auto* print = dynamic_cast<TdxPDFPrintDialog*>(dialog);
     if (print) {
       status = print->lblPrinterStatus->text();
+      paper = print->cbPaper->currentText();
+      margins = print->seMargins->value();
       print->rbtnCurrentPage->click();
       sheets = print->Preview()->PageCount();
     }
@@ -343,6 +347,9 @@ TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
   cupsSetServer(nullptr);
   EXPECT_TRUE(status.startsWith("Nije podešen nijedan štampač")) << status.toStdString();
   EXPECT_EQ(sheets, 1);
+  // The window's printer link: A4 (no printer names another) and 4.216 mm margins.
+  EXPECT_TRUE(paper.startsWith("A4")) << paper.toStdString();
+  EXPECT_EQ(margins, 4);
 }
 
 }  // namespace

@@ -53,11 +53,16 @@ QString WithoutAccelerator(const QString& text) {
 }  // namespace
 
 TdxPDFPrintDialog::TdxPDFPrintDialog(TdxPDFDocument* document, int currentPageIndex,
-                                     TcxRotationAngle angle, QWidget* parent)
+                                     TcxRotationAngle angle, QWidget* parent,
+                                     const TdxPDFViewerPrinterPage* setup)
     : QDialog(parent),
       FDocument(document),
       FCurrentPageIndex(currentPageIndex),
       FLink(std::make_unique<TdxPDFViewerReportLink>(document, angle)) {
+  if (setup) {
+    FLink->PrinterPage().Assign(*setup);
+    FSetupPaper = setup->Paper;
+  }
   setWindowTitle(WithoutAccelerator(PrintText(sdxPrintDialogCaption)));
   CreateControls();
   FUpdating = true;
@@ -329,7 +334,7 @@ void TdxPDFPrintDialog::PrinterChanged() {
   if (FUpdating) return;
   std::string name = cbPrinters->currentData().toString().toStdString();
   TdxRect& minMargins = FMinMargins;
-  TdxPrintPaper paper = TdxPrinterRepository::DefaultPaper(name, &minMargins);
+  TdxPrintPaper paper = TdxPrinterRepository::DefaultPaper(name, &minMargins, FSetupPaper);
   FUpdating = true;
   cbPaper->clear();
   int selected = -1;
@@ -459,9 +464,10 @@ void TdxPDFPrintDialog::done(int result) {
 }
 
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const std::vector<int>& pages) {
+                        QWidget* parent, const std::vector<int>& pages,
+                        const TdxPDFViewerPrinterPage* setup) {
   if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
-  TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent);
+  TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent, setup);
   if (!pages.empty()) {
     dialog.edPageRanges->setText(QString::fromStdString(TdxPageRangeText::Write(pages)));
     dialog.rbtnPageRanges->setChecked(true);

@@ -33,9 +33,10 @@ class TdxPDFPrintDialog : public QDialog {
                          const TdxPrintJobOptions&, const TdxPrintTarget&)>;
 
   // The document must allow printing (the entry points check; the report
-  // link refuses otherwise). currentPageIndex from 0.
+  // link refuses otherwise). currentPageIndex from 0. The sheets start as
+  // the setup says when one is given (its paper where the printer names none).
   TdxPDFPrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const TdxPDFViewerPrinterPage* setup = nullptr);
   ~TdxPDFPrintDialog() override;
 
   TdxPDFViewerReportLink& ReportLink() { return *FLink; }
@@ -107,6 +108,8 @@ class TdxPDFPrintDialog : public QDialog {
   std::vector<TdxPrinterInfo> FPrinters;
   // The chosen printer's unprintable margins (tenths of a millimetre).
   TdxRect FMinMargins;
+  // The paper when the printer names none.
+  TdxPrintPaper FSetupPaper = TdxPrintPaper::Letter();
   TdxPDFPrintPreview* FPreview = nullptr;
   bool FPrinted = false;
   bool FUpdating = false;
@@ -115,6 +118,7 @@ class TdxPDFPrintDialog : public QDialog {
 // The print command of the viewer and the application: the dialog for the
 // document at the view's page and rotation, shown only when the document
 // may be printed; whether it printed. pages (from 1), when given, are the
-// page range offered.
+// page range offered; setup, when given, how the sheets start.
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent, const std::vector<int>& pages = {});
+                        QWidget* parent, const std::vector<int>& pages = {},
+                        const TdxPDFViewerPrinterPage* setup = nullptr);

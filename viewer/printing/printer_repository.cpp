@@ -60,9 +60,10 @@ std::string TdxPrinterRepository::DefaultPrinter() {
   return printers.empty() ? std::string() : printers.front().Name;
 }
 
-TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, TdxRect* minMargins) {
+TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, TdxRect* minMargins,
+                                                 const TdxPrintPaper& fallback) {
   if (minMargins) *minMargins = {};
-  TdxPrintPaper result = TdxPrintPaper::Letter();
+  TdxPrintPaper result = fallback;
   TDestinations dests;
   cups_dest_t* dest = printer.empty() ? nullptr : dests.Find(printer);
   if (!dest) return result;

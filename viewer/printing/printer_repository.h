@@ -23,8 +23,9 @@ class TdxPrinterRepository {
   // The default queue, else the first; empty without queues.
   static std::string DefaultPrinter();
   // The queue's default paper, with its unprintable margins (tenths of a
-  // millimetre); Letter and no margins when the queue does not say.
-  static TdxPrintPaper DefaultPaper(const std::string& printer, TdxRect* minMargins = nullptr);
+  // millimetre); the fallback and no margins when the queue does not say.
+  static TdxPrintPaper DefaultPaper(const std::string& printer, TdxRect* minMargins = nullptr,
+                                    const TdxPrintPaper& fallback = TdxPrintPaper::Letter());
   // Queues a PDF file as one job titled as given; the job's id.
   // EdxPDFException with the scheduler's message when it refuses.
   static int SubmitFile(const std::string& printer, const std::string& fileName,

@@ -53,6 +53,7 @@ void TdxPDFActionAnnotation::SetAction(RefPtr<TdxPDFCustomAction> action) {
   EnsureResolved();
   FAction = std::move(action);
   FActionChanged = true;
+  NotifyInteractiveLayerChanged();
 }
 
 TdxPDFDestinationInfo* TdxPDFActionAnnotation::DestinationInfo() {

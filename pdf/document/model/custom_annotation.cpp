@@ -265,6 +265,12 @@ TdxPDFCatalog* TdxPDFCustomAnnotation::Catalog() const {
 void TdxPDFCustomAnnotation::SetBorderStyle(RefPtr<TdxPDFAnnotationBorderStyle> style) {
   EnsureResolved();
   FBorderStyle = std::move(style);
+  NotifyLayoutChanged();
+}
+
+void TdxPDFCustomAnnotation::Changed(TdxPDFDocumentChanges changes) {
+  if (!IsChangeNotificationLocked()) FEdited = true;
+  TdxPDFObject::Changed(changes);
 }
 
 void TdxPDFCustomAnnotation::DoRead(TdxPDFDictionary* dictionary) {
@@ -334,6 +340,17 @@ std::string TdxPDFCustomAnnotation::Subtype() {
 TdxPDFRectangle TdxPDFCustomAnnotation::Rect() {
   EnsureResolved();
   return FRect;
+}
+
+int TdxPDFCustomAnnotation::PageIndex() {
+  TdxPDFCatalog* catalog = Catalog();
+  return catalog && catalog->Pages() && FPage ? catalog->Pages()->IndexOf(FPage) : -1;
+}
+
+TdxPDFPageRect TdxPDFCustomAnnotation::PageRect() {
+  const TdxPDFRectangle rect = Rect();
+  return TdxPDFPageRect::Create(PageIndex(),
+                                TdxRectF(rect.FLeft, rect.FTop, rect.FRight, rect.FBottom));
 }
 
 void TdxPDFCustomAnnotation::SetRect(const TdxPDFRectangle& rect) {
@@ -439,6 +456,14 @@ RefPtr<TdxPDFXForm> TdxPDFCustomAnnotation::GetAppearanceForm(TdxPDFAnnotationAp
   RefPtr<TdxPDFXObject> xobject =
       TdxPDFRepositoryObjects::CreateXObject(GetRepository(), stream->Dictionary(), "Form");
   return RefPtr<TdxPDFXForm>(xobject ? xobject->AsXForm() : nullptr);
+}
+
+TdxPDFStringFormDictionary TdxPDFCustomAnnotation::GetAppearanceForms(
+    TdxPDFAnnotationAppearanceState state) {
+  TdxPDFStringFormDictionary forms;
+  for (const std::string& name : AppearanceStateNames(state))
+    if (RefPtr<TdxPDFXForm> form = GetAppearanceForm(state, name)) forms.Add(name, std::move(form));
+  return forms;
 }
 
 TdxPDFRectangle TdxPDFCustomAnnotation::AppearanceBBox() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/geometry/pdf_line_style.h"
+#include "pdf/base/geometry/pdf_page_geometry.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/objects/dictionary_value_types.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -15,6 +17,7 @@
 #include "pdf/base/utils/pdf_date_time.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/document/resources/string_form_dictionary.h"
 
 enum TdxPDFBorderStyle {
   bsSolid,
@@ -86,6 +89,17 @@ class TdxPDFAnnotationBorder : public TdxPDFObject {
   RefPtr<TdxPDFLineStyle> FLineStyle;
 };
 
+class TdxPDFCustomAnnotation;
+
+// Visits an annotation once, whatever its kind.
+class IdxPDFCustomAnnotationVisitor {
+ public:
+  virtual void Visit(TdxPDFCustomAnnotation* annotation) = 0;
+
+ protected:
+  ~IdxPDFCustomAnnotationVisitor() = default;
+};
+
 // What every annotation has: the entries read from its dictionary (on first
 // use), its page, its appearance streams by state. The dictionary is kept:
 // a save writes its entries as they were, the model's own over them.
@@ -131,6 +145,12 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
 
   void SetBorderStyle(RefPtr<TdxPDFAnnotationBorderStyle> style);
 
+  // The page's index in the document; -1 when it is in none.
+  int PageIndex();
+  // The rectangle on its page.
+  TdxPDFPageRect PageRect();
+  virtual void Accept(IdxPDFCustomAnnotationVisitor& visitor) { visitor.Visit(this); }
+
   bool IsHidden() { return (Flags() & FlagHidden) != 0; }
   bool IsReadOnly() { return (Flags() & FlagReadOnly) != 0; }
   // Not hidden, not NoView, with a rectangle of some size.
@@ -145,6 +165,9 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   // The form of that stream (one model object per stream); null for none.
   RefPtr<TdxPDFXForm> GetAppearanceForm(TdxPDFAnnotationAppearanceState state,
                                         std::string_view name = {});
+  // The forms of an appearance entry given as a dictionary of states, by
+  // state name in the entry's order; empty for one stream or none.
+  TdxPDFStringFormDictionary GetAppearanceForms(TdxPDFAnnotationAppearanceState state);
   // The box of a built appearance: the rectangle's size at the origin.
   virtual TdxPDFRectangle AppearanceBBox();
   // The appearance built for an annotation the file gives none; null before
@@ -157,6 +180,11 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   bool IsDrawn(bool printing);
 
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
+
+  // A change made through the model (a setter, a sub-object's change): the
+  // page then writes the annotation from its model, not as read.
+  bool IsEdited() const { return FEdited; }
+  void Changed(TdxPDFDocumentChanges changes) override;
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
@@ -194,4 +222,5 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   RefPtr<TdxPDFAnnotationBorderStyle> FBorderStyle;
   RefPtr<TdxPDFXForm> FGeneratedAppearance;
   bool FAppearanceGenerated = false;
+  std::atomic<bool> FEdited = false;
 };

@@ -57,11 +57,23 @@ RefPtr<TdxPDFBase> TdxPDFAnnotationBorderEffect::CreateWriterObject(TdxPDFWriter
 
 // TdxPDFMarkupAnnotation
 
+RefPtr<TdxPDFCustomAnnotation> TdxPDFMarkupAnnotation::InReplyTo() {
+  EnsureResolved();
+  TdxPDFPage* page = Page();
+  if (!FInReplyTo || !page) return nullptr;
+  for (const RefPtr<TdxPDFCustomAnnotation>& annotation :
+       page->GetPageData()->AnnotationObjects(page))
+    if (annotation->Dictionary() == FInReplyTo.get() && annotation.get() != this) return annotation;
+  return nullptr;
+}
+
 void TdxPDFMarkupAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {
   TdxPDFActionAnnotation::ReadAnnotationDictionary(dictionary);
   if (auto* date = PDFCast<TdxPDFString>(Entry(dictionary, "CreationDate")))
     FCreationDate = TdxPDFDateTime::Parse(date->Value());
   FIntent = ReadText(dictionary, "IT");
+  auto* reply = PDFCast<TdxPDFDictionary>(Entry(dictionary, "IRT"));
+  FInReplyTo.reset(reply != dictionary ? reply : nullptr);
   FOpacity = std::min(1.0, std::max(0.0, ReadNumber(dictionary, "CA", FOpacity)));
   FRichText = ReadText(dictionary, "RC");
   FSubject = ReadText(dictionary, "Subj");

@@ -38,6 +38,8 @@ class TdxPDFMarkupAnnotation : public TdxPDFActionAnnotation {
   const std::string& Intent();
   // The title, CR LF and the contents; empty without contents.
   std::string Hint();
+  // The annotation of the same page this one replies to (/IRT); null for none.
+  RefPtr<TdxPDFCustomAnnotation> InReplyTo();
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  protected:
@@ -45,6 +47,8 @@ class TdxPDFMarkupAnnotation : public TdxPDFActionAnnotation {
   void WritePadding(TdxPDFWriterDictionary& dictionary, const TdxPDFRectangle& padding);
 
  private:
+  // Kept, not the annotation: the page's annotation objects are made on demand.
+  RefPtr<TdxPDFDictionary> FInReplyTo;
   TdxPDFDateTime FCreationDate;
   double FOpacity = 1;
   std::string FRichText, FSubject, FTitle, FIntent;

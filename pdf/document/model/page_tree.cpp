@@ -955,9 +955,11 @@ void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& d
     RefPtr<TdxPDFWriterArray> array = helper.CreateArray();
     std::lock_guard lock(FAnnotationObjectsLock);
     for (const auto& annotation : annotations) {
-      // One whose appearance was built is written by its model, with that appearance.
+      // One whose appearance was built, or that was changed through the
+      // model, is written by its model; the others as they were read.
       auto model = FAnnotationObjects.find(annotation.get());
-      if (model != FAnnotationObjects.end() && model->second->GeneratedAppearance())
+      if (model != FAnnotationObjects.end() &&
+          (model->second->GeneratedAppearance() || model->second->IsEdited()))
         array->AddReference(static_cast<TdxPDFObject*>(model->second.get()));
       else
         array->AddReference(static_cast<TdxPDFBase*>(annotation.get()));

@@ -17,6 +17,23 @@ void TdxPDFPathAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary
   for (size_t i = 0; i + 1 < numbers.size(); i += 2)
     FVertices.emplace_back(static_cast<float>(numbers[i]), static_cast<float>(numbers[i + 1]));
   FInteriorColor = ReadColor(dictionary, "IC");
+  // A measure that does not read is none; the annotation stays.
+  FMeasure = nullptr;
+  if (TdxPDFDictionary* measure = PDFCast<TdxPDFDictionary>(Entry(dictionary, "Measure"))) {
+    RefPtr<TdxPDFRectilinearMeasure> read = TdxPDFObject::Create<TdxPDFRectilinearMeasure>(this);
+    if (TdxPDFUtils::RunOptional([&] { read->Read(measure); })) FMeasure = std::move(read);
+  }
+}
+
+TdxPDFRectilinearMeasure* TdxPDFPathAnnotation::Measure() {
+  EnsureResolved();
+  return FMeasure.get();
+}
+
+void TdxPDFPathAnnotation::SetMeasure(RefPtr<TdxPDFRectilinearMeasure> measure) {
+  EnsureResolved();
+  FMeasure = std::move(measure);
+  NotifyLayoutChanged();
 }
 
 const std::vector<TdxPointF>& TdxPDFPathAnnotation::Vertices() {
@@ -40,6 +57,11 @@ void TdxPDFPathAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDiction
     dictionary.Add(GetVerticesKey(), MakeRef<TdxPDFArray>(numbers));
   }
   dictionary.Add("IC", FInteriorColor);
+  if (FMeasure) {
+    dictionary.AddReference("Measure", static_cast<TdxPDFObject*>(FMeasure.get()));
+  } else {
+    dictionary.Remove("Measure");
+  }
 }
 
 // TdxPDFUnclosedPathAnnotation

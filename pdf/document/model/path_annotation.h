@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "pdf/document/model/markup_annotation.h"
+#include "pdf/document/model/rectilinear_measure.h"
 
-// Line, PolyLine and Polygon: a path through vertices in page coordinates.
-// A /Measure dictionary is carried as read.
+// Line, PolyLine and Polygon: a path through vertices in page coordinates,
+// with the scale and number formats of a measurement when it is one.
 class TdxPDFPathAnnotation : public TdxPDFMarkupAnnotation {
  public:
   using TdxPDFMarkupAnnotation::TdxPDFMarkupAnnotation;
   const std::vector<TdxPointF>& Vertices();
   const TdxPDFColor& InteriorColor();
+  // /Measure; null without one or when it does not read.
+  TdxPDFRectilinearMeasure* Measure();
+  void SetMeasure(RefPtr<TdxPDFRectilinearMeasure> measure);
   // "Vertices", or "L" for a line.
   virtual const char* GetVerticesKey() const { return "Vertices"; }
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
@@ -22,6 +26,7 @@ class TdxPDFPathAnnotation : public TdxPDFMarkupAnnotation {
  private:
   std::vector<TdxPointF> FVertices;
   TdxPDFColor FInteriorColor = TdxPDFColor::Null();
+  RefPtr<TdxPDFRectilinearMeasure> FMeasure;
 };
 
 // Line and PolyLine: open paths with line endings.
