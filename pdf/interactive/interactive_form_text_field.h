@@ -11,6 +11,8 @@ enum TdxPDFTextFieldInputType { itPlainText, itPassword };
 class TdxPDFInteractiveFormTextFieldEditValue : public TdxPDFInteractiveFormCustomFieldEditValue {
  public:
   std::string NormalizeValue(const std::string& text) const override;
+  // A text is one value, its line breaks kept: /V of a text field is one string.
+  void StoreValue(const std::string& text) override { AddValue(text); }
   void Read(TdxPDFDocumentRepository* repository,
             const std::vector<TdxPDFDictionary*>& chain) override;
   void Write(TdxPDFDictionary& dictionary) const override;

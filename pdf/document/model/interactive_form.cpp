@@ -51,7 +51,37 @@ void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFUtils::RunOptional(
       [&] { ReadXFA(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "XFA")); });
   TReadState state;
-  ReadKids(FieldsArray(), nullptr, {}, 0, state);
+  RefPtr<TdxPDFArray> fields = TopLevelFields();
+  ReadKids(fields.get(), nullptr, {}, 0, state);
+}
+
+RefPtr<TdxPDFArray> TdxPDFInteractiveForm::TopLevelFields() const {
+  RefPtr<TdxPDFArray> result = MakeRef<TdxPDFArray>();
+  TdxPDFArray* fields = FieldsArray();
+  if (!fields) return result;
+  TdxPDFDocumentRepository* repository = GetRepository();
+  std::unordered_set<const TdxPDFDictionary*> added;
+  for (const auto& element : fields->ElementList()) {
+    RefPtr<TdxPDFBase> top = element;
+    TdxPDFDictionary* dictionary = nullptr;
+    TdxPDFUtils::RunOptional(
+        [&] { dictionary = TdxPDFNavigationUtils::ResolveDictionary(repository, element.get()); });
+    // Up the /Parent chain: a visited set and the depth limit end a loop.
+    std::unordered_set<const TdxPDFDictionary*> visited{dictionary};
+    for (int depth = 0; dictionary && depth < TdxPDFLimits::MaxFieldDepth; ++depth) {
+      TdxPDFBase* parentValue = dictionary->GetValue("Parent");
+      TdxPDFDictionary* parent = nullptr;
+      TdxPDFUtils::RunOptional(
+          [&] { parent = TdxPDFNavigationUtils::ResolveDictionary(repository, parentValue); });
+      if (!parent || !visited.insert(parent).second ||
+          !TdxPDFNavigationUtils::ResolveArray(repository, parent->GetValue("Kids")))
+        break;
+      top.reset(parentValue);
+      dictionary = parent;
+    }
+    if (!dictionary || added.insert(dictionary).second) result->Add(top);
+  }
+  return result;
 }
 
 TdxPDFArray* TdxPDFInteractiveForm::FieldsArray() const {

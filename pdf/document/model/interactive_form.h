@@ -83,6 +83,9 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   void ReadKids(TdxPDFArray* kids, TdxPDFInteractiveFormField* parent,
                 const std::string& inheritedType, int depth, TReadState& state);
   void ReadXFA(TdxPDFBase* value);
+  // /Fields with each kid listed there replaced by the top of its /Parent
+  // chain (a field listed below its parent is read with it), each once.
+  RefPtr<TdxPDFArray> TopLevelFields() const;
   void FindWidget(TdxPDFInteractiveFormField* field);
   bool Contains(TdxPDFInteractiveFormField* field) const;
   void RemoveFromTree(TdxPDFInteractiveFormField* field);

@@ -61,9 +61,12 @@ void TdxPDFInteractiveFormCustomFieldEditValue::SetValue(const std::string& text
   if (value == Text() || !CanChange()) return;
   if (OnChanging && !OnChanging(value, Text())) return;
   ClearValues();
-  if (!value.empty())
-    for (const auto& line : SplitLines(value)) AddValue(line);
+  if (!value.empty()) StoreValue(value);
   DoChanged();
+}
+
+void TdxPDFInteractiveFormCustomFieldEditValue::StoreValue(const std::string& text) {
+  for (const auto& line : SplitLines(text)) AddValue(line);
 }
 
 void TdxPDFInteractiveFormCustomFieldEditValue::SetExportValue(const std::string& text) {
@@ -100,7 +103,9 @@ std::vector<std::string> TdxPDFInteractiveFormCustomFieldEditValue::ReadList(
       return true;
     }
     if (auto* string = PDFCast<TdxPDFString>(item)) {
-      out = string->Text();
+      // A text string may also be UTF-8 after its byte order mark.
+      const std::string& bytes = string->Value();
+      out = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : string->Text();
       return true;
     }
     return false;

@@ -29,6 +29,8 @@ class TdxPDFInteractiveFormCustomFieldEditValue {
   virtual void ClearValues() { FValue.clear(); }
   virtual void SortValues() {}
   virtual void SetMultiSelect(bool value) { FMultiSelect = value; }
+  // Stores a set text: one value per line here (the lines of a multi-select list).
+  virtual void StoreValue(const std::string& text);
   // Sets the text with read-only ignored (reading, import, reset).
   virtual void SetExportValue(const std::string& text);
   // The value read from the field's dictionary, else from the nearest ancestor

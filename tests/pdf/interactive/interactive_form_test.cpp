@@ -107,6 +107,10 @@ TEST(InteractiveFormTest, HostileTreesLoadWhatTheyCan) {
         {12, "<< /FT /Tx /T (c) >>"}},
        3},
       {"self", {{10, "<< /FT /Tx /T (a) /Kids [10 0 R] >>"}}, 1},
+      {"parent cycle",
+       {{10, "<< /FT /Tx /T (a) /Parent 11 0 R /Kids [11 0 R] >>"},
+        {11, "<< /T (b) /Parent 10 0 R /Kids [10 0 R] >>"}},
+       2},
       {"deep", deep, TdxPDFLimits::MaxFieldDepth + 1},
   };
   for (const TCase& c : cases) {
@@ -115,6 +119,7 @@ TEST(InteractiveFormTest, HostileTreesLoadWhatTheyCan) {
     fixture.Load(FormDocument("10 0 R", c.Objects));
     EXPECT_EQ(fixture.Form->AllFields().size(), c.Fields);
     EXPECT_GT(fixture.Form->SkippedFieldCount(), 0);
+    EXPECT_LE(fixture.Form->AllFields().size(), size_t(TdxPDFLimits::MaxFieldDepth + 1));
     for (TdxPDFInteractiveFormField* field : fixture.Form->AllFields()) field->FullName();
   }
 }
@@ -263,6 +268,33 @@ TEST(InteractiveFormTest, ButtonStates) {
   EXPECT_EQ(radio->State(), "Off");
   EXPECT_EQ(radio->Kids()[1]->Widget()->AppearanceName(), "Off");
   EXPECT_EQ(radio->Value(), "Off");
+}
+
+TEST(InteractiveFormTest, AKidListedInFieldsIsReadWithItsParent) {
+  TFormFixture fixture;
+  fixture.Load(FormDocument(
+      "11 0 R 12 0 R",
+      {{10, "<< /FT /Btn /Ff 49152 /T (veg) /V /B /Kids [11 0 R 12 0 R] >>"},
+       {11, Widget("/Parent 10 0 R /AS /Off /AP << /N << /A 90 0 R /Off 90 0 R >> >>")},
+       {12, Widget("/Parent 10 0 R /AS /B /AP << /N << /B 90 0 R /Off 90 0 R >> >>")},
+       {90, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >> stream\n\nendstream"}},
+      "11 0 R 12 0 R"));
+  ASSERT_EQ(fixture.Form->Fields().size(), 1u);
+  EXPECT_EQ(fixture.Form->Fields()[0]->FullName(), "veg");
+  EXPECT_EQ(fixture.Form->Fields()[0]->Kids().size(), 2u);
+  EXPECT_EQ(fixture.Form->Fields()[0]->EditValueText(), "B");
+}
+
+TEST(InteractiveFormTest, TextValuesAreOneStringWithTheirLineBreaks) {
+  TFormFixture fixture;
+  fixture.Load(FormDocument("10 0 R", {{10, Widget("/FT /Tx /T (t) /Ff 4096 /V <EFBBBF616263>")}},
+                            "10 0 R"));
+  auto* field = dynamic_cast<TdxPDFInteractiveFormTextField*>(fixture.Find("t"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->Text(), "abc");  // UTF-8 after its byte order mark
+  field->SetText("one\ntwo");
+  EXPECT_EQ(field->Text(), "one\ntwo");
+  EXPECT_EQ(field->Dictionary()->GetTextString("V"), "one\ntwo");
 }
 
 TEST(InteractiveFormTest, XFAPacketsAreKeptAsOneText) {
