@@ -8,10 +8,13 @@
 
 #include "pdf/base/geometry/pdf_page_geometry.h"
 #include "pdf/document/document_form.h"
+#include "pdf/interactive/form_data/form_data_format.h"
 #include "pdf/interactive/form_field.h"
 
+class TStream;
 class TdxPDFDictionary;
 class TdxPDFDocument;
+class TdxPDFFormData;
 
 // The document's form as its users see it: one field per field a user fills,
 // found by its full name (a repeated name gets " (1)", " (2)" ...), typed by
@@ -89,6 +92,16 @@ class TdxPDFForm : public IdxPDFDocumentForm {
                                                 const TdxPDFPageRect& bounds);
   // The widget of an annotation dictionary; null for none.
   std::shared_ptr<TdxPDFCustomWidget> FindWidget(const TdxPDFDictionary* annotation);
+
+  // Form data (pdf/interactive/form_data/form_data_exchange.cpp): the fields'
+  // values as a tree bound to them; a file's values read (format from the
+  // content) and given to the fields of the same names, nothing changed when
+  // the file fails to read; the values saved (format from the extension).
+  std::unique_ptr<TdxPDFFormData> CreateFormData();
+  void LoadDataFromFile(const std::string& fileName);
+  void LoadDataFromStream(TStream& stream);
+  void SaveDataToFile(const std::string& fileName);
+  void SaveDataToStream(TStream& stream, TdxPDFFormDataFormat format);
 
   // Raised for every field whose value changed (not inside a document update).
   TNotifyEvent OnFieldEditValueChanged;

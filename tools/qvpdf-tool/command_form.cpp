@@ -89,6 +89,7 @@ void List(TdxPDFForm& form) {
 // sets, flatten) the document is saved to OUT; a field name or value the form
 // refuses ends with its message, status 1 and nothing written.
 int Form(int argc, char** argv) {
+  if (int status = FormData(argc, argv); status >= 0) return status;
   std::vector<std::string> rest;
   std::vector<std::pair<std::string, std::string>> sets;
   bool reset = false, flatten = false;

@@ -22,6 +22,8 @@ int Attachments(int argc, char** argv);
 int Signatures(int argc, char** argv);
 int Sign(int argc, char** argv);
 int Form(int argc, char** argv);
+// The form command's --export and --import (command_form_data.cpp); -1 when neither is given.
+int FormData(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -60,7 +60,12 @@ int Usage() {
       "         lists the form's fields: full name, kind, value, flags (hex) and page (0: none),\n"
       "         tab-separated; with --set (\\n in VALUE: a line break), --reset or --flatten\n"
       "         (the whole form or field NAME) the changed document is saved to OUT; a name or\n"
-      "         value the form refuses ends with its message, status 1 and nothing written\n",
+      "         value the form refuses ends with its message, status 1 and nothing written\n"
+      "       qvpdf-tool form FILE [--password PW] --export DATA\n"
+      "       qvpdf-tool form FILE [--password PW] --import DATA --out OUT\n"
+      "         writes the field values to DATA (.fdf, .xfd: XFDF, .xml, else text), or reads\n"
+      "         DATA (its format from its content) into the fields and saves OUT; a file that\n"
+      "         fails to read ends with its message, status 1 and nothing written\n",
       stderr);
   return 2;
 }
