@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "pdf/document/model/interactive_form_field_factory.h"
+#include "pdf/interactive/field_appearance_builders.h"
 #include "pdf/interactive/interactive_form_button_field.h"
 #include "pdf/interactive/interactive_form_choice_field.h"
 #include "pdf/interactive/interactive_form_text_field.h"
@@ -20,5 +21,7 @@ void TdxPDFInteractiveFormFieldKinds::Register() {
                      &CreateInteractiveFormField<TdxPDFInteractiveFormButtonField>);
     factory.Register(TdxPDFInteractiveFormSignatureField::ClassTypeName,
                      &CreateInteractiveFormField<TdxPDFInteractiveFormSignatureField>);
+    // Values set on fields show through the builders' appearances.
+    TdxPDFFieldAppearanceBuilders::Register();
   });
 }

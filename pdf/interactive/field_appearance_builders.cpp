@@ -1,0 +1,147 @@
+#include "pdf/interactive/field_appearance_builders.h"
+
+#include <mutex>
+
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_reference.h"
+#include "pdf/content/annotations/appearance_form_storage.h"
+#include "pdf/content/annotations/button_field_appearance_builder.h"
+#include "pdf/content/annotations/choice_field_appearance_builder.h"
+#include "pdf/content/annotations/push_button_field_appearance_builder.h"
+#include "pdf/content/annotations/text_field_appearance_builder.h"
+#include "pdf/document/model/action_annotation.h"
+#include "pdf/document/model/field_appearance_updaters.h"
+#include "pdf/document/model/interactive_form.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/resources.h"
+#include "pdf/document/resources/xobject.h"
+#include "pdf/fonts/document_fonts.h"
+#include "pdf/interactive/interactive_form_button_field.h"
+#include "pdf/interactive/interactive_form_choice_field.h"
+#include "pdf/interactive/interactive_form_text_field.h"
+
+namespace {
+
+TdxPDFFontProvider* ProviderOf(TdxPDFWidgetAnnotation& widget) {
+  TdxPDFDocumentFonts* fonts = TdxPDFDocumentFonts::Of(widget.GetRepository());
+  return fonts ? &fonts->Provider() : nullptr;
+}
+
+// The /DA in effect, its font looked up in the form's /DR.
+TdxPDFFieldTextState TextStateOf(TdxPDFInteractiveFormField& field,
+                                 TdxPDFWidgetAnnotation& widget) {
+  RefPtr<TdxPDFResources> resources;
+  if (field.Form() && field.Form()->Resources()) {
+    resources = TdxPDFObject::Create<TdxPDFResources>(&widget);
+    resources->Read(field.Form()->Resources());
+  }
+  return TdxPDFFieldTextState::Parse(field.AppearanceText(), resources.get());
+}
+
+TdxPDFFieldAppearanceData DataOf(TdxPDFInteractiveFormField& field,
+                                 TdxPDFWidgetAnnotation& widget) {
+  TdxPDFFieldAppearanceData data;
+  data.FTextState = TextStateOf(field, widget);
+  data.FQuadding = static_cast<int>(field.TextJustify());
+  return data;
+}
+
+// The built form stored in the document; a reference to it.
+RefPtr<TdxPDFBase> Store(TdxPDFAnnotationAppearanceBuilder& builder,
+                         TdxPDFWidgetAnnotation& widget) {
+  RefPtr<TdxPDFXForm> form = TdxPDFObject::Create<TdxPDFXForm>(&widget);
+  builder.RebuildAppearance(form.get());
+  const int32_t number = TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), *form);
+  return MakeRef<TdxPDFReference>(number, 0);
+}
+
+void SetNormalAppearance(TdxPDFInteractiveFormField& field, RefPtr<TdxPDFBase> form) {
+  RefPtr<TdxPDFDictionary> appearance = MakeRef<TdxPDFDictionary>();
+  appearance->Add("N", std::move(form));
+  field.SetWidgetEntry("AP", appearance);
+}
+
+bool UpdateText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+  auto* text = dynamic_cast<TdxPDFInteractiveFormTextField*>(&field);
+  if (!text || !widget.GetRepository()) return false;
+  TdxPDFFieldAppearanceData data = DataOf(field, widget);
+  data.FText = text->AppearanceText();
+  data.FMultiLine = text->MultiLine();
+  data.FComb = text->IsComposite();
+  data.FMaxLen = text->MaxLen();
+  TdxPDFTextFieldAppearanceBuilder builder(&widget, ProviderOf(widget), TdxPDFARGBColor::Null(),
+                                           &data);
+  SetNormalAppearance(field, Store(builder, widget));
+  return true;
+}
+
+bool UpdateChoice(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+  auto* choice = dynamic_cast<TdxPDFInteractiveFormChoiceField*>(&field);
+  if (!choice || !widget.GetRepository()) return false;
+  TdxPDFFieldAppearanceData data = DataOf(field, widget);
+  data.FComboBox = choice->IsComboBox();
+  for (const TdxPDFChoiceFieldValue& item : choice->Items())
+    data.FOptions.push_back({item.FExportValue, item.FValue});
+  data.FValues = choice->SelectedValues();
+  data.FTopIndex = choice->TopIndex();
+  TdxPDFChoiceFieldAppearanceBuilder builder(
+      &widget, ProviderOf(widget),
+      TdxPDFARGBColor::Create(widget.AppearanceCharacteristics()->BackgroundColor()), &data);
+  SetNormalAppearance(field, Store(builder, widget));
+  return true;
+}
+
+bool UpdatePushButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+  if (!widget.GetRepository()) return false;
+  TdxPDFFieldAppearanceData data = DataOf(field, widget);
+  TdxPDFPushButtonFieldAppearanceBuilder builder(&widget, ProviderOf(widget), &data);
+  SetNormalAppearance(field, Store(builder, widget));
+  return true;
+}
+
+// Radio buttons (and check boxes the file gives no states): the on and off
+// forms of the normal and down appearances; /AS picks the one shown.
+bool UpdateCheckButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+  if (!widget.GetRepository()) return false;
+  const bool radio = field.IsRadioButton();
+  // A check box shows the states of its file.
+  if (!radio && !widget.AppearanceStateNames(asNormal).empty()) return false;
+  const std::string on = widget.GetOnAppearanceName();
+  // Without a state name there is nothing the value could switch to.
+  if (on.empty() || on == "Off") return false;
+  TdxPDFFieldAppearanceData data = DataOf(field, widget);
+  const TdxPDFARGBColor background =
+      TdxPDFARGBColor::Create(widget.AppearanceCharacteristics()->BackgroundColor());
+  const TdxPDFColor fore = data.FTextState ? data.FTextState->FFontColor : TdxPDFColor::Null();
+  auto build = [&](bool checked) {
+    TdxPDFButtonFieldAppearanceBuilder builder(&widget, background, &data, widget.ButtonStyle(),
+                                               fore, checked, radio);
+    return Store(builder, widget);
+  };
+  RefPtr<TdxPDFDictionary> normal = MakeRef<TdxPDFDictionary>();
+  normal->Add(on, build(true));
+  normal->Add("Off", build(false));
+  RefPtr<TdxPDFDictionary> down = MakeRef<TdxPDFDictionary>();
+  down->Add(on, build(true));
+  down->Add("Off", build(true));
+  RefPtr<TdxPDFDictionary> appearance = MakeRef<TdxPDFDictionary>();
+  appearance->Add("N", normal);
+  appearance->Add("D", down);
+  field.SetWidgetEntry("AP", appearance);
+  return true;
+}
+
+}  // namespace
+
+void TdxPDFFieldAppearanceBuilders::Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TdxPDFFieldAppearanceUpdaters& updaters = TdxPDFFieldAppearanceUpdaters::Instance();
+    updaters.Register(ftText, &UpdateText);
+    updaters.Register(ftListBox, &UpdateChoice);
+    updaters.Register(ftComboBox, &UpdateChoice);
+    updaters.Register(ftPushButton, &UpdatePushButton);
+    updaters.Register(ftRadioGroup, &UpdateCheckButton);
+    updaters.Register(ftCheckBox, &UpdateCheckButton);
+  });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The form's fields draw their widget appearances with the field appearance
+// builders: one updater per field kind in the form's updater registry, so
+// that a value set, reset or imported shows on the page and in the saved
+// file. Every program that edits forms calls it once (the field kinds'
+// registration does); again does nothing.
+class TdxPDFFieldAppearanceBuilders {
+ public:
+  static void Register();
+};
