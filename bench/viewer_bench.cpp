@@ -7,8 +7,6 @@
 //                                       time from the scroll's end until the
 //                                       visible pages are current
 //   viewer_bench memory FILE            scrolls through; prints peak RSS
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gui_bench_application.h"
 #include "platform/installed_fonts_loader.h"
 #include "viewer/document_custom_viewer.h"
 #include "viewer/render/document_viewer_renderer.h"
@@ -46,39 +45,6 @@ class TBenchViewer : public TdxPDFDocumentCustomViewer {
       PaintedFirstPage = true;
   }
 };
-
-// Times every event the GUI thread handles (the outermost delivery only):
-// each is a spell during which the thread answers nothing else.
-class TBenchApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  std::vector<double> Spells;
-  bool Recording = false;
-
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (FDepth > 0 || !Recording) return Deliver(receiver, event);
-    QElapsedTimer timer;
-    timer.start();
-    bool result = Deliver(receiver, event);
-    Spells.push_back(timer.nsecsElapsed() / 1e6);
-    return result;
-  }
-
- private:
-  bool Deliver(QObject* receiver, QEvent* event) {
-    ++FDepth;
-    bool result = QApplication::notify(receiver, event);
-    --FDepth;
-    return result;
-  }
-  int FDepth = 0;
-};
-
-long PeakRssKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 int FirstPage(TBenchViewer& viewer, TBenchApplication& application, int zoom) {
   viewer.SetZoomFactor(zoom);

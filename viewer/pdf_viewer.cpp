@@ -29,6 +29,7 @@
 #include "viewer/navigation/document_outline_list.h"
 #include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_pages.h"
+#include "viewer/navigation/page_thumbnail_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
@@ -351,6 +352,12 @@ void TdxPDFCustomViewer::SetRotationAngle(TcxRotationAngle angle) {
   ClearRenderer();
   state->SetRotationAngle(angle);
   RecreatePages();
+  // The thumbnails turn with the view (they share its document state).
+  if (FNavigationPane) {
+    TdxPDFDocumentPageThumbnailViewer& thumbnails = FNavigationPane->Thumbnails().ThumbnailViewer();
+    thumbnails.ClearRenderer();
+    thumbnails.RecreatePages(false);
+  }
   FController->HistoryController().AddViewState(vsctRotation);
   if (OnRotationAngleChanged) OnRotationAngleChanged();
 }
@@ -811,6 +818,8 @@ void TdxPDFCustomViewer::UpdateNavigationPaneBounds() {
   const QRect bounds =
       width > 0 ? QRect(0, 0, maximized ? this->width() : width, height()) : QRect();
   if (FNavigationPane->geometry() != bounds) FNavigationPane->setGeometry(bounds);
+  // Over the scroll bars' left ends: they span the whole control.
+  if (!bounds.isEmpty() && FNavigationPane->isHidden()) FNavigationPane->raise();
   FNavigationPane->setVisible(!bounds.isEmpty());
 }
 

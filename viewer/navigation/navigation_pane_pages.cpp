@@ -111,7 +111,7 @@ void TdxPDFViewerThumbnails::CreateToolBarCells(TdxPDFViewerNavigationPaneToolBa
 void TdxPDFViewerThumbnails::ToolBarLaidOut(const QRect& freeArea) {
   const int width = static_cast<int>(196 * Pane()->ScaleFactor());
   QRect bounds;
-  if (freeArea.width() >= width && FViewer->isVisible())
+  if (freeArea.width() >= width)
     bounds = QRect(freeArea.right() + 1 - width, freeArea.top(), width, freeArea.height());
   if (FSizeTrackBar->geometry() != bounds) FSizeTrackBar->setGeometry(bounds);
   FSizeTrackBar->setVisible(!bounds.isEmpty());

@@ -1,6 +1,7 @@
 #include "viewer/navigation/navigation_pane_view_info.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <functional>
@@ -21,6 +22,15 @@ class TCaptionText : public TdxPDFViewerCaptionViewInfo {
   QString GetText() const override { return FPage->GetCaption(); }
   QFont GetFont() const override {
     return static_cast<TdxPDFViewerNavigationPane*>(FOwner->Widget())->CaptionFont();
+  }
+
+ protected:
+  void DrawContent(QPainter& painter) override {
+    const QFont font = GetFont();
+    painter.setFont(font);
+    painter.setPen(QApplication::palette().color(QPalette::WindowText));
+    const QString text = QFontMetrics(font).elidedText(GetText(), Qt::ElideRight, FBounds.width());
+    painter.drawText(FBounds, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
   }
 
  private:

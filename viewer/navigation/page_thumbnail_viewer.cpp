@@ -40,10 +40,13 @@ void TdxPDFDocumentPageThumbnailViewer::TPage::RecalculateSize() {
 
 void TdxPDFDocumentPageThumbnailViewer::TPage::CalculateBounds() {
   TdxPDFDocumentPageThumbnailViewer* viewer = Viewer();
-  const QRect& cell = FBounds;
+  const QSize caption = viewer->FPageCaptionSize;
+  if (FBounds.size() == FCellSize && caption == FCaptionSize) return;
+  FCellSize = FBounds.size();
+  FCaptionSize = caption;
+  const QRect cell(QPoint(0, 0), FCellSize);
   const QMargins border = viewer->PageBorders();
   auto s = [viewer](int value) { return ScaledValue(viewer, value); };
-  const QSize caption = viewer->FPageCaptionSize;
   const int availableWidth = cell.width() - s(20) - std::max(border.left(), border.top());
   const int availableHeight = cell.height() - s(20) - (s(10) + caption.height()) -
                               std::max(border.right(), border.bottom());
@@ -64,23 +67,24 @@ void TdxPDFDocumentPageThumbnailViewer::TPage::CalculateBounds() {
 void TdxPDFDocumentPageThumbnailViewer::TPage::Draw(QPainter& painter) {
   TdxPDFDocumentPageThumbnailViewer* viewer = Viewer();
   const QPalette palette = QApplication::palette();
+  const QPoint at = FBounds.topLeft();
   if (viewer->IsPageSelected(Index())) {
     QColor selection = palette.color(QPalette::Highlight);
     selection.setAlpha(200);
-    painter.fillRect(FSelectionBounds, selection);
+    painter.fillRect(FSelectionBounds.translated(at), selection);
   }
   if (Index() == viewer->SelPageIndex() && viewer->hasFocus()) {
     painter.save();
     painter.setPen(QPen(palette.color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.drawRect(FSelectionBounds.adjusted(0, 0, -1, -1));
+    painter.drawRect(FSelectionBounds.translated(at).adjusted(0, 0, -1, -1));
     painter.restore();
   }
   TdxLookAndFeelPainter::Default().DrawPrintPreviewPageScaledBackground(
-      painter, FImageBorderBounds, FImageBounds, 100, true, false);
-  if (viewer->Renderer()) viewer->Renderer()->Draw(painter, Index(), FImageBounds);
+      painter, FImageBorderBounds.translated(at), ImageBounds(), 100, true, false);
+  if (viewer->Renderer()) viewer->Renderer()->Draw(painter, Index(), ImageBounds());
   painter.setFont(viewer->font());
   painter.setPen(palette.color(QPalette::WindowText));
-  painter.drawText(FCaptionBounds, Qt::AlignCenter | Qt::TextSingleLine,
+  painter.drawText(CaptionBounds(), Qt::AlignCenter | Qt::TextSingleLine,
                    QString::number(Index() + 1));
 }
 
@@ -222,7 +226,7 @@ void TdxPDFDocumentPageThumbnailViewer::SetMaxSize(int value) {
 
 float TdxPDFDocumentPageThumbnailViewer::GetZoomScale(int pageIndex) const {
   if (pageIndex < 0 || pageIndex >= PageCount()) return 0;
-  const QRect& image = static_cast<TPage*>(Page(pageIndex))->ImageBounds();
+  const QRect image = static_cast<TPage*>(Page(pageIndex))->ImageBounds();
   const TcxRotationAngle angle = RotationAngle();
   // The page's own width, whichever way the view turns it.
   return static_cast<float>(angle == raPlus90 || angle == raMinus90 ? image.height()

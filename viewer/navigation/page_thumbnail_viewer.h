@@ -93,15 +93,20 @@ class TdxPDFDocumentPageThumbnailViewer::TPage : public TdxPDFDocumentCustomView
   void RecalculateSize() override;
   void CalculateBounds();
   void Draw(QPainter& painter) override;
-  const QRect& ImageBounds() const { return FImageBounds; }
-  const QRect& CaptionBounds() const { return FCaptionBounds; }
+  QRect ImageBounds() const { return FImageBounds.translated(FBounds.topLeft()); }
+  QRect CaptionBounds() const { return FCaptionBounds.translated(FBounds.topLeft()); }
 
  private:
   TdxPDFDocumentPageThumbnailViewer* Viewer() const;
+  // Relative to the cell's top left: a scroll only moves the cell, so the
+  // geometry is worked out again only when the cell's size or the caption's
+  // changes.
   QRect FCaptionBounds;
   QRect FImageBorderBounds;
   QRect FImageBounds;
   QRect FSelectionBounds;
+  QSize FCellSize;
+  QSize FCaptionSize;
 };
 
 // Renders by width, without counting its tasks: every tick hands the next

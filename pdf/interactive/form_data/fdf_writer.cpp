@@ -1,5 +1,6 @@
 #include "pdf/interactive/form_data/fdf_writer.h"
 
+#include "pdf/base/objects/pdf_string.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "pdf/interactive/form_data/form_data.h"
@@ -14,6 +15,13 @@ RefPtr<TdxPDFDictionary> CreateFieldDictionary(TdxPDFWriterHelper& helper, TdxPD
     RefPtr<TdxPDFWriterArray> kids = helper.CreateArray();
     for (int i = 0; i < node.Count(); ++i) kids->Add(CreateFieldDictionary(helper, *node.Item(i)));
     field->Add("Kids", kids);
+  } else if (const std::vector<std::string>& values = node.Values(); values.size() > 1) {
+    // Several values (a multi-select list) as an array: one string with line
+    // breaks would be one value to other readers.
+    RefPtr<TdxPDFWriterArray> array = helper.CreateArray();
+    for (const std::string& value : values)
+      array->Add(TdxPDFString::CreateFromText(TdxPDFFormDataValue::PrepareValue(value)));
+    field->Add("V", array);
   } else {
     field->Add("V", node.Value());
   }

@@ -28,6 +28,7 @@ class TdxPDFFormData {
   TdxPDFFormData& operator=(const TdxPDFFormData&) = delete;
 
   const std::string& Name() const { return FName; }
+  TdxPDFInteractiveFormFieldType FieldType() const { return FValue->GetFieldType(); }
   // The child stored under the key; else, for a key without ".", a new
   // unbound child of that name; else the first part's node (found or made)
   // asked for the rest. Every step tries the whole remaining key first, so

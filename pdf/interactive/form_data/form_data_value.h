@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/base/geometry/pdf_graphics_types.h"
+
 // The value holder of a form data node: one entry per value (a multi-select
 // list gives several). A holder bound to a document field reads its list from
 // the field and hands every change back to it.
@@ -14,6 +16,8 @@ class TdxPDFFormDataValue {
   TdxPDFFormDataValue(const TdxPDFFormDataValue&) = delete;
   TdxPDFFormDataValue& operator=(const TdxPDFFormDataValue&) = delete;
 
+  // The kind of the field a bound holder belongs to.
+  virtual TdxPDFInteractiveFormFieldType GetFieldType() const { return ftUnknown; }
   // The list (a bound holder refills it from its field first).
   virtual const std::vector<std::string>& GetValue() { return FValue; }
   // Empties the list (a bound holder also gives its field its default value).

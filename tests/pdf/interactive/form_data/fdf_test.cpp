@@ -37,6 +37,10 @@ TEST(FDF, TheFileHasOneObjectATrailerAndNoCrossReferences) {
       "\r\n"
       "%%EOF";
   EXPECT_EQ(Save(root, dfFDF), expected);
+  // Several values are an array of text strings.
+  TdxPDFFormData list;
+  FormDataTest::Fill(list, {{"list", {"a", "\xD0\x96"}}});
+  EXPECT_NE(Save(list, dfFDF).find("<</T (list) /V [(a) <FEFF0416>]>>"), std::string::npos);
   TdxPDFFormData empty;
   EXPECT_NE(Save(empty, dfFDF).find("<</Type /Catalog /FDF <<>> >> \r\n"), std::string::npos);
 }
