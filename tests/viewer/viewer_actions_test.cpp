@@ -66,7 +66,7 @@ TEST_F(ViewerActions, StatesFollowTheViewerInTheIdleCycle) {
   EXPECT_TRUE(Checked("SelectTool"));
   bool printed = false;
   FViewer.OnShowPrintForm = [&](TdxPDFCustomViewer*) { printed = true; };
-  QTest::qWait(20);
+  for (int i = 0; i < 500 && !Enabled("ShowPrintForm"); ++i) QTest::qWait(10);
   ASSERT_TRUE(Enabled("ShowPrintForm"));
   FActions.Action("ShowPrintForm")->trigger();
   EXPECT_TRUE(printed);

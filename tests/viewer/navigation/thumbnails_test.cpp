@@ -135,6 +135,18 @@ TEST_F(Thumbnails, SelectionFollowsTheViewerAndNeverOutlivesItsPages) {
   EXPECT_EQ(View().PageCount(), 3);
 }
 
+TEST_F(Thumbnails, TurnWithTheView) {
+  Load(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  EXPECT_LT(View().ImageBounds(0).width(), View().ImageBounds(0).height());
+  FViewer.RotateClockwise();
+  EXPECT_GT(View().ImageBounds(0).width(), View().ImageBounds(0).height());
+  // The bitmap of the old turn is not kept: the new one is landscape too.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  const QImage bitmap = View().Renderer()->Storage().GetBitmap(0);
+  EXPECT_GT(bitmap.width(), bitmap.height());
+}
+
 TEST(ThumbnailSize, ClampedAndStepped) {
   TdxPDFDocumentPageThumbnailViewer view;
   int changes = 0;
