@@ -50,9 +50,19 @@ std::vector<std::pair<std::string, std::string>> Snapshot(TdxPDFForm& form) {
   std::unique_ptr<TdxPDFFormData> data = form.CreateFormData();
   std::vector<std::pair<std::string, std::string>> result;
   for (const auto& [name, values] : Entries(*data)) {
+    // CR LF, CR and LF all as LF; spaces and control characters at the ends
+    // are not kept by the formats (the value is trimmed when it is written).
+    const std::string joined =
+        TdxPDFFormDataValue::PrepareValue(TdxPDFFormDataValue::JoinLines(values));
     std::string text;
-    for (char c : TdxPDFFormDataValue::JoinLines(values))
-      if (c != '\r') text += c;
+    for (size_t i = 0; i < joined.size(); ++i) {
+      if (joined[i] == '\r') {
+        text += '\n';
+        if (i + 1 < joined.size() && joined[i + 1] == '\n') ++i;
+      } else {
+        text += joined[i];
+      }
+    }
     const TdxPDFInteractiveFormFieldType type = data->GetItem(name)->FieldType();
     if ((type == ftCheckBox || type == ftRadioGroup) && text == "Off") text.clear();
     result.emplace_back(name, text);
