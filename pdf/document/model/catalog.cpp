@@ -182,6 +182,15 @@ bool TdxPDFCatalog::HasFields() const {
   return result;
 }
 
+bool TdxPDFCatalog::HasFormOnlyContent() const {
+  if (!FAcroForm) return false;
+  bool result = false;
+  TdxPDFUtils::RunOptional([&] {
+    result = FAcroForm->Contains("XFA") || FAcroForm->GetBoolean("NeedAppearances", false);
+  });
+  return result;
+}
+
 TdxPDFDictionary* TdxPDFCatalog::Names() const {
   return GetOptionalDictionary("Names");
 }
@@ -590,7 +599,10 @@ void TdxPDFCatalog::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& di
     dictionary.AddReference("OpenAction", FOpenAction.get());
   else if (FOpenAction)
     dictionary.Add("OpenAction", FOpenAction);
-  if (HasFields()) dictionary.AddReference("AcroForm", static_cast<TdxPDFBase*>(FAcroForm.get()));
+  // A form without fields still goes when it holds an XFA form or asks readers
+  // to build the appearances: dropping it would lose what those readers show.
+  if (HasFields() || HasFormOnlyContent())
+    dictionary.AddReference("AcroForm", static_cast<TdxPDFBase*>(FAcroForm.get()));
   // Entries no model reads yet (page labels, optional content, the structure
   // tree, viewer preferences ...) go as they were read: a save keeps them.
   if (FDictionary) {

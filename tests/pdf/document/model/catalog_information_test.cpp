@@ -65,6 +65,32 @@ TEST(Catalog, MembersAreReadAndWrittenBack) {
   EXPECT_TRUE(catalog->IsEmpty());
 }
 
+TEST(Catalog, AFormWithoutFieldsIsKeptWhenReadersStillShowIt) {
+  struct TCase {
+    const char* Form;
+    bool Written;
+  } cases[] = {
+      {"<< /Fields [] >>", false},
+      {"<< /Fields [] /NeedAppearances false >>", false},
+      // A pure XFA form lists no fields.
+      {"<< /Fields [] /XFA 7 0 R >>", true},
+      // A broken field list, with appearances left to the reader.
+      {"<< /Fields /potato /NeedAppearances true /DR << >> >>", true},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Form);
+    auto document = LoadDocument(
+        MakeFile({{1, std::string("<< /Type /Catalog /Pages 2 0 R /AcroForm ") + test.Form + " >>"},
+                  {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                  {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"},
+                  {7, "stream:<xdp:xdp/>"}}));
+    TNumberingContext context;
+    TdxPDFWriterHelper helper(&context, nullptr);
+    RefPtr<TdxPDFBase> written = document->Catalog()->CreateWriterObject(helper);
+    EXPECT_EQ(Syntax(written.get()).find("/AcroForm") != std::string::npos, test.Written);
+  }
+}
+
 TEST(Catalog, ANewDocumentHasAnEmptyCatalog) {
   TdxPDFDocument document;
   TdxPDFCatalog* catalog = document.Catalog();
