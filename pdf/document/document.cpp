@@ -18,12 +18,12 @@
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/catalog.h"
-#include "pdf/document/writer/cloning_context.h"
-#include "pdf/document/model/document_information.h"
 #include "pdf/document/document_state.h"
-#include "pdf/document/writer/document_writer.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/writer/cloning_context.h"
+#include "pdf/document/writer/document_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_image.h"
 #include "platform/stream.h"
@@ -104,6 +104,7 @@ void TdxPDFDocument::CreateObjects() {
 
 void TdxPDFDocument::DestroyObjects() {
   // The fields it read are model objects of the repository: they go first.
+  FForm.reset();
   FSignatureOptions.reset();
   FState.reset();
   FSecurityOptions.Reset();
@@ -463,6 +464,7 @@ bool TdxPDFDocument::ReadDocumentObjects() {
     if (!root) TdxPDFUtils::Abort();
     ReadModel(root);
     ReadSecurityOptions();
+    FForm.reset();
     FSignatureOptions.reset();
     FChanges.Clear();
     FNeedLoadedNotification = true;

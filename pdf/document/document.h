@@ -11,6 +11,7 @@
 #include "pdf/base/security/document_permissions.h"
 #include "pdf/base/security/encryption_algorithm.h"
 #include "pdf/document/document_change.h"
+#include "pdf/document/document_form.h"
 #include "pdf/document/document_signature_options.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/document_writer.h"
@@ -190,6 +191,10 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   // until then. Dropped when the document is loaded or cleared.
   IdxPDFDocumentSignatureOptions* SignatureOptions() const { return FSignatureOptions.get(); }
   void SetSignatureOptions(std::unique_ptr<IdxPDFDocumentSignatureOptions> options);
+  // The form interface, attached by the form library (TdxPDFForm::Of); null
+  // until then. Dropped when the document is loaded or cleared.
+  IdxPDFDocumentForm* Form() const { return FForm.get(); }
+  void SetForm(std::unique_ptr<IdxPDFDocumentForm> form) { FForm = std::move(form); }
   bool AllowContentExtraction() const;
   bool AllowPrinting() const;
 
@@ -245,6 +250,7 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   int32_t FRootObjectNumber = dxPDFUndefinedNumber;
   TdxPDFSecurityOptions FSecurityOptions;
   std::unique_ptr<IdxPDFDocumentSignatureOptions> FSignatureOptions;
+  std::unique_ptr<IdxPDFDocumentForm> FForm;
   std::unique_ptr<TdxPDFDocumentState> FState;
   TdxPDFDocumentChanges FChanges;
   int FLockCount = 0;

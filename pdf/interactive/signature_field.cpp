@@ -7,7 +7,7 @@
 
 TdxPDFInteractiveFormSignatureField::TdxPDFInteractiveFormSignatureField(
     TdxPDFObject* parent, RefPtr<TdxPDFSignature> signature, RefPtr<TdxPDFWidgetAnnotation> widget)
-    : TdxPDFObject(parent),
+    : TdxPDFInteractiveFormField(parent),
       FPartialName(TdxPDFUtils::GenerateGUID()),
       FFullName(FPartialName),
       FSignature(std::move(signature)),
@@ -25,10 +25,37 @@ RefPtr<TdxPDFInteractiveFormSignatureField> TdxPDFInteractiveFormSignatureField:
   return field;
 }
 
+void TdxPDFInteractiveFormSignatureField::ReadField(TdxPDFDictionary* dictionary) {
+  TdxPDFInteractiveFormField::ReadField(dictionary);
+  if (!dictionary) return;
+  FPartialName = Name();
+  ReadSignature(dictionary);
+}
+
 void TdxPDFInteractiveFormSignatureField::DoRead(TdxPDFDictionary* dictionary) {
-  TdxPDFDocumentRepository* repository = GetRepository();
   FPartialName = dictionary->GetTextString("T");
   if (FFullName.empty()) FFullName = FPartialName;
+  ReadSignature(dictionary);
+  TdxPDFDocumentRepository* repository = GetRepository();
+  auto resolve = [&](TdxPDFBase* value) -> TdxPDFDictionary* {
+    if (!value) return nullptr;
+    return repository ? repository->TryGetAsDictionary(value) : PDFCast<TdxPDFDictionary>(value);
+  };
+  TdxPDFDictionary* widget = nullptr;
+  if (TdxPDFUtils::ConvertToStr(dictionary->GetValue("Subtype")) == "Widget" ||
+      dictionary->Contains("Rect")) {
+    widget = dictionary;
+  } else if (TdxPDFArray* kids = dictionary->GetArray("Kids"); kids && kids->Count() > 0) {
+    widget = resolve(kids->GetElement(0));
+  }
+  if (widget) {
+    FWidget = TdxPDFObject::Create<TdxPDFWidgetAnnotation>(this);
+    FWidget->Read(widget);
+  }
+}
+
+void TdxPDFInteractiveFormSignatureField::ReadSignature(TdxPDFDictionary* dictionary) {
+  TdxPDFDocumentRepository* repository = GetRepository();
   auto resolve = [&](TdxPDFBase* value) -> TdxPDFDictionary* {
     if (!value) return nullptr;
     return repository ? repository->TryGetAsDictionary(value) : PDFCast<TdxPDFDictionary>(value);
@@ -41,15 +68,4 @@ void TdxPDFInteractiveFormSignatureField::DoRead(TdxPDFDictionary* dictionary) {
     FSignature.reset(dynamic_cast<TdxPDFSignature*>(model));
   if (!FSignature) FSignature = TdxPDFSignature::Parse(repository, resolve(value));
   FLock = TdxPDFSignatureFieldLock::Parse(repository, resolve(dictionary->GetValue("Lock")));
-  TdxPDFDictionary* widget = nullptr;
-  if (TdxPDFUtils::ConvertToStr(dictionary->GetValue("Subtype")) == "Widget" ||
-      dictionary->Contains("Rect")) {
-    widget = dictionary;
-  } else if (TdxPDFArray* kids = dictionary->GetArray("Kids"); kids && kids->Count() > 0) {
-    widget = resolve(kids->GetElement(0));
-  }
-  if (widget) {
-    FWidget = TdxPDFObject::Create<TdxPDFWidgetAnnotation>(this);
-    FWidget->Read(widget);
-  }
 }

@@ -16,9 +16,11 @@ struct TToolCommand {
 };
 
 const TToolCommand kCommands[] = {
-    {"images", Images},   {"info", Info},       {"jbig2", JBIG2},   {"interpret", Interpret},
-    {"objects", Objects}, {"save", Save},       {"render", Render}, {"search", Search},
-    {"text", Text},       {"outline", Outline}, {"links", Links},   {"attachments", Attachments}, {"signatures", Signatures}, {"sign", Sign},
+    {"images", Images},         {"info", Info},       {"jbig2", JBIG2},
+    {"interpret", Interpret},   {"objects", Objects}, {"save", Save},
+    {"render", Render},         {"search", Search},   {"text", Text},
+    {"outline", Outline},       {"links", Links},     {"attachments", Attachments},
+    {"signatures", Signatures}, {"sign", Sign},       {"form", Form},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ int Links(int argc, char** argv);
 int Attachments(int argc, char** argv);
 int Signatures(int argc, char** argv);
 int Sign(int argc, char** argv);
+int Form(int argc, char** argv);
 
 // Prints the usage text to stderr; the exit status of a bad command line.
 int Usage();

@@ -54,7 +54,13 @@ int Usage() {
       "                       --contact C [--image PNG [--page N] [--rect x0,y0,x1,y1]] --out OUT\n"
       "         saves FILE signed with the PFX file's certificate (SHA-1, adbe.pkcs7.sha1) to\n"
       "         OUT; the password is the first line of PWFILE (- reads standard input); the\n"
-      "         image shows on page N (1) in the rectangle given in PDF points\n",
+      "         image shows on page N (1) in the rectangle given in PDF points\n"
+      "       qvpdf-tool form FILE [--password PW] [--set NAME=VALUE]... [--reset]\n"
+      "                       [--flatten [NAME]] [--out OUT]\n"
+      "         lists the form's fields: full name, kind, value, flags (hex) and page (0: none),\n"
+      "         tab-separated; with --set (\\n in VALUE: a line break), --reset or --flatten\n"
+      "         (the whole form or field NAME) the changed document is saved to OUT; a name or\n"
+      "         value the form refuses ends with its message, status 1 and nothing written\n",
       stderr);
   return 2;
 }

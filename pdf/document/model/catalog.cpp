@@ -15,6 +15,8 @@
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/file_attachment.h"
+#include "pdf/document/model/interactive_form.h"
+#include "pdf/document/model/interactive_form_field_factory.h"
 #include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/outline.h"
@@ -155,6 +157,7 @@ void TdxPDFCatalog::DoRead(TdxPDFDictionary* dictionary) {
       }))
     FOpenAction = nullptr;
   FAcroForm.reset(GetOptionalDictionary("AcroForm"));
+  ResetInteractiveForm();
   if (!TdxPDFUtils::RunOptional([&] {
         TdxPDFStream* metadata = nullptr;
         if (dictionary->TryGetStream("Metadata", metadata)) FMetadata->ReadFromStream(metadata);
@@ -224,8 +227,36 @@ void TdxPDFCatalog::RemoveSignatureFields(std::unordered_set<int32_t>& numbers,
   TFieldTree tree(GetRepository());
   FAcroForm->Add("Fields", tree.RemoveSignatureFields(fields, {}, 0, numbers, objects));
   FAcroForm->Remove("SigFlags");
+  ResetInteractiveForm();
   // The permissions a certifying signature granted go with it.
   if (FDictionary) FDictionary->Remove("Perms");
+}
+
+TdxPDFInteractiveForm* TdxPDFCatalog::InteractiveForm() {
+  if (FInteractiveForm && FInteractiveForm->FactoryGeneration() ==
+                              TdxPDFInteractiveFormFieldFactory::Instance().Generation())
+    return FInteractiveForm.get();
+  RefPtr<TdxPDFInteractiveForm> form = TdxPDFObject::Create<TdxPDFInteractiveForm>(this);
+  form->Read(FAcroForm.get());
+  FInteractiveForm = form;
+  ++FInteractiveFormGeneration;
+  return FInteractiveForm.get();
+}
+
+TdxPDFDictionary* TdxPDFCatalog::EnsureAcroForm() {
+  if (!FAcroForm) {
+    TdxPDFDocumentRepository* repository = GetRepository();
+    FAcroForm = repository ? RefPtr<TdxPDFDictionary>(repository->CreateReaderDictionary())
+                           : MakeRef<TdxPDFDictionary>();
+    FAcroForm->Add("Fields", MakeRef<TdxPDFArray>());
+  }
+  return FAcroForm.get();
+}
+
+void TdxPDFCatalog::ResetInteractiveForm() {
+  if (!FInteractiveForm) return;
+  FInteractiveForm = nullptr;
+  ++FInteractiveFormGeneration;
 }
 
 std::vector<TdxPDFDictionary*> TdxPDFCatalog::GetFields() const {
@@ -254,6 +285,7 @@ void TdxPDFCatalog::AddFields(const std::vector<int32_t>& numbers) {
   });
   for (int32_t number : numbers) fields->Add(MakeRef<TdxPDFReference>(number, 0));
   FAcroForm->Add("Fields", fields);
+  ResetInteractiveForm();
   NotifyInteractiveLayerChanged();
 }
 
@@ -262,7 +294,7 @@ void TdxPDFCatalog::PageDeleting(TdxPDFPage* page) {
   // part the file makes unreadable does not keep the others.
   // Outline items and links first: they may name the destinations removed last.
   for (auto step : {&TdxPDFCatalog::DeleteOutlines, &TdxPDFCatalog::DeleteLinks,
-                    &TdxPDFCatalog::DeleteDestinations}) {
+                    &TdxPDFCatalog::DeleteFields, &TdxPDFCatalog::DeleteDestinations}) {
     try {
       (this->*step)(page);
     } catch (const std::exception&) {
@@ -351,6 +383,32 @@ void TdxPDFCatalog::DeleteLinks(TdxPDFPage* page) {
     }
     if (data) data->RemoveAnnotations(goesToPage);
   }
+}
+
+namespace {
+
+// Whether the field stands only on the page: its widget is there, or every
+// kid is (kids that are there are taken out of the field first).
+bool HasPageReference(TdxPDFInteractiveForm& form, TdxPDFInteractiveFormField* field,
+                      TdxPDFPage* page, int depth) {
+  if (field->Widget()) return field->WidgetPage() == page;
+  if (field->Kids().empty() || depth > TdxPDFLimits::MaxFieldDepth) return false;
+  const std::vector<RefPtr<TdxPDFInteractiveFormField>> kids = field->Kids();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (HasPageReference(form, it->get(), page, depth + 1)) form.Delete(it->get(), false);
+  return field->Kids().empty();
+}
+
+}  // namespace
+
+void TdxPDFCatalog::DeleteFields(TdxPDFPage* page) {
+  if (!FAcroForm) return;
+  RefPtr<TdxPDFInteractiveForm> form(InteractiveForm());
+  const std::vector<RefPtr<TdxPDFInteractiveFormField>> fields = form->Fields();
+  for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+    if (HasPageReference(*form, it->get(), page, 0)) form->Delete(it->get(), false);
+  // The model knows the page by address: it is read anew without it.
+  ResetInteractiveForm();
 }
 
 void TdxPDFCatalog::ResetNavigation(std::string_view key) {

@@ -18,6 +18,7 @@ class TdxPDFCustomDestination;
 class TdxPDFDictionary;
 class TdxPDFDocumentNames;
 class TdxPDFFileAttachmentList;
+class TdxPDFInteractiveForm;
 class TdxPDFOutlines;
 class TdxPDFMetadata;
 class TdxPDFPage;
@@ -48,6 +49,18 @@ class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
   TdxPDFDictionary* AcroForm() const { return FAcroForm.get(); }
   // True when the form has at least one field.
   bool HasFields() const;
+  // The field model of /AcroForm, read on first use and read anew after
+  // ResetInteractiveForm (and when field kinds were registered since); an
+  // empty form without /AcroForm. Used on the thread that edits the document.
+  TdxPDFInteractiveForm* InteractiveForm();
+  // The /AcroForm dictionary, made (empty) when there is none.
+  TdxPDFDictionary* EnsureAcroForm();
+  // Drops the field model (fields deleted, pages removed): the next use reads
+  // it from the dictionaries, which hold every change made through it.
+  void ResetInteractiveForm();
+  // Counts the field models read: holders of fields of an older one know
+  // they are detached.
+  int64_t InteractiveFormGeneration() const { return FInteractiveFormGeneration; }
   // The /Names and /Outlines dictionaries, or null.
   TdxPDFDictionary* Names() const;
   TdxPDFDictionary* Outlines() const;
@@ -112,11 +125,14 @@ class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
   void DeleteDestinations(TdxPDFPage* page);
   void DeleteOutlines(TdxPDFPage* page);
   void DeleteLinks(TdxPDFPage* page);
+  void DeleteFields(TdxPDFPage* page);
   TdxPDFDictionary* GetOptionalDictionary(std::string_view key) const;
   void ReadOpenAction();
   void ResetNavigation(std::string_view key);
 
   RefPtr<TdxPDFDictionary> FAcroForm;
+  RefPtr<TdxPDFInteractiveForm> FInteractiveForm;
+  int64_t FInteractiveFormGeneration = 0;
   RefPtr<TdxPDFDictionary> FDictionary;
   RefPtr<TdxPDFMetadata> FMetadata;
   RefPtr<TdxPDFBase> FOpenAction;

@@ -1,5 +1,7 @@
 #include "pdf/document/model/page_tree.h"
 
+#include "pdf/base/objects/pdf_reference.h"
+
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 
@@ -686,6 +688,27 @@ void TdxPDFPage::PackData() {
     std::lock_guard<std::mutex> lock(FDataLock);
     FData = nullptr;
   });
+}
+
+void TdxPDFPage::ReplaceResources(RefPtr<TdxPDFDictionary> resources) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  if (!resources || !FDictionary || !repository) return;
+  const int32_t number = repository->AddSlot(resources.get());
+  FDictionary->Add("Resources", MakeRef<TdxPDFReference>(number, 0));
+  FResources = resources;
+  FResourcesOwner = FDictionary;
+  NotifyDataChanged();
+}
+
+void TdxPDFPage::ReplaceContents(const TBytes& data) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  if (FDictionary && repository) {
+    RefPtr<TdxPDFStream> stream = MakeRef<TdxPDFStream>(data, MakeRef<TdxPDFDictionary>());
+    stream->Dictionary()->Add("Length", static_cast<int64_t>(data.size()));
+    const int32_t number = repository->AddSlot(stream.get());
+    FDictionary->Add("Contents", MakeRef<TdxPDFReference>(number, 0));
+  }
+  if (RefPtr<TdxPDFPageData> pageData = GetPageData()) pageData->ReplaceCommands(data);
 }
 
 void TdxPDFPage::ReleaseAnnotationObjects() {

@@ -260,6 +260,12 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
 
   // The raw page dictionary.
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
+  // Gives the page its own resources (an indirect dictionary of the
+  // repository, so the resource model read for the old ones stays theirs).
+  void ReplaceResources(RefPtr<TdxPDFDictionary> resources);
+  // Replaces the content by one new stream of the bytes, in the page data
+  // and in the page dictionary (so that the page data read again agrees).
+  void ReplaceContents(const TBytes& data);
   // The page data, read on first use. A counted reference: PackData on
   // another thread may drop the page's own at any time.
   RefPtr<TdxPDFPageData> GetPageData();

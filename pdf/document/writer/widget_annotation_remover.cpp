@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/page_tree.h"
 
 namespace {
@@ -27,5 +28,16 @@ bool TdxPDFWidgetAnnotationRemover::Remove(const std::vector<const TdxPDFDiction
 }
 
 bool TdxPDFWidgetAnnotationRemover::RemoveAnnotation(const TdxPDFDictionary* annotation) {
-  return FPage->RemoveAnnotation(annotation);
+  // Out of the page's /Annots too, so that the page data read again agrees.
+  const int32_t number = annotation->Number();
+  const bool numbered = TdxPDFUtils::IsIntegerValid(number) && number > 0;
+  bool removed = false;
+  FPage->RemoveAnnotations([&](TdxPDFBase* item) {
+    const bool match =
+        item == annotation ||
+        (numbered && item->ObjectType() == otIndirectReference && item->Number() == number);
+    removed = removed || match;
+    return match;
+  });
+  return removed;
 }
