@@ -32,6 +32,8 @@ TcxRotationAngle AngleOf(int quarterTurns) {
 
 TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxPDFViewer(parent)) {
   FViewer->setObjectName("PDFViewer");
+  // Users fill in forms in place.
+  FViewer->OptionsForm()->SetAllowEdit(true);
   FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);
   FViewer->Document()->AddListener(this);
   FViewer->OnSelectedPageChanged = [this](int) {
