@@ -14,6 +14,39 @@
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 
+namespace {
+
+// The screen font of a field's font name: the resource names forms use for
+// the standard fonts ("Helv", "TiRo", "Cour") by their families, style words
+// of the name as weight and slant.
+QFont FieldFont(const std::string& name) {
+  QFont font;
+  QString text = QString::fromStdString(name);
+  struct TFamily {
+    const char* Prefix;
+    const char* Family;
+    QFont::StyleHint Hint;
+  };
+  static const TFamily families[] = {
+      {"Helv", "Helvetica", QFont::SansSerif}, {"Arial", "Helvetica", QFont::SansSerif},
+      {"TiRo", "Times", QFont::Serif},         {"Times", "Times", QFont::Serif},
+      {"Cour", "Courier", QFont::TypeWriter},
+  };
+  font.setFamily(text.isEmpty() ? QString("Helvetica") : text);
+  for (const TFamily& family : families)
+    if (text.startsWith(family.Prefix, Qt::CaseInsensitive)) {
+      font.setFamily(family.Family);
+      font.setStyleHint(family.Hint);
+      break;
+    }
+  font.setBold(text.contains("Bold", Qt::CaseInsensitive) || text.endsWith("Bo"));
+  font.setItalic(text.contains("Italic", Qt::CaseInsensitive) ||
+                 text.contains("Oblique", Qt::CaseInsensitive) || text.endsWith("It"));
+  return font;
+}
+
+}  // namespace
+
 QColor WidgetColor(const TdxPDFColor& color, const QColor& none) {
   if (color.IsNull() || color.FComponents.empty()) return none;
   TColor c = color.ToColor();
@@ -83,11 +116,7 @@ QRect TdxPDFViewerWidgetViewInfo::EditBounds(const TdxPDFCustomViewer& viewer) c
 
 QFont TdxPDFViewerWidgetViewInfo::EditorFont(const TdxPDFCustomViewer& viewer,
                                              const QString& text) const {
-  QFont font;
-  if (!IsDetached()) {
-    std::string name = FWidget->GetFontName();
-    if (!name.empty()) font.setFamily(QString::fromStdString(name));
-  }
+  QFont font = FieldFont(IsDetached() ? std::string() : FWidget->GetFontName());
   double size = ScaledFontSize(viewer);
   if (size > 0) {
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));

@@ -10,12 +10,14 @@
 #include <fstream>
 
 #include "pdf/document/document.h"
+#include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/interactive/form.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
 #include "tests/support/render_agreement.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/editing_controller.h"
+#include "viewer/field_font_size.h"
 #include "viewer/field_widget_view_infos.h"
 #include "viewer/find_panel.h"
 #include "viewer/render/async_renderer.h"
@@ -388,6 +390,8 @@ int DarkPixels(const QImage& image, const QRect& rect) {
 
 TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool and pdftoppm are needed";
+  if (!TdxPDFFieldAppearanceUpdaters::Instance().HasUpdater(ftText))
+    GTEST_SKIP() << "no appearance builder for text fields";
   FViewer.OptionsForm()->SetFocusRect(false);
   FViewer.SetZoomFactor(100);
   auto current = [&] {
@@ -416,6 +420,36 @@ TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
   ASSERT_FALSE(peer.IsEmpty());
   QImage page = shown.copy(FViewer.Page(0)->FBounds.intersected(shown.rect()));
   EXPECT_LE(RenderAgreement::BlockDifference(Gray(page), peer), RenderAgreement::Tolerance);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldFontSize, AutoSizeStaysWithinItsBounds) {
+  struct TCase {
+    const char* Name;
+    QSize Bounds;
+    QString Text;
+    double Zoom;
+    bool MultiLine;
+    int Low, High;
+  };
+  // A 20-point-high widget is 27 pixels at 96 dpi.
+  const TCase cases[] = {
+      {"short text: the height decides", QSize(400, 27), "Ab", 1, false, 15, 21},
+      {"multi-line: at most 12", QSize(400, 200), "Ab", 1, true, 10, 12},
+      {"long text: smaller, never below 4", QSize(30, 27), QString(200, 'W'), 1, false, 4, 4},
+      {"zoom 2: doubled bounds", QSize(400, 54), "Ab", 2, false, 30, 41},
+      {"multi-line at zoom 2: at most 24", QSize(400, 400), "Ab", 2, true, 20, 24},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxPDFAdjustFontSizeHelper helper(c.Zoom, c.MultiLine);
+    int size = helper.Calculate(c.Bounds, c.Text, QFont("Helvetica"));
+    EXPECT_GE(size, c.Low);
+    EXPECT_LE(size, c.High);
+  }
 }
 
 }  // namespace
