@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOption>
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/action_annotation.h"
+#include "viewer/editing_controller.h"
 #include "viewer/list_box_editor.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
@@ -115,6 +118,39 @@ void TdxPDFComboBoxFieldWidgetViewInfo::InitEditor(QWidget* editor,
     combo->lineEdit()->setReadOnly(IsReadOnly());
     combo->lineEdit()->setFrame(false);
   }
+}
+
+QRect TdxPDFComboBoxFieldWidgetViewInfo::DropDownButtonBounds(
+    const TdxPDFCustomViewer& viewer) const {
+  QRect edit = EditBounds(viewer);
+  int width = std::min(edit.width() / 2, std::max(8, std::min(edit.height(), 18)));
+  return QRect(edit.right() - width + 1, edit.top(), width, edit.height());
+}
+
+bool TdxPDFComboBoxFieldWidgetViewInfo::GetCursor(const TdxPDFCustomViewer& viewer,
+                                                  QCursor& cursor) const {
+  QPoint point = viewer.viewport()->mapFromGlobal(QCursor::pos());
+  if (!IsRotated(viewer) && DropDownButtonBounds(viewer).contains(point)) {
+    cursor = Qt::ArrowCursor;
+    return true;
+  }
+  return TdxPDFViewerChoiceFieldWidgetViewInfo::GetCursor(viewer, cursor);
+}
+
+void TdxPDFComboBoxFieldWidgetViewInfo::Draw(QPainter& painter, TdxPDFCustomViewer& viewer) {
+  TdxPDFViewerChoiceFieldWidgetViewInfo::Draw(painter, viewer);
+  if (IsRotated(viewer) || IsDetached() || viewer.Controller()->EditingController().Editor())
+    return;
+  QRect button = DropDownButtonBounds(viewer);
+  if (button.width() < 4) return;
+  QStyleOption option;
+  option.initFrom(viewer.viewport());
+  option.rect = button;
+  option.state |= QStyle::State_Enabled;
+  QStyle* style = viewer.style();
+  style->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, viewer.viewport());
+  option.rect = button.adjusted(2, 2, -2, -2);
+  style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, viewer.viewport());
 }
 
 QVariant TdxPDFComboBoxFieldWidgetViewInfo::EditValue() const {

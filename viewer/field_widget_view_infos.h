@@ -38,6 +38,11 @@ class TdxPDFComboBoxFieldWidgetViewInfo : public TdxPDFViewerChoiceFieldWidgetVi
   TdxPDFComboBoxField* Field() const { return static_cast<TdxPDFComboBoxField*>(FField.get()); }
   TdxPDFViewerEditorKind EditorKind() const override { return ekComboBox; }
   bool IsEditable() const;
+  // The default cursor over the drop-down button.
+  bool GetCursor(const TdxPDFCustomViewer& viewer, QCursor& cursor) const override;
+  // The drop-down button over the field while no editor is open (not while turned).
+  void Draw(QPainter& painter, TdxPDFCustomViewer& viewer) override;
+  QRect DropDownButtonBounds(const TdxPDFCustomViewer& viewer) const;
   void InitEditor(QWidget* editor, const TdxPDFCustomViewer& viewer) const override;
   // An editable box keeps typed text that names no option.
   QVariant EditValue() const override;
