@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/navigation/navigation_pane_options.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/viewer_actions.h"
@@ -34,6 +35,8 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   FViewer->setObjectName("PDFViewer");
   // Users fill in forms in place.
   FViewer->OptionsForm()->SetAllowEdit(true);
+  // The navigation pane beside the pages: thumbnails, bookmarks, attachments.
+  FViewer->OptionsNavigationPane().SetVisible(true);
   FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);
   FViewer->Document()->AddListener(this);
   FViewer->OnSelectedPageChanged = [this](int) {

@@ -73,8 +73,21 @@ TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent) : TdxCus
   // The PDF views have no page margins.
   FOptionsBehavior.Exclude(pobAllowDragMargins);
   FOptionsView.Exclude(povMargins);
-  FDocument = std::make_unique<TdxPDFViewerCustomDocument>(this);
+  FOwnedDocument = std::make_unique<TdxPDFViewerCustomDocument>(this);
+  FDocument = FOwnedDocument.get();
   FDocument->AddListener(this);
+  RecreateRenderer();
+  FRenderContentTimer = std::make_unique<TcxTimer>();
+  FRenderContentTimer->OnTimer = [this] { StopZooming(); };
+  SetRenderContentInBackground(true);
+  SetRenderContentDelay(100);
+}
+
+TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent, TSharedDocument)
+    : TdxCustomPreview(parent) {
+  TdxPDFEngine::Initialize();
+  FOptionsBehavior.Exclude(pobAllowDragMargins);
+  FOptionsView.Exclude(povMargins);
   RecreateRenderer();
   FRenderContentTimer = std::make_unique<TcxTimer>();
   FRenderContentTimer->OnTimer = [this] { StopZooming(); };
@@ -86,8 +99,18 @@ TdxPDFDocumentCustomViewer::~TdxPDFDocumentCustomViewer() {
   FDestroying = true;
   DestroySubObjects();
   SetPageCount(0);
-  FDocument->RemoveListener(this);
-  FDocument.reset();
+  if (FDocument) FDocument->RemoveListener(this);
+  FDocument = nullptr;
+  FOwnedDocument.reset();
+}
+
+void TdxPDFDocumentCustomViewer::SetSharedDocument(TdxPDFViewerCustomDocument* document) {
+  if (FOwnedDocument || document == FDocument) return;
+  // No task of this view may outlive the document it reads.
+  RecreateRenderer();
+  if (FDocument) FDocument->RemoveListener(this);
+  FDocument = document;
+  if (FDocument) FDocument->AddListener(this);
 }
 
 void TdxPDFDocumentCustomViewer::DestroySubObjects() {
@@ -303,7 +326,7 @@ TdxPDFRenderPageSnapshot TdxPDFDocumentCustomViewer::CreateRenderSnapshot(int pa
   if (pageIndex < 0 || pageIndex >= PageCount() || !FDocument) return snapshot;
   TdxPDFDocumentCustomViewerPage* page = ViewerPage(pageIndex);
   TdxPDFViewerCustomDocumentState* state = DocumentState();
-  snapshot.Document = FDocument.get();
+  snapshot.Document = FDocument;
   snapshot.DocumentState = state;
   snapshot.Page = page->DocumentPage();
   snapshot.PageIndex = pageIndex;

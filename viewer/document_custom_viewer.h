@@ -46,7 +46,7 @@ class TdxPDFDocumentCustomViewerPage : public TdxPreviewPage {
   void SetInteractiveLayerDrawingLocked(bool value) { FInteractiveLayerDrawingLockCount = value; }
   // The page's size at the scale in pixels per page unit, turned with the view.
   QSize CalculateSize(TdxPointF scale) const;
-  void RecalculateSize();
+  virtual void RecalculateSize();
   void Draw(QPainter& painter) override;
 
  protected:
@@ -66,6 +66,10 @@ class TdxPDFDocumentCustomViewer : public TdxCustomPreview, public IdxPDFDocumen
  public:
   explicit TdxPDFDocumentCustomViewer(QWidget* parent = nullptr);
   ~TdxPDFDocumentCustomViewer() override;
+  // A view of another view's document (the thumbnails): it owns none and
+  // shows the one set with SetSharedDocument.
+  struct TSharedDocument {};
+  TdxPDFDocumentCustomViewer(QWidget* parent, TSharedDocument);
 
   // Loads a file (the engine's exceptions pass on; the view is then empty)
   // and shows its first page.
@@ -73,7 +77,7 @@ class TdxPDFDocumentCustomViewer : public TdxCustomPreview, public IdxPDFDocumen
   // Empties the view and its document.
   void CloseDocument();
   bool IsDocumentLoaded() const { return FDocument && !FDocument->IsEmpty(); }
-  TdxPDFViewerCustomDocument* Document() const { return FDocument.get(); }
+  TdxPDFViewerCustomDocument* Document() const { return FDocument; }
   TdxPDFViewerCustomDocumentState* DocumentState() const;
   TcxRotationAngle RotationAngle() const;
   // Turns the view; bitmaps of the old rotation are dropped.
@@ -129,6 +133,9 @@ class TdxPDFDocumentCustomViewer : public TdxCustomPreview, public IdxPDFDocumen
   virtual void Clear();
   // One preview page per document page.
   void CreatePages();
+  // Listens to the document instead of the one before (none for null); the
+  // renderer of the old one is dropped first (it waits for its task).
+  void SetSharedDocument(TdxPDFViewerCustomDocument* document);
   void RecalculatePageSizes();
 
   std::unique_ptr<TdxPreviewPage> CreatePage() override;
@@ -152,5 +159,7 @@ class TdxPDFDocumentCustomViewer : public TdxCustomPreview, public IdxPDFDocumen
   bool FNeedResyncSelPageIndex = false;
   bool FForceUpdate = false;
   double FDevicePixelRatio = 1;
-  std::unique_ptr<TdxPDFViewerCustomDocument> FDocument;
+  // The view's own document, or none for a view of another view's document.
+  std::unique_ptr<TdxPDFViewerCustomDocument> FOwnedDocument;
+  TdxPDFViewerCustomDocument* FDocument = nullptr;
 };

@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include "viewer/find_panel_view_info.h"
 #include "viewer/find_strings.h"
+#include "viewer/menus/viewer_popup_menus.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_text_search.h"
@@ -424,14 +424,5 @@ void TdxPDFViewerFindPanel::SetProgress(int percent) {
 }
 
 void TdxPDFViewerFindPanel::ShowOptionsMenu(QPoint globalPoint) {
-  QMenu menu(this);
-  QAction* caseSensitive = menu.addAction(FindText(sdxPDFViewerFindPanelOptionsCaseSensitive));
-  caseSensitive->setCheckable(true);
-  caseSensitive->setChecked(FOptions->CaseSensitive());
-  QAction* wholeWords = menu.addAction(FindText(sdxPDFViewerFindPanelOptionsWholeWords));
-  wholeWords->setCheckable(true);
-  wholeWords->setChecked(FOptions->WholeWords());
-  QAction* chosen = menu.exec(globalPoint);
-  if (chosen == caseSensitive) FOptions->SetCaseSensitive(caseSensitive->isChecked());
-  if (chosen == wholeWords) FOptions->SetWholeWords(wholeWords->isChecked());
+  TdxPDFViewerFindPanelOptionsPopupMenu(FViewer).Popup(globalPoint);
 }

@@ -1,7 +1,10 @@
 #include "viewer/pdf_viewer.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -10,14 +13,24 @@
 #include <QUrl>
 #include <cmath>
 
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
 #include "viewer/dialogs/dialog_strings.h"
 #include "viewer/dialogs/password_dialog.h"
+#include "viewer/document_hit_test.h"
 #include "viewer/editing_controller.h"
 #include "viewer/find_panel.h"
 #include "viewer/hyperlink_view_info.h"
+#include "viewer/menus/popup_menu_strings.h"
+#include "viewer/menus/viewer_popup_menus.h"
+#include "viewer/navigation/attachment_folder.h"
+#include "viewer/navigation/document_outline_list.h"
+#include "viewer/navigation/navigation_pane.h"
+#include "viewer/navigation/navigation_pane_pages.h"
+#include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_document_state.h"
@@ -46,6 +59,10 @@ TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomVi
   FController = std::make_unique<TdxPDFViewerController>(this);
   FTextSearch = std::make_unique<TdxPDFViewerTextSearch>(this);
   FFindPanel = std::make_unique<TdxPDFViewerFindPanel>(this);
+  // Attachment folders a crashed run left behind go before this run writes any.
+  TdxPDFViewerAttachmentFolder::RemoveStaleFolders();
+  FAttachmentFolder = std::make_unique<TdxPDFViewerAttachmentFolder>();
+  FNavigationPane = new TdxPDFViewerNavigationPane(this);
   FLayoutCalculator = CreateLayoutCalculator();
   FMinZoomFactor = GetDefaultMinZoomFactor();
   SetOptionsBehavior({pobKeyNavigation, pobThumbTracking});
@@ -71,6 +88,11 @@ TdxPDFCustomViewer::~TdxPDFCustomViewer() {
   FDocument->OnLoaded = nullptr;
   FDocument->OnUnloaded = nullptr;
   FDocument->OnGetPassword = nullptr;
+  FPopupMenu.reset();
+  // The pane's thumbnails wait for their render before the document goes.
+  delete FNavigationPane;
+  FNavigationPane = nullptr;
+  FOutlines.reset();
   FFindPanel.reset();
   FTextSearch.reset();
   FController.reset();
@@ -143,6 +165,10 @@ void TdxPDFCustomViewer::Clear() {
   {
     TdxScopeExit reset([this] { FIsDocumentClearing = false; });
     TdxPDFDocumentCustomViewer::Clear();
+    if (FNavigationPane) FNavigationPane->Clear();
+    FOutlines.reset();
+    // What was written of the document's attachments goes with it.
+    if (FAttachmentFolder) FAttachmentFolder->Remove();
     if (FController) FController->Clear();
     FHighlights.Clear();
     FSelection.Clear();
@@ -161,6 +187,9 @@ void TdxPDFCustomViewer::DocumentUnloaded() {
 }
 
 void TdxPDFCustomViewer::DocumentUnloadedHook() {
+  // Nothing of the pane may hold the document's objects once it clears.
+  if (FNavigationPane) FNavigationPane->Clear();
+  FOutlines.reset();
   ClearSelection();
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
 }
@@ -176,6 +205,8 @@ void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
     SetSelPageIndex(PageCount() > 0 ? 0 : -1);
     ClearViewStateHistory();
   }
+  FOutlines.reset();
+  if (FNavigationPane) FNavigationPane->Refresh(false);
   if (OnDocumentLoaded) OnDocumentLoaded(sender, info);
 }
 
@@ -569,6 +600,7 @@ void TdxPDFCustomViewer::DoZoomModeChanged() {
 }
 
 void TdxPDFCustomViewer::DoSelectedPageChanged() {
+  if (FNavigationPane) FNavigationPane->Thumbnails().SyncWithCurrentPage();
   TdxPDFDocumentCustomViewer::DoSelectedPageChanged();
 }
 
@@ -760,7 +792,132 @@ void TdxPDFCustomViewer::contextMenuEvent(QContextMenuEvent* event) {
     event->ignore();
     return;
   }
-  TdxPDFDocumentCustomViewer::contextMenuEvent(event);
+  event->accept();
+  if (TdxPDFViewerCustomPopupMenu* menu = CreatePopupMenu(event->pos()))
+    menu->Popup(event->globalPos());
+}
+
+TdxPDFViewerCustomPopupMenu* TdxPDFCustomViewer::CreatePopupMenu(QPoint clientPoint) {
+  TdxPDFViewerDocumentHitTest& hitTest = FController->HitTest();
+  hitTest.Recalculate(clientPoint);
+  std::unique_ptr<TdxPDFViewerCustomPopupMenu> menu;
+  if (hitTest.HitAtSelection() && hitTest.HitAtText())
+    menu = std::make_unique<TdxPDFViewerTextPopupMenu>(this);
+  else if (hitTest.HitAtSelection() && hitTest.HitAtImage())
+    menu = std::make_unique<TdxPDFViewerImagePopupMenu>(this);
+  else if (hitTest.HitAtAttachment())
+    menu = std::make_unique<TdxPDFViewerAttachmentPopupMenu>(this);
+  else
+    menu = std::make_unique<TdxPDFViewerPagePopupMenu>(this);
+  FPopupMenu = std::move(menu);
+  FPopupMenu->Initialize();
+  return FPopupMenu.get();
+}
+
+// The navigation pane.
+
+TdxPDFViewerOptionsNavigationPane& TdxPDFCustomViewer::OptionsNavigationPane() const {
+  return FNavigationPane->Options();
+}
+
+void TdxPDFCustomViewer::UpdateNavigationPaneBounds() {
+  if (!FNavigationPane || FDestroying) return;
+  const int width = FNavigationPane->Width();
+  const bool maximized = width > 0 && FNavigationPane->IsMaximized();
+  const QMargins margins(maximized ? this->width() : width, 0, 0, 0);
+  if (viewportMargins() != margins) setViewportMargins(margins);
+  const QRect bounds =
+      width > 0 ? QRect(0, 0, maximized ? this->width() : width, height()) : QRect();
+  if (FNavigationPane->geometry() != bounds) FNavigationPane->setGeometry(bounds);
+  FNavigationPane->setVisible(!bounds.isEmpty());
+}
+
+bool TdxPDFCustomViewer::event(QEvent* event) {
+  const bool result = TdxPDFDocumentCustomViewer::event(event);
+  if (event->type() == QEvent::Resize && FNavigationPane) FNavigationPane->Recalculate();
+  return result;
+}
+
+TdxPDFDocumentOutlineList* TdxPDFCustomViewer::Outlines() {
+  if (!IsDocumentLoaded()) return nullptr;
+  if (!FOutlines) {
+    FOutlines = std::make_unique<TdxPDFDocumentOutlineList>();
+    FOutlines->Populate(FDocument->Catalog());
+  }
+  return FOutlines.get();
+}
+
+bool TdxPDFCustomViewer::CanUseFindPanel() const {
+  return IsDocumentLoaded() && FFindPanel && FFindPanel->Options().DisplayMode() == fpdmManual;
+}
+
+// Attachments and printing chosen pages.
+
+bool TdxPDFCustomViewer::DoConfirmOpenAttachment(const QString& fileName) {
+  if (OnConfirmOpenAttachment) return OnConfirmOpenAttachment(fileName);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                  PopupMenuText(sdxPDFViewerAttachmentMayExecute),
+                  QMessageBox::Open | QMessageBox::Cancel, window());
+  box.setInformativeText(fileName);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Open;
+}
+
+QString TdxPDFCustomViewer::DoGetAttachmentSaveFileName(const QString& proposedName) {
+  if (OnGetAttachmentSaveFileName) return OnGetAttachmentSaveFileName(proposedName);
+  // Only the base name is proposed; the dialog asks before overwriting.
+  return QFileDialog::getSaveFileName(
+      QApplication::activeWindow() ? QApplication::activeWindow() : window(), QString(),
+      proposedName, "*.*");
+}
+
+void TdxPDFCustomViewer::OpenAttachment(TdxPDFFileAttachment* attachment) {
+  if (!attachment || !IsDocumentLoaded()) return;
+  bool handled = false;
+  if (OnAttachmentOpen) OnAttachmentOpen(this, attachment, handled);
+  if (handled) return;
+  const TBytes data = attachment->FileSpecification()->FileData() ? attachment->Data() : TBytes();
+  const std::string name = attachment->FileName();
+  std::string path;
+  try {
+    path = FAttachmentFolder->Write(name, data);
+  } catch (const std::exception& error) {
+    QMessageBox::warning(window(), QApplication::applicationDisplayName(),
+                         QString::fromStdString(error.what()));
+    return;
+  }
+  const QString shown = QString::fromStdString(path.substr(path.find_last_of('/') + 1));
+  if (TdxPDFViewerAttachmentFolder::MayExecute(path, data) && !DoConfirmOpenAttachment(shown))
+    return;
+  // The desktop's handler for the file, never a shell command line.
+  DoOpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void TdxPDFCustomViewer::SaveAttachment(TdxPDFFileAttachment* attachment) {
+  if (!attachment || !IsDocumentLoaded()) return;
+  bool handled = false;
+  if (OnAttachmentSave) OnAttachmentSave(this, attachment, handled);
+  if (handled) return;
+  const QString fileName =
+      DoGetAttachmentSaveFileName(QString::fromStdString(attachment->FileName()));
+  if (fileName.isEmpty()) return;
+  const TBytes data = attachment->FileSpecification()->FileData() ? attachment->Data() : TBytes();
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) !=
+          qint64(data.size()))
+    QMessageBox::warning(window(), QApplication::applicationDisplayName(), file.errorString());
+}
+
+void TdxPDFCustomViewer::PrintPages(const std::vector<int>& pageNumbers) {
+  if (!CanPrint() || pageNumbers.empty()) return;
+  if (OnPrintPages) {
+    OnPrintPages(this, pageNumbers);
+    return;
+  }
+  ExecutePrintDialog(FDocument, CurrentPageIndex(), RotationAngle(), this, pageNumbers);
 }
 
 // Selecting and finding.

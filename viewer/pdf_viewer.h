@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/document/document.h"
 #include "viewer/document_custom_viewer.h"
@@ -13,6 +14,12 @@
 
 class QUrl;
 class TStream;
+class TdxPDFDocumentOutlineList;
+class TdxPDFFileAttachment;
+class TdxPDFViewerAttachmentFolder;
+class TdxPDFViewerCustomPopupMenu;
+class TdxPDFViewerNavigationPane;
+class TdxPDFViewerOptionsNavigationPane;
 class TdxPDFViewerController;
 class TdxPDFViewerFindPanel;
 class TdxPDFViewerOptionsFindPanel;
@@ -103,6 +110,30 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void ShowFindPanel();
   void HideFindPanel();
   bool IsFindPanelVisible() const;
+  // The find command can be offered: a document and a panel shown on demand.
+  bool CanUseFindPanel() const;
+
+  // The navigation pane at the left edge, and its options.
+  TdxPDFViewerNavigationPane* NavigationPane() const { return FNavigationPane; }
+  TdxPDFViewerOptionsNavigationPane& OptionsNavigationPane() const;
+  // Places the pane and leaves the rest of the control to the pages.
+  void UpdateNavigationPaneBounds();
+  // The loaded document's bookmarks, built on first request; null without a document.
+  TdxPDFDocumentOutlineList* Outlines();
+  // The attachment written into the document's private folder and handed to
+  // the desktop (a type the desktop may run only after a question); nothing
+  // for null or when OnAttachmentOpen handled it.
+  void OpenAttachment(TdxPDFFileAttachment* attachment);
+  // The attachment saved where the user chooses; the dialog proposes its safe base name.
+  void SaveAttachment(TdxPDFFileAttachment* attachment);
+  TdxPDFViewerAttachmentFolder& AttachmentFolder() const { return *FAttachmentFolder; }
+  // Prints exactly these page numbers (from 1) when printing is possible.
+  void PrintPages(const std::vector<int>& pageNumbers);
+  // The context menu the client point asks for (text or image in the
+  // selection, an attachment, else the page menu), built.
+  TdxPDFViewerCustomPopupMenu* CreatePopupMenu(QPoint clientPoint);
+  virtual bool DoConfirmOpenAttachment(const QString& fileName);
+  virtual QString DoGetAttachmentSaveFileName(const QString& proposedName);
   // (The preview's option sets stay reachable as TdxCustomPreview::Options...)
 
   // Option changes: a hard change relays out, a light one repaints.
@@ -133,6 +164,15 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // search by raising the silent abort.
   std::function<void(int pageIndex, int percent)> OnSearchProgress;
   std::function<void()> OnSelectionChanged;
+  // Before an attachment opens or is saved; set handled to do nothing more.
+  std::function<void(TdxPDFCustomViewer*, TdxPDFFileAttachment*, bool& handled)> OnAttachmentOpen;
+  std::function<void(TdxPDFCustomViewer*, TdxPDFFileAttachment*, bool& handled)> OnAttachmentSave;
+  // Replace the question before opening a runnable type, and the save
+  // dialog (an empty name cancels) (tests, hosts).
+  std::function<bool(const QString& fileName)> OnConfirmOpenAttachment;
+  std::function<QString(const QString& proposedName)> OnGetAttachmentSaveFileName;
+  // Printing chosen pages; without it the print dialog opens with them.
+  std::function<void(TdxPDFCustomViewer*, const std::vector<int>& pageNumbers)> OnPrintPages;
 
   virtual bool DoGetPassword(std::string& password);
   virtual bool DoHyperlinkClick(const std::string& uri);
@@ -183,6 +223,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void resizeEvent(QResizeEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void CalculateLayout(TdxChangeType type) override;
+  bool event(QEvent* event) override;
 
  private:
   void Load(const std::function<void()>& load);
@@ -199,6 +240,11 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::unique_ptr<TdxPDFViewerController> FController;
   std::unique_ptr<TdxPDFViewerTextSearch> FTextSearch;
   std::unique_ptr<TdxPDFViewerFindPanel> FFindPanel;
+  // A child widget; deleted first in the destructor.
+  TdxPDFViewerNavigationPane* FNavigationPane = nullptr;
+  std::unique_ptr<TdxPDFDocumentOutlineList> FOutlines;
+  std::unique_ptr<TdxPDFViewerAttachmentFolder> FAttachmentFolder;
+  std::unique_ptr<TdxPDFViewerCustomPopupMenu> FPopupMenu;
   TdxPDFViewerHighlights FHighlights;
   TdxPDFViewerSelectionInfo FSelection;
   // The picture kept on screen while a load runs.

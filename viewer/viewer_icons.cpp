@@ -42,6 +42,15 @@ constexpr TGlyph Glyphs[] = {
     {"zoom-fit-width", "\u2194", 0xFFD35230},
     {"application-pdf", "PDF", 0xFFC62828},
     {"pin", "\u2022", 0xFF8C8C8C},
+    {"edit-copy", "\u2398", 0xFF3C3C3C},
+    {"view-preview", "\u25A6", 0xFF2F6FB5},
+    {"bookmarks", "\u2691", 0xFFC62828},
+    {"mail-attachment", "\u2702", 0xFF5A5A5A},
+    {"go-down", "\u25BE", 0xFF2F6FB5},
+    {"window-minimize", "\u2013", 0xFF5A5A5A},
+    {"window-maximize", "\u25A1", 0xFF5A5A5A},
+    {"window-restore", "\u2750", 0xFF5A5A5A},
+    {"open-menu", "\u2630", 0xFF5A5A5A},
 };
 
 QPixmap DrawGlyph(const TGlyph& glyph, int size) {

@@ -87,8 +87,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 QRect FindPage(const QImage& shot) {
   auto gray = [&](int x, int y) { return qGray(shot.pixel(x, y)); };
   int row = shot.height() / 2, column = shot.width() / 2;
-  // The document area's colour, beside the pages at the left.
-  int background = gray(3, row);
+  // The document area's colour, beside the pages at the left (right of the
+  // navigation pane's strip of buttons).
+  int background = gray(60, row);
   auto isBackground = [&](int value) { return std::abs(value - background) <= 6; };
   if (isBackground(gray(column, row))) row += 100;
   // Background only where eight pixels in a row have its colour: text does not.

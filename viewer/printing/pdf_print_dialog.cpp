@@ -459,9 +459,13 @@ void TdxPDFPrintDialog::done(int result) {
 }
 
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent) {
+                        QWidget* parent, const std::vector<int>& pages) {
   if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
   TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent);
+  if (!pages.empty()) {
+    dialog.edPageRanges->setText(QString::fromStdString(TdxPageRangeText::Write(pages)));
+    dialog.rbtnPageRanges->setChecked(true);
+  }
   dialog.exec();
   return dialog.Printed();
 }

@@ -114,6 +114,7 @@ class TdxPDFPrintDialog : public QDialog {
 
 // The print command of the viewer and the application: the dialog for the
 // document at the view's page and rotation, shown only when the document
-// may be printed; whether it printed.
+// may be printed; whether it printed. pages (from 1), when given, are the
+// page range offered.
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
-                        QWidget* parent);
+                        QWidget* parent, const std::vector<int>& pages = {});

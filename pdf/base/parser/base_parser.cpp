@@ -41,6 +41,7 @@ void TdxPDFBaseParser::SetData(std::shared_ptr<const void> owner, const uint8_t*
   FData = data;
   FDataLength = data ? length : 0;
   FNestingLevel = 0;
+  FIncompleteArrays.clear();
   FCurrent = 0;
   FCurrentPosition = 0;
   FStoredCurrentPosition = 0;
@@ -464,6 +465,13 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadHexadecimalString(bool isPanose) {
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadArray() {
   TNestingScope scope(*this);
   int64_t afterBracket = FCurrentPosition + 1;
+  // Known to be incomplete: read again, unclosed arrays nested in unclosed
+  // dictionaries would double the work per level.
+  if (!FIncompleteArrays.empty() && FIncompleteArrays.count(FCurrentPosition) != 0) {
+    SetCurrentPosition(afterBracket);
+    return nullptr;
+  }
+  const int64_t start = FCurrentPosition;
   if (!MoveForward()) TdxPDFUtils::Abort();
   auto array = MakeRef<TdxPDFArray>();
   for (;;) {
@@ -477,6 +485,7 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadArray() {
     array->Add(std::move(element));
   }
   // Incomplete: the caller goes on right after the bracket.
+  FIncompleteArrays.insert(start);
   SetCurrentPosition(afterBracket);
   return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/objects/referenced_object.h"
@@ -168,6 +169,8 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
 
   std::shared_ptr<const void> FDataOwner;
   int FNestingLevel = 0;
+  // Where arrays without their "]" start in the data: each is read once.
+  std::unordered_set<int64_t> FIncompleteArrays;
 };
 
 using TdxPDFBaseParserPtr = RefPtr<TdxPDFBaseParser>;

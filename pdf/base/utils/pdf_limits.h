@@ -311,6 +311,19 @@ struct TdxPDFLimits {
   // Coordinates of generated appearances stay within what readers accept.
   static constexpr double MaxAnnotationCoordinate = 1e7;
 
+  // --- Form data files -------------------------------------------------------
+
+  // Bytes of a form data file (FDF, XFDF, XML, text) that are read (64 MiB):
+  // real files hold field values and are a few kilobytes; a larger one is
+  // refused before it is held. A variable so that tests can lower it.
+  static inline int64_t MaxFormDataSize = int64_t(64) << 20;
+  // Nodes a form data file may create (2^18): far above any real form, and
+  // each node is a name and a value list in memory.
+  static constexpr int64_t MaxFormDataNodes = int64_t(1) << 18;
+  // Levels of a form data tree: the fields of a document nest no deeper than
+  // MaxFieldDepth; a dotted name or FDF /Kids deeper than this fails the read.
+  static constexpr int MaxFormDataDepth = 64;
+
   // --- Printing -------------------------------------------------------------
 
   // Page numbers one page-range text may stand for, and sheets one print job

@@ -302,6 +302,17 @@ TEST(StructureParser, NestingIsCapped) {
   EXPECT_EQ(ReadOne(std::string(20000, '<')), "<<>>");
 }
 
+TEST(StructureParser, UnclosedArraysInsideUnclosedDictionariesAreReadOnce) {
+  // Each unclosed array is read again from after its bracket by the
+  // dictionary around it: read in full every time, 200 levels would never end.
+  std::string levels;
+  for (int i = 0; i < 200; ++i) levels += "<</K [";
+  levels += " ";
+  EXPECT_EQ(ReadOne(levels), "<<>>");
+  EXPECT_EQ(ReadOne("[" + levels + "]"), "nil");
+  EXPECT_EQ(ReadOne("<</A [1 <</B [2>> /C 3>>"), "<<>>");
+}
+
 TEST(StructureParser, UsesTheRepositoryForDictionaries) {
   TestRepository repository;
   EXPECT_EQ(ReadOne("<</A <</B 1>>>>", nullptr, &repository), "<</A <</B 1>>>>");

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One embedded file of a fixture: the name as the file gives it (any bytes),
+// its content and description.
+struct TEmbeddedFileSpec {
+  std::string Name;
+  std::string Data;
+  std::string Description;
+};
+
+// pageCount pages of 200 x 300 points, each filled with a gray that
+// differs by page, and a black bar whose height grows with the page number.
+// With outline, the bookmarks (page numbers from 1):
+//   A -> 2 (children A1 -> 3 (child A1a -> 4), A2 -> 6 /XYZ)
+//   B -> 8, red, bold and italic
+//   C -> page index 99 (none of the document)
+//   D (no destination; child D1 -> 10)
+// The embedded files go into the /EmbeddedFiles name tree in the given order.
+std::string WriteNavigationFixture(const QTemporaryDir& folder, int pageCount, bool outline,
+                                   const std::vector<TEmbeddedFileSpec>& files,
+                                   const std::string& name = "navigation.pdf");

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "pdf/document/document.h"
+#include "tests/support/corpus.h"
+#include "tests/support/render_agreement.h"
+#include "tests/viewer/navigation/navigation_fixture.h"
+#include "tests/viewer/pdf_viewer_test_support.h"
+#include "viewer/navigation/document_outline_list.h"
+#include "viewer/navigation/navigation_pane.h"
+#include "viewer/navigation/navigation_pane_pages.h"
+#include "viewer/navigation/page_thumbnail_viewer.h"
+
+namespace {
+
+class Thumbnails : public ::testing::Test {
+ protected:
+  void Load(int pages) {
+    FViewer.OptionsNavigationPane().SetVisible(true);
+    ShowViewer(FViewer, 900, 700);
+    FViewer.LoadFromFile(WriteNavigationFixture(FFolder, pages, false, {}));
+    FViewer.OptionsNavigationPane().SetActivePage(apThumbnails);
+  }
+  TdxPDFDocumentPageThumbnailViewer& View() {
+    return FViewer.NavigationPane()->Thumbnails().ThumbnailViewer();
+  }
+  std::vector<int> VisiblePages() {
+    std::vector<int> result;
+    for (int i = 0; i < View().PageCount(); ++i)
+      if (View().IsPageVisible(i)) result.push_back(i);
+    return result;
+  }
+  // Every visible thumbnail has its bitmap, at its own width.
+  bool VisibleRendered() {
+    for (int i : VisiblePages()) {
+      const TdxPDFDocumentViewerCacheItem* item = View().Renderer()->Storage().GetItem(i);
+      if (!item || item->Bitmap.isNull() ||
+          std::abs(item->Bitmap.width() - View().ImageBounds(i).width()) > 1)
+        return false;
+    }
+    return !VisiblePages().empty();
+  }
+
+  QTemporaryDir FFolder;
+  TdxPDFViewer FViewer;
+};
+
+TEST_F(Thumbnails, RenderedInTheBackgroundOnlyTheVisibleOnesKept) {
+  Load(60);
+  ASSERT_TRUE(View().isVisible());
+  EXPECT_NE(dynamic_cast<TdxPDFDocumentPageThumbnailViewer::TRenderer*>(View().Renderer()),
+            nullptr);
+  EXPECT_EQ(View().ThumbnailSize(), 160);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  const std::vector<int> first = VisiblePages();
+  ASSERT_LT(first.back(), 40);
+  auto& storage = View().Renderer()->Storage();
+  for (int i = 0; i < View().PageCount(); ++i)
+    EXPECT_EQ(storage.IsWanted(i), View().IsPageVisible(i)) << i;
+  EXPECT_EQ(storage.MainCount(), int(first.size()));
+  // Scrolled to the end: the first pages leave the main store.
+  View().verticalScrollBar()->setValue(View().verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  EXPECT_FALSE(View().IsPageVisible(0));
+  EXPECT_FALSE(storage.IsWanted(0));
+  EXPECT_TRUE(storage.GetBitmap(0).isNull());
+  EXPECT_EQ(storage.MainCount(), int(VisiblePages().size()));
+}
+
+TEST_F(Thumbnails, PixelsAgreeWithTheToolsRenderingAtTheirSize) {
+  Load(4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  for (int index : {0, 3}) {
+    const QImage bitmap =
+        View().Renderer()->Storage().GetBitmap(index).convertToFormat(QImage::Format_RGB32);
+    RenderAgreement::TGrayImage ours;
+    ours.Width = bitmap.width();
+    ours.Height = bitmap.height();
+    for (int y = 0; y < bitmap.height(); ++y)
+      for (int x = 0; x < bitmap.width(); ++x) {
+        const QRgb pixel = bitmap.pixel(x, y);
+        ours.Pixels.push_back(static_cast<uint8_t>(
+            std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel))));
+      }
+    // The page is 200 points wide.
+    const double dpi = bitmap.width() * 72.0 / 200;
+    const RenderAgreement::TGrayImage tool =
+        RenderAgreement::RenderWithTool(QV_TOOL_PATH, FViewer.Document()->LoadInfo().FileName,
+                                        index + 1, dpi, FFolder.path().toStdString());
+    ASSERT_FALSE(tool.IsEmpty()) << FViewer.Document()->LoadInfo().FileName << " dpi " << dpi;
+    EXPECT_LE(RenderAgreement::BlockDifference(ours, tool), RenderAgreement::Tolerance)
+        << "page " << index + 1 << " at " << bitmap.width() << " pixels";
+  }
+}
+
+TEST_F(Thumbnails, SelectionFollowsTheViewerAndNeverOutlivesItsPages) {
+  Load(12);
+  FViewer.GoToPage(5, false);
+  EXPECT_EQ(View().SelPageIndex(), 5);
+  EXPECT_TRUE(View().IsPageSelected(5));
+  EXPECT_TRUE(View().IsPageVisible(5));
+  // A click on a thumbnail moves the viewer.
+  View().EnsurePageVisible(1);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().ImageBounds(1).center());
+  EXPECT_EQ(FViewer.CurrentPageIndex(), 1);
+  // Shift+click selects the range from the anchor; Ctrl+click takes one out.
+  View().EnsurePageVisible(3);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    View().ImageBounds(3).center());
+  EXPECT_EQ(View().GetSelectedPageNumbers(), (std::vector<int>{2, 3, 4}));
+  View().EnsurePageVisible(2);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    View().ImageBounds(2).center());
+  EXPECT_EQ(View().GetSelectedPageNumbers(), (std::vector<int>{2, 4}));
+  View().SetSelectedPages({8, 9, 10, 11});
+  View().SaveSelection();
+  // Pages deleted: no selected index is left beyond the new count.
+  FViewer.Document()->Pages().Delete(std::vector<int>{11, 10, 9, 8, 7, 6});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(View().PageCount(), 6);
+  for (int index : View().SelectedPages()) EXPECT_LT(index, 6);
+  View().RestoreSelection();
+  for (int index : View().SelectedPages()) EXPECT_LT(index, 6);
+  // A new document: size back to the minimum, nothing selected.
+  View().SetThumbnailSize(400);
+  FViewer.LoadFromFile(WriteNavigationFixture(FFolder, 3, false, {}, "other.pdf"));
+  EXPECT_EQ(View().ThumbnailSize(), 160);
+  EXPECT_EQ(View().PageCount(), 3);
+}
+
+TEST(ThumbnailSize, ClampedAndStepped) {
+  TdxPDFDocumentPageThumbnailViewer view;
+  int changes = 0;
+  view.OnThumbnailSizeChanged = [&] { ++changes; };
+  view.SetThumbnailSize(100);
+  EXPECT_EQ(view.ThumbnailSize(), 160);
+  EXPECT_EQ(changes, 0);
+  view.SetThumbnailSize(5000);
+  EXPECT_EQ(view.ThumbnailSize(), 1000);
+  view.SetThumbnailSize(1000);
+  EXPECT_EQ(changes, 1);
+}
+
+// Bookmarks of real files: the destination page becomes current.
+TEST(BookmarksCorpus, FollowingABookmarkMakesItsPageCurrent) {
+  QV_REQUIRE_CORPUS();
+  for (const char* name :
+       {"qpdf/qpdf__page-labels-and-outlines.pdf", "qpdf/qpdf__outlines-split-11-20.pdf",
+        "qpdf/qpdf__outlines-with-old-root-dests.pdf"}) {
+    SCOPED_TRACE(name);
+    TdxPDFViewer viewer;
+    viewer.OptionsNavigationPane().SetVisible(true);
+    ShowViewer(viewer, 900, 700);
+    viewer.LoadFromFile(TestCorpus::Root() + "/" + name);
+    TdxPDFViewerBookmarks& bookmarks = viewer.NavigationPane()->Bookmarks();
+    TdxPDFDocumentOutlineList* list = viewer.Outlines();
+    ASSERT_TRUE(list && !list->IsEmpty());
+    ASSERT_EQ(bookmarks.Tree().topLevelItemCount() > 0, true);
+    int followed = 0;
+    for (QTreeWidgetItemIterator it(&bookmarks.Tree()); *it; ++it) {
+      TdxPDFDocumentOutlineItem* item = bookmarks.Tree().ItemOf(*it);
+      const int page = list->PageNumber(list->IndexOf(item));
+      if (page == 0) continue;
+      // From another page, so that the move is seen.
+      viewer.GoToPage(page == 1 ? viewer.PageCount() - 1 : 0, false);
+      bookmarks.Tree().clearSelection();
+      bookmarks.Tree().setCurrentItem(*it);
+      bookmarks.GoToBookmark();
+      EXPECT_EQ(viewer.CurrentPageIndex(), page - 1) << item->Title().toStdString();
+      ++followed;
+    }
+    EXPECT_GT(followed, 0);
+  }
+}
+
+}  // namespace

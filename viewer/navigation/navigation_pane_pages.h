@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QListWidget>
+#include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+#include "viewer/navigation/navigation_pane_page.h"
+
+class QSlider;
+class TdxPDFDocumentOutlineItem;
+class TdxPDFDocumentOutlineList;
+class TdxPDFDocumentPageThumbnailViewer;
+class TdxPDFFileAttachment;
+class TdxPDFViewerBookmarks;
+class TdxPDFViewerAttachments;
+
+// The page thumbnails, kept in step with the viewer's page both ways, with
+// a size track bar and commands to print and rotate the selected pages.
+class TdxPDFViewerThumbnails : public TdxPDFViewerNavigationPanePage {
+ public:
+  explicit TdxPDFViewerThumbnails(TdxPDFViewerNavigationPane* pane);
+  ~TdxPDFViewerThumbnails() override;
+
+  TdxPDFViewerNavigationPaneActivePage Kind() const override { return apThumbnails; }
+  QString GetCaption() const override;
+  TdxPDFViewerOptionsNavigationPage& Options() const override;
+  // Visible unless switched off: it shows any document.
+  bool IsVisible() const override;
+  bool IsEmpty() const override { return false; }
+  void Clear() override;
+  void Populate() override;
+  QWidget* Control() const override;
+  void SetControlBounds(const QRect& rect) override;
+  void CreateToolBarCells(TdxPDFViewerNavigationPaneToolBarViewInfo& toolBar) override;
+  void ToolBarLaidOut(const QRect& freeArea) override;
+  std::unique_ptr<TdxPDFViewerCustomPopupMenu> CreateOptionsMenu() const override;
+
+  TdxPDFDocumentPageThumbnailViewer& ThumbnailViewer() const { return *FViewer; }
+  QSlider& SizeTrackBar() const { return *FSizeTrackBar; }
+  void EnlargePageThumbnails();
+  void ReducePageThumbnails();
+  bool CanEnlargePageThumbnails() const;
+  bool CanReducePageThumbnails() const;
+  // Prints exactly the selected pages, when printing is possible.
+  void PrintPages();
+  // The rotate-pages dialog with the selected pages; the selection stays.
+  void RotatePages();
+  // Selects the viewer's current page (the thumbnails visible, no animated scroll).
+  void SyncWithCurrentPage();
+
+ protected:
+  QIcon DefaultGlyph() const override;
+
+ private:
+  // The thumbnails' selection event: the viewer follows.
+  void ThumbnailSelected(int index);
+
+  std::unique_ptr<TdxPDFViewerOptionsNavigationPage> FOptions;
+  TdxPDFDocumentPageThumbnailViewer* FViewer;
+  QSlider* FSizeTrackBar;
+  int FLockCount = 0;
+};
+
+// The outline as a tree; a click or Enter on a bookmark goes to it.
+class TdxPDFViewerBookmarkTreeView : public QTreeWidget {
+ public:
+  explicit TdxPDFViewerBookmarkTreeView(TdxPDFViewerBookmarks* page);
+  // The outline item of a node, or null.
+  TdxPDFDocumentOutlineItem* ItemOf(QTreeWidgetItem* node) const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  TdxPDFViewerBookmarks* FPage;
+  QTreeWidgetItem* FPressedNode = nullptr;
+};
+
+class TdxPDFViewerBookmarks : public TdxPDFViewerNavigationPanePage {
+ public:
+  explicit TdxPDFViewerBookmarks(TdxPDFViewerNavigationPane* pane);
+  ~TdxPDFViewerBookmarks() override;
+
+  TdxPDFViewerNavigationPaneActivePage Kind() const override { return apBookmarks; }
+  QString GetCaption() const override;
+  TdxPDFViewerOptionsNavigationPage& Options() const override;
+  TdxPDFViewerOptionsBookmarks& BookmarksOptions() const { return *FOptions; }
+  bool IsEmpty() const override;
+  void Clear() override;
+  void Populate() override;
+  QWidget* Control() const override;
+  void CreateToolBarCells(TdxPDFViewerNavigationPaneToolBarViewInfo& toolBar) override;
+  std::unique_ptr<TdxPDFViewerCustomPopupMenu> CreateOptionsMenu() const override;
+  void UpdateTextSize() override;
+
+  TdxPDFViewerBookmarkTreeView& Tree() const { return *FTree; }
+  void GoToBookmark();
+  void ExpandCurrentBookmark();
+  void ExpandCollapseTopLevelBookmarks();
+  void PrintPages();
+  void PrintSections();
+  bool CanExpandCurrentBookmark() const;
+  bool HasSelection() const;
+  bool IsAnyBookmarkExpanded() const;
+
+ protected:
+  QIcon DefaultGlyph() const override;
+
+ private:
+  void Print(bool sections);
+  std::vector<const TdxPDFDocumentOutlineItem*> SelectedItems() const;
+
+  std::unique_ptr<TdxPDFViewerOptionsBookmarks> FOptions;
+  TdxPDFViewerBookmarkTreeView* FTree;
+};
+
+// The attachments in file-name order (ordinal, case-sensitive), with the
+// desktop's icon for each type and a hint of name, description, date, size.
+class TdxPDFViewerAttachmentFileList : public QListWidget {
+ public:
+  explicit TdxPDFViewerAttachmentFileList(TdxPDFViewerAttachments* page);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  TdxPDFViewerAttachments* FPage;
+};
+
+class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
+ public:
+  explicit TdxPDFViewerAttachments(TdxPDFViewerNavigationPane* pane);
+  ~TdxPDFViewerAttachments() override;
+
+  TdxPDFViewerNavigationPaneActivePage Kind() const override { return apAttachments; }
+  QString GetCaption() const override;
+  TdxPDFViewerOptionsNavigationPage& Options() const override;
+  bool IsEmpty() const override;
+  void Clear() override;
+  void Populate() override;
+  QWidget* Control() const override;
+  void CreateToolBarCells(TdxPDFViewerNavigationPaneToolBarViewInfo& toolBar) override;
+
+  TdxPDFViewerAttachmentFileList& FileList() const { return *FList; }
+  // The listed attachments in their order.
+  const std::vector<TdxPDFFileAttachment*>& Items() const { return FItems; }
+  TdxPDFFileAttachment* FocusedAttachment() const;
+  // An item is focused: opening and saving are possible.
+  bool HasAttachments() const { return FocusedAttachment() != nullptr; }
+  void OpenAttachment();
+  void SaveAttachment();
+  // The lines of an attachment's hint.
+  static QString HintText(const TdxPDFFileAttachment& attachment);
+
+ protected:
+  QIcon DefaultGlyph() const override;
+
+ private:
+  std::unique_ptr<TdxPDFViewerOptionsNavigationPage> FOptions;
+  TdxPDFViewerAttachmentFileList* FList;
+  std::vector<TdxPDFFileAttachment*> FItems;
+};
