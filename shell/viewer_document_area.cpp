@@ -39,6 +39,8 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   FPrinterPage.CenterOnPageH = FPrinterPage.CenterOnPageV = true;
   FPrinterPage.Orientation = poAuto;
   FPrinterPage.ScaleMode = smFit;
+  // Users fill in forms in place.
+  FViewer->OptionsForm()->SetAllowEdit(true);
   // The navigation pane beside the pages: thumbnails, bookmarks, attachments.
   FViewer->OptionsNavigationPane().SetVisible(true);
   FActions = std::make_unique<TdxPDFViewerActionList>(FViewer);

@@ -62,6 +62,7 @@ void TdxPDFViewerDocumentHitTest::Calculate(QPoint point, bool waitForPage) {
   auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(pageIndex));
   if (!FViewer->IsZooming()) {
     FHitContentObject = page->CellAt(point);
+    FCellsGeneration = FViewer->CellsGeneration();
     if (FHitContentObject) {
       FHitCode |= FHitContentObject->HitCode();
       if (FHitContentObject->HitCode() & HitAttachment)
@@ -99,13 +100,17 @@ void TdxPDFViewerDocumentHitTest::CalculateContent(int pageIndex) {
     FHitCode |= HitText;
 }
 
+TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerDocumentHitTest::HitContentObject() const {
+  return FCellsGeneration == FViewer->CellsGeneration() ? FHitContentObject : nullptr;
+}
+
 bool TdxPDFViewerDocumentHitTest::IsInteractive() const {
-  return FHitContentObject && FHitContentObject->IsInteractive();
+  return HitContentObject() && HitContentObject()->IsInteractive();
 }
 
 QCursor TdxPDFViewerDocumentHitTest::GetCursor() const {
   QCursor cursor;
-  if (FHitContentObject && FHitContentObject->GetCursor(*FViewer, cursor)) return cursor;
+  if (HitContentObject() && HitContentObject()->GetCursor(*FViewer, cursor)) return cursor;
   if (HitAtSelection()) return ::GetCursor(crDxPDFViewerContext);
   if (HitAtText()) return Qt::IBeamCursor;
   TdxPDFViewerController* controller = FViewer->Controller();
@@ -116,13 +121,13 @@ QCursor TdxPDFViewerDocumentHitTest::GetCursor() const {
 }
 
 std::string TdxPDFViewerDocumentHitTest::GetHintText() const {
-  return FHitContentObject ? FHitContentObject->Hint() : std::string();
+  return HitContentObject() ? HitContentObject()->Hint() : std::string();
 }
 
 QRect TdxPDFViewerDocumentHitTest::GetHintBounds() const {
   if (!FPosition.IsValid() || GetHintText().empty()) return {};
   int pageIndex = FPosition.FPageIndex;
-  QRectF r = FHitContentObject->PageRect();
+  QRectF r = HitContentObject()->PageRect();
   return FViewer->ToViewerRect(pageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()))
       .toAlignedRect();
 }

@@ -53,7 +53,7 @@ class TdxPDFViewerDocumentHitTest {
   // Page index and the point in the page's recognised-content space.
   const TdxPDFPagePoint& Position() const { return FPosition; }
   // The link cell under the point, or null.
-  TdxPDFViewerDocumentObjectViewInfo* HitContentObject() const { return FHitContentObject; }
+  TdxPDFViewerDocumentObjectViewInfo* HitContentObject() const;
   // The recognised image under the point: its place in the page's list
   // (-1 none) and its rectangle.
   int ImageIndex() const { return FImageIndex; }
@@ -74,6 +74,8 @@ class TdxPDFViewerDocumentHitTest {
   int64_t FHitCode = 0;
   TdxPDFPagePoint FPosition = TdxPDFPagePoint::Invalid();
   TdxPDFViewerDocumentObjectViewInfo* FHitContentObject = nullptr;
+  // The cells' generation the content object belongs to.
+  int64_t FCellsGeneration = 0;
   int FImageIndex = -1;
   TdxPDFPageRect FImageBounds = TdxPDFPageRect::Invalid();
   RefPtr<TdxPDFCustomAnnotation> FAttachment;

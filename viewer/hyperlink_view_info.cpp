@@ -5,6 +5,7 @@
 
 #include "viewer/annotation_view_info.h"
 #include "viewer/document_hit_test.h"
+#include "viewer/field_widget_view_infos.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 
@@ -43,5 +44,6 @@ void RegisterViewerViewInfoClasses() {
                                                              pageIndex);
     });
     RegisterAnnotationViewInfoClasses();
+    RegisterWidgetViewInfoClasses();
   });
 }

@@ -21,6 +21,7 @@
 #include "viewer/dialogs/dialog_strings.h"
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/document_hit_test.h"
+#include "viewer/editing_controller.h"
 #include "viewer/find_panel.h"
 #include "viewer/hyperlink_view_info.h"
 #include "viewer/menus/popup_menu_strings.h"
@@ -211,6 +212,7 @@ void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
 }
 
 void TdxPDFCustomViewer::RecreatePages() {
+  if (FController) FController->EditingController().HideEdit(false);
   ExecuteWithHistoryLocked([this] {
     BeginUpdate();
     TdxScopeExit end([this] { EndUpdate(); });
@@ -264,6 +266,8 @@ void TdxPDFCustomViewer::PagesChanged() {
 void TdxPDFCustomViewer::ContentChanged() {
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
   TdxPDFDocumentCustomViewer::ContentChanged();
+  // An edit whose field went with the change ends here, before any repaint.
+  if (FController) FController->EditingController().UpdateEditBounds();
 }
 
 // Password and links.
@@ -402,6 +406,7 @@ void TdxPDFCustomViewer::PageLayoutChanged() {
 }
 
 void TdxPDFCustomViewer::SelectionOptionsChanged() {
+  FController->EditingController().HideEdit(false);
   if (TdxPDFViewerDocumentState* state = ViewerDocumentState()) state->ClearPageContents();
   ClearSelection();
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
@@ -610,6 +615,7 @@ void TdxPDFCustomViewer::DoSelectedPageChanged() {
 
 void TdxPDFCustomViewer::Scrolled() {
   TdxPDFDocumentCustomViewer::Scrolled();
+  if (FController) FController->EditingController().UpdateEditBounds();
   if (!IsDocumentLoaded() || IsUpdateLocked()) return;
   if (!(IsAnimatedScrolling() && FTargetSelectedPageIndex != -1))
     static_cast<TdxPDFViewerCustomLayoutCalculator*>(FLayoutCalculator.get())
@@ -625,6 +631,17 @@ void TdxPDFCustomViewer::AnimatedScrollFinished() {
   }
   FStartSelectedPageIndex = FTargetSelectedPageIndex = -1;
   AddScrollingViewState();
+}
+
+void TdxPDFCustomViewer::CalculateLayout(TdxChangeType type) {
+  TdxPDFDocumentCustomViewer::CalculateLayout(type);
+  if (FController) FController->EditingController().UpdateEditBounds();
+}
+
+bool TdxPDFCustomViewer::focusNextPrevChild(bool next) {
+  // Tab moves among the document's fields.
+  if (IsDocumentLoaded()) return false;
+  return TdxPDFDocumentCustomViewer::focusNextPrevChild(next);
 }
 
 void TdxPDFCustomViewer::resizeEvent(QResizeEvent* event) {
@@ -743,7 +760,8 @@ void TdxPDFCustomViewer::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (OnKeyDown) OnKeyDown(event);
-  if (FController->KeyDown(event->key(), event->modifiers())) {
+  if (FController->KeyDown(event->key(), event->modifiers()) ||
+      FController->KeyPress(event->text())) {
     event->accept();
     return;
   }

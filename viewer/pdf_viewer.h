@@ -141,6 +141,9 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void PageLayoutChanged();
   void SelectionOptionsChanged();
   void RecreatePages();
+  // Changes whenever cells of pages go (pages removed or cells rebuilt).
+  int64_t CellsGeneration() const { return PagesGeneration() + FCellsCleared; }
+  void CellsCleared() { ++FCellsCleared; }
 
   // Events.
   std::function<void(TdxPDFDocument*, const TdxPDFDocumentLoadInfo&)> OnDocumentLoaded;
@@ -218,6 +221,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void CalculateLayout(TdxChangeType type) override;
   bool event(QEvent* event) override;
 
  private:
@@ -254,6 +259,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   int FScrollingLockCount = 0;
   int FZoomProcessCount = 0;
   int FResizeProcessCount = 0;
+  int64_t FCellsCleared = 0;
 };
 
 // The control the application places: all behaviour is the custom viewer's.

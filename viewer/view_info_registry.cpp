@@ -1,5 +1,12 @@
 #include "viewer/view_info_registry.h"
 
+#include "pdf/document/model/custom_annotation.h"
+
+TdxPDFDictionary* TdxPDFViewerDocumentObjectViewInfo::AnnotationKey() const {
+  TdxPDFCustomAnnotation* annotation = Annotation();
+  return annotation ? annotation->Dictionary() : nullptr;
+}
+
 TdxPDFViewerDocumentObjectViewInfoDictionary&
 TdxPDFViewerDocumentObjectViewInfoDictionary::Instance() {
   static TdxPDFViewerDocumentObjectViewInfoDictionary registry;

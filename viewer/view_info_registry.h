@@ -12,6 +12,7 @@
 class QPainter;
 class TdxPDFCustomAnnotation;
 class TdxPDFCustomViewer;
+class TdxPDFDictionary;
 
 // A cell that draws, hit-tests and answers clicks for one object of a page
 // (an image, an annotation, a form field's widget).
@@ -38,6 +39,9 @@ class TdxPDFViewerDocumentObjectViewInfo {
   }
   // The annotation the cell stands for; null for other objects.
   virtual TdxPDFCustomAnnotation* Annotation() const { return nullptr; }
+  // What stays the same for the annotation across rebuilds of its model
+  // object (a changed field value makes the widget anew): its dictionary.
+  TdxPDFDictionary* AnnotationKey() const;
 };
 
 // What a cell is made for: the object itself, kept alive by the caller.

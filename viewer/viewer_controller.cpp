@@ -3,15 +3,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <utility>
 
 #include "pdf/document/model/custom_annotation.h"
 #include "platform/scope_exit.h"
 #include "viewer/document_hit_test.h"
+#include "viewer/editing_controller.h"
 #include "viewer/find_panel.h"
 #include "viewer/hintable_object_hint_helper.h"
 #include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/selection_controller.h"
+#include "viewer/tab_navigation_controller.h"
 #include "viewer/viewer_layout_calculator.h"
 #include "viewer/viewer_page.h"
 #include "viewer/viewer_text_search.h"
@@ -22,7 +25,9 @@ TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
       FInteractivityController(std::make_unique<TdxPDFViewerInteractivityController>(viewer)),
       FHitTest(std::make_unique<TdxPDFViewerDocumentHitTest>(viewer)),
       FSelectionController(std::make_unique<TdxPDFViewerSelectionController>(viewer)),
-      FHintHelper(std::make_unique<TdxPDFViewerHintableObjectHintHelper>(viewer)) {
+      FHintHelper(std::make_unique<TdxPDFViewerHintableObjectHintHelper>(viewer)),
+      FEditingController(std::make_unique<TdxPDFViewerEditingController>(viewer)),
+      FTabNavigationController(std::make_unique<TdxPDFViewerTabNavigationController>(viewer)) {
   FSelectionController->OnSelectionChanged = [this] {
     if (FViewer->OnSelectionChanged) FViewer->OnSelectionChanged();
   };
@@ -32,6 +37,7 @@ TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
 }
 
 TdxPDFViewerController::~TdxPDFViewerController() {
+  FEditingController->HideEdit(false);
   // The selection's painting hook goes before the hit test it reads.
   FSelectionController.reset();
 }
@@ -41,6 +47,8 @@ void TdxPDFViewerController::ExecuteOperation(const TdxPDFInteractiveOperation& 
 }
 
 void TdxPDFViewerController::Clear() {
+  FEditingController->HideEdit(false);
+  FTabNavigationController->Clear();
   FHotCell = FPressedCell = nullptr;
   FFocusedAnnotation = nullptr;
   FFocusedPageIndex = -1;
@@ -68,14 +76,22 @@ TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerController::FocusedCell() const 
     return nullptr;
   auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(FFocusedPageIndex));
   for (const auto& cell : page->Cells())
-    if (cell->Annotation() == FFocusedAnnotation.get()) return cell.get();
+    if (cell->AnnotationKey() == FFocusedAnnotation.get()) return cell.get();
   return nullptr;
 }
 
+TdxPDFCustomAnnotation* TdxPDFViewerController::FocusedAnnotation() const {
+  TdxPDFViewerDocumentObjectViewInfo* cell = FocusedCell();
+  return cell ? cell->Annotation() : nullptr;
+}
+
 void TdxPDFViewerController::SetFocusedCell(TdxPDFViewerDocumentObjectViewInfo* cell) {
-  TdxPDFCustomAnnotation* annotation = cell ? cell->Annotation() : nullptr;
+  if (cell && !cell->CanFocus()) return;
+  RefPtr<TdxPDFDictionary> annotation(cell ? cell->AnnotationKey() : nullptr);
   int pageIndex = annotation ? cell->PageIndex() : -1;
-  if (annotation == FFocusedAnnotation.get() && pageIndex == FFocusedPageIndex) return;
+  // Committing an open edit may rebuild the cells: the cell is not used below.
+  if (annotation != FFocusedAnnotation) FEditingController->HideEdit(true);
+  if (annotation == FFocusedAnnotation && pageIndex == FFocusedPageIndex) return;
   auto invalidate = [this](int index) {
     if (index >= 0 && index < FViewer->PageCount()) FViewer->Page(index)->Invalidate();
   };
@@ -85,13 +101,47 @@ void TdxPDFViewerController::SetFocusedCell(TdxPDFViewerDocumentObjectViewInfo* 
   invalidate(pageIndex);
 }
 
-void TdxPDFViewerController::CellsCleared(int pageIndex) {
-  auto onPage = [pageIndex](TdxPDFViewerDocumentObjectViewInfo* cell) {
-    return cell && cell->PageIndex() == pageIndex;
-  };
-  if (onPage(FHotCell)) FHotCell = nullptr;
-  if (onPage(FPressedCell)) FPressedCell = nullptr;
-  if (onPage(FHitTest->HitContentObject())) FHitTest->Reset();
+void TdxPDFViewerController::ForgetStaleCells() {
+  if (FCellsGeneration == FViewer->CellsGeneration()) return;
+  FCellsGeneration = FViewer->CellsGeneration();
+  FHotCell = FPressedCell = nullptr;
+}
+
+TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerController::HotCell() const {
+  return FCellsGeneration == FViewer->CellsGeneration() ? FHotCell : nullptr;
+}
+
+void TdxPDFViewerController::FocusNextCell(bool forward) {
+  TdxPDFViewerTabNavigationController::TTarget target =
+      forward ? FTabNavigationController->TabForward() : FTabNavigationController->TabBackward();
+  if (!target.IsValid()) return;
+  auto* page = static_cast<TdxPDFViewerPage*>(FViewer->Page(target.PageIndex));
+  TdxPDFViewerDocumentObjectViewInfo* cell = nullptr;
+  for (const auto& item : page->Cells())
+    if (item->AnnotationKey() == target.Annotation) cell = item.get();
+  // An annotation without a cell on its page takes no focus.
+  if (!cell || !cell->CanFocus()) return;
+  FTabNavigationController->SetLastPageIndex(target.PageIndex);
+  SetFocusedCell(cell);
+  QRectF r = cell->PageRect();
+  QRect bounds =
+      FViewer->ToViewerRect(target.PageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()))
+          .toAlignedRect();
+  // The middle third of the left tenth must be on screen.
+  QRect probe(bounds.left(), bounds.top() + (bounds.height() - bounds.height() / 3) / 2,
+              std::max(1, bounds.width() / 10), std::max(1, bounds.height() / 3));
+  if (!probe.intersects(FViewer->ClientBounds())) {
+    QRect client = FViewer->ClientBounds();
+    QPoint delta = probe.center() - client.center();
+    if (FViewer->ContentSize().width() <= client.width()) delta.setX(0);
+    FViewer->ScrollContentTo(FViewer->LeftPos() + delta.x(), FViewer->TopPos() + delta.y(), false);
+  }
+  FViewer->Page(target.PageIndex)->Invalidate();
+}
+
+bool TdxPDFViewerController::KeyPress(const QString& text) {
+  if (FEditingController->IsEditing() || text.isEmpty() || !text.at(0).isPrint()) return false;
+  return FEditingController->ShowEditByKey(text);
 }
 
 bool TdxPDFViewerController::IsHandToolScrolling() const {
@@ -116,6 +166,17 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   // The find panel first, then the caret.
   if (FViewer->FindPanel() && (key == Qt::Key_Escape || key == Qt::Key_F3) && !alt && !ctrl)
     return FViewer->FindPanel()->KeyDown(key) || key == Qt::Key_F3;
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    FEditingController->HideEdit(true);
+    FocusNextCell(key == Qt::Key_Tab && !shift);
+    // Tabbing through a form opens each field's editor in turn.
+    FEditingController->ShowEdit();
+    return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    if (TdxPDFViewerDocumentObjectViewInfo* cell = FocusedCell()) cell->Click(*FViewer);
+    return key != Qt::Key_Space || FocusedCell();
+  }
   if (FSelectionController->Caret().IsValid() && !alt &&
       FSelectionController->KeyDown(key, modifiers))
     return true;
@@ -172,11 +233,24 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 // Mouse.
 
 void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
+  ForgetStaleCells();
+  // A press elsewhere in the viewer ends an edit, keeping its value.
+  FEditingController->HideEdit(true);
   FPrevHandPoint = point;
   FHintHelper->MouseDown();
   FLeftMouseButtonPressed = button == Qt::LeftButton;
   FHitTest->Recalculate(point);
   if (FLeftMouseButtonPressed) FPressedCell = CellAt(point);
+  // A form field answers on the press.
+  if (FPressedCell && FPressedCell->IsInteractive() && FPressedCell->ActivatesOnMouseDown() &&
+      !FViewer->HandTool()) {
+    FPressedCell->Click(*FViewer);
+    FPressedCell = nullptr;
+    FLeftMouseButtonPressed = false;
+    FPressActivatedCell = true;
+    FViewer->viewport()->setCursor(GetCursor(point));
+    return;
+  }
   // A link answers on release; elsewhere the press may start a selection.
   if (!(FPressedCell && FPressedCell->IsInteractive()) && IsSelectionAllowed())
     FSelectionController->MouseDown(button, QGuiApplication::keyboardModifiers(), point);
@@ -184,6 +258,7 @@ void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
 }
 
 void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
+  ForgetStaleCells();
   if (IsHandToolScrolling()) {
     QPoint delta = point - FPrevHandPoint;
     FViewer->ScrollContentTo(FViewer->LeftPos() - delta.x(), FViewer->TopPos() - delta.y(), false);
@@ -202,6 +277,12 @@ void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
 }
 
 void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
+  ForgetStaleCells();
+  // The release of a press a form field answered belongs to that field.
+  if (std::exchange(FPressActivatedCell, false)) {
+    FTabNavigationController->SetLastPageIndex(FViewer->PageIndexFromPoint(point));
+    return;
+  }
   const bool handScrolling = IsHandToolScrolling();
   FLeftMouseButtonPressed = false;
   TdxPDFViewerDocumentObjectViewInfo* pressed = FPressedCell;
@@ -213,16 +294,21 @@ void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
     pressed->Click(*FViewer);
   } else if (!(pressed && pressed->IsInteractive())) {
     FHitTest->Recalculate(point);
+    const int64_t generation = FViewer->CellsGeneration();
     SetFocusedCell(nullptr);
     FSelectionController->MouseUp(button, QGuiApplication::keyboardModifiers(), point);
-    // A note or an attachment released on takes the focus.
-    if (button == Qt::LeftButton && pressed && pressed == CellAt(point) && pressed->CanFocus())
+    // A note or an attachment released on takes the focus (unless the cells
+    // were rebuilt meanwhile: then the pressed one is gone).
+    if (button == Qt::LeftButton && pressed && generation == FViewer->CellsGeneration() &&
+        pressed == CellAt(point) && pressed->CanFocus())
       pressed->Click(*FViewer);
   }
+  FTabNavigationController->SetLastPageIndex(FViewer->PageIndexFromPoint(point));
   if (FViewer->IsDocumentLoaded()) FViewer->viewport()->setCursor(GetCursor(point));
 }
 
 void TdxPDFViewerController::MouseLeave() {
+  ForgetStaleCells();
   FHotCell = nullptr;
   FHitTest->Reset();
   FHintHelper->HideHint();
@@ -231,6 +317,7 @@ void TdxPDFViewerController::MouseLeave() {
 
 bool TdxPDFViewerController::MouseWheel(Qt::KeyboardModifiers modifiers, int delta) {
   if (!(modifiers & Qt::ControlModifier)) return false;
+  FEditingController->HideEdit(true);
   if (delta > 0)
     FViewer->ZoomIn();
   else

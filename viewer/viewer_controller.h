@@ -11,12 +11,15 @@
 #include "viewer/view_state_history.h"
 
 class QKeyEvent;
+class TdxPDFViewerEditingController;
+class TdxPDFViewerTabNavigationController;
 class TdxPDFCustomViewer;
 class TdxPDFViewerDocumentHitTest;
 class TdxPDFViewerHintableObjectHintHelper;
 class TdxPDFViewerSelectionController;
 class TdxPDFViewerDocumentObjectViewInfo;
 class TdxPDFCustomAnnotation;
+class TdxPDFDictionary;
 
 // The document area's input: the hand tool, links (a link runs when the
 // button is released over the link it was pressed on), the key map, Ctrl
@@ -36,6 +39,8 @@ class TdxPDFViewerController {
   void ExecuteOperation(const TdxPDFInteractiveOperation& operation);
 
   bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // Typing on a focused field opens its editor with the text as first input.
+  bool KeyPress(const QString& text);
   void MouseDown(Qt::MouseButton button, QPoint point);
   void MouseMove(Qt::MouseButtons buttons, QPoint point);
   void MouseUp(Qt::MouseButton button, QPoint point);
@@ -59,18 +64,28 @@ class TdxPDFViewerController {
   void MakeRectVisible(const QRectF& rect, bool alignToStart);
   void AddScrollingViewState() { FViewStateHistoryController->AddViewState(vsctScrolling); }
   void Clear();
-  TdxPDFViewerDocumentObjectViewInfo* HotCell() const { return FHotCell; }
+  TdxPDFViewerDocumentObjectViewInfo* HotCell() const;
   // The focused annotation's cell, found anew on its page (cells are rebuilt
   // with the page's content); null without one.
   TdxPDFViewerDocumentObjectViewInfo* FocusedCell() const;
-  TdxPDFCustomAnnotation* FocusedAnnotation() const { return FFocusedAnnotation.get(); }
+  // The focused cell's annotation; null without one.
+  TdxPDFCustomAnnotation* FocusedAnnotation() const;
+  const TdxPDFDictionary* FocusedAnnotationKey() const { return FFocusedAnnotation.get(); }
+  int FocusedPageIndex() const { return FFocusedPageIndex; }
   // Null: no focused annotation. The old and new cells' pages repaint.
   void SetFocusedCell(TdxPDFViewerDocumentObjectViewInfo* cell);
-  // The page's cells went: forget the hot and pressed ones of that page.
-  void CellsCleared(int pageIndex);
+  // Tab order among the pages' annotations: the next (or previous) one takes
+  // the focus and is scrolled into view; nothing when it has no cell.
+  void FocusNextCell(bool forward);
+  TdxPDFViewerEditingController& EditingController() const { return *FEditingController; }
+  TdxPDFViewerTabNavigationController& TabNavigationController() const {
+    return *FTabNavigationController;
+  }
 
  private:
   TdxPDFViewerDocumentObjectViewInfo* CellAt(QPoint point) const;
+  // The hot and pressed cells are forgotten once the cells were rebuilt.
+  void ForgetStaleCells();
 
   TdxPDFCustomViewer* FViewer;
   std::unique_ptr<TdxPDFViewerViewStateHistoryController> FViewStateHistoryController;
@@ -78,11 +93,16 @@ class TdxPDFViewerController {
   std::unique_ptr<TdxPDFViewerDocumentHitTest> FHitTest;
   std::unique_ptr<TdxPDFViewerSelectionController> FSelectionController;
   std::unique_ptr<TdxPDFViewerHintableObjectHintHelper> FHintHelper;
+  std::unique_ptr<TdxPDFViewerEditingController> FEditingController;
+  std::unique_ptr<TdxPDFViewerTabNavigationController> FTabNavigationController;
   QRect FHintBounds;
   TdxPDFViewerDocumentObjectViewInfo* FHotCell = nullptr;
   TdxPDFViewerDocumentObjectViewInfo* FPressedCell = nullptr;
-  RefPtr<TdxPDFCustomAnnotation> FFocusedAnnotation;
+  // The focused annotation's dictionary, held.
+  RefPtr<TdxPDFDictionary> FFocusedAnnotation;
   int FFocusedPageIndex = -1;
   QPoint FPrevHandPoint;
   bool FLeftMouseButtonPressed = false;
+  bool FPressActivatedCell = false;
+  int64_t FCellsGeneration = 0;
 };

@@ -5,7 +5,9 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/hyperlink.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/interactive/form.h"
 #include "viewer/annotation_view_info.h"
+#include "viewer/field_widget_view_infos.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_highlights.h"
@@ -32,8 +34,10 @@ const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFVi
   // The other annotations, in /Annots order, by their nearest registered class.
   RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData();
   if (!data) return FCells;
+  const bool allowEdit = Viewer()->OptionsForm()->AllowEdit();
   for (const RefPtr<TdxPDFCustomAnnotation>& annotation : data->AnnotationObjects(FDocumentPage)) {
     if (!annotation->IsVisible()) continue;
+    if (allowEdit && AddWidgetCell(annotation.get())) continue;
     std::vector<std::string> chain = AnnotationClassChain(annotation.get());
     // Links have their cells above.
     if (chain.front() == "TdxPDFLinkAnnotation") continue;
@@ -43,10 +47,37 @@ const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFVi
   return FCells;
 }
 
+bool TdxPDFViewerPage::AddWidgetCell(TdxPDFCustomAnnotation* annotation) {
+  if (!dynamic_cast<TdxPDFWidgetAnnotation*>(annotation)) return false;
+  TdxPDFForm& form = TdxPDFForm::Of(*Viewer()->Document());
+  TdxPDFViewerWidgetObject object;
+  object.Widget = form.FindWidget(annotation->Dictionary());
+  if (!object.Widget || !object.Widget->GetVisible() || !object.Widget->Field()) return false;
+  // The field shared with the form, looked up among the fields and their items.
+  std::function<bool(const std::vector<std::shared_ptr<TdxPDFCustomField>>&)> find =
+      [&](const std::vector<std::shared_ptr<TdxPDFCustomField>>& fields) {
+        for (const auto& field : fields) {
+          if (field.get() == object.Widget->Field()) {
+            object.Field = field;
+            return true;
+          }
+          if (find(field->Items())) return true;
+        }
+        return false;
+      };
+  if (!find(form.Fields())) return false;
+  TdxPDFViewerViewInfoFactory factory;
+  if (!GetViewInfoClassRegistry().TryGetValue(FieldClassChain(object.Field.get()), factory))
+    return false;
+  auto cell = factory(&object, Index());
+  if (!cell) return false;
+  FCells.push_back(std::move(cell));
+  return true;
+}
+
 void TdxPDFViewerPage::ClearCells() {
-  // Nobody keeps pointing at the cells that go.
-  if (TdxPDFViewerController* controller = Viewer()->Controller())
-    controller->CellsCleared(Index());
+  // Whoever points at the cells that go sees they are stale.
+  if (!FCells.empty()) Viewer()->CellsCleared();
   FCells.clear();
   FCellsBuilt = false;
 }

@@ -8,6 +8,7 @@
 
 class TdxPDFCustomViewer;
 class TdxPDFHyperlink;
+class TdxPDFCustomAnnotation;
 
 // The viewer's page: painted as background, content, interactive layer
 // (the cells of its objects, unless its bitmap is not there yet), search
@@ -27,6 +28,9 @@ class TdxPDFViewerPage : public TdxPDFDocumentCustomViewerPage {
 
  private:
   TdxPDFCustomViewer* Viewer() const;
+  // A cell for a form field's widget, by its field's class; false when the
+  // form has no visible widget or no cell class for it.
+  bool AddWidgetCell(TdxPDFCustomAnnotation* annotation);
   void DrawRects(QPainter& painter, const struct TdxPDFViewerPageRects& item, bool inflate,
                  const QColor& back, const QColor& frame);
 

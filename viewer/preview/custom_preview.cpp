@@ -279,6 +279,7 @@ void TdxCustomPreview::DoCalcPageCount() {
 void TdxCustomPreview::SetPageCount(int value) {
   value = std::max(0, value);
   if (value == PageCount()) return;
+  if (PageCount() > value) ++FPagesGeneration;
   while (PageCount() > value) FPages.pop_back();
   while (PageCount() < value) {
     std::unique_ptr<TdxPreviewPage> page = CreatePage();

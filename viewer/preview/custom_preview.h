@@ -92,6 +92,8 @@ class TdxCustomPreview : public TcxScrollingControl {
   virtual QRect GetPagesArea() const;
   // First page whose site holds the point, or -1.
   int PageIndexFromPoint(QPoint point) const;
+  // Changes whenever pages go: what pointed into them is stale.
+  int64_t PagesGeneration() const { return FPagesGeneration; }
   void GetPartVisiblePageRanges(int& startIndex, int& endIndex) const;
   void GetVisiblePageRanges(int& startIndex, int& endIndex) const;
   // The union of the pages' bounds (all, or a range); empty without pages.
@@ -239,6 +241,7 @@ class TdxCustomPreview : public TcxScrollingControl {
   int FPageXCount = 1;
   int FPageYCount = 1;
   int FSelPageIndex = -1;
+  int64_t FPagesGeneration = 0;
   TdxPreviewStates FState;
   int FUpdateCount = 0;
   bool FDestroying = false;

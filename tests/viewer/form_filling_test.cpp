@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "pdf/document/document.h"
+#include "pdf/document/model/field_appearance_updaters.h"
+#include "pdf/interactive/form.h"
+#include "tests/support/pdf_file_builder.h"
+#include "tests/support/process.h"
+#include "tests/support/render_agreement.h"
+#include "tests/viewer/pdf_viewer_test_support.h"
+#include "viewer/editing_controller.h"
+#include "viewer/field_font_size.h"
+#include "viewer/field_widget_view_infos.h"
+#include "viewer/find_panel.h"
+#include "viewer/render/async_renderer.h"
+#include "viewer/tab_navigation_controller.h"
+#include "viewer/viewer_controller.h"
+#include "viewer/viewer_page.h"
+
+namespace {
+
+// Three 300 x 300 pages of fields, in /Annots order:
+//  0: text "name" (V Old) 20 240 200 270; check box "agree" 20 200 40 220;
+//     radio group "color": Red 60 200 80 220, Blue 100 200 120 220
+//  1: editable combo "city" (Paris, Rome) 20 240 200 270; multi-select list
+//     "fruit" (Apple Banana Cherry Date) 20 150 200 230; password "pin"
+//     20 100 200 130; read-only "fixed" (V Fixed) 20 60 200 90
+//  2: comb "code" (MaxLen 5) 20 240 200 270; multi-line "notes" (MaxLen 10,
+//     auto font size) 20 100 200 220
+std::string WriteFormFixture(const QTemporaryDir& folder, const std::string& name = "form.pdf") {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R "
+                    "20 0 R 21 0 R 22 0 R 23 0 R 30 0 R 31 0 R] /DA (/Helv 0 Tf 0 g) "
+                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(2,
+                    "<< /Type /Pages /Kids [3 0 R 4 0 R 6 0 R] /Count 3 "
+                    "/MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 13 0 R 14 0 R] >>");
+  builder.AddObject(4, "<< /Type /Page /Parent 2 0 R /Annots [20 0 R 21 0 R 22 0 R 23 0 R] >>");
+  builder.AddObject(6, "<< /Type /Page /Parent 2 0 R /Annots [30 0 R 31 0 R] >>");
+  builder.AddObject(5,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                    "/Encoding /WinAnsiEncoding >>");
+  const std::string widget = "/Type /Annot /Subtype /Widget /F 4 ";
+  const std::string text = widget + "/FT /Tx /DA (/Helv 12 Tf 0 g) ";
+  builder.AddObject(10, "<< " + text + "/P 3 0 R /T (name) /V (Old) /Rect [20 240 200 270] >>");
+  builder.AddStream(15, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]",
+                    "0 0 1 rg 2 2 16 16 re f");
+  builder.AddStream(16, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
+  const std::string states = "/AP << /N << /Yes 15 0 R /Off 16 0 R >> >> ";
+  builder.AddObject(11, "<< " + widget + "/FT /Btn /P 3 0 R /T (agree) /V /Off /AS /Off " + states +
+                            "/Rect [20 200 40 220] >>");
+  builder.AddObject(12, "<< /FT /Btn /Ff 49152 /T (color) /V /Off /Kids [13 0 R 14 0 R] >>");
+  builder.AddObject(13, "<< " + widget +
+                            "/Parent 12 0 R /P 3 0 R /AS /Off /AP << /N << /Red 15 0 R /Off 16 "
+                            "0 R >> >> /Rect [60 200 80 220] >>");
+  builder.AddObject(14, "<< " + widget +
+                            "/Parent 12 0 R /P 3 0 R /AS /Off /AP << /N << /Blue 15 0 R /Off 16 "
+                            "0 R >> >> /Rect [100 200 120 220] >>");
+  const std::string choice = widget + "/FT /Ch /DA (/Helv 12 Tf 0 g) /P 4 0 R ";
+  builder.AddObject(
+      20, "<< " + choice + "/Ff 393216 /T (city) /Opt [(Paris) (Rome)] /Rect [20 240 200 270] >>");
+  builder.AddObject(21, "<< " + choice +
+                            "/Ff 2097152 /T (fruit) /Opt [(Apple) (Banana) (Cherry) (Date)] "
+                            "/Rect [20 150 200 230] >>");
+  builder.AddObject(22, "<< " + text + "/P 4 0 R /Ff 8192 /T (pin) /Rect [20 100 200 130] >>");
+  builder.AddObject(23,
+                    "<< " + text + "/P 4 0 R /Ff 1 /T (fixed) /V (Fixed) /Rect [20 60 200 90] >>");
+  builder.AddObject(
+      30, "<< " + text + "/P 6 0 R /Ff 16777216 /MaxLen 5 /T (code) /Rect [20 240 200 270] >>");
+  builder.AddObject(31, "<< " + widget +
+                            "/FT /Tx /DA (/Helv 0 Tf 0 g) /P 6 0 R /Ff 4096 /MaxLen 10 /T (notes) "
+                            "/Rect [20 100 200 220] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+class FormFilling : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ShowViewer(FViewer, 500, 500);
+    FViewer.OptionsForm()->SetAllowEdit(true);
+    FViewer.LoadFromFile(FFile);
+    FViewer.StopZooming();
+  }
+  TdxPDFViewerController& Controller() { return *FViewer.Controller(); }
+  TdxPDFViewerEditingController& Editing() { return Controller().EditingController(); }
+  TdxPDFForm& Form() { return TdxPDFForm::Of(*FViewer.Document()); }
+  // The client point of a page point, the page scrolled into view first.
+  QPoint At(int page, float x, float y) {
+    FViewer.GoToPage(page, false);
+    QCoreApplication::processEvents();
+    return PagePoint(FViewer, page, x, y);
+  }
+  void Press(QPoint point) {
+    QTest::mousePress(FViewer.viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseRelease(FViewer.viewport(), Qt::LeftButton, {}, point);
+  }
+  // Keys go where Qt sends them: the editor while one is open.
+  void Keys(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &FViewer, text);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &FViewer, key,
+                    modifiers);
+  }
+  std::string Focused() {
+    auto* cell = dynamic_cast<TdxPDFViewerWidgetViewInfo*>(Controller().FocusedCell());
+    return cell ? cell->Field()->FullName() : std::string();
+  }
+  std::string Value(const std::string& name) { return Form().GetField(name)->ValueText(); }
+  std::string Save(const std::string& name = "saved.pdf") {
+    std::string path = FFolder.filePath(QString::fromStdString(name)).toStdString();
+    FViewer.Document()->SaveToFile(path);
+    return path;
+  }
+
+  QTemporaryDir FFolder;
+  std::string FFile = WriteFormFixture(FFolder);
+  TdxPDFViewer FViewer;
+};
+
+TEST_F(FormFilling, TypingCommitsOnEnterAndEscapeDiscards) {
+  struct TCase {
+    const char* Name;
+    Qt::Key Close;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"Escape keeps the old value", Qt::Key_Escape, "Old"},
+      {"Enter writes the typed value", Qt::Key_Return, "Hello"},
+      {"Tab writes it and moves on", Qt::Key_Tab, "Hello"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Press(At(0, 110, 255));
+    auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), Value("name") == "Hello" ? "Hello" : "Old");
+    line->selectAll();
+    Keys("Hello");
+    Key(c.Close);
+    // Enter clicks the field again: its editor opens anew.
+    EXPECT_EQ(Editing().Editor() != nullptr, c.Close == Qt::Key_Return);
+    EXPECT_EQ(Value("name"), c.Expected);
+    Key(Qt::Key_Escape);
+  }
+  EXPECT_TRUE(FViewer.Modified());
+  EXPECT_TRUE(FViewer.Document()->Modified());
+  // The saved file holds the value for other readers.
+  std::string saved = Save();
+  TestProcess::TResult qpdf =
+      TestProcess::Run("qpdf --json --json-key=acroform " + TestProcess::Quote(saved));
+  ASSERT_EQ(qpdf.Status, 0) << qpdf.Err;
+  EXPECT_NE(qpdf.Out.find("\"value\": \"u:Hello\""), std::string::npos) << qpdf.Out;
+  TestProcess::TResult pdftk = TestProcess::Run("command -v pdftk >/dev/null && pdftk " +
+                                                TestProcess::Quote(saved) + " dump_data_fields");
+  if (pdftk.Status == 0) {
+    EXPECT_NE(pdftk.Out.find("FieldName: name\n"), std::string::npos) << pdftk.Out;
+    EXPECT_NE(pdftk.Out.find("FieldValue: Hello\n"), std::string::npos) << pdftk.Out;
+  }
+}
+
+TEST_F(FormFilling, TabVisitsTheFieldsOfEveryPageInOrderAndWraps) {
+  const std::vector<std::string> forward = {"name", "agree", "color", "color", "city", "fruit",
+                                            "pin",  "fixed", "code",  "notes", "name"};
+  std::vector<std::string> seen;
+  FViewer.setFocus();
+  for (size_t i = 0; i < forward.size(); ++i) {
+    Key(Qt::Key_Tab);
+    seen.push_back(Focused());
+  }
+  EXPECT_EQ(seen, forward);
+  // Back from the first goes to the last field of the last page.
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), "notes");
+  // Tabbing opens the editor of a text field; not for a check box.
+  Key(Qt::Key_Escape);
+  FViewer.setFocus();
+  Controller().SetFocusedCell(nullptr);
+  Controller().TabNavigationController().SetLastPageIndex(0);
+  Key(Qt::Key_Tab);
+  EXPECT_NE(qobject_cast<QLineEdit*>(Editing().Editor()), nullptr);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focused(), "agree");
+  EXPECT_EQ(Editing().Editor(), nullptr);
+  // Without a focused field Tab starts on the page last clicked.
+  Controller().SetFocusedCell(nullptr);
+  Controller().TabNavigationController().SetLastPageIndex(2);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focused(), "code");
+}
+
+TEST_F(FormFilling, ChecksRadiosListsAndCombos) {
+  QPoint agree = At(0, 30, 210);
+  Press(agree);
+  EXPECT_EQ(Value("agree"), "Yes");
+  EXPECT_EQ(Editing().Editor(), nullptr);
+  Press(agree);
+  EXPECT_EQ(Value("agree"), "Off");
+  // Space toggles the focused box.
+  Key(Qt::Key_Space);
+  EXPECT_EQ(Value("agree"), "Yes");
+  Press(At(0, 110, 210));
+  EXPECT_EQ(Value("color"), "Blue");
+  Press(At(0, 110, 210));
+  EXPECT_EQ(Value("color"), "Blue");
+  Press(At(0, 70, 210));
+  EXPECT_EQ(Value("color"), "Red");
+
+  // The list: items picked in the editor, [top, selected...] both ways.
+  Press(At(1, 110, 220));
+  auto* list = dynamic_cast<QListWidget*>(Editing().Editor());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 4);
+  list->clearSelection();
+  list->item(1)->setSelected(true);
+  list->item(3)->setSelected(true);
+  Key(Qt::Key_Tab);
+  auto fruit = Form().GetListBoxField("fruit");
+  EXPECT_TRUE(fruit->GetSelected(1));
+  EXPECT_TRUE(fruit->GetSelected(3));
+  EXPECT_FALSE(fruit->GetSelected(0));
+
+  // The combo: an option chosen, then typed text kept as the value and shown again.
+  struct TCase {
+    const char* Name;
+    QString Typed;
+    int Option;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"option", "", 1, "Rome"},
+      {"typed text", "Berlin", -1, "Berlin"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Press(At(1, 110, 255));
+    auto* combo = qobject_cast<QComboBox*>(Editing().Editor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEditable());
+    if (c.Option >= 0) {
+      combo->setCurrentIndex(c.Option);
+    } else {
+      combo->lineEdit()->selectAll();
+      Keys(c.Typed);
+    }
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Form().GetComboBoxField("city")->Text(), c.Expected);
+    Key(Qt::Key_Escape);
+    Press(At(1, 110, 255));
+    combo = qobject_cast<QComboBox*>(Editing().Editor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText().toStdString(), c.Expected);
+    Key(Qt::Key_Escape);
+  }
+}
+
+TEST_F(FormFilling, ReadOnlyPasswordMaxLenAndComb) {
+  // Read-only: focused, but no editor and typing changes nothing.
+  Press(At(1, 110, 75));
+  EXPECT_EQ(Focused(), "fixed");
+  EXPECT_EQ(Editing().Editor(), nullptr);
+  Keys("xyz");
+  EXPECT_EQ(Value("fixed"), "Fixed");
+
+  Press(At(1, 110, 115));
+  auto* pin = qobject_cast<QLineEdit*>(Editing().Editor());
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+  Keys("1234");
+  EXPECT_NE(pin->displayText(), "1234");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Value("pin"), "1234");
+  Key(Qt::Key_Escape);
+
+  struct TCase {
+    const char* Name;
+    QPoint Point;
+    QString Typed;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"comb of 5", At(2, 110, 255), "1234567", "12345"},
+      {"memo of 10", At(2, 110, 160), "abcdefghijklmn", "abcdefghij"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Press(c.Point);
+    ASSERT_NE(Editing().Editor(), nullptr);
+    Keys(c.Typed);
+    // A memo takes Enter as a new line: Tab commits both.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Value(c.Name[0] == 'c' ? "code" : "notes"), c.Expected);
+    Key(Qt::Key_Escape);
+  }
+  // Typing on a focused field opens its editor with the key as first input.
+  Controller().SetFocusedCell(nullptr);
+  Press(At(0, 110, 255));
+  Key(Qt::Key_Escape);
+  FViewer.setFocus();
+  Keys("Z");
+  auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), "Z");
+}
+
+TEST_F(FormFilling, TheEditorIsClippedUnderTheFindPanel) {
+  FViewer.ShowFindPanel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FViewer.FindPanel()->IsVisible(); }));
+  QRect panel = FViewer.FindPanel()->PanelBounds();
+  // A field under the panel: scroll the name field to the top right.
+  Press(At(0, 110, 255));
+  ASSERT_NE(Editing().Editor(), nullptr);
+  QRect editor = Editing().Editor()->geometry();
+  QRegion visible = Editing().EditorRegion().translated(editor.topLeft());
+  EXPECT_FALSE(visible.intersects(panel));
+  Key(Qt::Key_Escape);
+}
+
+TEST_F(FormFilling, AnEditOutlivesNeitherAFlattenNorItsPage) {
+  struct TCase {
+    const char* Name;
+    std::function<void(FormFilling&)> Change;
+  };
+  const TCase cases[] = {
+      {"flatten", [](FormFilling& t) { t.Form().Flatten(); }},
+      {"flatten the field", [](FormFilling& t) { t.Form().Flatten("name"); }},
+      {"delete the page", [](FormFilling& t) { t.FViewer.Document()->Pages().Delete(0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FViewer.LoadFromFile(FFile);
+    Press(At(0, 110, 255));
+    ASSERT_NE(Editing().Editor(), nullptr);
+    Keys("gone");
+    c.Change(*this);
+    QCoreApplication::processEvents();
+    FViewer.viewport()->repaint();
+    // The edit is over; closing it, typing and tabbing touch nothing freed.
+    Editing().HideEdit(true);
+    Key(Qt::Key_Tab);
+    Keys("x");
+    Key(Qt::Key_Escape);
+    FViewer.viewport()->repaint();
+  }
+}
+
+TEST_F(FormFilling, FocusWithoutCellsDoesNothing) {
+  // Form editing off: widgets get no cells, Tab focuses nothing.
+  FViewer.OptionsForm()->SetAllowEdit(false);
+  FViewer.setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Controller().FocusedCell(), nullptr);
+  Press(At(0, 110, 255));
+  EXPECT_EQ(Editing().Editor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+RenderAgreement::TGrayImage Gray(const QImage& image) {
+  RenderAgreement::TGrayImage gray;
+  gray.Width = image.width();
+  gray.Height = image.height();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) gray.Pixels.push_back(qGray(image.pixel(x, y)));
+  return gray;
+}
+
+// Dark pixels in the client rectangle.
+int DarkPixels(const QImage& image, const QRect& rect) {
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) count += qGray(image.pixel(x, y)) < 128;
+  return count;
+}
+
+TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool and pdftoppm are needed";
+  if (!TdxPDFFieldAppearanceUpdaters::Instance().HasUpdater(ftText))
+    GTEST_SKIP() << "no appearance builder for text fields";
+  FViewer.OptionsForm()->SetFocusRect(false);
+  FViewer.SetZoomFactor(100);
+  auto current = [&] {
+    return FViewer.Renderer()->Storage().IsCached(0, FViewer.GetRenderFactor(0));
+  };
+  QPoint name = At(0, 110, 255);
+  ASSERT_TRUE(QTest::qWaitFor(current, 20000));
+  QRect field = FViewer.ToViewerRect(0, TdxRectF(20, 270, 200, 240)).toAlignedRect();
+  // Only the text's first letters: "Old" there before, "Hello...." after.
+  QRect tail = field.adjusted(field.width() / 3, 4, -4, -4);
+  int before = DarkPixels(FViewer.viewport()->grab().toImage(), tail);
+  Press(name);
+  ASSERT_NE(Editing().Editor(), nullptr);
+  qobject_cast<QLineEdit*>(Editing().Editor())->selectAll();
+  Keys("Hello wide world");
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Escape);
+  ASSERT_EQ(Value("name"), "Hello wide world");
+  ASSERT_TRUE(QTest::qWaitFor(current, 20000));
+  QCoreApplication::processEvents();
+  QImage shown = FViewer.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_GT(DarkPixels(shown, tail), before + 20);
+  std::string saved = Save();
+  RenderAgreement::TGrayImage peer =
+      RenderAgreement::RenderWithPeer("mutool", saved, 1, 96, FFolder.path().toStdString());
+  ASSERT_FALSE(peer.IsEmpty());
+  QImage page = shown.copy(FViewer.Page(0)->FBounds.intersected(shown.rect()));
+  EXPECT_LE(RenderAgreement::BlockDifference(Gray(page), peer), RenderAgreement::Tolerance);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldFontSize, AutoSizeStaysWithinItsBounds) {
+  struct TCase {
+    const char* Name;
+    QSize Bounds;
+    QString Text;
+    double Zoom;
+    bool MultiLine;
+    int Low, High;
+  };
+  // A 20-point-high widget is 27 pixels at 96 dpi.
+  const TCase cases[] = {
+      {"short text: the height decides", QSize(400, 27), "Ab", 1, false, 15, 21},
+      {"multi-line: at most 12", QSize(400, 200), "Ab", 1, true, 10, 12},
+      {"long text: smaller, never below 4", QSize(30, 27), QString(200, 'W'), 1, false, 4, 4},
+      {"zoom 2: doubled bounds", QSize(400, 54), "Ab", 2, false, 30, 41},
+      {"multi-line at zoom 2: at most 24", QSize(400, 400), "Ab", 2, true, 20, 24},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxPDFAdjustFontSizeHelper helper(c.Zoom, c.MultiLine);
+    int size = helper.Calculate(c.Bounds, c.Text, QFont("Helvetica"));
+    EXPECT_GE(size, c.Low);
+    EXPECT_LE(size, c.High);
+  }
+}
+
+}  // namespace
