@@ -169,12 +169,20 @@ void TdxPDFSuperSamplingVerticalInterpolator::ReadNextScanline(std::span<uint8_t
 // Linear interpolation
 
 TdxPDFBilinearUpsamplingInterpolator::TdxPDFBilinearUpsamplingInterpolator(
-    TdxPDFImageScanlineSourcePtr source, int rowWidth, int targetDimension, int sourceDimension)
+    TdxPDFImageScanlineSourcePtr source, int rowWidth, int targetDimension, int sourceDimension,
+    bool nearest)
     : TdxPDFImageScanlineSourceDecorator(std::move(source), rowWidth) {
   const int target = std::max(targetDimension, 1), size = std::max(sourceDimension, 1);
   const float scale = float(size) / float(target);
   FConvolutionWindowInfo.resize(size_t(target));
   for (int t = 0; t < target; ++t) {
+    if (nearest) {
+      // The source pixel under the target pixel's centre, whole.
+      TConvolutionWindowInfo& info = FConvolutionWindowInfo[size_t(t)];
+      info.FStartPosition = std::min(int(std::floor((double(t) + 0.5) * size / target)), size - 1);
+      info.FWeights.push_back(TdxPDFFixedPointNumber::Create(1.0f));
+      continue;
+    }
     const float x = scale * float(t);
     const int b = std::min(int(std::floor(x)), size - 1);
     float weights[2] = {0, 0};
@@ -199,9 +207,9 @@ float TdxPDFBilinearUpsamplingInterpolator::CalculateLinearInterpolationWeight(f
 }
 
 TdxPDFBilinearUpsamplingHorizontalInterpolator::TdxPDFBilinearUpsamplingHorizontalInterpolator(
-    TdxPDFImageScanlineSourcePtr source, int targetWidth, int sourceWidth)
-    : TdxPDFBilinearUpsamplingInterpolator(std::move(source), sourceWidth, targetWidth,
-                                           sourceWidth),
+    TdxPDFImageScanlineSourcePtr source, int targetWidth, int sourceWidth, bool nearest)
+    : TdxPDFBilinearUpsamplingInterpolator(std::move(source), sourceWidth, targetWidth, sourceWidth,
+                                           nearest),
       FWidth(std::max(targetWidth, 1)) {}
 
 void TdxPDFBilinearUpsamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {
@@ -219,8 +227,10 @@ void TdxPDFBilinearUpsamplingHorizontalInterpolator::ReadNextScanline(std::span<
 }
 
 TdxPDFBilinearUpsamplingVerticalInterpolator::TdxPDFBilinearUpsamplingVerticalInterpolator(
-    TdxPDFImageScanlineSourcePtr source, int rowWidth, int targetHeight, int sourceHeight)
-    : TdxPDFBilinearUpsamplingInterpolator(std::move(source), rowWidth, targetHeight, sourceHeight),
+    TdxPDFImageScanlineSourcePtr source, int rowWidth, int targetHeight, int sourceHeight,
+    bool nearest)
+    : TdxPDFBilinearUpsamplingInterpolator(std::move(source), rowWidth, targetHeight, sourceHeight,
+                                           nearest),
       FSourceHeight(std::max(sourceHeight, 1)) {
   for (TBytes& row : FSourceBuffers)
     row.assign(size_t(FSourceWidth) * size_t(GetComponentCount()), 0);

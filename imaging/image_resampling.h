@@ -80,7 +80,8 @@ class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterp
   int FCurrentY = 0;
 };
 
-// Linear interpolation from a source dimension to a larger target dimension.
+// Linear interpolation from a source dimension to a larger target dimension,
+// or, for pixels that stay sharp, the nearest source pixel.
 class TdxPDFBilinearUpsamplingInterpolator : public TdxPDFImageScanlineSourceDecorator {
  public:
   struct TConvolutionWindowInfo {
@@ -89,7 +90,8 @@ class TdxPDFBilinearUpsamplingInterpolator : public TdxPDFImageScanlineSourceDec
   };
 
   TdxPDFBilinearUpsamplingInterpolator(TdxPDFImageScanlineSourcePtr source, int rowWidth,
-                                       int targetDimension, int sourceDimension);
+                                       int targetDimension, int sourceDimension,
+                                       bool nearest = false);
   // 1 − |d| when |d| < 1, else 0.
   static float CalculateLinearInterpolationWeight(float distance);
   const std::vector<TConvolutionWindowInfo>& Windows() const { return FConvolutionWindowInfo; }
@@ -102,7 +104,8 @@ class TdxPDFBilinearUpsamplingInterpolator : public TdxPDFImageScanlineSourceDec
 class TdxPDFBilinearUpsamplingHorizontalInterpolator : public TdxPDFBilinearUpsamplingInterpolator {
  public:
   TdxPDFBilinearUpsamplingHorizontalInterpolator(TdxPDFImageScanlineSourcePtr source,
-                                                 int targetWidth, int sourceWidth);
+                                                 int targetWidth, int sourceWidth,
+                                                 bool nearest = false);
   void ReadNextScanline(std::span<uint8_t> buffer) override;
 
  private:
@@ -112,7 +115,8 @@ class TdxPDFBilinearUpsamplingHorizontalInterpolator : public TdxPDFBilinearUpsa
 class TdxPDFBilinearUpsamplingVerticalInterpolator : public TdxPDFBilinearUpsamplingInterpolator {
  public:
   TdxPDFBilinearUpsamplingVerticalInterpolator(TdxPDFImageScanlineSourcePtr source, int rowWidth,
-                                               int targetHeight, int sourceHeight);
+                                               int targetHeight, int sourceHeight,
+                                               bool nearest = false);
   void ReadNextScanline(std::span<uint8_t> buffer) override;
 
  private:

@@ -5,18 +5,20 @@
 
 TdxPDFImageScanlineSourcePtr TdxPDFDefaultScanlineSourceFactory::CreateInterpolator(
     TdxPDFImageScanlineSourcePtr source, int targetWidth, int targetHeight, int sourceWidth,
-    int sourceHeight, bool) {
+    int sourceHeight, bool shouldInterpolate) {
   if (!source || targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
     return source;
+  // Enlarged without interpolation, pixels are repeated and stay sharp.
+  const bool nearest = !shouldInterpolate;
   if (targetWidth > sourceWidth)
     source = std::make_shared<TdxPDFBilinearUpsamplingHorizontalInterpolator>(
-        std::move(source), targetWidth, sourceWidth);
+        std::move(source), targetWidth, sourceWidth, nearest);
   else if (targetWidth < sourceWidth)
     source = std::make_shared<TdxPDFSuperSamplingHorizontalInterpolator>(std::move(source),
                                                                          targetWidth, sourceWidth);
   if (targetHeight > sourceHeight)
     source = std::make_shared<TdxPDFBilinearUpsamplingVerticalInterpolator>(
-        std::move(source), targetWidth, targetHeight, sourceHeight);
+        std::move(source), targetWidth, targetHeight, sourceHeight, nearest);
   else if (targetHeight < sourceHeight)
     source = std::make_shared<TdxPDFSuperSamplingVerticalInterpolator>(
         std::move(source), targetWidth, targetHeight, sourceHeight);

@@ -10,7 +10,8 @@ struct TdxPDFLimits {
   // --- Objects and file structure -------------------------------------------
 
   // Arrays and dictionaries nested deeper than this abort the read: the
-  // parser recurses per level, and no real object nests past a few dozen.
+  // parser recurses per level, and no real object nests past a few dozen. A
+  // save writes values as deep as this, so that it keeps what was read.
   static constexpr int MaxObjectNesting = 512;
   // Objects whose parse needs another object's parse (a /Length that is a
   // reference) nest no deeper: each level is native recursion.
@@ -22,8 +23,6 @@ struct TdxPDFLimits {
   static constexpr int MaxResourceParentLevels = 64;
   // Interactive-form fields nested through /Kids.
   static constexpr int MaxFieldDepth = 32;
-  // Parsed values nested deeper than this are written as null by a save.
-  static constexpr int MaxWrittenNesting = 256;
   // Navigation (read without native recursion; visited sets stop loops).
   // Outline levels: real outlines nest a dozen deep; deeper items are left out.
   static constexpr int MaxOutlineDepth = 256;

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/document/resources/image_color_transform.h"
 #include "imaging/image_data_sources.h"
 #include "imaging/image_scanline_links.h"
 #include "imaging/image_scanline_source_factory.h"
@@ -12,10 +11,11 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/resources/color_space.h"
-#include "pdf/document/resources/device_color_spaces.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/device_color_spaces.h"
+#include "pdf/document/resources/image_color_transform.h"
 #include "pdf/document/resources/xobject.h"
 
 namespace {
@@ -263,8 +263,10 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
       mask = {FStencilMask->GetWidth(), FStencilMask->GetHeight()};
     else if (FSoftMask)
       mask = {FSoftMask->GetWidth(), FSoftMask->GetHeight()};
+    // Enlarged to its mask's finer grid, the image keeps its pixels sharp
+    // unless it asks to be smoothed, as it does when drawn enlarged.
     if ((width < mask.Width || height < mask.Height) && ValidSize(mask))
-      return TdxPDFImageParameters::Create(mask, interpolate, false);
+      return TdxPDFImageParameters::Create(mask, interpolate && FInterpolate, false);
   }
   const bool scalable = int64_t(width) * height > TdxPDFLimits::ScalableImagePixels;
   return TdxPDFImageParameters::Create(scalable ? reduced : TdxSize{width, height}, interpolate,

@@ -175,7 +175,7 @@ RefPtr<TdxPDFBase> TdxPDFWriterHelper::CopyParsedObject(TdxPDFBase* object, int 
         copy->Add(key, MakeRef<TdxPDFString>(GetDestinationName(name)));
         continue;
       }
-      copy->Add(key, PrepareValue(value.get(), depth + 1));
+      copy->Add(key, PrepareValue(value.get(), depth));
     }
     if (stream) {
       // The bytes stay encoded: the filters were copied with the entries. A
@@ -188,7 +188,7 @@ RefPtr<TdxPDFBase> TdxPDFWriterHelper::CopyParsedObject(TdxPDFBase* object, int 
   if (auto* array = PDFCast<TdxPDFArray>(object)) {
     RefPtr<TdxPDFWriterArray> copy = CreateArray();
     for (const auto& element : array->ElementList())
-      copy->Add(PrepareValue(element.get(), depth + 1));
+      copy->Add(PrepareValue(element.get(), depth));
     return copy;
   }
   return RefPtr<TdxPDFBase>(object);

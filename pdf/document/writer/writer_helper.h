@@ -75,8 +75,9 @@ class TdxPDFWriterHelper {
   // Writer dictionaries and arrays; parsed dictionaries, arrays and streams.
   static bool IsWriterContainer(const TdxPDFBase* object);
   static bool IsParsedContainer(const TdxPDFBase* object);
-  // Parsed values nest no deeper than this; deeper ones are written as null.
-  static constexpr int MaxPreparedDepth = TdxPDFLimits::MaxWrittenNesting;
+  // Values nested deeper than this are written as null: as deep as the
+  // parser reads, so that a save keeps every value it read.
+  static constexpr int MaxPreparedDepth = TdxPDFLimits::MaxObjectNesting;
 
   // The object's writer object when it is a name (written inline), else a
   // reference to it written as an indirect object; null for null.

@@ -175,6 +175,41 @@ TEST(XObjectRendering, ExplicitMasks) {
   }
 }
 
+// An image is drawn at its mask's finer grid: its pixels are repeated there,
+// not smoothed, as both peers draw them (smoothing blended the quadrants
+// across the whole image), unless the image asks for interpolation.
+TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
+  const std::string rgb =
+      "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+      "/ColorSpace /DeviceRGB ";
+  const TObject softMask{11,
+                         "/Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
+                         "/ColorSpace /DeviceGray",
+                         std::string(256, '\xFF')};
+  const TObject stencil{11, "/Subtype /Image /Width 16 /Height 16 /ImageMask true",
+                        std::string(32, '\0')};
+  const TdxAlphaColor quadrants[4] = {kRed, kGreen, kBlue, kWhite};
+  struct TCase {
+    const char* Name;
+    std::string Entries;
+    TObject Mask;
+  } cases[] = {{"soft mask", rgb + "/SMask 11 0 R", softMask},
+               {"stencil mask", rgb + "/Mask 11 0 R", stencil}};
+  for (const TCase& c : cases) {
+    auto bitmap = Render("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
+                         {{10, c.Entries, kQuadrants.Data}, c.Mask});
+    ASSERT_TRUE(bitmap) << c.Name;
+    // Device pixels near the middle of the image and near its corners.
+    for (double u : {0.08, 0.42, 0.58, 0.92})
+      for (double v : {0.08, 0.42, 0.58, 0.92}) {
+        const int x = int(std::floor(10 + 80 * u)), y = int(std::floor(10 + 80 * v));
+        const TdxAlphaColor expected = quadrants[(u < 0.5 ? 0 : 1) + (v < 0.5 ? 0 : 2)];
+        EXPECT_TRUE(Near(bitmap->GetPixel(x, y), expected, 10))
+            << c.Name << " at " << x << "," << y << ": " << std::hex << bitmap->GetPixel(x, y);
+      }
+  }
+}
+
 // Two opaque images that meet inside a pixel leave no lighter seam there.
 TEST(XObjectRendering, AbuttingImagesShowNoSeam) {
   const TObject black{10,

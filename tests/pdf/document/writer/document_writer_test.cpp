@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/security/pdf_encryption_info.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
@@ -270,6 +272,35 @@ TEST(DocumentWriter, HugeRealsStayRealsThatReadBack) {
   TestProcess::TResult run = TestProcess::Run("qpdf --check '" + file + "' 2>&1");
   EXPECT_EQ(run.Status, 0) << run.Out;
   EXPECT_EQ(run.Out.find("overflow"), std::string::npos) << run.Out;
+}
+
+// A save keeps every value the parser read: arrays nested as deep as it
+// reads once came back as null from about 128 levels on.
+TEST(DocumentWriter, ValuesNestedAsDeepAsTheParserReadsAreKept) {
+  // Levels of arrays from the catalog's /Extra down to the number in the
+  // innermost; -1 when something else stands in the way.
+  auto depth = [](TdxPDFDocument& document) {
+    TdxPDFBase* value = document.Catalog()->Dictionary()->GetObject("Extra");
+    int levels = 0;
+    while (auto* array = PDFCast<TdxPDFArray>(value)) {
+      if (array->Count() != 1) return -1;
+      ++levels;
+      value = array->GetElement(0);
+    }
+    return value && value->ObjectType() == otInteger ? levels : -1;
+  };
+  for (int levels : {200, TdxPDFLimits::MaxObjectNesting}) {
+    SCOPED_TRACE(levels);
+    auto document = LoadDocument(MakeFile(
+        {{1, "<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
+         {4, std::string(static_cast<size_t>(levels), '[') + "42" +
+                 std::string(static_cast<size_t>(levels), ']')}}));
+    ASSERT_EQ(depth(*document), levels);
+    auto reloaded = LoadDocument(SaveToText(*document));
+    EXPECT_EQ(depth(*reloaded), levels);
+  }
 }
 
 TEST(DocumentWriter, ProgressRisesToAHundred) {
