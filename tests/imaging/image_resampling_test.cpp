@@ -65,7 +65,8 @@ std::vector<std::vector<int>> Grid(int width, int height) {
 }
 
 // The factory's two passes against exact separable arithmetic (one rounding
-// per pass, so within one unit), for shrinking, enlarging and mixed sizes.
+// per pass, so within one unit), for shrinking, enlarging and mixed sizes,
+// with interpolation asked for (without it, enlarging repeats pixels).
 TEST(ImageResampling, BothPassesMatchExactArithmetic) {
   struct TCase {
     int SourceWidth, SourceHeight, TargetWidth, TargetHeight;
@@ -79,7 +80,7 @@ TEST(ImageResampling, BothPassesMatchExactArithmetic) {
     auto table = std::make_shared<TTableSource>(rows);
     TdxPDFImageScanlineSourcePtr source =
         TdxPDFImageScanlineSourceFactory::Instance().CreateInterpolator(
-            table, c.TargetWidth, c.TargetHeight, c.SourceWidth, c.SourceHeight, false);
+            table, c.TargetWidth, c.TargetHeight, c.SourceWidth, c.SourceHeight, true);
     // Exact: rows first horizontally, then columns vertically.
     std::vector<std::vector<double>> horizontal;
     for (const auto& row : rows) {

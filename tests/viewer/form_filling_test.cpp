@@ -11,6 +11,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/field_appearance_updaters.h"
+#include "pdf/interactive/interactive_form_field_kinds.h"
 #include "pdf/interactive/form.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
@@ -390,8 +391,9 @@ int DarkPixels(const QImage& image, const QRect& rect) {
 
 TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool and pdftoppm are needed";
-  if (!TdxPDFFieldAppearanceUpdaters::Instance().HasUpdater(ftText))
-    GTEST_SKIP() << "no appearance builder for text fields";
+  // The field kinds bring the appearance builders.
+  TdxPDFInteractiveFormFieldKinds::Register();
+  ASSERT_TRUE(TdxPDFFieldAppearanceUpdaters::Instance().HasUpdater(ftText));
   FViewer.OptionsForm()->SetFocusRect(false);
   FViewer.SetZoomFactor(100);
   auto current = [&] {
