@@ -38,7 +38,7 @@ class TdxPDFViewerFileAttachmentViewInfo : public TdxPDFViewerMarkupAnnotationVi
   using TdxPDFViewerMarkupAnnotationViewInfo::TdxPDFViewerMarkupAnnotationViewInfo;
   int64_t HitCode() const override;
   bool GetCursor(const TdxPDFCustomViewer& viewer, QCursor& cursor) const override;
-  // Null when the file specification holds no file.
+  // Null when the annotation's /FS holds no file.
   TdxPDFFileAttachment* Attachment() const;
 };
 
