@@ -17,7 +17,9 @@ std::string CertificateKeyUsageFlagsToStr(const TdxX509CertificateKeyUsage& usag
 }
 
 std::string CertificateVersionToStr(uint32_t version) {
-  return "V" + std::to_string(uint64_t{version} + 1);
+  std::string result(1, 'V');
+  result += std::to_string(uint64_t{version} + 1);
+  return result;
 }
 
 std::string StoreLocationToStr(TdxX509StoreLocation location) {

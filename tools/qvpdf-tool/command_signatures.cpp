@@ -69,8 +69,11 @@ int Signatures(int argc, char** argv) {
       std::string ranges;
       for (const TdxPDFSignatureByteRange& range : signature->ByteRanges()) {
         if (!ranges.empty()) ranges += ", ";
-        ranges += "[" + std::to_string(range.FStart) + " - " +
-                  std::to_string(range.FStart + range.FLength) + "]";
+        ranges += '[';
+        ranges += std::to_string(range.FStart);
+        ranges += " - ";
+        ranges += std::to_string(range.FStart + range.FLength);
+        ranges += ']';
       }
       std::printf("  Byte ranges: %s\n", ranges.empty() ? "-" : ranges.c_str());
       std::printf("  Covers the whole file but the contents: %s\n",

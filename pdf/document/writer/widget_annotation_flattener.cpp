@@ -95,9 +95,8 @@ void TdxPDFWidgetAnnotationFlattener::Finish() {
     xobjects->Add(unique, MakeRef<TdxPDFReference>(number, 0));
   }
   resources->Add("XObject", xobjects);
-  TBytes content;
-  const std::string open = "q\n", close = "\nQ\n";
-  content.insert(content.end(), open.begin(), open.end());
+  TBytes content{'q', '\n'};
+  const std::string close = "\nQ\n";
   if (RefPtr<TdxPDFPageData> data = FTargetPage->GetPageData()) {
     const TBytes old = data->CommandsData();
     content.insert(content.end(), old.begin(), old.end());

@@ -18,6 +18,11 @@ std::string TdxXMLFormDataNames::ElementName(std::string_view fullName) {
     if (c == ' ') continue;
     name += IsNameByte(static_cast<unsigned char>(c)) ? c : '_';
   }
-  if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0]))) name.insert(0, "_");
+  if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0]))) {
+    // Appended, not inserted: GCC 12 warns falsely on the insert at -O3.
+    std::string prefixed(1, '_');
+    prefixed += name;
+    name = std::move(prefixed);
+  }
   return name;
 }
