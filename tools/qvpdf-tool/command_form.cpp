@@ -115,13 +115,9 @@ int Form(int argc, char** argv) {
   }
   const bool changes = reset || flatten || !sets.empty();
   if (changes == out.empty()) return Usage();
-  std::vector<char*> loadArguments{argv[0], argv[1]};
-  for (auto& argument : rest) loadArguments.push_back(argument.data());
   std::string fileName;
   TdxPDFDocument document;
-  if (int status = LoadDocumentArgument(static_cast<int>(loadArguments.size()),
-                                        loadArguments.data(), document, fileName))
-    return status;
+  if (int status = LoadDocumentArgument(rest, document, fileName)) return status;
   try {
     TdxPDFForm& form = TdxPDFForm::Of(document);
     if (!changes) {

@@ -30,13 +30,9 @@ int FormData(int argc, char** argv) {
   if (exportName.empty() && importName.empty()) return -1;
   if (!exportName.empty() == !importName.empty() || importName.empty() != out.empty())
     return Usage();
-  std::vector<char*> loadArguments{argv[0], argv[1]};
-  for (auto& argument : rest) loadArguments.push_back(argument.data());
   std::string fileName;
   TdxPDFDocument document;
-  if (int status = LoadDocumentArgument(static_cast<int>(loadArguments.size()),
-                                        loadArguments.data(), document, fileName))
-    return status;
+  if (int status = LoadDocumentArgument(rest, document, fileName)) return status;
   try {
     TdxPDFForm& form = TdxPDFForm::Of(document);
     if (!exportName.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of qvpdf-tool, one file each, and what they share.
 #include <string>
+#include <vector>
 
 #include "pdf/base/geometry/pdf_graphics_types.h"
 
@@ -39,3 +40,6 @@ int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const st
 // The command line "FILE [--password PW]" read and the file loaded as
 // LoadDocument does; a bad command line gives Usage's status.
 int LoadDocumentArgument(int argc, char** argv, TdxPDFDocument& document, std::string& fileName);
+// The same for the arguments after the command.
+int LoadDocumentArgument(const std::vector<std::string>& arguments, TdxPDFDocument& document,
+                         std::string& fileName);

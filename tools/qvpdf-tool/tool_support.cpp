@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -98,12 +99,18 @@ int LoadDocument(TdxPDFDocument& document, const std::string& fileName, const st
 }
 
 int LoadDocumentArgument(int argc, char** argv, TdxPDFDocument& document, std::string& fileName) {
+  return LoadDocumentArgument(std::vector<std::string>(argv + std::min(argc, 2), argv + argc),
+                              document, fileName);
+}
+
+int LoadDocumentArgument(const std::vector<std::string>& arguments, TdxPDFDocument& document,
+                         std::string& fileName) {
   std::string password;
   bool hasPassword = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--password" && i + 1 < argc) {
-      password = argv[++i];
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--password" && i + 1 < arguments.size()) {
+      password = arguments[++i];
       hasPassword = true;
     } else if (argument.rfind("--", 0) == 0 || !fileName.empty()) {
       return Usage();
