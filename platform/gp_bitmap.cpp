@@ -13,6 +13,7 @@
 
 #include "platform/gdip_exception.h"
 #include "platform/gp_premultiplied.h"
+#include "platform/pixel_memory.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -116,16 +117,17 @@ TdxGPBitmap::TdxGPBitmap(int width, int height, TdxAlphaColor fill)
     throw EdxGdipException("Invalid bitmap size");
   int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  auto* data = static_cast<uint32_t*>(std::malloc(size));
+  auto* data = static_cast<uint32_t*>(PixelMemory::Allocate(size));
   if (!data) throw EdxGdipException("Out of memory");
   std::fill_n(data, size / sizeof(uint32_t), TdxGPPremultiplied::FromColor(fill));
   FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
   static cairo_user_data_key_t dataKey;
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(FSurface, &dataKey, data, std::free) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_set_user_data(FSurface, &dataKey, data, PixelMemory::Release) !=
+          CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
-    std::free(data);
+    PixelMemory::Release(data);
     throw EdxGdipException("Out of memory");
   }
 }
