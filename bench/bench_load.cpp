@@ -5,6 +5,7 @@
 // the fair comparison) and in this process (the engine's own time).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ void BM_QpdfShowNPages(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   TdxPDFEngine::Initialize();
+  // The repetitions of the tools in turns, so that a change in the machine's
+  // load falls on all of them alike (a flag on the command line still wins).
+  setenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING", "true", 0);
   benchmark::Initialize(&argc, argv);
   FindFiles(8);
   if (!BenchSupport::PrintFiles("bench_load", Files())) return 0;
