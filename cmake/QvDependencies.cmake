@@ -39,3 +39,12 @@ function(qv_static_dependencies)
   target_link_libraries(qv_dep_static INTERFACE
                         "$<${QV_STATIC_LINK}:${joined}$<SEMICOLON>Threads::Threads$<SEMICOLON>dl$<SEMICOLON>m>")
 endfunction()
+
+# qv_opened_at_run_time(<name> <imported target>): qv_dep_<name>, the headers
+# of a library the program opens itself (dlopen) when it first needs it.
+function(qv_opened_at_run_time name target)
+  add_library(qv_dep_${name} INTERFACE)
+  target_include_directories(qv_dep_${name} SYSTEM INTERFACE
+                             "$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>")
+  target_link_libraries(qv_dep_${name} INTERFACE ${CMAKE_DL_LIBS})
+endfunction()
