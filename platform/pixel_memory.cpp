@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,11 +11,13 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Before every buffer's bytes: the mapping it lies in (none for a buffer
-// from malloc, which starts at the header).
-struct alignas(64) THeader {
+// from malloc, which starts at the header). Its 16 bytes keep the bytes after
+// it aligned as malloc aligns.
+struct THeader {
   void* Mapping;
   size_t Length;
 };
+static_assert(sizeof(THeader) % alignof(std::max_align_t) == 0);
 
 }  // namespace
 
