@@ -102,11 +102,15 @@ bool TdxPDFCommandStreamParser::RefillWindow(bool force) {
   return true;
 }
 
+void TdxPDFCommandStreamParser::CountCommand() {
+  // The rest of a stream beyond the limit is dropped, as after a syntax error.
+  if (++FCommandCount > TdxPDFLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
+}
+
 void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
                                            TdxPDFCustomCommandPtr command) {
   if (!command) return;
-  // The rest of a stream beyond the limit is dropped, as after a syntax error.
-  if (++FCommandCount > TdxPDFLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
+  CountCommand();
   list.Add(std::move(command));
 }
 
@@ -122,7 +126,7 @@ void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
   FOperands->Push(std::move(operand));
 }
 
-TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view name) {
+void TdxPDFCommandStreamParser::AppendCommand(TdxPDFCommandList& list, std::string_view name) {
   if (!name.empty() && name.size() <= 3) {
     uint32_t key = uint32_t(name.size()) << 24;
     for (size_t i = 0; i < name.size(); ++i) key |= uint32_t(uint8_t(name[i])) << (8 * i);
@@ -130,12 +134,17 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view
     if (entry.Key != key) {
       // Unregistered names take the registry's way to the catch-all, uncached.
       const TdxPDFCustomCommandClass* cls = TdxPDFCommandFactory::Instance().FindClass(name);
-      if (!cls) return PDFCreateCommand(name, *FOperands, FResources);
+      if (!cls) {
+        AddCommand(list, PDFCreateCommand(name, *FOperands, FResources));
+        return;
+      }
       entry = {key, cls};
     }
-    return entry.Class->Create(*FOperands, FResources);
+    CountCommand();
+    entry.Class->Append(list, *FOperands, FResources);
+    return;
   }
-  return PDFCreateCommand(name, *FOperands, FResources);
+  AddCommand(list, PDFCreateCommand(name, *FOperands, FResources));
 }
 
 bool TdxPDFCommandStreamParser::IsOperatorDelimiter(uint8_t value) {
@@ -184,7 +193,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
     if (std::string_view name; ReadTopLevelOperator(name)) {
       if (EndsFlattenedGroup(name)) continue;
       if (name == terminator) return;
-      AddCommand(list, CreateCommand(name));
+      AppendCommand(list, name);
       continue;
     }
     RefPtr<TdxPDFBase> object = ReadTopLevelObject();
@@ -195,7 +204,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
       if (EndsFlattenedGroup(name)) continue;
       // At the top level the terminator is empty: a lone delimiter there ends the stream.
       if (name == terminator) return;
-      AddCommand(list, CreateCommand(name));
+      AppendCommand(list, name);
       continue;
     }
     PushOperand(std::move(object));
@@ -252,7 +261,8 @@ bool TdxPDFCommandStreamParser::ReadBCommand(TdxPDFCommandList& list) {
       MoveForward();
       MoveForward();
       TdxPDFCommandOperandStack none;
-      AddCommand(list, MakeRef<TdxPDFBeginTextCommand>(none, FResources));
+      CountCommand();
+      PDFCommandClassOf<TdxPDFBeginTextCommand>()->Append(list, none, FResources);
       return true;
     }
     default:

@@ -43,7 +43,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   // Any error ends the reading silently (the commands read so far stay),
   // except out of memory and cancellation, which pass.
   void ReadCommands(const TBytes& data, TdxPDFCommandList& commands, TdxPDFResources* resources);
-  TdxPDFCustomCommandPtr CreateCommand(std::string_view name);
+  // The operator's command, made of the operands and appended to the list.
+  void AppendCommand(TdxPDFCommandList& list, std::string_view name);
 
  protected:
   // At "<" a dictionary or a hexadecimal string, else an operator name. Inside
@@ -65,7 +66,9 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   // what the reader gives, once less than half of it lies ahead (or none
   // when forced); false when nothing more came.
   bool RefillWindow(bool force);
-  // Adds a command (none for null), counting it against the stream's limit.
+  // Counts a command against the stream's limit.
+  void CountCommand();
+  // Adds a command (none for null), counting it.
   void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
   void MakeRoomForOperand();
   void PushOperand(RefPtr<TdxPDFBase> operand);
