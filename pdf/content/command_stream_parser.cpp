@@ -1,7 +1,9 @@
 #include "pdf/content/command_stream_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "pdf/base/containers/custom_repository.h"
 #include "pdf/base/filters/stream_filter_factory.h"
@@ -64,7 +66,9 @@ void TdxPDFCommandStreamParser::Parse(TdxPDFCustomRepository* repository, TBytes
 
 void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandList& commands,
                                              TdxPDFResources* resources) {
-  SetData(data);
+  // Read where they are, not copied: the caller keeps them for the parse, and
+  // nothing made from content refers to its bytes.
+  SetData(nullptr, data.data(), static_cast<int64_t>(data.size()));
   ReadAllCommands(commands, resources);
 }
 
@@ -88,18 +92,29 @@ bool TdxPDFCommandStreamParser::RefillWindow(bool force) {
   if (!FMore) return false;
   const int64_t window = std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 2);
   if (!force && FDataLength - FCurrentPosition >= window / 2) return false;
-  TBytes data(FData + FCurrentPosition, FData + FDataLength);
-  data.reserve(static_cast<size_t>(window));
+  const uint8_t* rest = FData + FCurrentPosition;
+  const size_t restSize = static_cast<size_t>(FDataLength - FCurrentPosition);
+  // The window's own bytes, when nothing but this parser holds them, take the
+  // rest to their front and the new bytes after it: one window in memory,
+  // not two. The room for one more byte spares the reader a reallocation.
+  if (!FWindow || DataOwner().get() != FWindow.get() || FWindow.use_count() > 2) {
+    auto fresh = std::make_shared<TBytes>();
+    fresh->reserve(static_cast<size_t>(window) + 1);
+    fresh->assign(rest, rest + restSize);
+    FWindow = std::move(fresh);
+  } else {
+    std::memmove(FWindow->data(), rest, restSize);
+    FWindow->resize(restSize);
+  }
+  TBytes& data = *FWindow;
   bool more = false;
   while (static_cast<int64_t>(data.size()) < window &&
          FMore(data, static_cast<size_t>(window) - data.size()))
     more = true;
-  if (!more) {
-    FMore = nullptr;
-    return false;
-  }
-  SetData(std::move(data));
-  return true;
+  // Read on from the start of the rest.
+  SetData(std::shared_ptr<const void>(FWindow), data.data(), static_cast<int64_t>(data.size()));
+  if (!more) FMore = nullptr;
+  return more;
 }
 
 void TdxPDFCommandStreamParser::CountCommand() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   static void Parse(TdxPDFCustomRepository* repository, TBytes head, TChunkReader more,
                     TdxPDFResources* resources, TdxPDFCommandList& commands);
   // Any error ends the reading silently (the commands read so far stay),
-  // except out of memory and cancellation, which pass.
+  // except out of memory and cancellation, which pass. The data must stay
+  // for the parse.
   void ReadCommands(const TBytes& data, TdxPDFCommandList& commands, TdxPDFResources* resources);
   // The operator's command, made of the operands and appended to the list.
   void AppendCommand(TdxPDFCommandList& list, std::string_view name);
@@ -118,6 +120,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   RefPtr<TdxPDFCommandOperandStack> FOperands;
   // The rest of content read through a window; empty once it has ended.
   TChunkReader FMore;
+  // The window's bytes, refilled in place.
+  std::shared_ptr<TBytes> FWindow;
   TdxPDFResources* FResources = nullptr;
   int FNestingLevel = 0;
   // Groups beyond the nesting limit whose ends are still to come.

@@ -22,6 +22,12 @@ void TdxPDFContentReader::Read(TdxPDFCommandList& list, const TBytes& data,
   list.SetSourceData(data);
 }
 
+void TdxPDFContentReader::Read(TdxPDFCommandList& list, TBytes&& data,
+                               TdxPDFCustomRepository* repository, TdxPDFResources* resources) {
+  TdxPDFCommandStreamParser::Parse(repository, data, resources, list);
+  list.SetSourceData(std::move(data));
+}
+
 void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stream,
                                      TdxPDFCustomRepository* repository,
                                      TdxPDFResources* resources) {
@@ -41,7 +47,7 @@ void TdxPDFContentReader::ReadPage(TdxPDFCommandList& list, const TdxPDFPageData
   while (head.size() <= window && chunks.Read(head, window + 1 - head.size())) {
   }
   if (head.size() <= window) {
-    Read(list, head, repository, resources);
+    Read(list, std::move(head), repository, resources);
     return;
   }
   TdxPDFCommandStreamParser::Parse(
