@@ -92,7 +92,9 @@ TEST(PictureReaders, CanvasPNGAndTIFFReadBackTheirPixels) {
     ASSERT_EQ(image->Height(), 3) << file;
     EXPECT_EQ(image->GetPixel(0, 0) | 0xFF000000u, 0xFF0A141Eu) << file;
     EXPECT_EQ(image->GetPixel(4, 2) | 0xFF000000u, 0xFFC86400u) << file;
-    if (file == png) EXPECT_EQ(image->GetPixel(2, 1), bitmap.GetPixel(2, 1));
+    if (file == png) {
+      EXPECT_EQ(image->GetPixel(2, 1), bitmap.GetPixel(2, 1));
+    }
     // The canvas bitmap made of it shows the same.
     EXPECT_EQ(image->CreateBitmap()->GetPixel(4, 2) | 0xFF000000u, 0xFFC86400u) << file;
   }
