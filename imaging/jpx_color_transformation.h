@@ -19,7 +19,6 @@ struct TdxJPXTileComponentData {
 class TdxJPXTileComponentDataConstructor {
  public:
   static std::vector<TdxJPXTileComponentData> BuildData(TdxJPXTile& tile);
-  static TdxJPXTileComponentData CreateData(TdxJPXTileComponent& component);
 };
 
 // A tile's pixels: the inverse component transform, the level shift and the
@@ -44,6 +43,15 @@ class TdxJPXColorTransformation {
   TKind FKind;
   int64_t FX0, FY0;
   int FWidth, FHeight;
+  // How each component's samples become bytes.
+  struct TOutput {
+    float Shift = 0;  // the level shift
+    int Bits = 8;
+    float Scale = 1;           // to 8 bits, for deeper components
+    std::vector<int> Columns;  // the sample of each pixel, when subsampled
+    uint8_t ToByte(float value) const;
+  };
+
   std::vector<TdxJPXTileComponentData> FComponentsData;
-  std::vector<float> FShift;
+  std::vector<TOutput> FOutputs;
 };

@@ -14,40 +14,49 @@ struct TdxJPXSubBandCoefficients {
   float At(int x, int y) const {
     return x < Width && y < Height ? Data[size_t(y) * Width + x] : 0.0f;
   }
-  // The four bands of one level placed into the next resolution's grid
-  // (x0, y0, width, height): low samples where the absolute coordinate is even.
-  static TdxJPXSubBandCoefficients Interleave(const TdxJPXSubBandCoefficients& ll,
-                                              const TdxJPXSubBandCoefficients& hl,
-                                              const TdxJPXSubBandCoefficients& lh,
-                                              const TdxJPXSubBandCoefficients& hh, int64_t x0,
-                                              int64_t y0, int width, int height);
 };
 
-// One level of the inverse wavelet transform: the rows, then the columns.
-class TdxJPXDiscreteWaveletTransformation {
+// One level of the inverse wavelet transform: the four bands of the level
+// placed into the next resolution's grid (low samples where the absolute
+// coordinate is even), then the rows filtered, then the columns. The rows and
+// the columns come in chunks that may run on different threads: every row
+// chunk before any column chunk.
+class TdxJPXWaveletLevel {
  public:
-  virtual ~TdxJPXDiscreteWaveletTransformation() = default;
   // Samples added on each side of a signal before filtering.
   static constexpr int FExtendSampleCount = 4;
 
-  void Transform(TdxJPXSubBandCoefficients& coefficients) const;
+  // `integer`: every coefficient is a whole number (the reversible filter
+  // without quantization), filtered in integers.
+  TdxJPXWaveletLevel(bool reversible, bool integer, const TdxJPXSubBandCoefficients& ll,
+                     const TdxJPXSubBandCoefficients& hl, const TdxJPXSubBandCoefficients& lh,
+                     const TdxJPXSubBandCoefficients& hh, int64_t x0, int64_t y0, int width,
+                     int height);
+
+  int RowChunkCount() const;
+  void RunRowChunk(int chunk);
+  int ColumnChunkCount() const;
+  void RunColumnChunk(int chunk);
+
+  // Whether the rebuilt resolution holds whole numbers only, for the next level.
+  bool ResultIsInteger() const { return FInteger; }
+  // The rebuilt resolution, once every chunk has run.
+  TdxJPXSubBandCoefficients& Result() { return FResult; }
+
   // Fills the FExtendSampleCount samples on each side of `count` signals of
   // length n held interleaved (lane by lane) after the leading extension:
   // whole-sample symmetric, periodic (period 2(n - 1)) for short signals.
-  static void Extend(float* buffer, int n, int lanes);
+  template <typename T>
+  static void Extend(T* buffer, int n, int lanes);
 
- protected:
+ private:
   // Filters `lanes` interleaved signals of length n (n > 1) whose first
   // sample has the given absolute parity, in place on the extended buffer.
-  virtual void Filter(float* buffer, int n, int lanes, int parity) const = 0;
-};
+  void Filter(float* buffer, int n, int lanes, int parity) const;
+  void FilterIntegers(int32_t* buffer, int n, int lanes, int parity) const;
 
-class TdxJPXReversibleDiscreteWaveletTransformation : public TdxJPXDiscreteWaveletTransformation {
- protected:
-  void Filter(float* buffer, int n, int lanes, int parity) const override;
-};
-
-class TdxJPXIrreversibleDiscreteWaveletTransformation : public TdxJPXDiscreteWaveletTransformation {
- protected:
-  void Filter(float* buffer, int n, int lanes, int parity) const override;
+  bool FReversible;
+  bool FInteger = false;
+  const TdxJPXSubBandCoefficients *FLL, *FHL, *FLH, *FHH;
+  TdxJPXSubBandCoefficients FResult;
 };

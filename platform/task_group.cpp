@@ -5,6 +5,8 @@
 #include <exception>
 #include <mutex>
 #include <system_error>
+
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -26,6 +28,10 @@ int AcquireHelpers(int wanted) {
 }  // namespace
 
 int TTaskGroup::MaxThreadCount() {
+  // The processors this process may run on (taskset, a container's cpuset),
+  // not every processor of the machine.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
