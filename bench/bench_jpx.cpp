@@ -5,7 +5,12 @@
 // and precinct sizes, layers, 16-bit gray). Both run as processes pinned to
 // the same processors with taskset and write a PNM: ours is this program with
 // --decode. The runs of the two alternate, so that the load of the shared
-// machine falls on both; the medians give the ratios.
+// machine falls on both; the medians give the ratios, of elapsed time and of
+// processor time. A name on the command line races only the made kinds whose
+// name contains it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +26,8 @@
 
 #include "bench/support/bench_support.h"
 #include "imaging/jpx_image.h"
+
+extern char** environ;
 
 namespace {
 
@@ -50,7 +57,9 @@ std::string Self() {
 
 TBytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(in), {});
+  TBytes bytes(std::filesystem::file_size(path));
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
 }
 
 // Our decode of the file into a PNM, as the tools write one.
@@ -81,10 +90,32 @@ std::vector<std::string> OpenJpegCommand(const TImageFile& image, int threads) {
                           "-o", Scratch() + "/o.pnm"});
 }
 
-double Seconds(const std::vector<std::string>& command) {
+// The elapsed and the processor time (user and system, every thread) of a
+// run of the command; negative when it failed.
+struct TCost {
+  double Wall = -1, Processor = -1;
+};
+TCost Measure(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
-  if (Run(command) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  pid_t pid = 0;
+  int status = -1;
+  rusage usage{};
+  TCost cost;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+      wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    cost.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    cost.Processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return cost;
 }
 
 double Median(std::vector<double> values) {
@@ -92,17 +123,21 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The median times of ours and of opj_decompress over alternating runs.
+// The median costs of ours and of opj_decompress over alternating runs.
 struct TTimes {
-  double Ours = 0, Theirs = 0;
+  TCost Ours, Theirs;
 };
 TTimes Race(const TImageFile& image, int threads, int repetitions) {
-  std::vector<double> ours, theirs;
+  std::vector<double> ours[2], theirs[2];
   for (int i = 0; i < repetitions; ++i) {
-    ours.push_back(Seconds(OursCommand(image, threads)));
-    theirs.push_back(Seconds(OpenJpegCommand(image, threads)));
+    const TCost a = Measure(OursCommand(image, threads));
+    const TCost b = Measure(OpenJpegCommand(image, threads));
+    ours[0].push_back(a.Wall);
+    ours[1].push_back(a.Processor);
+    theirs[0].push_back(b.Wall);
+    theirs[1].push_back(b.Processor);
   }
-  return {Median(ours), Median(theirs)};
+  return {{Median(ours[0]), Median(ours[1])}, {Median(theirs[0]), Median(theirs[1])}};
 }
 
 // The corpus's JPEG 2000 streams that we and opj_decompress both decode,
@@ -128,7 +163,8 @@ std::vector<TImageFile> FindCorpusImages() {
       const TImageFile image{
           std::filesystem::path(file).filename().string() + " object " + std::to_string(object),
           named, pixels};
-      if (Run(OursCommand(image, 1)) != 0 || Run(OpenJpegCommand(image, 1)) != 0) continue;
+      if (Measure(OursCommand(image, 1)).Wall < 0 || Measure(OpenJpegCommand(image, 1)).Wall < 0)
+        continue;
       found.push_back(image);
     }
   }
@@ -175,7 +211,8 @@ struct TMadeKind {
   bool SixteenBitGray;
 };
 
-std::vector<TImageFile> MakeImages() {
+// The kinds whose name contains `only`.
+std::vector<TImageFile> MakeImages(const std::string& only) {
   const int width = 4000, height = 3000;
   const TMadeKind kinds[] = {
       {"rgb 5-3", "", false},
@@ -192,6 +229,7 @@ std::vector<TImageFile> MakeImages() {
   std::vector<TImageFile> made;
   std::string input[2];
   for (const TMadeKind& kind : kinds) {
+    if (std::string(kind.Name).find(only) == std::string::npos) continue;
     std::string& picture = input[kind.SixteenBitGray ? 1 : 0];
     if (picture.empty()) picture = MakePicture(width, height, kind.SixteenBitGray);
     const std::string output = Scratch() + "/made" + std::to_string(made.size()) + ".j2k";
@@ -203,22 +241,31 @@ std::vector<TImageFile> MakeImages() {
   return made;
 }
 
-// Races every image at each thread count; prints each image's ratio and the
-// ratio of the summed medians of a group.
+// Races every image at each thread count; prints each image's ratios and
+// the ratios of a group's summed medians: elapsed time, and processor time
+// (which the load of a shared machine disturbs less).
 void RaceGroup(const char* group, const std::vector<TImageFile>& images, int repetitions) {
   for (int threads : {1, 4}) {
-    double ours = 0, theirs = 0;
+    TCost ours{0, 0}, theirs{0, 0};
     for (const TImageFile& image : images) {
       const TTimes times = Race(image, threads, repetitions);
-      std::printf("  %d thread%s  %-40s ours %7.3f s  opj_decompress %7.3f s  ratio %.2f\n",
-                  threads, threads > 1 ? "s" : " ", image.Name.c_str(), times.Ours, times.Theirs,
-                  times.Ours / times.Theirs);
+      std::printf(
+          "  %d thread%s  %-36s ours %6.3f s (cpu %6.3f)  opj_decompress %6.3f s (cpu %6.3f)  "
+          "ratio %.2f (cpu %.2f)\n",
+          threads, threads > 1 ? "s" : " ", image.Name.c_str(), times.Ours.Wall,
+          times.Ours.Processor, times.Theirs.Wall, times.Theirs.Processor,
+          times.Ours.Wall / times.Theirs.Wall, times.Ours.Processor / times.Theirs.Processor);
       std::fflush(stdout);
-      ours += times.Ours;
-      theirs += times.Theirs;
+      ours.Wall += times.Ours.Wall;
+      ours.Processor += times.Ours.Processor;
+      theirs.Wall += times.Theirs.Wall;
+      theirs.Processor += times.Theirs.Processor;
     }
-    std::printf("%s vs opj_decompress, %d thread%s: %.3f (median time of ours / theirs)\n", group,
-                threads, threads > 1 ? "s" : "", ours / theirs);
+    std::printf(
+        "%s vs opj_decompress, %d thread%s: %.3f (median time of ours / theirs); processor time "
+        "%.3f\n",
+        group, threads, threads > 1 ? "s" : "", ours.Wall / theirs.Wall,
+        ours.Processor / theirs.Processor);
     std::fflush(stdout);
   }
 }
@@ -242,9 +289,7 @@ int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const std::vector<TImageFile> corpus =
       only.empty() ? FindCorpusImages() : std::vector<TImageFile>{};
-  std::vector<TImageFile> made = MakeImages();
-  std::erase_if(
-      made, [&](const TImageFile& image) { return image.Name.find(only) == std::string::npos; });
+  const std::vector<TImageFile> made = MakeImages(only);
   std::vector<std::string> files;
   for (const TImageFile& image : corpus) files.push_back(image.Path);
   for (const TImageFile& image : made) files.push_back(image.Path);

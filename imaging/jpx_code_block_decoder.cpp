@@ -269,6 +269,7 @@ class TDecoder {
     FResult.BitPlanes.resize(size_t(FWidth) * FHeight);
     uint8_t* bitPlanes = FResult.BitPlanes.data();
     const uint8_t base = uint8_t(block.FZeroBitPlanes + planes);
+    FResult.BasePlanes = base;
     for (int y = 0; y < FHeight; ++y) {
       const uint16_t* flag = FFlags + size_t(y >> 2) * FStripeStride + (y & 3);
       for (int x = 0; x < FWidth; ++x, flag += 4)
@@ -370,7 +371,8 @@ class TDecoder {
       for (int x = 0; x < FWidth; ++x, column += 4, ++values) {
         uint64_t lanes;
         std::memcpy(&lanes, column, sizeof lanes);
-        // No significant neighbour anywhere in the column: nothing to code.
+        // Nothing to code: no significant neighbour anywhere in the column,
+        // or every coefficient significant already.
         if (!(lanes & Lanes(kNeighbours))) continue;
         if (rows == 4) {
           SignificanceStep<0>(mq, contexts, column, values);

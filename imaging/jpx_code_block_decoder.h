@@ -6,11 +6,13 @@
 #include "imaging/jpx_tile.h"
 
 // A code-block's coefficients after its coding passes: signed magnitudes and,
-// per coefficient, the bit-planes decoded (starting at the zero-bit-plane count).
+// per coefficient, the bit-planes decoded (starting at the zero-bit-plane
+// count): BasePlanes or one more.
 struct TdxJPXCodeBlockCoefficients {
   int Width = 0, Height = 0;
   std::vector<int32_t> Values;     // row by row
   std::vector<uint8_t> BitPlanes;  // row by row
+  int BasePlanes = 0;
 };
 
 // The bit-plane (tier-1) decoding of one code-block with the MQ decoder.

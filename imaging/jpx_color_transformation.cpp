@@ -42,29 +42,35 @@ bool StoreCodeBlock(const TdxJPXTileComponent& component, const TdxJPXSubBand& b
           : (1.0 + step.Mantissa / 2048.0) *
                 std::ldexp(1.0, component.FBitsPerComponent + band.GainBits() - step.Exponent);
   bool whole = true;
-  // The scale by the bit-planes a coefficient has: a block's differ by one at most.
-  int scaledPlanes = -1;
-  double scale = 0;
+  // The shift and scale of a coefficient with the block's base bit-planes and
+  // with one more.
+  int shifts[2];
+  double scales[2];
+  for (int extra = 0; extra < 2; ++extra) {
+    shifts[extra] = step.Exponent + guard - (decoded.BasePlanes + extra) - 1;
+    scales[extra] = delta * std::ldexp(1.0, shifts[extra]);
+  }
+  const bool lossless = q.FStyle == qsNone;
   for (int y = 0; y < decoded.Height; ++y) {
     float* row = &target.Data[size_t(block.Y0 - band.Y0 + y) * target.Width + (block.X0 - band.X0)];
     const int32_t* values = &decoded.Values[size_t(y) * decoded.Width];
     const uint8_t* planes = &decoded.BitPlanes[size_t(y) * decoded.Width];
     for (int x = 0; x < decoded.Width; ++x) {
       const int32_t v = values[x];
-      if (v == 0) continue;
-      const int shift = step.Exponent + guard - planes[x] - 1;
-      if (q.FStyle == qsNone && shift == 0) {
+      if (v == 0) {
+        row[x] = 0;
+        continue;
+      }
+      const int extra = planes[x] - decoded.BasePlanes;
+      const int shift = shifts[extra];
+      if (lossless && shift == 0) {
         row[x] = float(v);
         continue;
       }
-      if (planes[x] != scaledPlanes) {
-        if (q.FStyle != qsNone && shift < 0) JPXRaiseInvalidFormat();
-        if (shift < 0) whole = false;
-        scaledPlanes = planes[x];
-        scale = delta * std::ldexp(1.0, shift);
-      }
+      if (!lossless && shift < 0) JPXRaiseInvalidFormat();
+      if (shift < 0) whole = false;
       const double half = v < 0 ? -0.5 : 0.5;
-      row[x] = float((double(v) + half) * scale);
+      row[x] = float((double(v) + half) * scales[extra]);
     }
   }
   return whole;
@@ -142,12 +148,12 @@ class TComponentBuilder {
           target.Y0 = band.Y0;
           target.Width = int(std::max<int64_t>(band.Width(), 0));
           target.Height = int(std::max<int64_t>(band.Height(), 0));
-          target.Data.assign(size_t(target.Width) * target.Height, 0.0f);
-          for (TdxJPXCodeBlock& block : band.FCodeBlocks)
-            if (block.FCodingPassCount > 0) {
-              jobs.push_back({c, &band, &block, &target});
-              codedBytes += int64_t(block.FEncodedData.size());
-            }
+          // Every sample is written by the code-block that covers it.
+          target.Data.resize(size_t(target.Width) * target.Height);
+          for (TdxJPXCodeBlock& block : band.FCodeBlocks) {
+            jobs.push_back({c, &band, &block, &target});
+            codedBytes += int64_t(block.FEncodedData.size());
+          }
         }
       }
     }
@@ -158,6 +164,16 @@ class TComponentBuilder {
     auto decode = [&](int i) {
       const TJob& job = jobs[size_t(i)];
       const TdxJPXTileComponent& component = FComponents[job.Component];
+      if (job.Block->FCodingPassCount == 0) {
+        const TdxJPXCodeBlock& block = *job.Block;
+        TdxJPXSubBandCoefficients& target = *job.Target;
+        for (int64_t y = block.Y0; y < block.Y1; ++y)
+          std::fill_n(
+              &target
+                   .Data[size_t(y - job.Band->Y0) * target.Width + size_t(block.X0 - job.Band->X0)],
+              block.Width(), 0.0f);
+        return;
+      }
       thread_local TdxJPXCodeBlockCoefficients decoded;
       TdxJPXCoefficientBitModel::Decode(*job.Block, job.Band->FKind,
                                         component.FCodingStyle.FCodeBlockCodingStyle, decoded);
@@ -265,23 +281,33 @@ TdxJPXColorTransformation::TdxJPXColorTransformation(TKind kind, const TdxJPXAre
 
 namespace {
 
-// std::floor without the library call.
+// std::floor without the library call or a branch, for loops the compiler
+// vectorises: whole numbers beyond 2^23 and NaN pass unchanged.
 inline float Floor(float value) {
-  if (!(std::fabs(value) < 8388608.0f)) return value;  // whole already, or NaN
-  const float truncated = float(int32_t(value));
-  return truncated > value ? truncated - 1 : truncated;
+  constexpr float kWhole = 8388608.0f;
+  const float bounded = std::min(kWhole, std::max(-kWhole, value));
+  float truncated = float(int32_t(bounded));
+  truncated -= truncated > bounded ? 1.0f : 0.0f;
+  return std::fabs(value) < kWhole ? truncated : value;
+}
+
+// Level-shifted samples as bytes: deeper components scaled to 8 bits (by a
+// power of two), rounded, clamped; NaN gives 0.
+void ToBytes(const float* values, int count, float shift, float scale, uint8_t* output,
+             int stride) {
+  for (int x = 0; x < count; ++x) {
+    float value = (values[x] + shift) * scale + 0.5f;
+    value = std::min(255.0f, std::max(0.0f, value));
+    output[size_t(x) * stride] = uint8_t(int32_t(value));
+  }
 }
 
 }  // namespace
 
-// A level-shifted sample as a byte: other depths scaled to 8 bits, rounded,
-// clamped (NaN gives 0).
+// The same for shallower components, scaled by 255 / (2^bits - 1).
 inline uint8_t TdxJPXColorTransformation::TOutput::ToByte(float value) const {
   value += Shift;
-  if (Bits > 8)
-    value *= Scale;
-  else if (Bits < 8)
-    value = value * 255.0f / float((1 << Bits) - 1);
+  value = value * 255.0f / float((1 << Bits) - 1);
   value += 0.5f;
   if (!(value >= 0.0f)) return 0;
   if (value >= 255.0f) return 255;
@@ -289,56 +315,64 @@ inline uint8_t TdxJPXColorTransformation::TOutput::ToByte(float value) const {
 }
 
 void TdxJPXColorTransformation::TransformLine(uint8_t* output, int64_t row, int components) const {
-  if (row < 0 || row >= FHeight) return;
+  if (row < 0 || row >= FHeight || FWidth <= 0) return;
   const int available = int(FComponentsData.size());
-  // Each component's row of samples: the pixel's own, or through its column map.
-  std::vector<const float*> rows(static_cast<size_t>(available), nullptr);
-  for (int c = 0; c < available; ++c) {
+  const bool transformed = (FKind == ckReversible || FKind == ckIrreversible) && available >= 3;
+  // Each component's samples for the row's pixels (0 where it has none).
+  const int needed = std::min(available, std::max(components, transformed ? 3 : 0));
+  const size_t width = size_t(FWidth);
+  thread_local std::vector<float> samples;
+  samples.resize(width * size_t(std::max(needed, 1)));
+  for (int c = 0; c < needed; ++c) {
+    float* target = samples.data() + size_t(c) * width;
     const TdxJPXTileComponentData& data = FComponentsData[size_t(c)];
-    if (data.Width <= 0 || data.Height <= 0) continue;
+    if (data.Width <= 0 || data.Height <= 0) {
+      std::fill_n(target, width, 0.0f);
+      continue;
+    }
     const int64_t y = std::clamp<int64_t>(FloorDiv(FY0 + row, data.FVerticalSeparation) - data.Y0,
                                           0, data.Height - 1);
-    rows[size_t(c)] = &data.FData[size_t(y) * data.Width];
-  }
-  auto sample = [&](int c, int x) -> float {
-    const float* source = rows[size_t(c)];
-    if (!source) return 0.0f;
+    const float* source = &data.FData[size_t(y) * data.Width];
     const std::vector<int>& columns = FOutputs[size_t(c)].Columns;
-    return columns.empty() ? source[x] : source[columns[size_t(x)]];
-  };
-  int first = 0;
-  if ((FKind == ckReversible || FKind == ckIrreversible) && available >= 3) {
-    const int count = std::min(components, 3);
-    for (int x = 0; x < FWidth; ++x) {
-      uint8_t* pixel = output + size_t(x) * components;
-      const float y0 = sample(0, x), y1 = sample(1, x), y2 = sample(2, x);
-      float values[3];
-      if (FKind == ckReversible) {
-        const float g = y0 - Floor((y1 + y2) / 4);
-        values[0] = y2 + g;
-        values[1] = g;
-        values[2] = y1 + g;
-      } else {
-        values[0] = y0 + 1.402f * y2;
-        values[1] = y0 - 0.34413f * y1 - 0.71414f * y2;
-        values[2] = y0 + 1.772f * y1;
-      }
-      for (int c = 0; c < count; ++c) pixel[c] = FOutputs[size_t(c)].ToByte(values[c]);
-    }
-    first = count;
+    if (columns.empty())
+      std::copy_n(source, width, target);
+    else
+      for (size_t x = 0; x < width; ++x) target[x] = source[columns[x]];
   }
-  for (int c = first; c < components; ++c) {
+  if (transformed) {
+    float* y0 = samples.data();
+    float* y1 = y0 + width;
+    float* y2 = y1 + width;
+    if (FKind == ckReversible) {
+      for (size_t x = 0; x < width; ++x) {
+        const float g = y0[x] - Floor((y1[x] + y2[x]) / 4);
+        const float r = y2[x] + g, b = y1[x] + g;
+        y0[x] = r;
+        y1[x] = g;
+        y2[x] = b;
+      }
+    } else {
+      for (size_t x = 0; x < width; ++x) {
+        const float r = y0[x] + 1.402f * y2[x];
+        const float g = y0[x] - 0.34413f * y1[x] - 0.71414f * y2[x];
+        const float b = y0[x] + 1.772f * y1[x];
+        y0[x] = r;
+        y1[x] = g;
+        y2[x] = b;
+      }
+    }
+  }
+  for (int c = 0; c < components; ++c) {
     uint8_t* pixel = output + c;
-    if (c >= available) {
-      for (int x = 0; x < FWidth; ++x) pixel[size_t(x) * components] = 0;
+    if (c >= needed) {
+      for (size_t x = 0; x < width; ++x) pixel[x * size_t(components)] = 0;
       continue;
     }
     const TOutput& out = FOutputs[size_t(c)];
-    const float* source = rows[size_t(c)];
-    if (source && out.Columns.empty()) {
-      for (int x = 0; x < FWidth; ++x) pixel[size_t(x) * components] = out.ToByte(source[x]);
-    } else {
-      for (int x = 0; x < FWidth; ++x) pixel[size_t(x) * components] = out.ToByte(sample(c, x));
-    }
+    const float* values = samples.data() + size_t(c) * width;
+    if (out.Bits >= 8)
+      ToBytes(values, FWidth, out.Shift, out.Scale, pixel, components);
+    else
+      for (size_t x = 0; x < width; ++x) pixel[x * size_t(components)] = out.ToByte(values[x]);
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/jpx_tile.h"
+#include "imaging/jpx_wavelet.h"
 
 // The reconstructed samples of one tile component.
 struct TdxJPXTileComponentData {
@@ -12,7 +13,7 @@ struct TdxJPXTileComponentData {
   int64_t X0 = 0, Y0 = 0;
   int Width = 0, Height = 0;
   int FHorizontalSeparation = 1, FVerticalSeparation = 1;
-  std::vector<float> FData;  // row by row
+  TdxJPXSamples FData;  // row by row
 };
 
 // Rebuilds every component of a tile (in parallel).

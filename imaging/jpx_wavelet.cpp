@@ -15,10 +15,9 @@ constexpr int kColumnsPerChunk = 4 * kLanes;
 // cannot overflow; only damaged data comes near it.
 constexpr int32_t kIntegerBound = 1 << 28;
 
+// Bounded first, so that NaN and huge values convert too (to a bound).
 inline int32_t ToInteger(float value) {
-  if (!(value > -float(kIntegerBound))) return -kIntegerBound;  // NaN too
-  if (value > float(kIntegerBound)) return kIntegerBound;
-  return int32_t(value);
+  return int32_t(std::min(float(kIntegerBound), std::max(-float(kIntegerBound), value)));
 }
 
 // std::floor without the library call.
@@ -29,17 +28,29 @@ inline float Floor(float value) {
 }
 
 // One lifting step over the samples of one parity (0 even, 1 odd, absolute)
-// at buffer positions [from, to): sample = step(sample, left, right).
-template <typename T, typename TStep>
-void Lift(T* buffer, int lanes, int parity, int wanted, int from, int to, TStep step) {
+// at buffer positions [from, to): sample = step(sample, left, right). Lanes,
+// when not 0, is the lane count known to the compiler, which vectorises.
+template <int Lanes, typename T, typename TStep>
+void LiftLanes(T* buffer, int lanes, int parity, int wanted, int from, int to, TStep step) {
+  const int count = Lanes ? Lanes : lanes;
   int j = from;
   if (((j + parity) & 1) != wanted) ++j;
   for (; j < to; j += 2) {
-    T* s = buffer + size_t(j) * lanes;
-    const T* left = s - lanes;
-    const T* right = s + lanes;
-    for (int lane = 0; lane < lanes; ++lane) s[lane] = step(s[lane], left[lane], right[lane]);
+    T* s = buffer + size_t(j) * count;
+    const T* left = s - count;
+    const T* right = s + count;
+    for (int lane = 0; lane < count; ++lane) s[lane] = step(s[lane], left[lane], right[lane]);
   }
+}
+
+template <typename T, typename TStep>
+void Lift(T* buffer, int lanes, int parity, int wanted, int from, int to, TStep step) {
+  if (lanes == 8)
+    LiftLanes<8>(buffer, lanes, parity, wanted, from, to, step);
+  else if (lanes == 16)
+    LiftLanes<16>(buffer, lanes, parity, wanted, from, to, step);
+  else
+    LiftLanes<0>(buffer, lanes, parity, wanted, from, to, step);
 }
 
 // The part of a band row that a resolution row reads: its samples, or none.
@@ -98,41 +109,104 @@ int TdxJPXWaveletLevel::ColumnChunkCount() const {
   return FResult.Height > 0 ? (FResult.Width + kColumnsPerChunk - 1) / kColumnsPerChunk : 0;
 }
 
+namespace {
+
+// Rows are filtered kRowLanes at a time, side by side like the columns.
+constexpr int kRowLanes = 8;
+
+// One resolution row from its two band rows, the one with the row's first
+// sample first, into target[x × stride].
+template <typename T, typename TConvert>
+void FillRow(const TBandRow& first, const TBandRow& second, int width, T* target, size_t stride,
+             TConvert convert) {
+  const int pairs = width / 2;
+  const int direct = std::min(pairs, std::min(first.Width, second.Width));
+  int k = 0;
+  for (; k < direct; ++k) {
+    target[size_t(2 * k) * stride] = convert(first.Data[k]);
+    target[size_t(2 * k + 1) * stride] = convert(second.Data[k]);
+  }
+  for (; k < pairs; ++k) {
+    target[size_t(2 * k) * stride] = convert(first.At(k));
+    target[size_t(2 * k + 1) * stride] = convert(second.At(k));
+  }
+  if (width & 1) target[size_t(width - 1) * stride] = convert(first.At(width / 2));
+}
+
+}  // namespace
+
 void TdxJPXWaveletLevel::RunRowChunk(int chunk) {
   const int pad = FExtendSampleCount;
   const int width = FResult.Width;
   const int64_t x0 = FResult.X0, y0 = FResult.Y0;
-  const int yEnd = std::min(FResult.Height, (chunk + 1) * kRowsPerChunk);
-  std::vector<float> buffer(size_t(width) + 2 * pad);
-  std::vector<int32_t> integers(FInteger ? buffer.size() : 0);
-  for (int y = chunk * kRowsPerChunk; y < yEnd; ++y) {
+  const int yBegin = chunk * kRowsPerChunk;
+  const int yEnd = std::min(FResult.Height, yBegin + kRowsPerChunk);
+  // The band rows of resolution row y, the one holding its first sample first:
+  // low samples where the absolute column is even.
+  auto bandRows = [&](int y) {
     const bool lowRow = ((y0 + y) & 1) == 0;
     const TBandRow even = RowOf(lowRow ? *FLL : *FLH, y / 2);
     const TBandRow odd = RowOf(lowRow ? *FHL : *FHH, y / 2);
-    // Low samples where the absolute column is even.
-    const TBandRow& first = (x0 & 1) == 0 ? even : odd;
-    const TBandRow& second = (x0 & 1) == 0 ? odd : even;
-    float* samples = buffer.data() + pad;
-    for (int x = 0; x + 1 < width; x += 2) {
-      samples[x] = first.At(x / 2);
-      samples[x + 1] = second.At(x / 2);
+    return (x0 & 1) == 0 ? std::pair(even, odd) : std::pair(odd, even);
+  };
+  if (width == 1) {
+    for (int y = yBegin; y < yEnd; ++y) {
+      const float sample = bandRows(y).first.At(0);
+      FResult.Data[size_t(y)] = (x0 & 1) ? sample / 2 : sample;
     }
-    if (width & 1) samples[width - 1] = first.At(width / 2);
-    float* row = &FResult.Data[size_t(y) * width];
-    if (width == 1) {
-      row[0] = (x0 & 1) ? samples[0] / 2 : samples[0];
-    } else if (FInteger) {
-      for (int x = 0; x < width; ++x) integers[size_t(pad + x)] = ToInteger(samples[x]);
-      Extend(integers.data(), width, 1);
-      FilterIntegers(integers.data(), width, 1, int(x0 & 1));
-      for (int x = 0; x < width; ++x) row[x] = float(integers[size_t(pad + x)]);
-    } else {
-      Extend(buffer.data(), width, 1);
-      Filter(buffer.data(), width, 1, int(x0 & 1));
-      std::copy_n(samples, width, row);
-    }
+    return;
+  }
+  const size_t length = size_t(width) + 2 * pad;
+  std::vector<float> buffer(FInteger ? 0 : length * kRowLanes);
+  std::vector<int32_t> integers(FInteger ? length * kRowLanes : 0);
+  for (int top = yBegin; top < yEnd; top += kRowLanes) {
+    const int lanes = std::min(kRowLanes, yEnd - top);
+    auto run = [&](auto* samples, auto convert, auto filter) {
+      for (int lane = 0; lane < lanes; ++lane) {
+        const auto [first, second] = bandRows(top + lane);
+        FillRow(first, second, width, samples + size_t(pad) * lanes + lane, size_t(lanes), convert);
+      }
+      Extend(samples, width, lanes);
+      filter(samples, lanes);
+      for (int lane = 0; lane < lanes; ++lane) {
+        float* row = &FResult.Data[size_t(top + lane) * width];
+        const auto* source = samples + size_t(pad) * lanes + lane;
+        for (int x = 0; x < width; ++x) row[x] = float(source[size_t(x) * lanes]);
+      }
+    };
+    if (FInteger)
+      run(
+          integers.data(), [](float value) { return ToInteger(value); },
+          [&](int32_t* samples, int n) { FilterIntegers(samples, width, n, int(x0 & 1)); });
+    else
+      run(
+          buffer.data(), [](float value) { return value; },
+          [&](float* samples, int n) { Filter(samples, width, n, int(x0 & 1)); });
   }
 }
+
+namespace {
+
+// Copies `rows` rows of `lanes` values between strided arrays, converting;
+// Lanes, when not 0, is the lane count known to the compiler.
+template <int Lanes, typename TSource, typename TTarget, typename TConvert>
+void CopyRows(const TSource* source, size_t sourceStride, TTarget* target, size_t targetStride,
+              int rows, int lanes, TConvert convert) {
+  const int count = Lanes ? Lanes : lanes;
+  for (int y = 0; y < rows; ++y, source += sourceStride, target += targetStride)
+    for (int lane = 0; lane < count; ++lane) target[lane] = convert(source[lane]);
+}
+
+template <typename TSource, typename TTarget, typename TConvert>
+void CopyLanes(const TSource* source, size_t sourceStride, TTarget* target, size_t targetStride,
+               int rows, int lanes, TConvert convert) {
+  if (lanes == kLanes)
+    CopyRows<kLanes>(source, sourceStride, target, targetStride, rows, lanes, convert);
+  else
+    CopyRows<0>(source, sourceStride, target, targetStride, rows, lanes, convert);
+}
+
+}  // namespace
 
 void TdxJPXWaveletLevel::RunColumnChunk(int chunk) {
   const int pad = FExtendSampleCount;
@@ -145,31 +219,27 @@ void TdxJPXWaveletLevel::RunColumnChunk(int chunk) {
       for (int x = chunk * kColumnsPerChunk; x < xEnd; ++x) data[x] /= 2;
     return;
   }
-  std::vector<float> buffer(FInteger ? 0 : (size_t(height) + 2 * pad) * kLanes);
-  std::vector<int32_t> integers(FInteger ? (size_t(height) + 2 * pad) * kLanes : 0);
+  const size_t length = size_t(height) + 2 * pad;
+  std::vector<float> buffer(FInteger ? 0 : length * kLanes);
+  std::vector<int32_t> integers(FInteger ? length * kLanes : 0);
   for (int x0 = chunk * kColumnsPerChunk; x0 < xEnd; x0 += kLanes) {
     const int lanes = std::min(kLanes, xEnd - x0);
-    if (FInteger) {
-      for (int y = 0; y < height; ++y) {
-        const float* source = data + size_t(y) * width + x0;
-        int32_t* target = integers.data() + size_t(pad + y) * lanes;
-        for (int lane = 0; lane < lanes; ++lane) target[lane] = ToInteger(source[lane]);
-      }
-      Extend(integers.data(), height, lanes);
-      FilterIntegers(integers.data(), height, lanes, parity);
-      for (int y = 0; y < height; ++y) {
-        const int32_t* source = integers.data() + size_t(pad + y) * lanes;
-        float* target = data + size_t(y) * width + x0;
-        for (int lane = 0; lane < lanes; ++lane) target[lane] = float(source[lane]);
-      }
-    } else {
-      for (int y = 0; y < height; ++y)
-        std::copy_n(data + size_t(y) * width + x0, lanes, buffer.data() + size_t(pad + y) * lanes);
-      Extend(buffer.data(), height, lanes);
-      Filter(buffer.data(), height, lanes, parity);
-      for (int y = 0; y < height; ++y)
-        std::copy_n(buffer.data() + size_t(pad + y) * lanes, lanes, data + size_t(y) * width + x0);
-    }
+    auto run = [&](auto* samples, auto convert, auto filter) {
+      CopyLanes(data + x0, size_t(width), samples + size_t(pad) * lanes, size_t(lanes), height,
+                lanes, convert);
+      Extend(samples, height, lanes);
+      filter(samples, lanes);
+      CopyLanes(samples + size_t(pad) * lanes, size_t(lanes), data + x0, size_t(width), height,
+                lanes, [](auto value) { return float(value); });
+    };
+    if (FInteger)
+      run(
+          integers.data(), [](float value) { return ToInteger(value); },
+          [&](int32_t* samples, int n) { FilterIntegers(samples, height, n, parity); });
+    else
+      run(
+          buffer.data(), [](float value) { return value; },
+          [&](float* samples, int n) { Filter(samples, height, n, parity); });
   }
 }
 
@@ -193,11 +263,8 @@ void TdxJPXWaveletLevel::Filter(float* buffer, int n, int lanes, int parity) con
     return;
   }
   constexpr float kLowScale = 1.230174104914001f, kHighScale = 0.8128930661159608711f;
-  for (int j = 0; j < length; ++j) {
-    const float scale = ((j + parity) & 1) ? kHighScale : kLowScale;
-    float* s = buffer + size_t(j) * lanes;
-    for (int lane = 0; lane < lanes; ++lane) s[lane] *= scale;
-  }
+  Lift(buffer, lanes, parity, 0, 0, length, [](float y, float, float) { return y * kLowScale; });
+  Lift(buffer, lanes, parity, 1, 0, length, [](float y, float, float) { return y * kHighScale; });
   auto step = [](float factor) {
     return [factor](float y, float l, float r) { return y - factor * (l + r); };
   };

@@ -2,14 +2,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// An allocator that leaves new elements uninitialised, for sample arrays whose
+// every element is written before it is read: no pass of zeros first.
+template <typename T>
+struct TdxJPXUninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TdxJPXUninitializedAllocator<U>;
+  };
+  TdxJPXUninitializedAllocator() = default;
+  template <typename U>
+  TdxJPXUninitializedAllocator(const TdxJPXUninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... TArgs>
+  void construct(U* p, TArgs&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
+  }
+};
+using TdxJPXSamples = std::vector<float, TdxJPXUninitializedAllocator<float>>;
 
 // Coefficients of a sub-band or of an assembled resolution, row by row, with
 // the origin whose parity places low- and high-pass samples.
 struct TdxJPXSubBandCoefficients {
   int64_t X0 = 0, Y0 = 0;
   int Width = 0, Height = 0;
-  std::vector<float> Data;
+  TdxJPXSamples Data;
 
   float At(int x, int y) const {
     return x < Width && y < Height ? Data[size_t(y) * Width + x] : 0.0f;
