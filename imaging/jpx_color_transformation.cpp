@@ -27,11 +27,20 @@ int StepIndex(const TdxJPXSubBand& band, int levels) {
   return 3 * (levels - band.FResolutionLevelIndex) + int(band.FKind);
 }
 
-// Dequantizes one code-block's coefficients into the sub-band array; false
-// when a lossless block gave fractions (more bit-planes than its band has).
+// Where a sub-band's coefficients lie in its component's samples.
+struct TBandArea {
+  float* Data = nullptr;  // the band's first coefficient
+  size_t Stride = 0;
+  float* At(const TdxJPXSubBand& band, int64_t x, int64_t y) const {
+    return Data + size_t(y - band.Y0) * Stride + size_t(x - band.X0);
+  }
+};
+
+// Dequantizes one code-block's coefficients into the sub-band; false when a
+// lossless block gave fractions (more bit-planes than its band has).
 bool StoreCodeBlock(const TdxJPXTileComponent& component, const TdxJPXSubBand& band,
                     const TdxJPXCodeBlock& block, const TdxJPXCodeBlockCoefficients& decoded,
-                    TdxJPXSubBandCoefficients& target) {
+                    const TBandArea& target) {
   const TdxJPXQuantizationComponentParameters& q = component.FQuantizationParameters;
   const int levels = component.FCodingStyle.FDecompositionLevelCount;
   const auto step = q.StepOf(StepIndex(band, levels), band.FResolutionLevelIndex, levels);
@@ -52,7 +61,7 @@ bool StoreCodeBlock(const TdxJPXTileComponent& component, const TdxJPXSubBand& b
   }
   const bool lossless = q.FStyle == qsNone;
   for (int y = 0; y < decoded.Height; ++y) {
-    float* row = &target.Data[size_t(block.Y0 - band.Y0 + y) * target.Width + (block.X0 - band.X0)];
+    float* row = target.At(band, block.X0, block.Y0 + y);
     const int32_t* values = &decoded.Values[size_t(y) * decoded.Width];
     const uint8_t* planes = &decoded.BitPlanes[size_t(y) * decoded.Width];
     for (int x = 0; x < decoded.Width; ++x) {
@@ -92,25 +101,24 @@ class TComponentBuilder {
     std::vector<TdxJPXTileComponentData> result(FComponents.size());
     for (size_t c = 0; c < FComponents.size(); ++c) {
       const TdxJPXTileComponent& component = FComponents[c];
-      TdxJPXSubBandCoefficients& current = FStates[c].Current;
       TdxJPXTileComponentData& data = result[c];
       data.FBitsPerComponent = component.FBitsPerComponent;
       data.X0 = component.X0;
       data.Y0 = component.Y0;
-      data.Width = current.Width;
-      data.Height = current.Height;
+      data.Width = int(std::max<int64_t>(component.Width(), 0));
+      data.Height = int(std::max<int64_t>(component.Height(), 0));
       data.FHorizontalSeparation = component.FHorizontalSeparation;
       data.FVerticalSeparation = component.FVerticalSeparation;
-      data.FData = std::move(current.Data);
+      data.FData = std::move(FStates[c].Samples);
     }
     return result;
   }
 
  private:
   struct TState {
-    // Each level's sub-bands; level 0 holds LL.
-    std::vector<std::vector<TdxJPXSubBandCoefficients>> Bands;
-    TdxJPXSubBandCoefficients Current;
+    // The component's samples: its sub-bands, level by level, then the
+    // inverse transform in place.
+    TdxJPXSamples Samples;
     bool Integer = false;
     std::atomic<bool> Fractional{false};
   };
@@ -118,7 +126,7 @@ class TComponentBuilder {
     size_t Component;
     TdxJPXSubBand* Band;
     TdxJPXCodeBlock* Block;
-    TdxJPXSubBandCoefficients* Target;
+    TBandArea Target;
   };
 
   static void Run(bool parallel, int count, const std::function<void(int)>& action) {
@@ -126,6 +134,30 @@ class TComponentBuilder {
       TdxPDFTask::ForEach(0, count, action);
     else
       for (int i = 0; i < count; ++i) action(i);
+  }
+
+  // Where sub-band b of level r lies in the component's samples: level 0's
+  // LL at the origin; a level's HL right of the level below (the previous
+  // resolution), LH below it, HH diagonally. Sizes that do not fit are refused.
+  static TBandArea AreaOf(TdxJPXTileComponent& component, TState& state, int r, size_t b) {
+    const size_t stride = size_t(std::max<int64_t>(component.Width(), 0));
+    const TdxJPXSubBand& band = component.FResolutionLevels[size_t(r)].FSubBands[b];
+    int64_t x = 0, y = 0, width = component.FResolutionLevels[0].Width(),
+            height = component.FResolutionLevels[0].Height();
+    if (r > 0) {
+      const TdxJPXResolutionLevel& below = component.FResolutionLevels[size_t(r) - 1];
+      const TdxJPXResolutionLevel& level = component.FResolutionLevels[size_t(r)];
+      const bool right = band.FKind == sbHL || band.FKind == sbHH;
+      const bool lower = band.FKind == sbLH || band.FKind == sbHH;
+      x = right ? below.Width() : 0;
+      y = lower ? below.Height() : 0;
+      width = right ? level.Width() - below.Width() : below.Width();
+      height = lower ? level.Height() - below.Height() : below.Height();
+    }
+    if (std::max<int64_t>(band.Width(), 0) != std::max<int64_t>(width, 0) ||
+        std::max<int64_t>(band.Height(), 0) != std::max<int64_t>(height, 0))
+      JPXRaiseInvalidFormat();
+    return {state.Samples.data() + size_t(y) * stride + size_t(x), stride};
   }
 
   void DecodeCodeBlocks() {
@@ -137,21 +169,17 @@ class TComponentBuilder {
       const int levels = component.FCodingStyle.FDecompositionLevelCount;
       state.Integer = component.FCodingStyle.FUseWaveletTransformation &&
                       component.FQuantizationParameters.FStyle == qsNone;
-      state.Bands.resize(size_t(levels) + 1);
+      // Every sample is written by the code-block that covers it.
+      state.Samples.resize(size_t(std::max<int64_t>(component.Width(), 0)) *
+                           size_t(std::max<int64_t>(component.Height(), 0)));
       for (int r = 0; r <= levels; ++r) {
         TdxJPXResolutionLevel& level = component.FResolutionLevels[size_t(r)];
-        state.Bands[size_t(r)].resize(level.FSubBands.size());
         for (size_t b = 0; b < level.FSubBands.size(); ++b) {
           TdxJPXSubBand& band = level.FSubBands[b];
-          TdxJPXSubBandCoefficients& target = state.Bands[size_t(r)][b];
-          target.X0 = band.X0;
-          target.Y0 = band.Y0;
-          target.Width = int(std::max<int64_t>(band.Width(), 0));
-          target.Height = int(std::max<int64_t>(band.Height(), 0));
-          // Every sample is written by the code-block that covers it.
-          target.Data.resize(size_t(target.Width) * target.Height);
+          if (band.FCodeBlocks.empty()) continue;
+          const TBandArea target = AreaOf(component, state, r, b);
           for (TdxJPXCodeBlock& block : band.FCodeBlocks) {
-            jobs.push_back({c, &band, &block, &target});
+            jobs.push_back({c, &band, &block, target});
             codedBytes += int64_t(block.FEncodedData.size());
           }
         }
@@ -164,20 +192,16 @@ class TComponentBuilder {
     auto decode = [&](int i) {
       const TJob& job = jobs[size_t(i)];
       const TdxJPXTileComponent& component = FComponents[job.Component];
-      if (job.Block->FCodingPassCount == 0) {
-        const TdxJPXCodeBlock& block = *job.Block;
-        TdxJPXSubBandCoefficients& target = *job.Target;
+      const TdxJPXCodeBlock& block = *job.Block;
+      if (block.FCodingPassCount == 0) {
         for (int64_t y = block.Y0; y < block.Y1; ++y)
-          std::fill_n(
-              &target
-                   .Data[size_t(y - job.Band->Y0) * target.Width + size_t(block.X0 - job.Band->X0)],
-              block.Width(), 0.0f);
+          std::fill_n(job.Target.At(*job.Band, block.X0, y), block.Width(), 0.0f);
         return;
       }
       thread_local TdxJPXCodeBlockCoefficients decoded;
-      TdxJPXCoefficientBitModel::Decode(*job.Block, job.Band->FKind,
+      TdxJPXCoefficientBitModel::Decode(block, job.Band->FKind,
                                         component.FCodingStyle.FCodeBlockCodingStyle, decoded);
-      if (!StoreCodeBlock(component, *job.Band, *job.Block, decoded, *job.Target))
+      if (!StoreCodeBlock(component, *job.Band, block, decoded, job.Target))
         FStates[job.Component].Fractional = true;
       TBytes().swap(job.Block->FEncodedData);
     };
@@ -189,7 +213,6 @@ class TComponentBuilder {
     int most = 0;
     for (size_t c = 0; c < FComponents.size(); ++c) {
       TState& state = FStates[c];
-      state.Current = std::move(state.Bands[0][0]);
       if (state.Fractional) state.Integer = false;
       most = std::max(most, FComponents[c].FCodingStyle.FDecompositionLevelCount);
     }
@@ -199,12 +222,16 @@ class TComponentBuilder {
         const TdxJPXTileComponent& component = FComponents[c];
         if (r > component.FCodingStyle.FDecompositionLevelCount) continue;
         const TdxJPXResolutionLevel& level = component.FResolutionLevels[size_t(r)];
+        const TdxJPXResolutionLevel& below = component.FResolutionLevels[size_t(r) - 1];
         TState& state = FStates[c];
-        const auto& bands = state.Bands[size_t(r)];
-        levels.emplace_back(c, std::make_unique<TdxJPXWaveletLevel>(
-                                   component.FCodingStyle.FUseWaveletTransformation, state.Integer,
-                                   state.Current, bands[0], bands[1], bands[2], level.X0, level.Y0,
-                                   int(level.Width()), int(level.Height())));
+        levels.emplace_back(
+            c,
+            std::make_unique<TdxJPXWaveletLevel>(
+                component.FCodingStyle.FUseWaveletTransformation, state.Integer,
+                state.Samples.data(), size_t(std::max<int64_t>(component.Width(), 0)), level.X0,
+                level.Y0, int(std::max<int64_t>(level.Width(), 0)),
+                int(std::max<int64_t>(level.Height(), 0)), int(std::max<int64_t>(below.Width(), 0)),
+                int(std::max<int64_t>(below.Height(), 0))));
       }
       // Chunk k of all levels: (level, chunk) pairs numbered one after the other.
       auto runChunks = [&](auto count, auto run) {
@@ -218,12 +245,7 @@ class TComponentBuilder {
                 [](TdxJPXWaveletLevel& l, int k) { l.RunRowChunk(k); });
       runChunks([](const TdxJPXWaveletLevel& l) { return l.ColumnChunkCount(); },
                 [](TdxJPXWaveletLevel& l, int k) { l.RunColumnChunk(k); });
-      for (auto& [c, level] : levels) {
-        TState& state = FStates[c];
-        state.Current = std::move(level->Result());
-        state.Integer = level->ResultIsInteger();
-        state.Bands[size_t(r)].clear();
-      }
+      for (auto& [c, level] : levels) FStates[c].Integer = level->ResultIsInteger();
     }
   }
 

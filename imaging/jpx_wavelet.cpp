@@ -53,139 +53,17 @@ void Lift(T* buffer, int lanes, int parity, int wanted, int from, int to, TStep 
     LiftLanes<0>(buffer, lanes, parity, wanted, from, to, step);
 }
 
-// The part of a band row that a resolution row reads: its samples, or none.
-struct TBandRow {
-  const float* Data = nullptr;
-  int Width = 0;
-  float At(int x) const { return x < Width ? Data[x] : 0.0f; }
-};
-
-TBandRow RowOf(const TdxJPXSubBandCoefficients& band, int y) {
-  if (y >= band.Height || band.Width <= 0) return {};
-  return {&band.Data[size_t(y) * band.Width], band.Width};
-}
-
-}  // namespace
-
-template <typename T>
-void TdxJPXWaveletLevel::Extend(T* buffer, int n, int lanes) {
-  const int pad = FExtendSampleCount;
-  const int period = 2 * (n - 1);
-  auto source = [&](int k) {
-    int m = k % period;
-    if (m < 0) m += period;
-    return m >= n ? period - m : m;
-  };
-  for (int k = -pad; k < 0; ++k)
-    std::copy_n(buffer + size_t(pad + source(k)) * lanes, lanes, buffer + size_t(pad + k) * lanes);
-  for (int k = n; k < n + pad; ++k)
-    std::copy_n(buffer + size_t(pad + source(k)) * lanes, lanes, buffer + size_t(pad + k) * lanes);
-}
-
-template void TdxJPXWaveletLevel::Extend<float>(float*, int, int);
-template void TdxJPXWaveletLevel::Extend<int32_t>(int32_t*, int, int);
-
-TdxJPXWaveletLevel::TdxJPXWaveletLevel(bool reversible, bool integer,
-                                       const TdxJPXSubBandCoefficients& ll,
-                                       const TdxJPXSubBandCoefficients& hl,
-                                       const TdxJPXSubBandCoefficients& lh,
-                                       const TdxJPXSubBandCoefficients& hh, int64_t x0, int64_t y0,
-                                       int width, int height)
-    : FReversible(reversible), FLL(&ll), FHL(&hl), FLH(&lh), FHH(&hh) {
-  // A lone sample at an odd position is halved, which leaves whole numbers.
-  FInteger = reversible && integer && !(width == 1 && (x0 & 1)) && !(height == 1 && (y0 & 1));
-  FResult.X0 = x0;
-  FResult.Y0 = y0;
-  FResult.Width = std::max(width, 0);
-  FResult.Height = std::max(height, 0);
-  FResult.Data.resize(size_t(FResult.Width) * FResult.Height);
-}
-
-int TdxJPXWaveletLevel::RowChunkCount() const {
-  return FResult.Width > 0 ? (FResult.Height + kRowsPerChunk - 1) / kRowsPerChunk : 0;
-}
-
-int TdxJPXWaveletLevel::ColumnChunkCount() const {
-  return FResult.Height > 0 ? (FResult.Width + kColumnsPerChunk - 1) / kColumnsPerChunk : 0;
-}
-
-namespace {
-
 // Rows are filtered kRowLanes at a time, side by side like the columns.
 constexpr int kRowLanes = 8;
 
-// One resolution row from its two band rows, the one with the row's first
-// sample first, into target[x × stride].
-template <typename T, typename TConvert>
-void FillRow(const TBandRow& first, const TBandRow& second, int width, T* target, size_t stride,
-             TConvert convert) {
-  const int pairs = width / 2;
-  const int direct = std::min(pairs, std::min(first.Width, second.Width));
-  int k = 0;
-  for (; k < direct; ++k) {
-    target[size_t(2 * k) * stride] = convert(first.Data[k]);
-    target[size_t(2 * k + 1) * stride] = convert(second.Data[k]);
-  }
-  for (; k < pairs; ++k) {
-    target[size_t(2 * k) * stride] = convert(first.At(k));
-    target[size_t(2 * k + 1) * stride] = convert(second.At(k));
-  }
-  if (width & 1) target[size_t(width - 1) * stride] = convert(first.At(width / 2));
+// Copies `count` values, converting, from source[k × sourceStride] to
+// target[k × targetStride]; the strides known to the compiler when constant.
+template <typename TSource, typename TTarget, typename TConvert>
+void Gather(const TSource* source, size_t sourceStride, TTarget* target, size_t targetStride,
+            int count, TConvert convert) {
+  for (int k = 0; k < count; ++k)
+    target[size_t(k) * targetStride] = convert(source[size_t(k) * sourceStride]);
 }
-
-}  // namespace
-
-void TdxJPXWaveletLevel::RunRowChunk(int chunk) {
-  const int pad = FExtendSampleCount;
-  const int width = FResult.Width;
-  const int64_t x0 = FResult.X0, y0 = FResult.Y0;
-  const int yBegin = chunk * kRowsPerChunk;
-  const int yEnd = std::min(FResult.Height, yBegin + kRowsPerChunk);
-  // The band rows of resolution row y, the one holding its first sample first:
-  // low samples where the absolute column is even.
-  auto bandRows = [&](int y) {
-    const bool lowRow = ((y0 + y) & 1) == 0;
-    const TBandRow even = RowOf(lowRow ? *FLL : *FLH, y / 2);
-    const TBandRow odd = RowOf(lowRow ? *FHL : *FHH, y / 2);
-    return (x0 & 1) == 0 ? std::pair(even, odd) : std::pair(odd, even);
-  };
-  if (width == 1) {
-    for (int y = yBegin; y < yEnd; ++y) {
-      const float sample = bandRows(y).first.At(0);
-      FResult.Data[size_t(y)] = (x0 & 1) ? sample / 2 : sample;
-    }
-    return;
-  }
-  const size_t length = size_t(width) + 2 * pad;
-  std::vector<float> buffer(FInteger ? 0 : length * kRowLanes);
-  std::vector<int32_t> integers(FInteger ? length * kRowLanes : 0);
-  for (int top = yBegin; top < yEnd; top += kRowLanes) {
-    const int lanes = std::min(kRowLanes, yEnd - top);
-    auto run = [&](auto* samples, auto convert, auto filter) {
-      for (int lane = 0; lane < lanes; ++lane) {
-        const auto [first, second] = bandRows(top + lane);
-        FillRow(first, second, width, samples + size_t(pad) * lanes + lane, size_t(lanes), convert);
-      }
-      Extend(samples, width, lanes);
-      filter(samples, lanes);
-      for (int lane = 0; lane < lanes; ++lane) {
-        float* row = &FResult.Data[size_t(top + lane) * width];
-        const auto* source = samples + size_t(pad) * lanes + lane;
-        for (int x = 0; x < width; ++x) row[x] = float(source[size_t(x) * lanes]);
-      }
-    };
-    if (FInteger)
-      run(
-          integers.data(), [](float value) { return ToInteger(value); },
-          [&](int32_t* samples, int n) { FilterIntegers(samples, width, n, int(x0 & 1)); });
-    else
-      run(
-          buffer.data(), [](float value) { return value; },
-          [&](float* samples, int n) { Filter(samples, width, n, int(x0 & 1)); });
-  }
-}
-
-namespace {
 
 // Copies `rows` rows of `lanes` values between strided arrays, converting;
 // Lanes, when not 0, is the lane count known to the compiler.
@@ -208,29 +86,123 @@ void CopyLanes(const TSource* source, size_t sourceStride, TTarget* target, size
 
 }  // namespace
 
-void TdxJPXWaveletLevel::RunColumnChunk(int chunk) {
+template <typename T>
+void TdxJPXWaveletLevel::Extend(T* buffer, int n, int lanes) {
   const int pad = FExtendSampleCount;
-  const int width = FResult.Width, height = FResult.Height;
-  const int parity = int(FResult.Y0 & 1);
-  float* data = FResult.Data.data();
-  const int xEnd = std::min(width, (chunk + 1) * kColumnsPerChunk);
-  if (height == 1) {
-    if (parity)
-      for (int x = chunk * kColumnsPerChunk; x < xEnd; ++x) data[x] /= 2;
+  const int period = 2 * (n - 1);
+  auto source = [&](int k) {
+    int m = k % period;
+    if (m < 0) m += period;
+    return m >= n ? period - m : m;
+  };
+  for (int k = -pad; k < 0; ++k)
+    std::copy_n(buffer + size_t(pad + source(k)) * lanes, lanes, buffer + size_t(pad + k) * lanes);
+  for (int k = n; k < n + pad; ++k)
+    std::copy_n(buffer + size_t(pad + source(k)) * lanes, lanes, buffer + size_t(pad + k) * lanes);
+}
+
+template void TdxJPXWaveletLevel::Extend<float>(float*, int, int);
+template void TdxJPXWaveletLevel::Extend<int32_t>(int32_t*, int, int);
+
+TdxJPXWaveletLevel::TdxJPXWaveletLevel(bool reversible, bool integer, float* samples, size_t stride,
+                                       int64_t x0, int64_t y0, int width, int height, int lowWidth,
+                                       int lowHeight)
+    : FReversible(reversible),
+      FSamples(samples),
+      FStride(stride),
+      FX0(x0),
+      FY0(y0),
+      FWidth(std::max(width, 0)),
+      FHeight(std::max(height, 0)),
+      FLowWidth(lowWidth),
+      FLowHeight(lowHeight) {
+  // A lone sample at an odd position is halved, which leaves whole numbers.
+  FInteger = reversible && integer && !(width == 1 && (x0 & 1)) && !(height == 1 && (y0 & 1));
+}
+
+int TdxJPXWaveletLevel::RowChunkCount() const {
+  return FWidth > 0 ? (FHeight + kRowsPerChunk - 1) / kRowsPerChunk : 0;
+}
+
+int TdxJPXWaveletLevel::ColumnChunkCount() const {
+  return FHeight > 0 ? (FWidth + kColumnsPerChunk - 1) / kColumnsPerChunk : 0;
+}
+
+void TdxJPXWaveletLevel::RunRowChunk(int chunk) {
+  const int pad = FExtendSampleCount;
+  const int width = FWidth;
+  const int yBegin = chunk * kRowsPerChunk;
+  const int yEnd = std::min(FHeight, yBegin + kRowsPerChunk);
+  // A row holds its low samples, then its high ones; the first sample is
+  // low where the absolute column is even.
+  const int firstOffset = (FX0 & 1) ? FLowWidth : 0;
+  const int secondOffset = (FX0 & 1) ? 0 : FLowWidth;
+  const int firstCount = (width + 1) / 2, secondCount = width / 2;
+  if (width == 1) {
+    for (int y = yBegin; y < yEnd; ++y)
+      if (FX0 & 1) FSamples[size_t(y) * FStride] /= 2;
     return;
   }
+  const size_t length = size_t(width) + 2 * pad;
+  std::vector<float> buffer(FInteger ? 0 : length * kRowLanes);
+  std::vector<int32_t> integers(FInteger ? length * kRowLanes : 0);
+  for (int top = yBegin; top < yEnd; top += kRowLanes) {
+    const int lanes = std::min(kRowLanes, yEnd - top);
+    auto run = [&](auto* samples, auto convert, auto filter) {
+      for (int lane = 0; lane < lanes; ++lane) {
+        const float* row = FSamples + size_t(top + lane) * FStride;
+        auto* target = samples + size_t(pad) * lanes + lane;
+        Gather(row + firstOffset, 1, target, 2 * size_t(lanes), firstCount, convert);
+        Gather(row + secondOffset, 1, target + lanes, 2 * size_t(lanes), secondCount, convert);
+      }
+      Extend(samples, width, lanes);
+      filter(samples, lanes);
+      for (int lane = 0; lane < lanes; ++lane)
+        Gather(samples + size_t(pad) * lanes + lane, size_t(lanes),
+               FSamples + size_t(top + lane) * FStride, 1, width,
+               [](auto value) { return float(value); });
+    };
+    if (FInteger)
+      run(
+          integers.data(), [](float value) { return ToInteger(value); },
+          [&](int32_t* samples, int n) { FilterIntegers(samples, width, n, int(FX0 & 1)); });
+    else
+      run(
+          buffer.data(), [](float value) { return value; },
+          [&](float* samples, int n) { Filter(samples, width, n, int(FX0 & 1)); });
+  }
+}
+
+void TdxJPXWaveletLevel::RunColumnChunk(int chunk) {
+  const int pad = FExtendSampleCount;
+  const int height = FHeight;
+  const int parity = int(FY0 & 1);
+  const int xBegin = chunk * kColumnsPerChunk;
+  const int xEnd = std::min(FWidth, xBegin + kColumnsPerChunk);
+  if (height == 1) {
+    if (parity)
+      for (int x = xBegin; x < xEnd; ++x) FSamples[x] /= 2;
+    return;
+  }
+  // The low rows first, then the high ones; the first row is low where the
+  // absolute row is even.
+  const int firstRow = parity ? FLowHeight : 0, secondRow = parity ? 0 : FLowHeight;
+  const int firstCount = (height + 1) / 2, secondCount = height / 2;
   const size_t length = size_t(height) + 2 * pad;
   std::vector<float> buffer(FInteger ? 0 : length * kLanes);
   std::vector<int32_t> integers(FInteger ? length * kLanes : 0);
-  for (int x0 = chunk * kColumnsPerChunk; x0 < xEnd; x0 += kLanes) {
+  for (int x0 = xBegin; x0 < xEnd; x0 += kLanes) {
     const int lanes = std::min(kLanes, xEnd - x0);
     auto run = [&](auto* samples, auto convert, auto filter) {
-      CopyLanes(data + x0, size_t(width), samples + size_t(pad) * lanes, size_t(lanes), height,
-                lanes, convert);
+      auto* target = samples + size_t(pad) * lanes;
+      CopyLanes(FSamples + size_t(firstRow) * FStride + x0, FStride, target, 2 * size_t(lanes),
+                firstCount, lanes, convert);
+      CopyLanes(FSamples + size_t(secondRow) * FStride + x0, FStride, target + lanes,
+                2 * size_t(lanes), secondCount, lanes, convert);
       Extend(samples, height, lanes);
       filter(samples, lanes);
-      CopyLanes(samples + size_t(pad) * lanes, size_t(lanes), data + x0, size_t(width), height,
-                lanes, [](auto value) { return float(value); });
+      CopyLanes(target, size_t(lanes), FSamples + x0, FStride, height, lanes,
+                [](auto value) { return float(value); });
     };
     if (FInteger)
       run(

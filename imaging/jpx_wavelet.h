@@ -28,34 +28,24 @@ struct TdxJPXUninitializedAllocator : std::allocator<T> {
 };
 using TdxJPXSamples = std::vector<float, TdxJPXUninitializedAllocator<float>>;
 
-// Coefficients of a sub-band or of an assembled resolution, row by row, with
-// the origin whose parity places low- and high-pass samples.
-struct TdxJPXSubBandCoefficients {
-  int64_t X0 = 0, Y0 = 0;
-  int Width = 0, Height = 0;
-  TdxJPXSamples Data;
-
-  float At(int x, int y) const {
-    return x < Width && y < Height ? Data[size_t(y) * Width + x] : 0.0f;
-  }
-};
-
-// One level of the inverse wavelet transform: the four bands of the level
-// placed into the next resolution's grid (low samples where the absolute
-// coordinate is even), then the rows filtered, then the columns. The rows and
-// the columns come in chunks that may run on different threads: every row
+// One level of the inverse wavelet transform, in place in a component's
+// samples (row by row, `stride` apart): the resolution's top-left
+// width × height area holds the previous resolution (lowWidth × lowHeight)
+// with the level's three sub-bands beside it (HL), below it (LH) and
+// diagonally (HH); afterwards it holds the resolution. The rows are filtered,
+// then the columns, in chunks that may run on different threads: every row
 // chunk before any column chunk.
 class TdxJPXWaveletLevel {
  public:
   // Samples added on each side of a signal before filtering.
   static constexpr int FExtendSampleCount = 4;
 
-  // `integer`: every coefficient is a whole number (the reversible filter
-  // without quantization), filtered in integers.
-  TdxJPXWaveletLevel(bool reversible, bool integer, const TdxJPXSubBandCoefficients& ll,
-                     const TdxJPXSubBandCoefficients& hl, const TdxJPXSubBandCoefficients& lh,
-                     const TdxJPXSubBandCoefficients& hh, int64_t x0, int64_t y0, int width,
-                     int height);
+  // x0, y0: the resolution's origin, whose parity places low- and high-pass
+  // samples (low where the absolute coordinate is even). `integer`: every
+  // coefficient is a whole number (the reversible filter without
+  // quantization), filtered in integers.
+  TdxJPXWaveletLevel(bool reversible, bool integer, float* samples, size_t stride, int64_t x0,
+                     int64_t y0, int width, int height, int lowWidth, int lowHeight);
 
   int RowChunkCount() const;
   void RunRowChunk(int chunk);
@@ -64,8 +54,6 @@ class TdxJPXWaveletLevel {
 
   // Whether the rebuilt resolution holds whole numbers only, for the next level.
   bool ResultIsInteger() const { return FInteger; }
-  // The rebuilt resolution, once every chunk has run.
-  TdxJPXSubBandCoefficients& Result() { return FResult; }
 
   // Fills the FExtendSampleCount samples on each side of `count` signals of
   // length n held interleaved (lane by lane) after the leading extension:
@@ -81,6 +69,8 @@ class TdxJPXWaveletLevel {
 
   bool FReversible;
   bool FInteger = false;
-  const TdxJPXSubBandCoefficients *FLL, *FHL, *FLH, *FHH;
-  TdxJPXSubBandCoefficients FResult;
+  float* FSamples;
+  size_t FStride;
+  int64_t FX0, FY0;
+  int FWidth, FHeight, FLowWidth, FLowHeight;
 };
