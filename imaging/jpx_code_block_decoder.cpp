@@ -266,10 +266,12 @@ class TDecoder {
     const int lastPlane = passes <= 1 ? 0 : (passes - 2) / 3 + 1;
     const int planes = passes == 0 ? 0 : lastPlane + (type == 2 ? 1 : 0);
     const uint16_t reached = type == 0 ? kVisited : type == 1 ? (kVisited | kSignificant) : 0;
-    FResult.BitPlanes.resize(size_t(FWidth) * FHeight);
-    uint8_t* bitPlanes = FResult.BitPlanes.data();
     const uint8_t base = uint8_t(block.FZeroBitPlanes + planes);
     FResult.BasePlanes = base;
+    FResult.AllBasePlanes = reached == 0;
+    if (FResult.AllBasePlanes) return;
+    FResult.BitPlanes.resize(size_t(FWidth) * FHeight);
+    uint8_t* bitPlanes = FResult.BitPlanes.data();
     for (int y = 0; y < FHeight; ++y) {
       const uint16_t* flag = FFlags + size_t(y >> 2) * FStripeStride + (y & 3);
       for (int x = 0; x < FWidth; ++x, flag += 4)

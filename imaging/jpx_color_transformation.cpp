@@ -60,17 +60,27 @@ bool StoreCodeBlock(const TdxJPXTileComponent& component, const TdxJPXSubBand& b
     scales[extra] = delta * std::ldexp(1.0, shifts[extra]);
   }
   const bool lossless = q.FStyle == qsNone;
+  // A whole lossless block: the values themselves, in a loop the compiler vectorises.
+  if (lossless && shifts[0] == 0 && decoded.AllBasePlanes) {
+    for (int y = 0; y < decoded.Height; ++y) {
+      float* row = target.At(band, block.X0, block.Y0 + y);
+      const int32_t* values = &decoded.Values[size_t(y) * decoded.Width];
+      for (int x = 0; x < decoded.Width; ++x) row[x] = float(values[x]);
+    }
+    return true;
+  }
   for (int y = 0; y < decoded.Height; ++y) {
     float* row = target.At(band, block.X0, block.Y0 + y);
     const int32_t* values = &decoded.Values[size_t(y) * decoded.Width];
-    const uint8_t* planes = &decoded.BitPlanes[size_t(y) * decoded.Width];
+    const uint8_t* planes =
+        decoded.AllBasePlanes ? nullptr : &decoded.BitPlanes[size_t(y) * decoded.Width];
     for (int x = 0; x < decoded.Width; ++x) {
       const int32_t v = values[x];
       if (v == 0) {
         row[x] = 0;
         continue;
       }
-      const int extra = planes[x] - decoded.BasePlanes;
+      const int extra = planes ? planes[x] - decoded.BasePlanes : 0;
       const int shift = shifts[extra];
       if (lossless && shift == 0) {
         row[x] = float(v);
@@ -315,12 +325,11 @@ inline float Floor(float value) {
 
 // Level-shifted samples as bytes: deeper components scaled to 8 bits (by a
 // power of two), rounded, clamped; NaN gives 0.
-void ToBytes(const float* values, int count, float shift, float scale, uint8_t* output,
-             int stride) {
-  for (int x = 0; x < count; ++x) {
+void ToBytes(const float* values, size_t count, float shift, float scale, uint8_t* output) {
+  for (size_t x = 0; x < count; ++x) {
     float value = (values[x] + shift) * scale + 0.5f;
     value = std::min(255.0f, std::max(0.0f, value));
-    output[size_t(x) * stride] = uint8_t(int32_t(value));
+    output[x] = uint8_t(int32_t(value));
   }
 }
 
@@ -384,17 +393,30 @@ void TdxJPXColorTransformation::TransformLine(uint8_t* output, int64_t row, int 
       }
     }
   }
-  for (int c = 0; c < components; ++c) {
-    uint8_t* pixel = output + c;
-    if (c >= needed) {
-      for (size_t x = 0; x < width; ++x) pixel[x * size_t(components)] = 0;
-      continue;
-    }
+  // Each component's bytes, then the pixels' samples in order.
+  thread_local std::vector<uint8_t> bytes;
+  bytes.resize(width * size_t(std::max(needed, 1)));
+  for (int c = 0; c < needed; ++c) {
     const TOutput& out = FOutputs[size_t(c)];
     const float* values = samples.data() + size_t(c) * width;
+    uint8_t* target = bytes.data() + size_t(c) * width;
     if (out.Bits >= 8)
-      ToBytes(values, FWidth, out.Shift, out.Scale, pixel, components);
+      ToBytes(values, width, out.Shift, out.Scale, target);
     else
-      for (size_t x = 0; x < width; ++x) pixel[x * size_t(components)] = out.ToByte(values[x]);
+      for (size_t x = 0; x < width; ++x) target[x] = out.ToByte(values[x]);
+  }
+  if (components == 3 && needed == 3) {
+    const uint8_t *r = bytes.data(), *g = r + width, *b = g + width;
+    for (size_t x = 0; x < width; ++x) {
+      output[3 * x] = r[x];
+      output[3 * x + 1] = g[x];
+      output[3 * x + 2] = b[x];
+    }
+    return;
+  }
+  for (int c = 0; c < components; ++c) {
+    const uint8_t* source = c < needed ? bytes.data() + size_t(c) * width : nullptr;
+    for (size_t x = 0; x < width; ++x)
+      output[x * size_t(components) + size_t(c)] = source ? source[x] : 0;
   }
 }
