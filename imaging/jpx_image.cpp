@@ -36,6 +36,7 @@ TdxPDFJPXImageScanlineSource::~TdxPDFJPXImageScanlineSource() = default;
 
 void TdxPDFJPXImageScanlineSource::DecodeTileRow(int64_t startTileIndex) {
   const int columns = int(FImage->Header().FNumXTiles);
+  if (columns <= 0) JPXRaiseInvalidFormat();
   std::vector<std::unique_ptr<TdxJPXTile>> tiles(static_cast<size_t>(columns));
   auto build = [&](int i) {
     auto tile = FImage->CreateTile(startTileIndex + i);

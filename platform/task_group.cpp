@@ -1,12 +1,12 @@
 #include "platform/task_group.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <system_error>
-
-#include <sched.h>
 #include <thread>
 
 namespace {
