@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "imaging/jpx_exception.h"
 #include "imaging/mq_decoder.h"
@@ -317,19 +318,6 @@ class TDecoder {
     MakeSignificant<Lane>(f, negative);
     *value = negative ? -1 : 1;
   }
-  void DecodeSignAt(int lane, TMQDecoder& mq, TContexts& contexts, uint16_t* f, int32_t* value) {
-    switch (lane) {
-      case 0:
-        return DecodeSign<0>(mq, contexts, f, value);
-      case 1:
-        return DecodeSign<1>(mq, contexts, f, value);
-      case 2:
-        return DecodeSign<2>(mq, contexts, f, value);
-      default:
-        return DecodeSign<3>(mq, contexts, f, value);
-    }
-  }
-
   // One coefficient of the significance pass: coded when insignificant with
   // a significant neighbour.
   template <int Lane>
@@ -362,131 +350,110 @@ class TDecoder {
       DecodeSign<Lane>(mq, contexts, f, value);
   }
 
-  void SignificancePass() {
+  // Calls visit(mq, contexts, column, values, rows, lanes) for every stripe
+  // column (its flags, its first value, its row count and its four flags
+  // read as one word), with the decoder's registers and contexts in locals.
+  template <typename TVisit>
+  [[gnu::always_inline]] void ForEachColumn(TVisit visit) {
     TMQDecoder mq = FMQ;
     TContexts contexts = FContexts;
-    const size_t w = size_t(FWidth);
     for (int stripe = 0; stripe < FStripes; ++stripe) {
       const int y0 = stripe * 4, rows = std::min(4, FHeight - y0);
       uint16_t* column = FFlags + size_t(stripe) * FStripeStride;
-      int32_t* values = FValues + size_t(y0) * w;
+      int32_t* values = FValues + size_t(y0) * size_t(FWidth);
       for (int x = 0; x < FWidth; ++x, column += 4, ++values) {
         uint64_t lanes;
         std::memcpy(&lanes, column, sizeof lanes);
-        // Nothing to code: no significant neighbour anywhere in the column,
-        // or every coefficient significant already.
-        if (!(lanes & Lanes(kNeighbours))) continue;
-        if (rows == 4) {
-          SignificanceStep<0>(mq, contexts, column, values);
-          SignificanceStep<1>(mq, contexts, column, values + w);
-          SignificanceStep<2>(mq, contexts, column, values + 2 * w);
-          SignificanceStep<3>(mq, contexts, column, values + 3 * w);
-          continue;
-        }
-        for (int lane = 0; lane < rows; ++lane) {
-          uint16_t* f = column + lane;
-          if ((*f & kSignificant) || !(*f & kNeighbours)) continue;
-          *f |= kVisited;
-          if (Decode(mq, contexts[FZeroContexts[*f & kNeighbours]]))
-            DecodeSignAt(lane, mq, contexts, f, values + lane * w);
-        }
+        visit(mq, contexts, column, values, rows, lanes);
       }
     }
     FMQ = mq;
     FContexts = contexts;
+  }
+
+  // Calls step(lane) with each of the first `rows` lanes as a constant.
+  template <typename TStep>
+  [[gnu::always_inline]] static void ForLanes(int rows, TStep step) {
+    using std::integral_constant;
+    step(integral_constant<int, 0>());
+    if (rows > 1) step(integral_constant<int, 1>());
+    if (rows > 2) step(integral_constant<int, 2>());
+    if (rows > 3) step(integral_constant<int, 3>());
+  }
+
+  void SignificancePass() {
+    const size_t w = size_t(FWidth);
+    ForEachColumn([&](TMQDecoder & mq, TContexts & contexts, uint16_t * column, int32_t * values,
+                      int rows, uint64_t lanes) __attribute__((always_inline)) {
+      // No significant neighbour anywhere in the column: nothing to code.
+      if (!(lanes & Lanes(kNeighbours))) return;
+      ForLanes(
+          rows, [&](auto lane) __attribute__((always_inline)) {
+            SignificanceStep<lane.value>(mq, contexts, column, values + lane.value * w);
+          });
+    });
   }
 
   void RefinementPass() {
-    TMQDecoder mq = FMQ;
-    TContexts contexts = FContexts;
     const size_t w = size_t(FWidth);
-    for (int stripe = 0; stripe < FStripes; ++stripe) {
-      const int y0 = stripe * 4, rows = std::min(4, FHeight - y0);
-      uint16_t* column = FFlags + size_t(stripe) * FStripeStride;
-      int32_t* values = FValues + size_t(y0) * w;
-      for (int x = 0; x < FWidth; ++x, column += 4, ++values) {
-        uint64_t lanes;
-        std::memcpy(&lanes, column, sizeof lanes);
-        if (!(lanes & Lanes(kSignificant))) continue;
-        if (rows == 4) {
-          RefinementStep(mq, contexts, column, values);
-          RefinementStep(mq, contexts, column + 1, values + w);
-          RefinementStep(mq, contexts, column + 2, values + 2 * w);
-          RefinementStep(mq, contexts, column + 3, values + 3 * w);
-          continue;
-        }
-        for (int lane = 0; lane < rows; ++lane)
-          RefinementStep(mq, contexts, column + lane, values + lane * w);
-      }
-    }
-    FMQ = mq;
-    FContexts = contexts;
+    ForEachColumn([&](TMQDecoder & mq, TContexts & contexts, uint16_t * column, int32_t * values,
+                      int rows, uint64_t lanes) __attribute__((always_inline)) {
+      if (!(lanes & Lanes(kSignificant))) return;
+      ForLanes(
+          rows, [&](auto lane) __attribute__((always_inline)) {
+            RefinementStep(mq, contexts, column + lane.value, values + lane.value * w);
+          });
+    });
   }
 
   void CleanupPass() {
-    TMQDecoder mq = FMQ;
-    TContexts contexts = FContexts;
     const size_t w = size_t(FWidth);
-    for (int stripe = 0; stripe < FStripes; ++stripe) {
-      const int y0 = stripe * 4, rows = std::min(4, FHeight - y0);
-      uint16_t* column = FFlags + size_t(stripe) * FStripeStride;
-      int32_t* values = FValues + size_t(y0) * w;
-      for (int x = 0; x < FWidth; ++x, column += 4, ++values) {
-        uint64_t lanes;
-        std::memcpy(&lanes, column, sizeof lanes);
-        if (rows == 4) {
-          // A whole column of insignificant coefficients without significant
-          // neighbours, not yet visited: one run-length decision.
-          if (!(lanes & Lanes(kNeighbours | kSignificant | kVisited))) {
-            if (!Decode(mq, contexts[kRunLengthContext])) continue;
-            int lane = Decode(mq, contexts[kUniformContext]) << 1;
-            lane |= Decode(mq, contexts[kUniformContext]);
-            // The first significant one; those after it are coded as usual.
-            switch (lane) {
-              case 0:
-                DecodeSign<0>(mq, contexts, column, values);
-                CleanupStep<1>(mq, contexts, column, values + w);
-                CleanupStep<2>(mq, contexts, column, values + 2 * w);
-                CleanupStep<3>(mq, contexts, column, values + 3 * w);
-                break;
-              case 1:
-                DecodeSign<1>(mq, contexts, column + 1, values + w);
-                CleanupStep<2>(mq, contexts, column, values + 2 * w);
-                CleanupStep<3>(mq, contexts, column, values + 3 * w);
-                break;
-              case 2:
-                DecodeSign<2>(mq, contexts, column + 2, values + 2 * w);
-                CleanupStep<3>(mq, contexts, column, values + 3 * w);
-                break;
-              default:
-                DecodeSign<3>(mq, contexts, column + 3, values + 3 * w);
-                break;
-            }
-            continue;  // nothing was visited in this column
-          }
-          CleanupStep<0>(mq, contexts, column, values);
-          CleanupStep<1>(mq, contexts, column, values + w);
-          CleanupStep<2>(mq, contexts, column, values + 2 * w);
-          CleanupStep<3>(mq, contexts, column, values + 3 * w);
-        } else {
-          for (int lane = 0; lane < rows; ++lane) {
-            uint16_t* f = column + lane;
-            if (*f & (kSignificant | kVisited)) continue;
-            if (Decode(mq, contexts[FZeroContexts[*f & kNeighbours]]))
-              DecodeSignAt(lane, mq, contexts, f, values + lane * w);
-          }
+    ForEachColumn([&](TMQDecoder & mq, TContexts & contexts, uint16_t * column, int32_t * values,
+                      int rows, uint64_t lanes) __attribute__((always_inline)) {
+      // A whole column of insignificant coefficients without significant
+      // neighbours, not yet visited: one run-length decision.
+      if (rows == 4 && !(lanes & Lanes(kNeighbours | kSignificant | kVisited))) {
+        if (!Decode(mq, contexts[kRunLengthContext])) return;
+        int lane = Decode(mq, contexts[kUniformContext]) << 1;
+        lane |= Decode(mq, contexts[kUniformContext]);
+        // The first significant one; those after it are coded as usual.
+        switch (lane) {
+          case 0:
+            DecodeSign<0>(mq, contexts, column, values);
+            CleanupStep<1>(mq, contexts, column, values + w);
+            CleanupStep<2>(mq, contexts, column, values + 2 * w);
+            CleanupStep<3>(mq, contexts, column, values + 3 * w);
+            break;
+          case 1:
+            DecodeSign<1>(mq, contexts, column + 1, values + w);
+            CleanupStep<2>(mq, contexts, column, values + 2 * w);
+            CleanupStep<3>(mq, contexts, column, values + 3 * w);
+            break;
+          case 2:
+            DecodeSign<2>(mq, contexts, column + 2, values + 2 * w);
+            CleanupStep<3>(mq, contexts, column, values + 3 * w);
+            break;
+          default:
+            DecodeSign<3>(mq, contexts, column + 3, values + 3 * w);
+            break;
         }
-        if (lanes & Lanes(kVisited)) {
-          std::memcpy(&lanes, column, sizeof lanes);
-          lanes &= ~Lanes(kVisited);
-          std::memcpy(column, &lanes, sizeof lanes);
-        }
+        return;  // nothing was visited in this column
       }
+      ForLanes(
+          rows, [&](auto lane) __attribute__((always_inline)) {
+            CleanupStep<lane.value>(mq, contexts, column, values + lane.value * w);
+          });
+      if (lanes & Lanes(kVisited)) {
+        std::memcpy(&lanes, column, sizeof lanes);
+        lanes &= ~Lanes(kVisited);
+        std::memcpy(column, &lanes, sizeof lanes);
+      }
+    });
+    if (FStyle & kCodeBlockSegmentationSymbols) {
+      TMQDecoder mq = FMQ;
+      for (int i = 0; i < 4; ++i) Decode(mq, FContexts[kUniformContext]);
+      FMQ = mq;
     }
-    if (FStyle & kCodeBlockSegmentationSymbols)
-      for (int i = 0; i < 4; ++i) Decode(mq, contexts[kUniformContext]);
-    FMQ = mq;
-    FContexts = contexts;
   }
 
   int FStyle;
