@@ -128,27 +128,43 @@ int TdxJPXWaveletLevel::ColumnChunkCount() const {
   return FHeight > 0 ? (FWidth + kColumnsPerChunk - 1) / kColumnsPerChunk : 0;
 }
 
+template <typename TRun>
+void TdxJPXWaveletLevel::WithBuffer(size_t size, TRun run) const {
+  if (FInteger) {
+    std::vector<int32_t> buffer(size);
+    run(
+        buffer.data(), [](float value) { return ToInteger(value); },
+        [this](int32_t* samples, int n, int lanes, int parity) {
+          FilterIntegers(samples, n, lanes, parity);
+        });
+  } else {
+    std::vector<float> buffer(size);
+    run(
+        buffer.data(), [](float value) { return value; },
+        [this](float* samples, int n, int lanes, int parity) {
+          Filter(samples, n, lanes, parity);
+        });
+  }
+}
+
 void TdxJPXWaveletLevel::RunRowChunk(int chunk) {
   const int pad = FExtendSampleCount;
   const int width = FWidth;
+  const int parity = int(FX0 & 1);
   const int yBegin = chunk * kRowsPerChunk;
   const int yEnd = std::min(FHeight, yBegin + kRowsPerChunk);
-  // A row holds its low samples, then its high ones; the first sample is
-  // low where the absolute column is even.
-  const int firstOffset = (FX0 & 1) ? FLowWidth : 0;
-  const int secondOffset = (FX0 & 1) ? 0 : FLowWidth;
-  const int firstCount = (width + 1) / 2, secondCount = width / 2;
   if (width == 1) {
     for (int y = yBegin; y < yEnd; ++y)
-      if (FX0 & 1) FSamples[size_t(y) * FStride] /= 2;
+      if (parity) FSamples[size_t(y) * FStride] /= 2;
     return;
   }
-  const size_t length = size_t(width) + 2 * pad;
-  std::vector<float> buffer(FInteger ? 0 : length * kRowLanes);
-  std::vector<int32_t> integers(FInteger ? length * kRowLanes : 0);
-  for (int top = yBegin; top < yEnd; top += kRowLanes) {
-    const int lanes = std::min(kRowLanes, yEnd - top);
-    auto run = [&](auto* samples, auto convert, auto filter) {
+  // A row holds its low samples, then its high ones; the first sample is
+  // low where the absolute column is even.
+  const int firstOffset = parity ? FLowWidth : 0, secondOffset = parity ? 0 : FLowWidth;
+  const int firstCount = (width + 1) / 2, secondCount = width / 2;
+  WithBuffer((size_t(width) + 2 * pad) * kRowLanes, [&](auto* samples, auto convert, auto filter) {
+    for (int top = yBegin; top < yEnd; top += kRowLanes) {
+      const int lanes = std::min(kRowLanes, yEnd - top);
       for (int lane = 0; lane < lanes; ++lane) {
         const float* row = FSamples + size_t(top + lane) * FStride;
         auto* target = samples + size_t(pad) * lanes + lane;
@@ -156,21 +172,13 @@ void TdxJPXWaveletLevel::RunRowChunk(int chunk) {
         Gather(row + secondOffset, 1, target + lanes, 2 * size_t(lanes), secondCount, convert);
       }
       Extend(samples, width, lanes);
-      filter(samples, lanes);
+      filter(samples, width, lanes, parity);
       for (int lane = 0; lane < lanes; ++lane)
         Gather(samples + size_t(pad) * lanes + lane, size_t(lanes),
                FSamples + size_t(top + lane) * FStride, 1, width,
                [](auto value) { return float(value); });
-    };
-    if (FInteger)
-      run(
-          integers.data(), [](float value) { return ToInteger(value); },
-          [&](int32_t* samples, int n) { FilterIntegers(samples, width, n, int(FX0 & 1)); });
-    else
-      run(
-          buffer.data(), [](float value) { return value; },
-          [&](float* samples, int n) { Filter(samples, width, n, int(FX0 & 1)); });
-  }
+    }
+  });
 }
 
 void TdxJPXWaveletLevel::RunColumnChunk(int chunk) {
@@ -188,31 +196,20 @@ void TdxJPXWaveletLevel::RunColumnChunk(int chunk) {
   // absolute row is even.
   const int firstRow = parity ? FLowHeight : 0, secondRow = parity ? 0 : FLowHeight;
   const int firstCount = (height + 1) / 2, secondCount = height / 2;
-  const size_t length = size_t(height) + 2 * pad;
-  std::vector<float> buffer(FInteger ? 0 : length * kLanes);
-  std::vector<int32_t> integers(FInteger ? length * kLanes : 0);
-  for (int x0 = xBegin; x0 < xEnd; x0 += kLanes) {
-    const int lanes = std::min(kLanes, xEnd - x0);
-    auto run = [&](auto* samples, auto convert, auto filter) {
+  WithBuffer((size_t(height) + 2 * pad) * kLanes, [&](auto* samples, auto convert, auto filter) {
+    for (int x0 = xBegin; x0 < xEnd; x0 += kLanes) {
+      const int lanes = std::min(kLanes, xEnd - x0);
       auto* target = samples + size_t(pad) * lanes;
       CopyLanes(FSamples + size_t(firstRow) * FStride + x0, FStride, target, 2 * size_t(lanes),
                 firstCount, lanes, convert);
       CopyLanes(FSamples + size_t(secondRow) * FStride + x0, FStride, target + lanes,
                 2 * size_t(lanes), secondCount, lanes, convert);
       Extend(samples, height, lanes);
-      filter(samples, lanes);
+      filter(samples, height, lanes, parity);
       CopyLanes(target, size_t(lanes), FSamples + x0, FStride, height, lanes,
                 [](auto value) { return float(value); });
-    };
-    if (FInteger)
-      run(
-          integers.data(), [](float value) { return ToInteger(value); },
-          [&](int32_t* samples, int n) { FilterIntegers(samples, height, n, parity); });
-    else
-      run(
-          buffer.data(), [](float value) { return value; },
-          [&](float* samples, int n) { Filter(samples, height, n, parity); });
-  }
+    }
+  });
 }
 
 void TdxJPXWaveletLevel::FilterIntegers(int32_t* buffer, int n, int lanes, int parity) const {

@@ -66,6 +66,11 @@ class TdxJPXWaveletLevel {
   // sample has the given absolute parity, in place on the extended buffer.
   void Filter(float* buffer, int n, int lanes, int parity) const;
   void FilterIntegers(int32_t* buffer, int n, int lanes, int parity) const;
+  // Calls run(buffer, convert, filter) with a buffer of `size` samples:
+  // integers for the integer filter, else floats; convert makes a buffer
+  // sample of a float, filter(buffer, n, lanes, parity) filters.
+  template <typename TRun>
+  void WithBuffer(size_t size, TRun run) const;
 
   bool FReversible;
   bool FInteger = false;
