@@ -101,8 +101,10 @@ std::string TdxPDFInteractiveFormButtonField::OnStateName() const {
 bool TdxPDFInteractiveFormButtonField::IsKnownState(const std::string& name) const {
   const TdxPDFInteractiveFormField* provider = EditValueProvider();
   if (provider->Kids().empty() || name.empty() || name == OffStateName) return true;
+  // A state a kid has an appearance for, or one a kid shows without one.
   for (const auto& kid : provider->Kids())
-    if (kid->HasAppearanceState(name)) return true;
+    if (kid->HasAppearanceState(name) || (kid->Widget() && kid->Widget()->AppearanceName() == name))
+      return true;
   return false;
 }
 

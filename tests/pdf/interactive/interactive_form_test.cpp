@@ -418,6 +418,25 @@ TEST(InteractiveFormTest, RadioValueFollowsTheKidsWhenTheValueNamesNoState) {
   }
 }
 
+// A state a kid shows without an appearance for it is still a state of the
+// group: resetting to it must not turn the group off.
+TEST(InteractiveFormTest, RadioResetsToADefaultAKidShowsWithoutAnAppearance) {
+  TFormFixture fixture;
+  fixture.Load(FormDocument(
+      "20 0 R",
+      {{20, "<< /FT /Btn /T (radio) /Ff 49152 /V /Two /DV /Three /Kids [21 0 R 22 0 R] >>"},
+       {21, Widget("/Parent 20 0 R /AS /Three /AP << /N << /One 90 0 R /Off 90 0 R >> >>")},
+       {22, Widget("/Parent 20 0 R /AS /Two /AP << /N << /Two 90 0 R /Off 90 0 R >> >>")},
+       {90, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >> stream\n\nendstream"}},
+      "21 0 R 22 0 R"));
+  auto* radio = dynamic_cast<TdxPDFInteractiveFormButtonField*>(fixture.Find("radio"));
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->State(), "Two");
+  radio->ResetEditValue();
+  EXPECT_EQ(radio->State(), "Three");
+  EXPECT_EQ(radio->Dictionary()->GetString("V"), "Three");
+}
+
 // A generated appearance names only what its own resources hold, and holds
 // the DA's font under the DA's name, also when that font is only in /DR.
 TEST(InteractiveFormTest, GeneratedAppearancesHoldWhatTheirContentNames) {
