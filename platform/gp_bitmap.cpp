@@ -13,6 +13,7 @@
 
 #include "platform/gdip_exception.h"
 #include "platform/gp_premultiplied.h"
+#include "platform/pixel_memory.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -116,16 +117,17 @@ TdxGPBitmap::TdxGPBitmap(int width, int height, TdxAlphaColor fill)
     throw EdxGdipException("Invalid bitmap size");
   int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  auto* data = static_cast<uint32_t*>(std::malloc(size));
+  auto* data = static_cast<uint32_t*>(PixelMemory::Allocate(size));
   if (!data) throw EdxGdipException("Out of memory");
   std::fill_n(data, size / sizeof(uint32_t), TdxGPPremultiplied::FromColor(fill));
   FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
   static cairo_user_data_key_t dataKey;
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(FSurface, &dataKey, data, std::free) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_set_user_data(FSurface, &dataKey, data, PixelMemory::Release) !=
+          CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
-    std::free(data);
+    PixelMemory::Release(data);
     throw EdxGdipException("Out of memory");
   }
 }
@@ -336,8 +338,10 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
     std::fclose(file);
     return false;
   }
-  TBytes bits = GetBits();
   std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 4);
+  Flush();
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  const int stride = cairo_image_surface_get_stride(FSurface);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
@@ -347,14 +351,22 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
   png_set_IHDR(png, info, static_cast<png_uint_32>(FWidth), static_cast<png_uint_32>(FHeight), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // Rows go out unfiltered, as other renderers write theirs: trying every
+  // filter on every row took longer than compressing the rows.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
+  // Each row straight from the surface: no copy of the whole bitmap first.
   for (int y = 0; y < FHeight; ++y) {
-    const uint8_t* in = bits.data() + static_cast<size_t>(y) * FWidth * 4;
-    for (int x = 0; x < FWidth; ++x) {
-      line[x * 4] = in[x * 4 + 2];
-      line[x * 4 + 1] = in[x * 4 + 1];
-      line[x * 4 + 2] = in[x * 4];
-      line[x * 4 + 3] = in[x * 4 + 3];
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    uint8_t* out = line.data();
+    for (int x = 0; x < FWidth; ++x, out += 4) {
+      uint32_t pixel = row[x];
+      // Opaque pixels, most of a page, need no division.
+      TdxAlphaColor c = pixel >> 24 == 0xFF ? pixel : Unpremultiply(pixel);
+      out[0] = dxGetRed(c);
+      out[1] = dxGetGreen(c);
+      out[2] = dxGetBlue(c);
+      out[3] = dxGetAlpha(c);
     }
     png_write_row(png, line.data());
   }

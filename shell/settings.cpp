@@ -246,12 +246,15 @@ void TqvBaseSettings::AppendToFileList(const std::string& listFile, const std::s
   std::string baseName = Trim(name.substr(0, name.rfind('.')));
   if (baseName.empty() || baseName[0] == '{' || folderName == "tmp" || folderName == "temp") return;
   std::error_code error;
-  if (!fs::exists(list, error)) {
-    CreateFolderOf(list);
-    WriteList(list, {});
+  std::optional<std::vector<std::string>> lines;
+  const bool existed = fs::exists(list, error);
+  if (existed) {
+    lines = ReadList(list);
+    if (!lines) return;
+  } else {
+    lines.emplace();
   }
-  std::optional<std::vector<std::string>> lines = ReadList(list);
-  if (!lines) return;
+  const std::vector<std::string> before = *lines;
   int index = IndexOf(*lines, file);
   if (fs::is_regular_file(file, error)) {
     if (index < 0) {
@@ -263,6 +266,10 @@ void TqvBaseSettings::AppendToFileList(const std::string& listFile, const std::s
     lines->erase(lines->begin() + index);
   }
   if (lines->size() > MaxFileListCount) lines->resize(MaxFileListCount);
+  // A list that stays the same is not written again: reopening the file at
+  // its top (as a start with the last document does) waits for no disk.
+  if (existed && *lines == before) return;
+  CreateFolderOf(list);
   WriteList(list, *lines);
 }
 

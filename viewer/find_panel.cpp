@@ -321,7 +321,8 @@ bool TdxPDFViewerFindPanel::focusNextPrevChild(bool) {
 
 bool TdxPDFViewerFindPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FViewer->viewport() && event->type() == QEvent::Resize) {
-    Recalculate();
+    // A hidden panel is laid out when it is shown.
+    if (FVisible || IsAnimating()) Recalculate();
   } else if (watched == FEdit && event->type() == QEvent::KeyPress) {
     return EditKeyDown(static_cast<QKeyEvent*>(event));
   } else if (watched == FEdit && event->type() == QEvent::FocusIn) {

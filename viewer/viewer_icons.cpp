@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -71,14 +72,47 @@ QPixmap DrawGlyph(const TGlyph& glyph, int size) {
   return pixmap;
 }
 
-QIcon Fallback(const char* name) {
-  for (const TGlyph& glyph : Glyphs) {
-    if (qstrcmp(glyph.Name, name) == 0) {
-      QIcon icon;
-      for (int size : {16, 24, 32, 48}) icon.addPixmap(DrawGlyph(glyph, size));
-      return icon;
-    }
+// A glyph's icon, its pixmaps drawn when it is first shown: the window makes
+// some forty icons at start-up, most of them on ribbon pages and menus not yet
+// seen. Once drawn it answers as the icon of those pixmaps does.
+class TGlyphIconEngine : public QIconEngine {
+ public:
+  explicit TGlyphIconEngine(const TGlyph& glyph) : FGlyph(glyph) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
   }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, 1.0, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Icon().pixmap(size / scale, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  QIconEngine* clone() const override { return new TGlyphIconEngine(*this); }
+  QString key() const override { return QStringLiteral("qvGlyph"); }
+  bool isNull() override { return false; }
+
+ private:
+  const QIcon& Icon() {
+    if (FIcon.isNull())
+      for (int size : {16, 24, 32, 48}) FIcon.addPixmap(DrawGlyph(FGlyph, size));
+    return FIcon;
+  }
+
+  const TGlyph& FGlyph;
+  QIcon FIcon;
+};
+
+QIcon Fallback(const char* name) {
+  for (const TGlyph& glyph : Glyphs)
+    if (qstrcmp(glyph.Name, name) == 0) return QIcon(new TGlyphIconEngine(glyph));
   return {};
 }
 

@@ -7,24 +7,38 @@
 
 #include "pdf/base/containers/command_operand_stack.h"
 #include "pdf/base/containers/pdf_factory.h"
+#include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/custom_command.h"
 
 class TdxPDFResources;
 
 // What the registry keeps of an operator class: its operator text and how to
-// make a command from the operand stack.
+// make a command from the operand stack, as an object or straight into a list.
 struct TdxPDFCustomCommandClass {
   std::string_view Name;
   TdxPDFCustomCommandPtr (*Create)(TdxPDFCommandOperandStack& operands, TdxPDFResources* resources);
+  void (*Append)(TdxPDFCommandList& list, TdxPDFCommandOperandStack& operands,
+                 TdxPDFResources* resources);
 };
 
 // The record of an operator class T: T::OperatorName and T(operands, resources).
+// A packed class is appended without an object.
 template <class T>
 const TdxPDFCustomCommandClass* PDFCommandClassOf() {
   static const TdxPDFCustomCommandClass record{
       T::OperatorName,
       [](TdxPDFCommandOperandStack& operands, TdxPDFResources* resources)
-          -> TdxPDFCustomCommandPtr { return MakeRef<T>(operands, resources); }};
+          -> TdxPDFCustomCommandPtr { return MakeRef<T>(operands, resources); },
+      [](TdxPDFCommandList& list, TdxPDFCommandOperandStack& operands, TdxPDFResources* resources) {
+        if constexpr (requires { T::PackedWordCount; }) {
+          if (PDFPackedClassOf<T>()->Kind != 0) {
+            T command(operands, resources);
+            list.AddPacked(command);
+            return;
+          }
+        }
+        list.Add(MakeRef<T>(operands, resources));
+      }};
   return &record;
 }
 

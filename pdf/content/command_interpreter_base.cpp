@@ -252,7 +252,8 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
     int& Depth;
     ~TDepth() { --Depth; }
   } depth{stack.ExecutionDepth};
-  for (const auto& command : *commands) {
+  TdxPDFCommandList::TReader reader(*commands);
+  while (const TdxPDFCustomCommand* command = reader.Next()) {
     if (!CanContinue()) break;
     ++stack.ExecutedCommands;
     // One command that fails is skipped; the rest of the content still

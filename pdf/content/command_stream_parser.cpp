@@ -1,7 +1,9 @@
 #include "pdf/content/command_stream_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "pdf/base/containers/custom_repository.h"
 #include "pdf/base/filters/stream_filter_factory.h"
@@ -64,7 +66,9 @@ void TdxPDFCommandStreamParser::Parse(TdxPDFCustomRepository* repository, TBytes
 
 void TdxPDFCommandStreamParser::ReadCommands(const TBytes& data, TdxPDFCommandList& commands,
                                              TdxPDFResources* resources) {
-  SetData(data);
+  // Read where they are, not copied: the caller keeps them for the parse, and
+  // nothing made from content refers to its bytes.
+  SetData(nullptr, data.data(), static_cast<int64_t>(data.size()));
   ReadAllCommands(commands, resources);
 }
 
@@ -88,25 +92,40 @@ bool TdxPDFCommandStreamParser::RefillWindow(bool force) {
   if (!FMore) return false;
   const int64_t window = std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 2);
   if (!force && FDataLength - FCurrentPosition >= window / 2) return false;
-  TBytes data(FData + FCurrentPosition, FData + FDataLength);
-  data.reserve(static_cast<size_t>(window));
+  const uint8_t* rest = FData + FCurrentPosition;
+  const size_t restSize = static_cast<size_t>(FDataLength - FCurrentPosition);
+  // The window's own bytes, when nothing but this parser holds them, take the
+  // rest to their front and the new bytes after it: one window in memory,
+  // not two. The room for one more byte spares the reader a reallocation.
+  if (!FWindow || DataOwner().get() != FWindow.get() || FWindow.use_count() > 2) {
+    auto fresh = std::make_shared<TBytes>();
+    fresh->reserve(static_cast<size_t>(window) + 1);
+    fresh->assign(rest, rest + restSize);
+    FWindow = std::move(fresh);
+  } else {
+    std::memmove(FWindow->data(), rest, restSize);
+    FWindow->resize(restSize);
+  }
+  TBytes& data = *FWindow;
   bool more = false;
   while (static_cast<int64_t>(data.size()) < window &&
          FMore(data, static_cast<size_t>(window) - data.size()))
     more = true;
-  if (!more) {
-    FMore = nullptr;
-    return false;
-  }
-  SetData(std::move(data));
-  return true;
+  // Read on from the start of the rest.
+  SetData(std::shared_ptr<const void>(FWindow), data.data(), static_cast<int64_t>(data.size()));
+  if (!more) FMore = nullptr;
+  return more;
+}
+
+void TdxPDFCommandStreamParser::CountCommand() {
+  // The rest of a stream beyond the limit is dropped, as after a syntax error.
+  if (++FCommandCount > TdxPDFLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
 }
 
 void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
                                            TdxPDFCustomCommandPtr command) {
   if (!command) return;
-  // The rest of a stream beyond the limit is dropped, as after a syntax error.
-  if (++FCommandCount > TdxPDFLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
+  CountCommand();
   list.Add(std::move(command));
 }
 
@@ -122,7 +141,7 @@ void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
   FOperands->Push(std::move(operand));
 }
 
-TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view name) {
+void TdxPDFCommandStreamParser::AppendCommand(TdxPDFCommandList& list, std::string_view name) {
   if (!name.empty() && name.size() <= 3) {
     uint32_t key = uint32_t(name.size()) << 24;
     for (size_t i = 0; i < name.size(); ++i) key |= uint32_t(uint8_t(name[i])) << (8 * i);
@@ -130,12 +149,17 @@ TdxPDFCustomCommandPtr TdxPDFCommandStreamParser::CreateCommand(std::string_view
     if (entry.Key != key) {
       // Unregistered names take the registry's way to the catch-all, uncached.
       const TdxPDFCustomCommandClass* cls = TdxPDFCommandFactory::Instance().FindClass(name);
-      if (!cls) return PDFCreateCommand(name, *FOperands, FResources);
+      if (!cls) {
+        AddCommand(list, PDFCreateCommand(name, *FOperands, FResources));
+        return;
+      }
       entry = {key, cls};
     }
-    return entry.Class->Create(*FOperands, FResources);
+    CountCommand();
+    entry.Class->Append(list, *FOperands, FResources);
+    return;
   }
-  return PDFCreateCommand(name, *FOperands, FResources);
+  AddCommand(list, PDFCreateCommand(name, *FOperands, FResources));
 }
 
 bool TdxPDFCommandStreamParser::IsOperatorDelimiter(uint8_t value) {
@@ -184,7 +208,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
     if (std::string_view name; ReadTopLevelOperator(name)) {
       if (EndsFlattenedGroup(name)) continue;
       if (name == terminator) return;
-      AddCommand(list, CreateCommand(name));
+      AppendCommand(list, name);
       continue;
     }
     RefPtr<TdxPDFBase> object = ReadTopLevelObject();
@@ -195,7 +219,7 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
       if (EndsFlattenedGroup(name)) continue;
       // At the top level the terminator is empty: a lone delimiter there ends the stream.
       if (name == terminator) return;
-      AddCommand(list, CreateCommand(name));
+      AppendCommand(list, name);
       continue;
     }
     PushOperand(std::move(object));
@@ -252,7 +276,8 @@ bool TdxPDFCommandStreamParser::ReadBCommand(TdxPDFCommandList& list) {
       MoveForward();
       MoveForward();
       TdxPDFCommandOperandStack none;
-      AddCommand(list, MakeRef<TdxPDFBeginTextCommand>(none, FResources));
+      CountCommand();
+      PDFCommandClassOf<TdxPDFBeginTextCommand>()->Append(list, none, FResources);
       return true;
     }
     default:

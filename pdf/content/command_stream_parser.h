@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,11 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   static void Parse(TdxPDFCustomRepository* repository, TBytes head, TChunkReader more,
                     TdxPDFResources* resources, TdxPDFCommandList& commands);
   // Any error ends the reading silently (the commands read so far stay),
-  // except out of memory and cancellation, which pass.
+  // except out of memory and cancellation, which pass. The data must stay
+  // for the parse.
   void ReadCommands(const TBytes& data, TdxPDFCommandList& commands, TdxPDFResources* resources);
-  TdxPDFCustomCommandPtr CreateCommand(std::string_view name);
+  // The operator's command, made of the operands and appended to the list.
+  void AppendCommand(TdxPDFCommandList& list, std::string_view name);
 
  protected:
   // At "<" a dictionary or a hexadecimal string, else an operator name. Inside
@@ -65,7 +68,9 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   // what the reader gives, once less than half of it lies ahead (or none
   // when forced); false when nothing more came.
   bool RefillWindow(bool force);
-  // Adds a command (none for null), counting it against the stream's limit.
+  // Counts a command against the stream's limit.
+  void CountCommand();
+  // Adds a command (none for null), counting it.
   void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
   void MakeRoomForOperand();
   void PushOperand(RefPtr<TdxPDFBase> operand);
@@ -115,6 +120,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   RefPtr<TdxPDFCommandOperandStack> FOperands;
   // The rest of content read through a window; empty once it has ended.
   TChunkReader FMore;
+  // The window's bytes, refilled in place.
+  std::shared_ptr<TBytes> FWindow;
   TdxPDFResources* FResources = nullptr;
   int FNestingLevel = 0;
   // Groups beyond the nesting limit whose ends are still to come.

@@ -109,6 +109,14 @@ TdxPDFStartTextLineWithOffsetsCommand::TdxPDFStartTextLineWithOffsetsCommand(
   FOffset.X = operands.PopAsSingle();
 }
 
+TdxPDFStartTextLineWithOffsetsCommand::TdxPDFStartTextLineWithOffsetsCommand(const uint32_t* words)
+    : FOffset(PDFPackedWords::ToFloat(words[0]), PDFPackedWords::ToFloat(words[1])) {}
+
+void TdxPDFStartTextLineWithOffsetsCommand::Pack(uint32_t* words) const {
+  words[0] = PDFPackedWords::FromFloat(FOffset.X);
+  words[1] = PDFPackedWords::FromFloat(FOffset.Y);
+}
+
 void TdxPDFStartTextLineWithOffsetsCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
   interpreter.StartTextLineWithOffsets(FOffset);
 }
@@ -133,6 +141,21 @@ TdxPDFCustomMatrixCommand::TdxPDFCustomMatrixCommand(TdxPDFCommandOperandStack& 
   float b = operands.PopAsSingle();
   float a = operands.PopAsSingle();
   FMatrix = TdxPDFTransformationMatrix::Create(a, b, c, d, e, f);
+}
+
+TdxPDFCustomMatrixCommand::TdxPDFCustomMatrixCommand(const uint32_t* words) {
+  if (words[0] == 0) return;
+  FMatrix = TdxPDFTransformationMatrix::Create(
+      PDFPackedWords::ToFloat(words[1]), PDFPackedWords::ToFloat(words[2]),
+      PDFPackedWords::ToFloat(words[3]), PDFPackedWords::ToFloat(words[4]),
+      PDFPackedWords::ToFloat(words[5]), PDFPackedWords::ToFloat(words[6]));
+}
+
+void TdxPDFCustomMatrixCommand::Pack(uint32_t* words) const {
+  words[0] = FMatrix.IsNull() ? 0 : 1;
+  const float elements[6] = {FMatrix.A(), FMatrix.B(), FMatrix.C(),
+                             FMatrix.D(), FMatrix.E(), FMatrix.F()};
+  for (int i = 0; i < 6; ++i) words[i + 1] = PDFPackedWords::FromFloat(elements[i]);
 }
 
 void TdxPDFCustomMatrixCommand::Write(TdxPDFWriter& writer, IdxPDFWriterContext*,
@@ -561,6 +584,14 @@ TdxPDFCustomPathCommand::TdxPDFCustomPathCommand(TdxPDFCommandOperandStack& oper
   FPoint.X = operands.PopAsSingle();
 }
 
+TdxPDFCustomPathCommand::TdxPDFCustomPathCommand(const uint32_t* words)
+    : FPoint(PDFPackedWords::ToFloat(words[0]), PDFPackedWords::ToFloat(words[1])) {}
+
+void TdxPDFCustomPathCommand::Pack(uint32_t* words) const {
+  words[0] = PDFPackedWords::FromFloat(FPoint.X);
+  words[1] = PDFPackedWords::FromFloat(FPoint.Y);
+}
+
 void TdxPDFCustomPathCommand::Write(TdxPDFWriter& writer, IdxPDFWriterContext*,
                                     TdxPDFResources*) const {
   WritePointCommand(writer, FPoint);
@@ -589,6 +620,18 @@ TdxPDFAppendRectangleCommand::TdxPDFAppendRectangleCommand(double x, double y, d
   FSize.Height = static_cast<float>(height);
 }
 
+TdxPDFAppendRectangleCommand::TdxPDFAppendRectangleCommand(const uint32_t* words)
+    : TdxPDFCustomPathCommand(words) {
+  FSize.Width = PDFPackedWords::ToFloat(words[2]);
+  FSize.Height = PDFPackedWords::ToFloat(words[3]);
+}
+
+void TdxPDFAppendRectangleCommand::Pack(uint32_t* words) const {
+  TdxPDFCustomPathCommand::Pack(words);
+  words[2] = PDFPackedWords::FromFloat(FSize.Width);
+  words[3] = PDFPackedWords::FromFloat(FSize.Height);
+}
+
 void TdxPDFAppendRectangleCommand::Execute(IdxPDFCommandInterpreter& interpreter) const {
   interpreter.AppendRectangle(FPoint.X, FPoint.Y, FSize.Width, FSize.Height);
 }
@@ -598,6 +641,18 @@ void TdxPDFAppendRectangleCommand::Write(TdxPDFWriter& writer, IdxPDFWriterConte
   WritePoint(writer, FPoint);
   WriteSize(writer, FSize);
   WriteOperator(writer);
+}
+
+TdxPDFCustomAppendBezierCurveCommand::TdxPDFCustomAppendBezierCurveCommand(const uint32_t* words)
+    : FP1(PDFPackedWords::ToFloat(words[0]), PDFPackedWords::ToFloat(words[1])),
+      FP2(PDFPackedWords::ToFloat(words[2]), PDFPackedWords::ToFloat(words[3])) {}
+
+void TdxPDFCustomAppendBezierCurveCommand::Pack(uint32_t* words) const {
+  const TdxPointF points[2] = {FP1, FP2};
+  for (int i = 0; i < 2; ++i) {
+    words[2 * i] = PDFPackedWords::FromFloat(points[i].X);
+    words[2 * i + 1] = PDFPackedWords::FromFloat(points[i].Y);
+  }
 }
 
 void TdxPDFCustomAppendBezierCurveCommand::ReadPoints(TdxPDFCommandOperandStack& operands) {
@@ -623,6 +678,16 @@ TdxPDFAppendBezierCurveCommand::TdxPDFAppendBezierCurveCommand(TdxPDFCommandOper
   FP3.Y = operands.PopAsSingle();
   FP3.X = operands.PopAsSingle();
   ReadPoints(operands);
+}
+
+TdxPDFAppendBezierCurveCommand::TdxPDFAppendBezierCurveCommand(const uint32_t* words)
+    : TdxPDFCustomAppendBezierCurveCommand(words),
+      FP3(PDFPackedWords::ToFloat(words[4]), PDFPackedWords::ToFloat(words[5])) {}
+
+void TdxPDFAppendBezierCurveCommand::Pack(uint32_t* words) const {
+  TdxPDFCustomAppendBezierCurveCommand::Pack(words);
+  words[4] = PDFPackedWords::FromFloat(FP3.X);
+  words[5] = PDFPackedWords::FromFloat(FP3.Y);
 }
 
 void TdxPDFAppendBezierCurveCommand::WritePoints(TdxPDFWriter& writer) const {

@@ -28,12 +28,21 @@ class TdxPDFXObject;
 // first): a missing operand or one of the wrong kind reads as 0, an empty
 // text or nothing, and operands it does not take stay for the next operator.
 
+// Commands of the classes that declare QV_PDF_PACKED_COMMAND are kept in a
+// command list as their numbers (Pack) and built again from them (the
+// constructor from words).
+
 // Operators without operands.
 template <class TSelf>
 class TdxPDFSimpleCommand : public TdxPDFCustomCommand {
  public:
+  static constexpr int PackedWordCount = 0;
   TdxPDFSimpleCommand() = default;
   TdxPDFSimpleCommand(TdxPDFCommandOperandStack&, TdxPDFResources*) {}
+  explicit TdxPDFSimpleCommand(const uint32_t*) {}
+  const TdxPDFPackedCommandClass* GetPackedClass() const override {
+    return PDFPackedClassOf<TSelf>();
+  }
   std::string GetName() const override { return std::string(TSelf::OperatorName); }
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override {
     WriteOperator(writer);
@@ -80,8 +89,12 @@ class TdxPDFSetTextFontCommand : public TdxPDFCustomCommand, public IdxPDFFontSe
 class TdxPDFSetCharacterSpacingCommand : public TdxPDFCustomCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetCharacterSpacingCommand)
   static constexpr std::string_view OperatorName = "Tc";
+  QV_PDF_PACKED_COMMAND(TdxPDFSetCharacterSpacingCommand, 1)
   TdxPDFSetCharacterSpacingCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*);
   explicit TdxPDFSetCharacterSpacingCommand(float spacing) : FSpacing(spacing) {}
+  explicit TdxPDFSetCharacterSpacingCommand(const uint32_t* words)
+      : FSpacing(PDFPackedWords::ToFloat(words[0])) {}
+  void Pack(uint32_t* words) const override { words[0] = PDFPackedWords::FromFloat(FSpacing); }
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -94,6 +107,7 @@ class TdxPDFSetCharacterSpacingCommand : public TdxPDFCustomCommand {
 class TdxPDFSetWordSpacingCommand : public TdxPDFSetCharacterSpacingCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetWordSpacingCommand)
   static constexpr std::string_view OperatorName = "Tw";
+  QV_PDF_PACKED_COMMAND(TdxPDFSetWordSpacingCommand, 1)
   using TdxPDFSetCharacterSpacingCommand::TdxPDFSetCharacterSpacingCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -103,9 +117,15 @@ class TdxPDFSetWordSpacingCommand : public TdxPDFSetCharacterSpacingCommand {
 template <class TSelf>
 class TdxPDFNumberCommand : public TdxPDFCustomCommand {
  public:
+  static constexpr int PackedWordCount = 2;
   TdxPDFNumberCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*)
       : FValue(operands.PopAsSingle()) {}
   explicit TdxPDFNumberCommand(double value) : FValue(value) {}
+  explicit TdxPDFNumberCommand(const uint32_t* words) : FValue(PDFPackedWords::ToDouble(words)) {}
+  const TdxPDFPackedCommandClass* GetPackedClass() const override {
+    return PDFPackedClassOf<TSelf>();
+  }
+  void Pack(uint32_t* words) const override { PDFPackedWords::FromDouble(FValue, words); }
   std::string GetName() const override { return std::string(TSelf::OperatorName); }
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override {
     WriteNumberCommand(writer, static_cast<float>(FValue));
@@ -141,8 +161,12 @@ class TdxPDFSetTextRiseCommand : public TdxPDFNumberCommand<TdxPDFSetTextRiseCom
 class TdxPDFSetTextRenderingModeCommand : public TdxPDFCustomCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetTextRenderingModeCommand)
   static constexpr std::string_view OperatorName = "Tr";
+  QV_PDF_PACKED_COMMAND(TdxPDFSetTextRenderingModeCommand, 2)
   TdxPDFSetTextRenderingModeCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*)
       : FMode(operands.PopAsInteger()) {}
+  explicit TdxPDFSetTextRenderingModeCommand(const uint32_t* words)
+      : FMode(PDFPackedWords::ToInteger(words)) {}
+  void Pack(uint32_t* words) const override { PDFPackedWords::FromInteger(FMode, words); }
   std::string GetName() const override { return std::string(OperatorName); }
   // A mode outside 0 .. 7 is kept for writing and draws as fill.
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -156,8 +180,10 @@ class TdxPDFSetTextRenderingModeCommand : public TdxPDFCustomCommand {
 class TdxPDFStartTextLineCommand : public TdxPDFCustomCommand {
   QV_PDF_COMMAND_KIND(TdxPDFStartTextLineCommand)
   static constexpr std::string_view OperatorName = "T*";
+  QV_PDF_PACKED_COMMAND(TdxPDFStartTextLineCommand, 0)
   TdxPDFStartTextLineCommand() = default;
   TdxPDFStartTextLineCommand(TdxPDFCommandOperandStack&, TdxPDFResources*) {}
+  explicit TdxPDFStartTextLineCommand(const uint32_t*) {}
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -166,7 +192,10 @@ class TdxPDFStartTextLineCommand : public TdxPDFCustomCommand {
 class TdxPDFStartTextLineWithOffsetsCommand : public TdxPDFStartTextLineCommand {
   QV_PDF_COMMAND_KIND(TdxPDFStartTextLineWithOffsetsCommand)
   static constexpr std::string_view OperatorName = "Td";
+  QV_PDF_PACKED_COMMAND(TdxPDFStartTextLineWithOffsetsCommand, 2)
   TdxPDFStartTextLineWithOffsetsCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*);
+  explicit TdxPDFStartTextLineWithOffsetsCommand(const uint32_t* words);
+  void Pack(uint32_t* words) const override;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -180,6 +209,7 @@ class TdxPDFStartTextLineWithOffsetsAndLeadingCommand
     : public TdxPDFStartTextLineWithOffsetsCommand {
   QV_PDF_COMMAND_KIND(TdxPDFStartTextLineWithOffsetsAndLeadingCommand)
   static constexpr std::string_view OperatorName = "TD";
+  QV_PDF_PACKED_COMMAND(TdxPDFStartTextLineWithOffsetsAndLeadingCommand, 2)
   using TdxPDFStartTextLineWithOffsetsCommand::TdxPDFStartTextLineWithOffsetsCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -192,6 +222,9 @@ class TdxPDFCustomMatrixCommand : public TdxPDFCustomCommand {
   explicit TdxPDFCustomMatrixCommand(const TdxPDFTransformationMatrix& matrix) : FMatrix(matrix) {}
   TdxPDFCustomMatrixCommand(double a, double b, double c, double d, double e, double f)
       : FMatrix(TdxPDFTransformationMatrix::Create(a, b, c, d, e, f)) {}
+  // Whether the matrix has a value, then its six elements.
+  explicit TdxPDFCustomMatrixCommand(const uint32_t* words);
+  void Pack(uint32_t* words) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
   const TdxPDFTransformationMatrix& Matrix() const { return FMatrix; }
 
@@ -202,6 +235,7 @@ class TdxPDFCustomMatrixCommand : public TdxPDFCustomCommand {
 class TdxPDFSetTextMatrixCommand : public TdxPDFCustomMatrixCommand {
   QV_PDF_COMMAND_KIND(TdxPDFSetTextMatrixCommand)
   static constexpr std::string_view OperatorName = "Tm";
+  QV_PDF_PACKED_COMMAND(TdxPDFSetTextMatrixCommand, 7)
   using TdxPDFCustomMatrixCommand::TdxPDFCustomMatrixCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -487,6 +521,7 @@ class TdxPDFRestoreGraphicsStateCommand
 class TdxPDFModifyTransformationMatrixCommand : public TdxPDFCustomMatrixCommand {
   QV_PDF_COMMAND_KIND(TdxPDFModifyTransformationMatrixCommand)
   static constexpr std::string_view OperatorName = "cm";
+  QV_PDF_PACKED_COMMAND(TdxPDFModifyTransformationMatrixCommand, 7)
   using TdxPDFCustomMatrixCommand::TdxPDFCustomMatrixCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -499,6 +534,10 @@ class TdxPDFSetLineWidthCommand : public TdxPDFCustomCommand {
   TdxPDFSetLineWidthCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*)
       : FLineWidth(operands.PopAsSingle()) {}
   explicit TdxPDFSetLineWidthCommand(float width) : FLineWidth(width) {}
+  QV_PDF_PACKED_COMMAND(TdxPDFSetLineWidthCommand, 1)
+  explicit TdxPDFSetLineWidthCommand(const uint32_t* words)
+      : FLineWidth(PDFPackedWords::ToFloat(words[0])) {}
+  void Pack(uint32_t* words) const override { words[0] = PDFPackedWords::FromFloat(FLineWidth); }
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -516,6 +555,10 @@ class TdxPDFSetLineCapStyleCommand : public TdxPDFCustomCommand {
   static constexpr std::string_view OperatorName = "J";
   TdxPDFSetLineCapStyleCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*)
       : FStyle(operands.PopAsInteger()) {}
+  QV_PDF_PACKED_COMMAND(TdxPDFSetLineCapStyleCommand, 2)
+  explicit TdxPDFSetLineCapStyleCommand(const uint32_t* words)
+      : FStyle(PDFPackedWords::ToInteger(words)) {}
+  void Pack(uint32_t* words) const override { PDFPackedWords::FromInteger(FStyle, words); }
   std::string GetName() const override { return std::string(OperatorName); }
   // A style outside the three is kept for writing and draws as butt.
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -531,6 +574,10 @@ class TdxPDFSetLineJoinStyleCommand : public TdxPDFCustomCommand {
   static constexpr std::string_view OperatorName = "j";
   TdxPDFSetLineJoinStyleCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*)
       : FStyle(operands.PopAsInteger()) {}
+  QV_PDF_PACKED_COMMAND(TdxPDFSetLineJoinStyleCommand, 2)
+  explicit TdxPDFSetLineJoinStyleCommand(const uint32_t* words)
+      : FStyle(PDFPackedWords::ToInteger(words)) {}
+  void Pack(uint32_t* words) const override { PDFPackedWords::FromInteger(FStyle, words); }
   std::string GetName() const override { return std::string(OperatorName); }
   // A style outside the three is kept for writing and draws as miter.
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -546,6 +593,10 @@ class TdxPDFSetMiterLimitCommand : public TdxPDFCustomCommand {
   static constexpr std::string_view OperatorName = "M";
   TdxPDFSetMiterLimitCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*)
       : FLimit(operands.PopAsSingle()) {}
+  QV_PDF_PACKED_COMMAND(TdxPDFSetMiterLimitCommand, 1)
+  explicit TdxPDFSetMiterLimitCommand(const uint32_t* words)
+      : FLimit(PDFPackedWords::ToFloat(words[0])) {}
+  void Pack(uint32_t* words) const override { words[0] = PDFPackedWords::FromFloat(FLimit); }
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -588,6 +639,12 @@ class TdxPDFSetFlatnessToleranceCommand : public TdxPDFCustomCommand {
   static constexpr std::string_view OperatorName = "i";
   // Clamped to 0 .. 100.
   TdxPDFSetFlatnessToleranceCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*);
+  QV_PDF_PACKED_COMMAND(TdxPDFSetFlatnessToleranceCommand, 1)
+  explicit TdxPDFSetFlatnessToleranceCommand(const uint32_t* words)
+      : FFlatnessTolerance(PDFPackedWords::ToFloat(words[0])) {}
+  void Pack(uint32_t* words) const override {
+    words[0] = PDFPackedWords::FromFloat(FFlatnessTolerance);
+  }
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -624,6 +681,9 @@ class TdxPDFCustomPathCommand : public TdxPDFCustomCommand {
  public:
   TdxPDFCustomPathCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*);
   explicit TdxPDFCustomPathCommand(TdxPointF point) : FPoint(point) {}
+  // The point's x and y.
+  explicit TdxPDFCustomPathCommand(const uint32_t* words);
+  void Pack(uint32_t* words) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
   TdxPointF Point() const { return FPoint; }
 
@@ -635,6 +695,7 @@ class TdxPDFCustomPathCommand : public TdxPDFCustomCommand {
 class TdxPDFBeginPathCommand : public TdxPDFCustomPathCommand {
   QV_PDF_COMMAND_KIND(TdxPDFBeginPathCommand)
   static constexpr std::string_view OperatorName = "m";
+  QV_PDF_PACKED_COMMAND(TdxPDFBeginPathCommand, 2)
   using TdxPDFCustomPathCommand::TdxPDFCustomPathCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -643,6 +704,7 @@ class TdxPDFBeginPathCommand : public TdxPDFCustomPathCommand {
 class TdxPDFAppendLineSegmentCommand : public TdxPDFCustomPathCommand {
   QV_PDF_COMMAND_KIND(TdxPDFAppendLineSegmentCommand)
   static constexpr std::string_view OperatorName = "l";
+  QV_PDF_PACKED_COMMAND(TdxPDFAppendLineSegmentCommand, 2)
   using TdxPDFCustomPathCommand::TdxPDFCustomPathCommand;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
@@ -654,6 +716,10 @@ class TdxPDFAppendRectangleCommand : public TdxPDFCustomPathCommand {
   // Pops height, width, then y, x.
   TdxPDFAppendRectangleCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*);
   TdxPDFAppendRectangleCommand(double x, double y, double width, double height);
+  QV_PDF_PACKED_COMMAND(TdxPDFAppendRectangleCommand, 4)
+  // x, y, width, height.
+  explicit TdxPDFAppendRectangleCommand(const uint32_t* words);
+  void Pack(uint32_t* words) const override;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
@@ -666,11 +732,14 @@ class TdxPDFAppendRectangleCommand : public TdxPDFCustomPathCommand {
 class TdxPDFCustomAppendBezierCurveCommand : public TdxPDFCustomCommand {
  public:
   void Write(TdxPDFWriter& writer, IdxPDFWriterContext*, TdxPDFResources*) const override;
+  // FP1 and FP2, x then y.
+  void Pack(uint32_t* words) const override;
   TdxPointF P1() const { return FP1; }
   TdxPointF P2() const { return FP2; }
 
  protected:
   TdxPDFCustomAppendBezierCurveCommand() = default;
+  explicit TdxPDFCustomAppendBezierCurveCommand(const uint32_t* words);
   // Pops y and x of FP2, then of FP1.
   void ReadPoints(TdxPDFCommandOperandStack& operands);
   virtual void WritePoints(TdxPDFWriter& writer) const;
@@ -683,6 +752,9 @@ class TdxPDFAppendBezierCurveCommand : public TdxPDFCustomAppendBezierCurveComma
   QV_PDF_COMMAND_KIND(TdxPDFAppendBezierCurveCommand)
   static constexpr std::string_view OperatorName = "c";
   TdxPDFAppendBezierCurveCommand(TdxPDFCommandOperandStack& operands, TdxPDFResources*);
+  QV_PDF_PACKED_COMMAND(TdxPDFAppendBezierCurveCommand, 6)
+  explicit TdxPDFAppendBezierCurveCommand(const uint32_t* words);
+  void Pack(uint32_t* words) const override;
   std::string GetName() const override { return std::string(OperatorName); }
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   TdxPointF P3() const { return FP3; }
@@ -698,6 +770,9 @@ class TdxPDFAppendBezierCurveWithPreviousControlPointCommand
     : public TdxPDFCustomAppendBezierCurveCommand {
   QV_PDF_COMMAND_KIND(TdxPDFAppendBezierCurveWithPreviousControlPointCommand)
   static constexpr std::string_view OperatorName = "v";
+  QV_PDF_PACKED_COMMAND(TdxPDFAppendBezierCurveWithPreviousControlPointCommand, 4)
+  explicit TdxPDFAppendBezierCurveWithPreviousControlPointCommand(const uint32_t* words)
+      : TdxPDFCustomAppendBezierCurveCommand(words) {}
   TdxPDFAppendBezierCurveWithPreviousControlPointCommand(TdxPDFCommandOperandStack& operands,
                                                          TdxPDFResources*) {
     ReadPoints(operands);
@@ -710,6 +785,9 @@ class TdxPDFAppendBezierCurveWithNextControlPointCommand
     : public TdxPDFCustomAppendBezierCurveCommand {
   QV_PDF_COMMAND_KIND(TdxPDFAppendBezierCurveWithNextControlPointCommand)
   static constexpr std::string_view OperatorName = "y";
+  QV_PDF_PACKED_COMMAND(TdxPDFAppendBezierCurveWithNextControlPointCommand, 4)
+  explicit TdxPDFAppendBezierCurveWithNextControlPointCommand(const uint32_t* words)
+      : TdxPDFCustomAppendBezierCurveCommand(words) {}
   TdxPDFAppendBezierCurveWithNextControlPointCommand(TdxPDFCommandOperandStack& operands,
                                                      TdxPDFResources*) {
     ReadPoints(operands);

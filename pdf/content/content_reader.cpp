@@ -23,6 +23,14 @@ void TdxPDFContentReader::Read(TdxPDFCommandList& list, const TBytes& data,
   list.SetSourceData(data);
 }
 
+void TdxPDFContentReader::Read(TdxPDFCommandList& list, TBytes&& data,
+                               TdxPDFCustomRepository* repository, TdxPDFResources* resources) {
+  TdxPDFCommandStreamParser::Parse(repository, data, resources, list);
+  // The list keeps them: no room to spare.
+  if (data.capacity() > data.size() + data.size() / 8 + 4096) data.shrink_to_fit();
+  list.SetSourceData(std::move(data));
+}
+
 namespace {
 
 // Whether the next bytes of content may be held (the document's content
@@ -41,7 +49,7 @@ void ReadChunks(TdxPDFCommandList& list, TdxPDFContentDataChunks& chunks,
   }
   if (!charge(head.size())) return;
   if (head.size() <= window) {
-    TdxPDFContentReader::Read(list, head, repository, resources);
+    TdxPDFContentReader::Read(list, std::move(head), repository, resources);
     return;
   }
   TdxPDFCommandStreamParser::Parse(

@@ -21,6 +21,9 @@ class TdxPDFContentReader {
   // Parses the bytes into the list (appended) and records them as its source.
   static void Read(TdxPDFCommandList& list, const TBytes& data, TdxPDFCustomRepository* repository,
                    TdxPDFResources* resources);
+  // The same, keeping the bytes themselves as the source.
+  static void Read(TdxPDFCommandList& list, TBytes&& data, TdxPDFCustomRepository* repository,
+                   TdxPDFResources* resources);
   // The stream's decoded data (read as a page's content is, through the
   // window once large); a null stream empties the list.
   static void ReadStream(TdxPDFCommandList& list, TdxPDFStream* stream,

@@ -112,7 +112,7 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
               toText, TdxPDFTransformationMatrix::Create(1, 0, 0, 1, pen, 0)),
           toUser);
       // A glyph that declares its box (d1) is a shape in the text's colour.
-      FUncoloredGlyph = dynamic_cast<const TdxPDFSetCacheDeviceCommand*>(glyph->GetItem(0));
+      FUncoloredGlyph = dynamic_cast<const TdxPDFSetCacheDeviceCommand*>(glyph->GetItem(0).get());
       ExecuteEnclosed(glyph, matrix);
       restoreText();
     }

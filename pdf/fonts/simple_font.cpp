@@ -67,6 +67,50 @@ void TdxPDFSimpleFont::DoRead(TdxPDFDictionary* dictionary) {
   // A width that was no number takes the descriptor's missing width, known only now.
   double missing = MissingWidth();
   for (size_t index : FMissingEntries) FWidths[index] = missing;
+  // Without widths every glyph would be set at one place; other readers
+  // advance by the font that stands in for it. Needs the descriptor.
+  if (FWidths.empty() && TakesSubstituteWidths())
+    if (const TdxPDFStandardFontWidthTable* table =
+            TdxPDFSimpleFontDefaultWidths::Instance().GetDefaultWidthsDictionary(
+                SubstituteWidthsFontName()))
+      AssignStandardWidths(*table);
+}
+
+std::string TdxPDFSimpleFont::SubstituteWidthsFontName() const {
+  const std::string& name = Name();
+  if (TdxPDFSimpleFontDefaultWidths::Instance().GetDefaultWidthsDictionary(name)) return name;
+  auto has = [&](std::initializer_list<const char*> parts) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const char* part) { return name.find(part) != std::string::npos; });
+  };
+  TdxPDFCustomFontDescriptor* descriptor = FontDescriptor();
+  int32_t flags = descriptor ? descriptor->Flags() : 0;
+  bool bold = has({"Bold", "Black", "Heavy", "Semibold", "Demi"}) || (flags & (1 << 18)) != 0 ||
+              (descriptor && descriptor->FontWeight() >= 600);
+  bool italic = has({"Italic", "Oblique"}) || (flags & (1 << 6)) != 0 ||
+                (descriptor && descriptor->ItalicAngle() != 0);
+  if ((flags & 1) != 0 || has({"Courier", "Mono"}))
+    return bold ? (italic ? "Courier-BoldOblique" : "Courier-Bold")
+                : (italic ? "Courier-Oblique" : "Courier");
+  if ((flags & 2) != 0 || has({"Times", "Serif", "Roman"}))
+    return bold ? (italic ? "Times-BoldItalic" : "Times-Bold")
+                : (italic ? "Times-Italic" : "Times-Roman");
+  return bold ? (italic ? "Helvetica-BoldOblique" : "Helvetica-Bold")
+              : (italic ? "Helvetica-Oblique" : "Helvetica");
+}
+
+void TdxPDFSimpleFont::AssignStandardWidths(const TdxPDFStandardFontWidthTable& table) {
+  int64_t first = std::max<int64_t>(FFirstChar, 0);
+  int64_t last = std::min<int64_t>(FLastChar, TdxPDFLimits::MaxSimpleFontCode);
+  FWidthsFirstChar = first;
+  FUseDefaultWidths = true;
+  FWidths.clear();
+  TdxPDFSimpleFontEncoding* encoding = SimpleEncoding();
+  for (int64_t code = first; code <= last; ++code) {
+    uint16_t width = 0;
+    if (encoding) table.TryGetWidth(encoding->GetGlyphName(static_cast<int32_t>(code)), width);
+    FWidths.push_back(width);
+  }
 }
 
 void TdxPDFSimpleFont::ReadWidths(TdxPDFDictionary* dictionary) {
@@ -101,13 +145,7 @@ void TdxPDFSimpleFont::ReadWidths(TdxPDFDictionary* dictionary) {
   const TdxPDFStandardFontWidthTable* table =
       TdxPDFSimpleFontDefaultWidths::Instance().GetDefaultWidthsDictionary(BaseFont());
   FUseDefaultWidths = table != nullptr;
-  if (!table || last < first) return;
-  TdxPDFSimpleFontEncoding* encoding = SimpleEncoding();
-  for (int64_t code = first; code <= last; ++code) {
-    uint16_t width = 0;
-    if (encoding) table->TryGetWidth(encoding->GetGlyphName(static_cast<int32_t>(code)), width);
-    FWidths.push_back(width);
-  }
+  if (table) AssignStandardWidths(*table);
 }
 
 void TdxPDFSimpleFont::ReadEncoding(TdxPDFBase* value) {

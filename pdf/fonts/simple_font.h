@@ -6,6 +6,7 @@
 #include "pdf/document/resources/font_base.h"
 
 class TdxPDFSimpleFontEncoding;
+struct TdxPDFStandardFontWidthTable;
 
 // A font of single-byte codes: widths from FirstChar on (or the standard
 // widths), an encoding of 256 codes, a descriptor.
@@ -32,8 +33,17 @@ class TdxPDFSimpleFont : public TdxPDFCustomFont {
   void ReadWidths(TdxPDFDictionary* dictionary) override;
   void ReadEncoding(TdxPDFBase* value) override;
   double MissingWidth() const;
+  // Whether a font without widths of its own that is no standard font takes
+  // those of the standard font that stands in for it.
+  virtual bool TakesSubstituteWidths() const { return false; }
 
  private:
+  // The codes' widths from the table, by their glyph names; not written back.
+  void AssignStandardWidths(const TdxPDFStandardFontWidthTable& table);
+  // The standard font whose widths stand in: the name without its subset
+  // tag, else by the descriptor's flags, weight and angle and the name's hints.
+  std::string SubstituteWidthsFontName() const;
+
   int64_t FFirstChar = 0;
   int64_t FLastChar = 255;
   int64_t FWidthsFirstChar = 0;
@@ -65,6 +75,7 @@ class TdxPDFType1Font : public TdxPDFSimpleFont {
   RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
   void ReadFontDescriptor(TdxPDFDictionary* dictionary) override;
   double GetVerticalOffset() const override;
+  bool TakesSubstituteWidths() const override { return true; }
 
  private:
   bool FUseDefaultFontDescriptor = false;

@@ -79,6 +79,8 @@ TEST(PictureReaders, GrayPNGBecomesAGrayPalette) {
 TEST(PictureReaders, CanvasPNGAndTIFFReadBackTheirPixels) {
   TdxGPBitmap bitmap(5, 3, dxMakeAlphaColor(255, 10, 20, 30));
   bitmap.SetPixel(4, 2, dxMakeAlphaColor(255, 200, 100, 0));
+  // A translucent pixel: PNG keeps its alpha (TIFF lays it over white).
+  bitmap.SetPixel(2, 1, dxMakeAlphaColor(128, 200, 100, 50));
   const std::string png = ::testing::TempDir() + "qv_picture.png";
   const std::string tiff = ::testing::TempDir() + "qv_picture.tif";
   ASSERT_TRUE(bitmap.SaveToPNG(png));
@@ -90,6 +92,7 @@ TEST(PictureReaders, CanvasPNGAndTIFFReadBackTheirPixels) {
     ASSERT_EQ(image->Height(), 3) << file;
     EXPECT_EQ(image->GetPixel(0, 0) | 0xFF000000u, 0xFF0A141Eu) << file;
     EXPECT_EQ(image->GetPixel(4, 2) | 0xFF000000u, 0xFFC86400u) << file;
+    if (file == png) EXPECT_EQ(image->GetPixel(2, 1), bitmap.GetPixel(2, 1));
     // The canvas bitmap made of it shows the same.
     EXPECT_EQ(image->CreateBitmap()->GetPixel(4, 2) | 0xFF000000u, 0xFFC86400u) << file;
   }

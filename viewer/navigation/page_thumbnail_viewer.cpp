@@ -103,6 +103,9 @@ float TdxPDFDocumentPageThumbnailViewer::TRenderer::GetScaleFactor(int pageIndex
 }
 
 void TdxPDFDocumentPageThumbnailViewer::TRenderer::RenderPage(int pageIndex, float factor) {
+  // A hidden pane (collapsed, or not shown yet) draws nothing: the pages on
+  // screen come first; showing the pane renders what it shows.
+  if (!FViewer->isVisible()) return;
   TdxPDFRenderPageSnapshot snapshot = FViewer->CreateRenderSnapshot(pageIndex);
   if (!snapshot.Document || factor < 1) return;
   Service().AddRenderingBySizeTask(std::move(snapshot), std::round(factor));
@@ -243,6 +246,11 @@ void TdxPDFDocumentPageThumbnailViewer::CalculateLayout(TdxChangeType type) {
   TdxCustomPreview::CalculateLayout(type);
   for (int i = 0; i < PageCount(); ++i) static_cast<TPage*>(Page(i))->CalculateBounds();
   UpdateRenderer(false);
+}
+
+void TdxPDFDocumentPageThumbnailViewer::showEvent(QShowEvent* event) {
+  TdxPDFDocumentCustomViewer::showEvent(event);
+  UpdateRenderer(true);
 }
 
 // Selection.

@@ -69,6 +69,7 @@ class TdxPDFDocumentPageThumbnailViewer : public TdxPDFDocumentCustomViewer {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class TPage;

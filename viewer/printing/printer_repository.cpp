@@ -1,35 +1,39 @@
 #include "viewer/printing/printer_repository.h"
 
-#include <cups/cups.h>
-#include <cups/pwg.h>
-
 #include <cmath>
 
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "viewer/printing/cups_library.h"
 
 namespace {
 
-// The queues as libcups lists them, freed when it goes.
+// The queues as libcups lists them, freed when it goes; none without libcups.
 class TDestinations {
  public:
-  TDestinations() { FCount = cupsGetDests2(CUPS_HTTP_DEFAULT, &FDests); }
-  ~TDestinations() { cupsFreeDests(FCount, FDests); }
+  TDestinations() : FCups(TdxCupsLibrary::Get()) {
+    if (FCups) FCount = FCups->GetDests2(CUPS_HTTP_DEFAULT, &FDests);
+  }
+  ~TDestinations() {
+    if (FCups) FCups->FreeDests(FCount, FDests);
+  }
   TDestinations(const TDestinations&) = delete;
   TDestinations& operator=(const TDestinations&) = delete;
 
   int Count() const { return FCount; }
   cups_dest_t* At(int index) const { return &FDests[index]; }
   cups_dest_t* Find(const std::string& name) const {
-    return cupsGetDest(name.c_str(), nullptr, FCount, FDests);
+    return FCups ? FCups->GetDest(name.c_str(), nullptr, FCount, FDests) : nullptr;
   }
 
  private:
+  const TdxCupsLibrary* FCups;
   cups_dest_t* FDests = nullptr;
   int FCount = 0;
 };
 
+// An option of a queue TDestinations found (so libcups is open).
 std::string Option(const cups_dest_t* dest, const char* name) {
-  const char* value = cupsGetOption(name, dest->num_options, dest->options);
+  const char* value = TdxCupsLibrary::Get()->GetOption(name, dest->num_options, dest->options);
   return value ? value : "";
 }
 
@@ -67,11 +71,12 @@ TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, Tdx
   TDestinations dests;
   cups_dest_t* dest = printer.empty() ? nullptr : dests.Find(printer);
   if (!dest) return result;
-  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  const TdxCupsLibrary& cups = *TdxCupsLibrary::Get();
+  cups_dinfo_t* info = cups.CopyDestInfo(CUPS_HTTP_DEFAULT, dest);
   cups_size_t size{};
-  bool found = info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) &&
+  bool found = info && cups.GetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) &&
                size.width > 0 && size.length > 0;
-  if (info) cupsFreeDestInfo(info);
+  if (info) cups.FreeDestInfo(info);
   if (found) {
     result = {size.media, Tenths(std::min(size.width, size.length)),
               Tenths(std::max(size.width, size.length))};
@@ -81,8 +86,8 @@ TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, Tdx
   }
   // A queue without a media list (a raw queue) still names its default.
   std::string media = Option(dest, "media");
-  const pwg_media_t* pwg = media.empty() ? nullptr : pwgMediaForPWG(media.c_str());
-  if (!pwg && !media.empty()) pwg = pwgMediaForLegacy(media.c_str());
+  const pwg_media_t* pwg = media.empty() ? nullptr : cups.MediaForPWG(media.c_str());
+  if (!pwg && !media.empty()) pwg = cups.MediaForLegacy(media.c_str());
   if (pwg && pwg->width > 0 && pwg->length > 0)
     result = {pwg->ppd ? pwg->ppd : media, Tenths(std::min(pwg->width, pwg->length)),
               Tenths(std::max(pwg->width, pwg->length))};
@@ -91,13 +96,17 @@ TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, Tdx
 
 int TdxPrinterRepository::SubmitFile(const std::string& printer, const std::string& fileName,
                                      const std::string& title) {
+  const TdxCupsLibrary* cups = TdxCupsLibrary::Get();
+  if (!cups)
+    throw EdxPDFException(std::string("The job could not be sent to the printer \"") + printer +
+                          "\": libcups cannot be opened");
   cups_option_t* options = nullptr;
-  int count = cupsAddOption("document-format", CUPS_FORMAT_PDF, 0, &options);
-  int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), fileName.c_str(), title.c_str(),
-                           count, options);
-  cupsFreeOptions(count, options);
+  int count = cups->AddOption("document-format", CUPS_FORMAT_PDF, 0, &options);
+  int job = cups->PrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), fileName.c_str(), title.c_str(),
+                             count, options);
+  cups->FreeOptions(count, options);
   if (job <= 0) {
-    const char* message = cupsLastErrorString();
+    const char* message = cups->LastErrorString();
     throw EdxPDFException(std::string("The job could not be sent to the printer \"") + printer +
                           "\": " + (message ? message : "unknown error"));
   }

@@ -15,6 +15,7 @@ class TdxPDFGraphicsStateParameters;
 class TdxPDFResources;
 class TdxPDFWriter;
 class TdxPDFXForm;
+struct TdxPDFPackedCommandClass;
 struct TdxPDFTransformationMatrix;
 
 // One operator of a content stream with its operands already converted and
@@ -46,6 +47,10 @@ class TdxPDFCustomCommand : public TdxPDFBase {
   // concatenates (null for any other).
   virtual bool GetGlyphBoundingBox(TdxRectF&) const { return false; }
   virtual const TdxPDFTransformationMatrix* GetConcatenatedMatrix() const { return nullptr; }
+  // How a command list may keep commands of this class without an object
+  // (null: always as objects), and the words it keeps of this one.
+  virtual const TdxPDFPackedCommandClass* GetPackedClass() const { return nullptr; }
+  virtual void Pack(uint32_t*) const {}
 
   // True for a command of this class or a descendant whose state compares equal.
   bool Equals(const TdxPDFBase* other) const override;

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/content/content_commands.h"
@@ -131,4 +135,128 @@ TEST(CommandList, FormsWriteBackTheirOwnBytesUntilTheirCommandsChange) {
   commands->Add(MakeRef<TdxPDFSetLineWidthCommand>(3.0f));
   EXPECT_EQ(write(), " q\r\n 1 2 /x MP\r\n 3 w\r\n");
   TdxPDFRepositoryObjects::ReleaseResolvedObjects(repository.get());
+}
+
+namespace {
+
+// Packed and unpacked operators with operands that change with the index:
+// negative, fractional, beyond the float's integers, beyond 32 bits.
+std::string CommandText(int i) {
+  const std::string n = std::to_string(i);
+  const std::string f = std::to_string(i) + ".375";
+  switch (i % 24) {
+    case 0:
+      return n + " -" + f + " m";
+    case 1:
+      return f + " " + n + " l";
+    case 2:
+      return "1 2 3 4 " + n + " -" + f + " c";
+    case 3:
+      return n + " 0 " + f + " 7 v";
+    case 4:
+      return "8 " + n + " 9 " + f + " y";
+    case 5:
+      return n + " " + f + " 16777217 -0.5 re";
+    case 6:
+      return "h f* S n W* q Q BT ET T*";
+    case 7:
+      return f + " w " + n + "9999999999 J " + n + " j " + f + " M " + n + " i";
+    case 8:
+      return "(" + n + ") Tj";
+    case 9:
+      return "1 0 0.5 1 " + n + " " + f + " cm";
+    case 10:
+      return n + " -" + f + " Td " + f + " 2 TD";
+    case 11:
+      return "2 0 0 2 " + f + " " + n + " Tm";
+    case 12:
+      return f + " Tc " + n + " Tw " + f + " Tz " + n + " TL -" + f + " Ts " + n + " Tr";
+    case 13:
+      return "[" + n + " 2] 0 d";
+    case 14:
+      return "/GS" + n + " gs";
+    case 15:
+      return "0.25 " + f + " 0.5 rg";
+    case 16:
+      return n + " 7 unknown";
+    case 17:
+      return "/T BMC " + n + " 1 m EMC";
+    default:
+      return n + " " + n + " l";
+  }
+}
+
+// Every command as its own parse describes it, one line each.
+std::vector<std::string> ExpectedCommands(int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::istringstream described(ContentTest::Describe(*Parse(CommandText(i))));
+    for (std::string line; std::getline(described, line);)
+      if (line.rfind("  ", 0) != 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> ItemsOf(const TdxPDFCommandList& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(ContentTest::Describe(*list.GetItem(i)));
+  return lines;
+}
+
+}  // namespace
+
+TEST(CommandList, CommandsKeptPackedReadBackAsParsedInEveryWay) {
+  // Enough commands for many blocks of words and index marks, objects among them.
+  const int count = 3000;
+  std::string content;
+  for (int i = 0; i < count; ++i) content += CommandText(i) + "\n";
+  TdxPDFCommandListPtr list = Parse(content);
+  const std::vector<std::string> expected = ExpectedCommands(count);
+  ASSERT_EQ(list->Count(), static_cast<int>(expected.size()));
+  EXPECT_EQ(ItemsOf(*list), expected);
+  std::vector<std::string> iterated;
+  for (const auto& command : *list) iterated.push_back(ContentTest::Describe(*command));
+  EXPECT_EQ(iterated, expected);
+  // From the end backwards, as a reader seeking each one alone.
+  for (int i = list->Count() - 1; i >= 0; i -= 7)
+    EXPECT_EQ(ContentTest::Describe(*list->GetItem(i)), expected[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(list->GetItem(list->Count()), nullptr);
+  std::string written;
+  for (int i = 0; i < count; ++i) written += Serialize(*Parse(CommandText(i)));
+  EXPECT_EQ(Serialize(*list), written);
+
+  // Changes anywhere keep the rest in place; a copy reads the same.
+  std::vector<std::string> changed = expected;
+  list->Delete(1000);
+  changed.erase(changed.begin() + 1000);
+  list->Insert(64, MakeRef<TdxPDFAppendRectangleCommand>(1, 2, 3, 4));
+  changed.insert(changed.begin() + 64, "re 1,2 3x4");
+  list->Add(MakeRef<TdxPDFSetLineWidthCommand>(0.75f));
+  changed.push_back("w 0.75");
+  EXPECT_EQ(ItemsOf(*list), changed);
+  auto copy = MakeRef<TdxPDFCommandList>();
+  copy->Assign(*list);
+  EXPECT_EQ(ItemsOf(*copy), changed);
+  EXPECT_EQ(Serialize(*copy), Serialize(*list));
+  list->Clear();
+  EXPECT_TRUE(list->IsEmpty());
+  EXPECT_EQ(ItemsOf(*copy), changed);
+}
+
+TEST(CommandList, CommandsOfDerivedClassesStayTheObjectsAdded) {
+  // Kept packed it would come back as a plain line segment without this override.
+  struct TTracingLine : TdxPDFAppendLineSegmentCommand {
+    using TdxPDFAppendLineSegmentCommand::TdxPDFAppendLineSegmentCommand;
+    void Execute(IdxPDFCommandInterpreter&) const override {}
+  };
+  auto list = MakeRef<TdxPDFCommandList>();
+  auto traced = MakeRef<TTracingLine>(TdxPointF(1, 2));
+  auto plain = MakeRef<TdxPDFAppendLineSegmentCommand>(TdxPointF(1, 2));
+  list->Add(traced);
+  list->Add(plain);
+  EXPECT_EQ(list->GetItem(0).get(), traced.get());
+  // The plain one is kept packed: an equal command comes back.
+  EXPECT_NE(list->GetItem(1).get(), plain.get());
+  EXPECT_TRUE(list->GetItem(1)->Equals(plain.get()));
+  EXPECT_EQ(ContentTest::Describe(*list->GetItem(1)), "l 1,2");
 }

@@ -58,7 +58,7 @@ TEST(ContentLimits, OperandsNoOperatorTakesAreDropped) {
   // Thousands of numbers, then an operator that keeps every operand it gets.
   TdxPDFCommandListPtr list = Parse(Repeat("1 ", 10000) + "2 3 foo");
   ASSERT_EQ(list->Count(), 1);
-  auto* unknown = dynamic_cast<TdxPDFUnknownCommand*>(list->GetItem(0));
+  auto* unknown = dynamic_cast<TdxPDFUnknownCommand*>(list->GetItem(0).get());
   ASSERT_NE(unknown, nullptr);
   EXPECT_LE(unknown->Operands().size(), static_cast<size_t>(TdxPDFLimits::MaxOperandsPerOperator));
   // The newest operands are the ones kept, in order.

@@ -137,7 +137,7 @@ TEST(ContentParser, PairedInlineFilterParametersGoToTheirFilter) {
   TdxPDFCommandListPtr list =
       Parse("BI /W 1 /H 1 /F [/AHx /Fl] /DP [null <</Predictor 1>>] ID 78> EI Q");
   ASSERT_EQ(list->Count(), 2);
-  auto* command = dynamic_cast<TdxPDFPaintImageCommand*>(list->GetItem(0));
+  auto* command = dynamic_cast<TdxPDFPaintImageCommand*>(list->GetItem(0).get());
   ASSERT_NE(command, nullptr);
   const TdxPDFStreamFilters& filters = command->Image()->Filters();
   ASSERT_EQ(filters.Count(), 2);

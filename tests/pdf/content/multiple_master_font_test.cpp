@@ -3,6 +3,7 @@
 // 0.75 one PDF unit is one pixel; the page's y runs up, the bitmap's down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pdf/content/document_export.h"
@@ -20,9 +21,10 @@ bool IsDark(TdxAlphaColor color) {
   return ((color >> 16) & 0xFF) < 96 && ((color >> 8) & 0xFF) < 96 && (color & 0xFF) < 96;
 }
 
-// "HelloMM" at size 50 from (20, 30) on a 300 x 100 page, 650 units a code.
+// "HelloMM" at size 50 from (20, 30) on a 300 x 100 page, 650 units a code
+// unless the font lists no widths.
 struct TMultipleMasterPage {
-  TMultipleMasterPage(const std::string& subtype, bool embedded) {
+  TMultipleMasterPage(const std::string& subtype, bool embedded, bool withWidths = true) {
     const std::string name = "MinionMM_367_400_";
     std::string widths = "/FirstChar 32 /LastChar 126 /Widths [";
     for (int code = 32; code <= 126; ++code) widths += "650 ";
@@ -35,7 +37,7 @@ struct TMultipleMasterPage {
                       "<< /F1 5 0 R >> >> /Contents 4 0 R >>");
     builder.AddStream(4, "", "BT /F1 50 Tf 20 30 Td (HelloMM) Tj ET");
     builder.AddObject(5, "<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + name + " " +
-                             widths + " /FontDescriptor 6 0 R >>");
+                             (withWidths ? widths : "") + " /FontDescriptor 6 0 R >>");
     TMultipleMasterProgram program = MakeMultipleMasterProgram(name);
     builder.AddObject(6, "<< /Type /FontDescriptor /FontName /" + name +
                              " /Flags 32 /FontBBox [0 -10 1000 800] /ItalicAngle 0 /Ascent 700 "
@@ -87,6 +89,27 @@ TEST(MultipleMasterFont, TextIsDrawnAndRead) {
         for (int y = 100 - 70; y < 100 - 28; ++y) dark += IsDark(bitmap->GetPixel(x, y));
       EXPECT_GT(dark, 20) << glyph;
     }
+  }
+}
+
+// Without /Widths the glyphs of a font that is no standard font advance by
+// the standard font standing in for it (here serif, by the descriptor's
+// flags), as other readers set them, instead of all at one place: the ink of
+// "HelloMM" spans about 190 pixels, not one glyph's 40.
+TEST(MultipleMasterFont, TextWithoutWidthsAdvances) {
+  for (bool embedded : {false, true}) {
+    TMultipleMasterPage page("MMType1", embedded, false);
+    auto bitmap = page.Render();
+    ASSERT_TRUE(bitmap);
+    EXPECT_NE(page.Text().find("HelloMM"), std::string::npos) << page.Text();
+    int left = 300, right = -1;
+    for (int x = 0; x < 300; ++x)
+      for (int y = 100 - 70; y < 100 - 28; ++y)
+        if (IsDark(bitmap->GetPixel(x, y))) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_GT(right - left, 150) << embedded << ": " << left << " to " << right;
   }
 }
 

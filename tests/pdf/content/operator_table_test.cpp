@@ -152,7 +152,7 @@ TEST(OperatorTable, FirstRegistrationOfAnOperatorStays) {
   const TdxPDFCustomCommandClass* other = PDFCommandClassOf<TOtherRectangle>();
   factory.RegisterCommand(other);
   TdxPDFCommandListPtr list = Parse("1 2 3 4 re");
-  EXPECT_EQ(dynamic_cast<TOtherRectangle*>(list->GetItem(0)), nullptr);
+  EXPECT_EQ(dynamic_cast<TOtherRectangle*>(list->GetItem(0).get()), nullptr);
   // Unregistering the ignored class leaves the registered one.
   factory.UnregisterCommand(other);
   EXPECT_TRUE(factory.IsKnownCommand("re"));
@@ -169,12 +169,12 @@ TEST(OperatorTable, OperandsAnOperatorDoesNotTakeStayForTheNext) {
 TEST(OperatorTable, EqualityComparesClassAndLineWidth) {
   TdxPDFCommandListPtr list = Parse("1 w 1 w 2 w q q Q 2 Tc 2 Tw");
   auto item = [&](int i) { return list->GetItem(i); };
-  EXPECT_TRUE(item(0)->Equals(item(1)));
-  EXPECT_FALSE(item(0)->Equals(item(2)));
-  EXPECT_TRUE(item(3)->Equals(item(4)));
-  EXPECT_FALSE(item(3)->Equals(item(5)));
-  EXPECT_FALSE(item(5)->Equals(item(3)));
+  EXPECT_TRUE(item(0)->Equals(item(1).get()));
+  EXPECT_FALSE(item(0)->Equals(item(2).get()));
+  EXPECT_TRUE(item(3)->Equals(item(4).get()));
+  EXPECT_FALSE(item(3)->Equals(item(5).get()));
+  EXPECT_FALSE(item(5)->Equals(item(3).get()));
   // "Tw" is a kind of "Tc", not the other way round.
-  EXPECT_TRUE(item(6)->Equals(item(7)));
-  EXPECT_FALSE(item(7)->Equals(item(6)));
+  EXPECT_TRUE(item(6)->Equals(item(7).get()));
+  EXPECT_FALSE(item(7)->Equals(item(6).get()));
 }

@@ -1,0 +1,120 @@
+// first_page_probe TIMEOUT COMMAND...: starts COMMAND on $DISPLAY and prints
+// the seconds until the screen shows a page (below the first 200 rows, a
+// white area with dark marks: what bench/first_page_on_screen looks for),
+// or "nan" after TIMEOUT seconds; then ends COMMAND. The screen is read
+// through shared memory every millisecond or two: a grab with xwd took
+// 100 to 200 ms on a loaded machine, as long as the start it measured.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int kTop = 200;
+constexpr int kBottomMargin = 40;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The rule of bench/first_page_on_screen: gray levels (the mean of red,
+// green and blue) above 250 on more than 100000 pixels, below 100 on more than 300.
+bool PageShown(const XImage* image) {
+  long white = 0, dark = 0;
+  for (int y = kTop; y < image->height - kBottomMargin; ++y) {
+    const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
+                      static_cast<long>(y) * image->bytes_per_line;
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned char* pixel = row + x * 4;
+      int gray = (pixel[0] + pixel[1] + pixel[2]) / 3;
+      white += gray > 250;
+      dark += gray < 100;
+    }
+  }
+  return white > 100000 && dark > 300;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: first_page_probe TIMEOUT COMMAND...\n");
+    return 2;
+  }
+  const double timeout = std::atof(argv[1]);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display || !XShmQueryExtension(display)) {
+    std::fprintf(stderr, "first_page_probe: no display with shared memory images\n");
+    return 2;
+  }
+  const int screen = DefaultScreen(display);
+  const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+  XShmSegmentInfo segment{};
+  XImage* image =
+      XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                      ZPixmap, nullptr, &segment, width, height);
+  if (!image || image->bits_per_pixel != 32) {
+    std::fprintf(stderr, "first_page_probe: a 32-bit screen is needed\n");
+    return 2;
+  }
+  segment.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  segment.readOnly = False;
+  XShmAttach(display, &segment);
+  XSync(display, False);
+  // Removed now: the segment goes when both sides detach, whatever happens.
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[2], argv + 2);
+    _exit(127);
+  }
+  double shown = -1;
+  bool ended = false;
+  while (Seconds(start) < timeout) {
+    XShmGetImage(display, RootWindow(display, screen), image, 0, 0, AllPlanes);
+    if (PageShown(image)) {
+      shown = Seconds(start);
+      break;
+    }
+    if (waitpid(child, nullptr, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (shown >= 0)
+    std::printf("%.4f\n", shown);
+  else
+    std::printf("nan\n");
+  std::fflush(stdout);
+  if (!ended) {
+    kill(child, SIGTERM);
+    const auto asked = std::chrono::steady_clock::now();
+    while (waitpid(child, nullptr, WNOHANG) != child) {
+      if (Seconds(asked) > 5) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  XShmDetach(display, &segment);
+  shmdt(segment.shmaddr);
+  XCloseDisplay(display);
+  return 0;
+}
