@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/jpx_tile.h"
+#include "imaging/jpx_wavelet.h"
 
 // The reconstructed samples of one tile component.
 struct TdxJPXTileComponentData {
@@ -12,14 +13,13 @@ struct TdxJPXTileComponentData {
   int64_t X0 = 0, Y0 = 0;
   int Width = 0, Height = 0;
   int FHorizontalSeparation = 1, FVerticalSeparation = 1;
-  std::vector<float> FData;  // row by row
+  TdxJPXSamples FData;  // row by row
 };
 
 // Rebuilds every component of a tile (in parallel).
 class TdxJPXTileComponentDataConstructor {
  public:
   static std::vector<TdxJPXTileComponentData> BuildData(TdxJPXTile& tile);
-  static TdxJPXTileComponentData CreateData(TdxJPXTileComponent& component);
 };
 
 // A tile's pixels: the inverse component transform, the level shift and the
@@ -44,6 +44,15 @@ class TdxJPXColorTransformation {
   TKind FKind;
   int64_t FX0, FY0;
   int FWidth, FHeight;
+  // How each component's samples become bytes.
+  struct TOutput {
+    float Shift = 0;  // the level shift
+    int Bits = 8;
+    float Scale = 1;           // to 8 bits, for deeper components
+    std::vector<int> Columns;  // the sample of each pixel, when subsampled
+    uint8_t ToByte(float value) const;
+  };
+
   std::vector<TdxJPXTileComponentData> FComponentsData;
-  std::vector<float> FShift;
+  std::vector<TOutput> FOutputs;
 };

@@ -30,14 +30,13 @@ std::unique_ptr<TdxJPXTile> TdxJPXCodestreamImage::CreateTile(int64_t index) {
 
 TdxPDFJPXImageScanlineSource::TdxPDFJPXImageScanlineSource(
     std::unique_ptr<TdxJPXCodestreamImage> image, int componentCount, bool hasAlpha)
-    : FImage(std::move(image)), FHasAlpha(hasAlpha), FComponentCount(componentCount) {
-  FTiles.resize(size_t(FImage->Header().FNumXTiles));
-}
+    : FImage(std::move(image)), FHasAlpha(hasAlpha), FComponentCount(componentCount) {}
 
 TdxPDFJPXImageScanlineSource::~TdxPDFJPXImageScanlineSource() = default;
 
 void TdxPDFJPXImageScanlineSource::DecodeTileRow(int64_t startTileIndex) {
   const int columns = int(FImage->Header().FNumXTiles);
+  if (columns <= 0) JPXRaiseInvalidFormat();
   std::vector<std::unique_ptr<TdxJPXTile>> tiles(static_cast<size_t>(columns));
   auto build = [&](int i) {
     auto tile = FImage->CreateTile(startTileIndex + i);
@@ -46,13 +45,45 @@ void TdxPDFJPXImageScanlineSource::DecodeTileRow(int64_t startTileIndex) {
   };
   // Narrow tiles are built on this thread: threads would cost more than they save.
   const TdxJPXSize& size = FImage->Header().FSize;
-  if (std::min(size.FTileWidth, size.FGridWidth) * std::min(size.FTileHeight, size.FGridHeight) <
-      128 * 128)
-    for (int i = 0; i < columns; ++i) build(i);
-  else
+  const bool parallel =
+      std::min(size.FTileWidth, size.FGridWidth) * std::min(size.FTileHeight, size.FGridHeight) >=
+      128 * 128;
+  if (parallel)
     TdxPDFTask::ForEach(0, columns, build);
+  else
+    for (int i = 0; i < columns; ++i) build(i);
+  // The row of tiles as pixels, in chunks of rows side by side; the tiles'
+  // samples go once the pixels are made.
+  const int64_t y0 = tiles.front()->Y0, y1 = tiles.front()->Y1;
+  const size_t rowBytes = size_t(FImage->Width()) * size_t(FComponentCount);
+  std::vector<uint8_t> pixels(rowBytes * size_t(std::max<int64_t>(y1 - y0, 0)));
+  constexpr int kRowsPerChunk = 16;
+  const int chunks = int((y1 - y0 + kRowsPerChunk - 1) / kRowsPerChunk);
+  auto convert = [&](int chunk) {
+    std::vector<uint8_t> tileRow;
+    const int64_t end = std::min(y1, y0 + int64_t(chunk + 1) * kRowsPerChunk);
+    for (int64_t y = y0 + int64_t(chunk) * kRowsPerChunk; y < end; ++y) {
+      uint8_t* target = pixels.data() + size_t(y - y0) * rowBytes;
+      for (const auto& tile : tiles) {
+        // Each tile's part of the row, clipped to the row.
+        const int64_t offset = int64_t(FComponentCount) * (tile->X0 - size.FGridHorizontalOffset);
+        const int64_t length = int64_t(FComponentCount) * tile->Width();
+        tileRow.resize(size_t(length));
+        tile->ColorTransformation().TransformLine(tileRow.data(), y - tile->Y0, FComponentCount);
+        if (offset < 0 || offset >= int64_t(rowBytes)) continue;
+        const int64_t count = std::min<int64_t>(length, int64_t(rowBytes) - offset);
+        std::memcpy(target + offset, tileRow.data(), size_t(count));
+      }
+    }
+  };
+  if (parallel)
+    TdxPDFTask::ForEach(0, chunks, convert);
+  else
+    for (int i = 0; i < chunks; ++i) convert(i);
   // Only a complete row replaces the previous one.
-  FTiles = std::move(tiles);
+  FPixels = std::move(pixels);
+  FPixelsY0 = y0;
+  FPixelsY1 = y1;
   FStartTileIndex = startTileIndex;
 }
 
@@ -65,17 +96,10 @@ void TdxPDFJPXImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
     const int64_t tileRow = (gridRow - header.FSize.FTileVerticalOffset) / header.FSize.FTileHeight;
     const int64_t start = tileRow * header.FNumXTiles;
     if (start != FStartTileIndex) DecodeTileRow(start);
-    for (const auto& tile : FTiles) {
-      // Each tile's part of the row, clipped to the buffer.
-      const int64_t offset =
-          int64_t(FComponentCount) * (tile->X0 - header.FSize.FGridHorizontalOffset);
-      const int64_t length = int64_t(FComponentCount) * tile->Width();
-      FTileRow.resize(size_t(length));
-      tile->ColorTransformation().TransformLine(FTileRow.data(), gridRow - tile->Y0,
-                                                FComponentCount);
-      if (offset < 0 || offset >= int64_t(buffer.size())) continue;
-      const int64_t count = std::min<int64_t>(length, int64_t(buffer.size()) - offset);
-      std::memcpy(buffer.data() + offset, FTileRow.data(), size_t(count));
+    if (gridRow >= FPixelsY0 && gridRow < FPixelsY1) {
+      const size_t rowBytes = FPixels.size() / size_t(FPixelsY1 - FPixelsY0);
+      std::memcpy(buffer.data(), FPixels.data() + size_t(gridRow - FPixelsY0) * rowBytes,
+                  std::min(rowBytes, buffer.size()));
     }
     ++FRow;
   } catch (...) {

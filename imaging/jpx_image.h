@@ -43,7 +43,8 @@ class TdxJPXCodestreamImage : public TdxJPXImage {
   TdxJPXCodestreamHeader FHeader;
 };
 
-// Rows of a JPEG 2000 image, decoded one row of tiles at a time.
+// Rows of a JPEG 2000 image, decoded one row of tiles at a time, whose
+// pixels are kept until the rows below it are asked for.
 class TdxPDFJPXImageScanlineSource : public IdxPDFImageScanlineSource {
  public:
   // componentCount samples per pixel; with alpha the last of them is alpha.
@@ -63,8 +64,9 @@ class TdxPDFJPXImageScanlineSource : public IdxPDFImageScanlineSource {
   bool FHasAlpha;
   int FComponentCount;
   int64_t FStartTileIndex = -1;
-  std::vector<std::unique_ptr<TdxJPXTile>> FTiles;
+  // The pixels of the current row of tiles: grid rows FPixelsY0 to FPixelsY1.
+  std::vector<uint8_t> FPixels;
+  int64_t FPixelsY0 = 0, FPixelsY1 = 0;
   int64_t FRow = 0;
   bool FFailed = false;
-  std::vector<uint8_t> FTileRow;
 };

@@ -1,5 +1,7 @@
 #include "platform/task_group.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -26,6 +28,10 @@ int AcquireHelpers(int wanted) {
 }  // namespace
 
 int TTaskGroup::MaxThreadCount() {
+  // The processors this process may run on (taskset, a container's cpuset),
+  // not every processor of the machine.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

@@ -6,8 +6,8 @@
 
 // Calls work(i) for every i from 0 to count - 1, in parallel and in no defined
 // order, and returns when all calls have finished. The calling thread takes
-// part; helper threads come from one process-wide budget of
-// hardware_concurrency - 1, so nested and concurrent loops never run more
+// part; helper threads come from one process-wide budget of the processors
+// the process may run on - 1, so nested and concurrent loops never run more
 // threads than there are cores (a loop that finds the budget spent runs in
 // the caller alone). With one call or one core everything runs inline, in
 // order. Every call is made even when another one fails; the first exception

@@ -62,13 +62,22 @@ TdxPDFType1FontFileData TdxPDFType1FontFileData::Parse(const TdxPDFDictionary* d
   TdxPDFStream* stream = descriptor ? descriptor->GetStream("FontFile") : nullptr;
   if (!stream || !stream->Dictionary()) return result;
   const TdxPDFDictionary* dictionary = stream->Dictionary();
+  TBytes data = stream->UncompressedData();
+  // Without the lengths of its parts the program is split where its own
+  // text says (after "eexec", before the zeros of "cleartomark"), as other
+  // readers do, rather than dropped with its font.
+  if (!dictionary->Contains("Length1") || !dictionary->Contains("Length2")) {
+    auto size = static_cast<int64_t>(data.size());
+    return Create(std::move(data), 0, size, 0);
+  }
   int64_t lengths[3];
   const char* keys[3] = {"Length1", "Length2", "Length3"};
   for (int i = 0; i < 3; ++i) {
-    lengths[i] = dictionary->GetInteger(keys[i]);
+    // The zeros at the end may go uncounted; their length is then searched.
+    lengths[i] = i == 2 && !dictionary->Contains(keys[i]) ? 0 : dictionary->GetInteger(keys[i]);
     if (!TdxPDFUtils::IsIntegerValid(lengths[i])) TdxPDFUtils::Abort();
   }
-  return Create(stream->UncompressedData(), lengths[0], lengths[1], lengths[2]);
+  return Create(std::move(data), lengths[0], lengths[1], lengths[2]);
 }
 
 TdxPDFType1FontFileData TdxPDFType1FontFileData::Create(TBytes data, int64_t plainTextLength,

@@ -1,9 +1,11 @@
 #include "pdf/interactive/field_appearance_builders.h"
 
 #include <mutex>
+#include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_reference.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/annotations/appearance_form_storage.h"
 #include "pdf/content/annotations/button_field_appearance_builder.h"
 #include "pdf/content/annotations/choice_field_appearance_builder.h"
@@ -12,6 +14,7 @@
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/document/model/interactive_form.h"
+#include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/xobject.h"
@@ -27,15 +30,54 @@ TdxPDFFontProvider* ProviderOf(TdxPDFWidgetAnnotation& widget) {
   return fonts ? &fonts->Provider() : nullptr;
 }
 
+// The form's /DR as resources; null without one.
+RefPtr<TdxPDFResources> FormResources(TdxPDFInteractiveFormField& field, TdxPDFObject& owner) {
+  RefPtr<TdxPDFResources> resources;
+  if (field.Form() && field.Form()->Resources()) {
+    resources = TdxPDFObject::Create<TdxPDFResources>(&owner);
+    resources->Read(field.Form()->Resources());
+  }
+  return resources;
+}
+
 // The /DA in effect, its font looked up in the form's /DR.
 TdxPDFFieldTextState TextStateOf(TdxPDFInteractiveFormField& field,
                                  TdxPDFWidgetAnnotation& widget) {
-  RefPtr<TdxPDFResources> resources;
-  if (field.Form() && field.Form()->Resources()) {
-    resources = TdxPDFObject::Create<TdxPDFResources>(&widget);
-    resources->Read(field.Form()->Resources());
-  }
+  RefPtr<TdxPDFResources> resources = FormResources(field, widget);
   return TdxPDFFieldTextState::Parse(field.AppearanceText(), resources.get());
+}
+
+// A built form's own resources: the lists of the form's /DR the repeated DA
+// commands may name (not its fonts) and the font the DA names, under the
+// DR's names, so that the stream names nothing its resources lack and a
+// reader building its own appearance from the DA finds the font. The copied
+// entries resolve through the lists returned, kept until the form is stored.
+std::vector<RefPtr<TdxPDFResources>> AddFormResources(TdxPDFInteractiveFormField& field,
+                                                      TdxPDFXForm& form) {
+  RefPtr<TdxPDFResources> target = TdxPDFObject::Create<TdxPDFResources>(&form);
+  form.SetResources(target.get());
+  std::vector<RefPtr<TdxPDFResources>> sources;
+  RefPtr<TdxPDFResources> resources = FormResources(field, form);
+  if (!resources) return sources;
+  sources.push_back(resources);
+  TdxPDFUtils::RunOptional([&] {
+    resources->FillWidgetAppearanceResources(target.get());
+    const std::string& name = field.TextState().FontName();
+    TdxPDFDocumentRepository* repository = form.GetRepository();
+    TdxPDFDictionary* fonts = TdxPDFNavigationUtils::ResolveDictionary(
+        repository, resources->Dictionary()->GetValue("Font"));
+    TdxPDFBase* font = fonts && !name.empty() ? fonts->GetValue(name) : nullptr;
+    if (!font) return;
+    RefPtr<TdxPDFDictionary> list = MakeRef<TdxPDFDictionary>();
+    list->Add(name, RefPtr<TdxPDFBase>(font));
+    RefPtr<TdxPDFDictionary> only = MakeRef<TdxPDFDictionary>();
+    only->Add("Font", list);
+    RefPtr<TdxPDFResources> daFont = TdxPDFObject::Create<TdxPDFResources>(&form);
+    daFont->Read(only.get());
+    daFont->GetFonts()->AssignTo(target->GetFonts());
+    sources.push_back(daFont);
+  });
+  return sources;
 }
 
 TdxPDFFieldAppearanceData DataOf(TdxPDFInteractiveFormField& field,
@@ -48,8 +90,9 @@ TdxPDFFieldAppearanceData DataOf(TdxPDFInteractiveFormField& field,
 
 // The built form stored in the document; a reference to it.
 RefPtr<TdxPDFBase> Store(TdxPDFAnnotationAppearanceBuilder& builder,
-                         TdxPDFWidgetAnnotation& widget) {
+                         TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget) {
   RefPtr<TdxPDFXForm> form = TdxPDFObject::Create<TdxPDFXForm>(&widget);
+  const std::vector<RefPtr<TdxPDFResources>> sources = AddFormResources(field, *form);
   builder.RebuildAppearance(form.get());
   const int32_t number = TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), *form);
   return MakeRef<TdxPDFReference>(number, 0);
@@ -71,7 +114,7 @@ bool UpdateText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widge
   data.FMaxLen = text->MaxLen();
   TdxPDFTextFieldAppearanceBuilder builder(&widget, ProviderOf(widget), TdxPDFARGBColor::Null(),
                                            &data);
-  SetNormalAppearance(field, Store(builder, widget));
+  SetNormalAppearance(field, Store(builder, field, widget));
   return true;
 }
 
@@ -87,7 +130,7 @@ bool UpdateChoice(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& wid
   TdxPDFChoiceFieldAppearanceBuilder builder(
       &widget, ProviderOf(widget),
       TdxPDFARGBColor::Create(widget.AppearanceCharacteristics()->BackgroundColor()), &data);
-  SetNormalAppearance(field, Store(builder, widget));
+  SetNormalAppearance(field, Store(builder, field, widget));
   return true;
 }
 
@@ -95,7 +138,7 @@ bool UpdatePushButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation&
   if (!widget.GetRepository()) return false;
   TdxPDFFieldAppearanceData data = DataOf(field, widget);
   TdxPDFPushButtonFieldAppearanceBuilder builder(&widget, ProviderOf(widget), &data);
-  SetNormalAppearance(field, Store(builder, widget));
+  SetNormalAppearance(field, Store(builder, field, widget));
   return true;
 }
 
@@ -116,7 +159,7 @@ bool UpdateCheckButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation
   auto build = [&](bool checked) {
     TdxPDFButtonFieldAppearanceBuilder builder(&widget, background, &data, widget.ButtonStyle(),
                                                fore, checked, radio);
-    return Store(builder, widget);
+    return Store(builder, field, widget);
   };
   RefPtr<TdxPDFDictionary> normal = MakeRef<TdxPDFDictionary>();
   normal->Add(on, build(true));

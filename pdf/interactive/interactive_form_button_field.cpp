@@ -56,6 +56,31 @@ void TdxPDFInteractiveFormButtonField::ReadField(TdxPDFDictionary* dictionary) {
   }
 }
 
+void TdxPDFInteractiveFormButtonField::FinishRead() {
+  // A radio group without /V, or whose /V names no state of its widgets, has
+  // the value a widget shows (its /AS, one it has an appearance for first),
+  // as readers take it; the file is written only when the value is set.
+  if (FieldType() != ftRadioGroup || EditValueProvider() != this || Kids().empty()) return;
+  const std::string state = State();
+  if (state == OffStateName) return;
+  std::string shown, drawn;
+  for (TdxPDFWidgetAnnotation* widget : CollectWidgets()) {
+    const std::string name = widget->AppearanceName();
+    const std::vector<std::string> states = widget->AppearanceStateNames(asNormal);
+    auto has = [&](const std::string& value) {
+      return std::find(states.begin(), states.end(), value) != states.end();
+    };
+    if (!state.empty() && (name == state || has(state))) return;
+    if (name.empty() || name == OffStateName) continue;
+    if (shown.empty()) shown = name;
+    if (drawn.empty() && has(name)) drawn = name;
+  }
+  if (shown.empty()) return;
+  FEditValue->ClearValues();
+  FEditValue->AddValue(drawn.empty() ? shown : drawn);
+  FValueRepaired = true;
+}
+
 std::string TdxPDFInteractiveFormButtonField::OnStateName() const {
   if (Widget()) return Widget()->GetOnAppearanceName();
   std::deque<const TdxPDFInteractiveFormField*> queue;
@@ -92,6 +117,12 @@ void TdxPDFInteractiveFormButtonField::ApplyStateToKids(const std::string& state
 }
 
 void TdxPDFInteractiveFormButtonField::SetEditValue(const std::string& text) {
+  auto* provider = dynamic_cast<TdxPDFInteractiveFormButtonField*>(EditValueProvider());
+  if (provider && provider->FValueRepaired && GetEditValue()->CanChange()) {
+    // The value set is written even when it is the one the kids showed.
+    provider->FValueRepaired = false;
+    GetEditValue()->ClearValues();
+  }
   std::string state = text.empty() ? std::string(OffStateName) : text;
   if (SameText(State(), state) || !GetEditValue()->CanChange()) return;
   if (!IsKnownState(state)) state = OffStateName;

@@ -27,6 +27,7 @@ class TdxPDFInteractiveFormButtonField : public TdxPDFInteractiveFormField {
   TdxPDFInteractiveFormFieldType FieldType() const override;
   bool UseDefaultAppearance() const override { return IsPushButton(); }
   void ReadField(TdxPDFDictionary* dictionary) override;
+  void FinishRead() override;
   bool UpdateAppearance(bool force) override;
   void SetEditValue(const std::string& text) override;
   // Import and reset leave a read-only button as it is.
@@ -58,4 +59,6 @@ class TdxPDFInteractiveFormButtonField : public TdxPDFInteractiveFormField {
   std::string GetExportValue(const std::string& state) const;
 
   std::vector<std::string> FKidStateList;
+  // The value was taken from the kids' states, not from /V.
+  bool FValueRepaired = false;
 };

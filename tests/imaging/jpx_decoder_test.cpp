@@ -44,6 +44,9 @@ TEST(JPXDecoder, AgreesWithOpenJpeg) {
       {"gray 7x3 two levels", 7, 3, 1, "-n 2", 0},
       {"gray 5x9 9-7 two levels", 5, 9, 1, "-I -n 2", 1},
       {"image offset and tile offset", 60, 50, 1, "-d 3,5 -T 1,2 -t 16,16 -n 2", 0},
+      // One-sample-wide or -high levels at odd positions: halved, not filtered.
+      {"gray one column at an odd offset", 1, 21, 1, "-d 3,0 -n 3", 0},
+      {"rgb one row at an odd offset", 37, 1, 3, "-d 0,5 -n 3", 0},
   };
   for (const TAgreementCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -258,6 +258,12 @@ TEST(FormCommand, CorpusFormsListLikePdftk) {
     if (ours.Status != 0 || peer.Status != 0) continue;
     std::map<std::string, TListedField> mine = ParseOurs(ours.Out), theirs = ParsePdftk(peer.Out);
     if (theirs.empty() && mine.empty()) continue;
+    // pdftk reads only what /Fields reaches; widgets outside it are fields
+    // here as in qpdf (which names them), and bench/form_peers compares them.
+    if (theirs.empty() &&
+        TestProcess::Run("qpdf --json --json-key=acroform " + Quote(file) + " 2>&1 >/dev/null")
+                .Out.find("not reachable from /AcroForm") != std::string::npos)
+      continue;
     ++compared;
     SCOPED_TRACE(file);
     std::vector<std::string> names, peerNames;

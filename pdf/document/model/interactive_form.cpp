@@ -1,6 +1,7 @@
 #include "pdf/document/model/interactive_form.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -29,7 +30,23 @@ struct TdxPDFInteractiveForm::TReadState {
   // /Kids and /Parent that lead back end there.
   std::unordered_set<int32_t> Numbers;
   std::unordered_set<const TdxPDFDictionary*> Dictionaries;
+  // Kids whose /Parent has no /Kids, by that parent: read as its kids.
+  std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFArray>> AdoptedKids;
+  std::unordered_set<const TdxPDFDictionary*> Adopted;
+  // The fields read, by dictionary, with their depth.
+  std::unordered_map<const TdxPDFDictionary*, std::pair<TdxPDFInteractiveFormField*, int>> Fields;
 };
+
+namespace {
+
+// A reference to the dictionary when it has a number, else the dictionary itself.
+RefPtr<TdxPDFBase> ElementFor(TdxPDFDictionary* dictionary) {
+  const int32_t number = dictionary->Number();
+  if (TdxPDFUtils::IsIntegerValid(number) && number > 0) return MakeRef<TdxPDFReference>(number, 0);
+  return RefPtr<TdxPDFBase>(dictionary);
+}
+
+}  // namespace
 
 TdxPDFInteractiveForm::TdxPDFInteractiveForm(TdxPDFObject* parent) : TdxPDFObject(parent) {}
 
@@ -39,6 +56,9 @@ void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary.reset(dictionary);
   FFields.clear();
   FSkippedFieldCount = 0;
+  FWidgetPagesRead = false;
+  FWidgetPages.clear();
+  FPageAnnotations.clear();
   FFactoryGeneration = TdxPDFInteractiveFormFieldFactory::Instance().Generation();
   if (!dictionary) return;
   TdxPDFDocumentRepository* repository = GetRepository();
@@ -51,17 +71,41 @@ void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
   TdxPDFUtils::RunOptional(
       [&] { ReadXFA(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "XFA")); });
   TReadState state;
-  RefPtr<TdxPDFArray> fields = TopLevelFields();
-  ReadKids(fields.get(), nullptr, {}, 0, state);
+  std::vector<RefPtr<TdxPDFBase>> listed;
+  if (TdxPDFArray* fields = FieldsArray()) listed = fields->ElementList();
+  RefPtr<TdxPDFArray> tops = TopLevelFields(listed, state);
+  ReadKids(tops.get(), nullptr, {}, 0, state);
+  // Widgets on the pages that /Fields does not reach (or /Fields is no
+  // array) are fields too, as other readers take them.
+  std::vector<RefPtr<TdxPDFBase>> unreached;
+  for (TdxPDFDictionary* widget : PageWidgets())
+    if (!state.Dictionaries.count(widget)) unreached.push_back(ElementFor(widget));
+  if (unreached.empty()) return;
+  tops = TopLevelFields(unreached, state);
+  ReadKids(tops.get(), nullptr, {}, 0, state);
+  // Kids found so under a parent read before.
+  for (const auto& [parent, kids] : state.AdoptedKids) {
+    auto read = state.Fields.find(parent);
+    if (read == state.Fields.end()) continue;
+    RefPtr<TdxPDFArray> rest = MakeRef<TdxPDFArray>();
+    for (const auto& element : kids->ElementList()) {
+      TdxPDFDictionary* kid = nullptr;
+      TdxPDFUtils::RunOptional(
+          [&] { kid = TdxPDFNavigationUtils::ResolveDictionary(repository, element.get()); });
+      if (kid && !state.Dictionaries.count(kid)) rest->Add(element);
+    }
+    auto [field, depth] = read->second;
+    ReadKids(rest.get(), field, field->FieldTypeName(), depth + 1, state);
+    field->FinishRead();
+  }
 }
 
-RefPtr<TdxPDFArray> TdxPDFInteractiveForm::TopLevelFields() const {
+RefPtr<TdxPDFArray> TdxPDFInteractiveForm::TopLevelFields(
+    const std::vector<RefPtr<TdxPDFBase>>& elements, TReadState& state) const {
   RefPtr<TdxPDFArray> result = MakeRef<TdxPDFArray>();
-  TdxPDFArray* fields = FieldsArray();
-  if (!fields) return result;
   TdxPDFDocumentRepository* repository = GetRepository();
   std::unordered_set<const TdxPDFDictionary*> added;
-  for (const auto& element : fields->ElementList()) {
+  for (const auto& element : elements) {
     RefPtr<TdxPDFBase> top = element;
     TdxPDFDictionary* dictionary = nullptr;
     TdxPDFUtils::RunOptional(
@@ -73,14 +117,31 @@ RefPtr<TdxPDFArray> TdxPDFInteractiveForm::TopLevelFields() const {
       TdxPDFDictionary* parent = nullptr;
       TdxPDFUtils::RunOptional(
           [&] { parent = TdxPDFNavigationUtils::ResolveDictionary(repository, parentValue); });
-      if (!parent || !visited.insert(parent).second ||
-          !TdxPDFNavigationUtils::ResolveArray(repository, parent->GetValue("Kids")))
-        break;
+      if (!parent || !visited.insert(parent).second) break;
+      // A parent that does not list its kids gets those that name it.
+      if (!TdxPDFNavigationUtils::ResolveArray(repository, parent->GetValue("Kids")) &&
+          state.Adopted.insert(dictionary).second) {
+        RefPtr<TdxPDFArray>& kids = state.AdoptedKids[parent];
+        if (!kids) kids = MakeRef<TdxPDFArray>();
+        kids->Add(top);
+      }
       top.reset(parentValue);
       dictionary = parent;
     }
-    if (!dictionary || added.insert(dictionary).second) result->Add(top);
+    if (!dictionary || (added.insert(dictionary).second && !state.Dictionaries.count(dictionary)))
+      result->Add(top);
   }
+  return result;
+}
+
+std::vector<TdxPDFDictionary*> TdxPDFInteractiveForm::PageWidgets() {
+  ReadWidgetPages();
+  std::vector<TdxPDFDictionary*> result;
+  TdxPDFDocumentRepository* repository = GetRepository();
+  for (const auto& annotation : FPageAnnotations)
+    if (TdxPDFUtils::ConvertToStr(
+            TdxPDFNavigationUtils::GetEntry(repository, annotation.get(), "Subtype")) == "Widget")
+      result.push_back(annotation.get());
   return result;
 }
 
@@ -137,6 +198,9 @@ void TdxPDFInteractiveForm::ReadKids(TdxPDFArray* kids, TdxPDFInteractiveFormFie
     if (type.empty()) type = inheritedType;
     TdxPDFArray* kidArray =
         TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Kids"));
+    if (auto adopted = state.AdoptedKids.find(dictionary);
+        !kidArray && adopted != state.AdoptedKids.end())
+      kidArray = adopted->second.get();
     RefPtr<TdxPDFInteractiveFormField> field;
     if (auto create = TdxPDFInteractiveFormFieldFactory::Instance().Find(type))
       field = create(this);
@@ -152,27 +216,33 @@ void TdxPDFInteractiveForm::ReadKids(TdxPDFArray* kids, TdxPDFInteractiveFormFie
       parent->AddKid(field);
     else
       FFields.push_back(field);
+    state.Fields[dictionary] = {field.get(), depth};
     if (kidArray)
       ReadKids(kidArray, field.get(), type, depth + 1, state);
     else
       FindWidget(field.get());
+    field->FinishRead();
+  }
+}
+
+void TdxPDFInteractiveForm::ReadWidgetPages() {
+  if (FWidgetPagesRead) return;
+  FWidgetPagesRead = true;
+  auto* catalog = dynamic_cast<TdxPDFCatalog*>(Parent());
+  TdxPDFPageList* pages = catalog ? catalog->Pages() : nullptr;
+  for (int i = 0; pages && i < pages->Count(); ++i) {
+    TdxPDFPage* page = pages->GetPage(i);
+    RefPtr<TdxPDFPageData> data;
+    TdxPDFUtils::RunOptional([&] { data = page->GetPageData(); });
+    if (!data) continue;
+    for (const auto& annotation : data->Annotations())
+      if (FWidgetPages.emplace(annotation.get(), page).second)
+        FPageAnnotations.push_back(annotation);
   }
 }
 
 TdxPDFPage* TdxPDFInteractiveForm::FindWidgetPage(const TdxPDFDictionary* widget) {
-  if (!FWidgetPagesRead) {
-    FWidgetPagesRead = true;
-    auto* catalog = dynamic_cast<TdxPDFCatalog*>(Parent());
-    TdxPDFPageList* pages = catalog ? catalog->Pages() : nullptr;
-    for (int i = 0; pages && i < pages->Count(); ++i) {
-      TdxPDFPage* page = pages->GetPage(i);
-      RefPtr<TdxPDFPageData> data;
-      TdxPDFUtils::RunOptional([&] { data = page->GetPageData(); });
-      if (!data) continue;
-      for (const auto& annotation : data->Annotations())
-        FWidgetPages.emplace(annotation.get(), page);
-    }
-  }
+  ReadWidgetPages();
   auto found = FWidgetPages.find(widget);
   return found == FWidgetPages.end() ? nullptr : found->second;
 }
@@ -261,11 +331,18 @@ RefPtr<TdxPDFArray> Without(TdxPDFDocumentRepository* repository, TdxPDFArray* a
   return kept;
 }
 
-// A reference to the dictionary when it has a number, else the dictionary itself.
-RefPtr<TdxPDFBase> ElementFor(TdxPDFDictionary* dictionary) {
-  const int32_t number = dictionary->Number();
-  if (TdxPDFUtils::IsIntegerValid(number) && number > 0) return MakeRef<TdxPDFReference>(number, 0);
-  return RefPtr<TdxPDFBase>(dictionary);
+// The parent's /Kids; for a parent whose kids named it without being listed,
+// the kids it was read with (written out by the next change).
+TdxPDFArray* KidsOf(TdxPDFDocumentRepository* repository, TdxPDFInteractiveFormField* parent,
+                    RefPtr<TdxPDFArray>& made) {
+  TdxPDFDictionary* dictionary = parent->Dictionary();
+  if (TdxPDFArray* kids =
+          TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Kids")))
+    return kids;
+  made = MakeRef<TdxPDFArray>();
+  for (const auto& kid : parent->Kids())
+    if (kid->Dictionary()) made->Add(ElementFor(kid->Dictionary()));
+  return made.get();
 }
 
 }  // namespace
@@ -275,11 +352,10 @@ void TdxPDFInteractiveForm::RemoveFromTree(TdxPDFInteractiveFormField* field) {
   RefPtr<TdxPDFInteractiveFormField> keep(field);
   if (TdxPDFInteractiveFormField* parent = field->ParentField()) {
     parent->RemoveKid(field);
+    RefPtr<TdxPDFArray> made;
     if (TdxPDFDictionary* dictionary = parent->Dictionary())
-      dictionary->Add("Kids", Without(repository,
-                                      TdxPDFNavigationUtils::ResolveArray(
-                                          repository, dictionary->GetValue("Kids")),
-                                      field->Dictionary()));
+      dictionary->Add("Kids",
+                      Without(repository, KidsOf(repository, parent, made), field->Dictionary()));
   } else {
     FFields.erase(std::remove(FFields.begin(), FFields.end(), keep), FFields.end());
     if (FDictionary)
@@ -315,7 +391,13 @@ void TdxPDFInteractiveForm::RemoveWidgets(TdxPDFInteractiveFormField* field, boo
       TdxPDFWidgetAnnotationRemover(data.get()).Remove(widgets);
     }
     page->ReleaseAnnotationObjects();
-    for (const TdxPDFDictionary* widget : widgets) FWidgetPages.erase(widget);
+    for (const TdxPDFDictionary* widget : widgets) {
+      FWidgetPages.erase(widget);
+      FPageAnnotations.erase(
+          std::remove_if(FPageAnnotations.begin(), FPageAnnotations.end(),
+                         [widget](const auto& annotation) { return annotation.get() == widget; }),
+          FPageAnnotations.end());
+    }
   }
 }
 
@@ -339,12 +421,11 @@ void TdxPDFInteractiveForm::Add(TdxPDFInteractiveFormField* field) {
   if (TdxPDFInteractiveFormField* parent = field->ParentField()) {
     if (std::none_of(parent->Kids().begin(), parent->Kids().end(),
                      [field](const auto& kid) { return kid.get() == field; })) {
+      RefPtr<TdxPDFArray> made;
+      TdxPDFArray* old = parent->Dictionary() ? KidsOf(GetRepository(), parent, made) : nullptr;
       parent->AddKid(RefPtr<TdxPDFInteractiveFormField>(field));
       if (TdxPDFDictionary* dictionary = parent->Dictionary()) {
-        RefPtr<TdxPDFArray> kids = Without(
-            GetRepository(),
-            TdxPDFNavigationUtils::ResolveArray(GetRepository(), dictionary->GetValue("Kids")),
-            field->Dictionary());
+        RefPtr<TdxPDFArray> kids = Without(GetRepository(), old, field->Dictionary());
         kids->Add(ElementFor(field->Dictionary()));
         dictionary->Add("Kids", kids);
       }

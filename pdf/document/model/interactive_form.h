@@ -83,9 +83,15 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   void ReadKids(TdxPDFArray* kids, TdxPDFInteractiveFormField* parent,
                 const std::string& inheritedType, int depth, TReadState& state);
   void ReadXFA(TdxPDFBase* value);
-  // /Fields with each kid listed there replaced by the top of its /Parent
-  // chain (a field listed below its parent is read with it), each once.
-  RefPtr<TdxPDFArray> TopLevelFields() const;
+  // The elements with each kid replaced by the top of its /Parent chain (a
+  // field listed below its parent is read with it), each once, leaving out
+  // those read already; kids of a parent without /Kids are noted as its kids.
+  RefPtr<TdxPDFArray> TopLevelFields(const std::vector<RefPtr<TdxPDFBase>>& elements,
+                                     TReadState& state) const;
+  // Every page's annotations, once, in page order, and the page of each.
+  void ReadWidgetPages();
+  // The widget annotations of the pages, in page order.
+  std::vector<TdxPDFDictionary*> PageWidgets();
   void FindWidget(TdxPDFInteractiveFormField* field);
   bool Contains(TdxPDFInteractiveFormField* field) const;
   void RemoveFromTree(TdxPDFInteractiveFormField* field);
@@ -101,4 +107,5 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   int FFactoryGeneration = 0;
   bool FWidgetPagesRead = false;
   std::unordered_map<const TdxPDFDictionary*, TdxPDFPage*> FWidgetPages;
+  std::vector<RefPtr<TdxPDFDictionary>> FPageAnnotations;
 };

@@ -66,6 +66,8 @@ class TdxPDFInteractiveFormField : public TdxPDFObject {
   virtual void AttachToForm(TdxPDFInteractiveForm* form, TdxPDFInteractiveFormField* parent);
   // Reads the field's own entries and its value; the kids and the widget are the form's.
   virtual void ReadField(TdxPDFDictionary* dictionary);
+  // Called by the form once the field's kids and widget are read.
+  virtual void FinishRead() {}
 
   TdxPDFInteractiveForm* Form() const { return FForm; }
   TdxPDFInteractiveFormField* ParentField() const { return FParentField; }

@@ -24,7 +24,8 @@ bool IsDark(TdxAlphaColor color) {
 // "HelloMM" at size 50 from (20, 30) on a 300 x 100 page, 650 units a code
 // unless the font lists no widths.
 struct TMultipleMasterPage {
-  TMultipleMasterPage(const std::string& subtype, bool embedded, bool withWidths = true) {
+  TMultipleMasterPage(const std::string& subtype, bool embedded, bool withWidths = true,
+                      bool withLengths = true) {
     const std::string name = "MinionMM_367_400_";
     std::string widths = "/FirstChar 32 /LastChar 126 /Widths [";
     for (int code = 32; code <= 126; ++code) widths += "650 ";
@@ -44,9 +45,10 @@ struct TMultipleMasterPage {
                              "/Descent -10 /CapHeight 600 /StemV 80" +
                              (embedded ? " /FontFile 7 0 R" : "") + " >>");
     builder.AddStream(7,
-                      "/Length1 " + std::to_string(program.ClearText.size()) + " /Length2 " +
-                          std::to_string(program.CipherText.size()) + " /Length3 " +
-                          std::to_string(program.Trailer.size()),
+                      withLengths ? "/Length1 " + std::to_string(program.ClearText.size()) +
+                                        " /Length2 " + std::to_string(program.CipherText.size()) +
+                                        " /Length3 " + std::to_string(program.Trailer.size())
+                                  : "",
                       program.Whole());
     builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
     Document.LoadFromBytes(builder.Bytes());
@@ -62,13 +64,20 @@ struct TMultipleMasterPage {
 };
 
 TEST(MultipleMasterFont, TextIsDrawnAndRead) {
+  // The program's stream may lack the lengths of its parts: it is split
+  // where its text says.
   struct TCase {
     const char* Subtype;
     bool Embedded;
-  } cases[] = {{"MMType1", true}, {"Type1", true}, {"MMType1", false}};
+    bool WithLengths;
+  } cases[] = {{"MMType1", true, true},
+               {"Type1", true, true},
+               {"MMType1", false, true},
+               {"MMType1", true, false}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Subtype) + (c.Embedded ? " embedded" : " not embedded"));
-    TMultipleMasterPage page(c.Subtype, c.Embedded);
+    SCOPED_TRACE(std::string(c.Subtype) + (c.Embedded ? " embedded" : " not embedded") +
+                 (c.WithLengths ? "" : " without lengths"));
+    TMultipleMasterPage page(c.Subtype, c.Embedded, true, c.WithLengths);
     auto bitmap = page.Render();
     ASSERT_TRUE(bitmap);
     EXPECT_NE(page.Text().find("HelloMM"), std::string::npos) << page.Text();

@@ -63,8 +63,10 @@ struct TDescriptorCase {
 const TDescriptorCase kCases[] = {
     {"Type1 with bare FontFile3 and no Subtype", "/Subtype /Type1 /BaseFont /S", "FontFile3", "",
      pBareCFF, true, "FontFile3", "Type1C"},
+    // The zeros' length is searched: the program is read and kept (it was
+    // dropped with its font, which the peers draw).
     {"Type1 with FontFile lacking Length3", "/Subtype /Type1 /BaseFont /S", "FontFile",
-     "/Length1 10 /Length2 10", pPfb, false, "", ""},
+     "/Length1 10 /Length2 10", pPfb, true, "FontFile", ""},
     {"TrueType with a PFB image in FontFile2", "/Subtype /TrueType /BaseFont /S", "FontFile2", "",
      pPfb, true, "FontFile2", ""},
     {"TrueType with an OpenType file in FontFile2", "/Subtype /TrueType /BaseFont /S", "FontFile2",

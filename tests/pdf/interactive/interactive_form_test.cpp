@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form.h"
+#include "pdf/document/model/navigation_utils.h"
 #include "pdf/interactive/interactive_form_button_field.h"
 #include "pdf/interactive/interactive_form_choice_field.h"
 #include "pdf/interactive/interactive_form_field_kinds.h"
@@ -18,19 +21,26 @@
 
 namespace {
 
-// A one-page document whose form lists the top-level fields given; the
-// objects are added as given; annots are the page's /Annots elements.
-TBytes FormDocument(const std::string& fields,
-                    const std::vector<std::pair<int, std::string>>& objects,
-                    const std::string& annots = {}, const std::string& formEntries = {}) {
+// A one-page document whose form's /Fields is the value given; the objects
+// are added as given; annots are the page's /Annots elements.
+TBytes FormDocumentWithFields(const std::string& fieldsValue,
+                              const std::vector<std::pair<int, std::string>>& objects,
+                              const std::string& annots = {}, const std::string& formEntries = {}) {
   TPdfFileBuilder builder;
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] " +
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields " + fieldsValue + " " +
                            formEntries + " >> >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
   builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [" + annots + "] >>");
   for (const auto& [number, body] : objects) builder.AddObject(number, body);
   builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
   return builder.Bytes();
+}
+
+// The same with /Fields an array of the top-level fields given.
+TBytes FormDocument(const std::string& fields,
+                    const std::vector<std::pair<int, std::string>>& objects,
+                    const std::string& annots = {}, const std::string& formEntries = {}) {
+  return FormDocumentWithFields("[" + fields + "]", objects, annots, formEntries);
 }
 
 struct TFormFixture {
@@ -305,4 +315,195 @@ TEST(InteractiveFormTest, XFAPacketsAreKeptAsOneText) {
                              {41, "<< /Length 3 >> stream\ndef\nendstream"}},
                             "10 0 R", "/XFA [(a) 40 0 R (b) 41 0 R]"));
   EXPECT_EQ(fixture.Form->XFAForm().Content, "abc\\ndef");
+}
+
+// Fields /Fields does not lead to are read as other readers take them: kids
+// whose parent lacks /Kids under that parent, widgets only the pages list
+// (also when /Fields is no array) with the tree above them.
+TEST(InteractiveFormTest, FieldsOutsideTheFieldsArrayAreFound) {
+  const std::vector<std::pair<int, std::string>> objects = {
+      {10, "<< /FT /Btn /Ff 49152 /T (veg) /V /B >>"},
+      {11, Widget("/Parent 10 0 R /AS /Off /AP << /N << /A 90 0 R /Off 90 0 R >> >>")},
+      {12, Widget("/Parent 10 0 R /AS /B /AP << /N << /B 90 0 R /Off 90 0 R >> >>")},
+      {20, Widget("/FT /Tx /T (text) /V (hi)")},
+      {30, "<< /T (group) /Kids [31 0 R] >>"},
+      {31, Widget("/FT /Tx /T (inner) /Parent 30 0 R /V (x)")},
+      {40, Widget("/T (untyped)")},
+      {90, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >> stream\n\nendstream"}};
+  const std::string annots = "11 0 R 12 0 R 20 0 R 31 0 R 40 0 R";
+  struct TCase {
+    const char* Name;
+    const char* Fields;
+  };
+  const TCase cases[] = {{"kids listed, parent without kids", "[11 0 R 12 0 R 20 0 R 30 0 R]"},
+                         {"fields no array", "/potato"},
+                         {"empty fields", "[]"},
+                         {"only one listed", "[12 0 R]"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFormFixture fixture;
+    fixture.Load(FormDocumentWithFields(c.Fields, objects, annots));
+    auto* veg = fixture.Find("veg");
+    ASSERT_NE(veg, nullptr);
+    EXPECT_EQ(veg->FieldType(), ftRadioGroup);
+    ASSERT_EQ(veg->Kids().size(), 2u);
+    EXPECT_EQ(veg->EditValueText(), "B");
+    for (const auto& kid : veg->Kids()) EXPECT_NE(kid->WidgetPage(), nullptr);
+    ASSERT_NE(fixture.Find("text"), nullptr);
+    EXPECT_EQ(fixture.Find("text")->EditValueText(), "hi");
+    ASSERT_NE(fixture.Find("group.inner"), nullptr);
+    EXPECT_EQ(fixture.Find("untyped"), nullptr);  // no kind: no field
+    EXPECT_EQ(fixture.Form->SkippedFieldCount(), 0);
+  }
+  // A kid deleted from a parent that does not list its kids: the other stays.
+  TFormFixture fixture;
+  fixture.Load(FormDocumentWithFields(cases[0].Fields, objects, annots));
+  auto* veg = fixture.Find("veg");
+  ASSERT_NE(veg, nullptr);
+  fixture.Form->Delete(veg->Kids()[0].get(), false);
+  fixture.Document.Catalog()->ResetInteractiveForm();
+  fixture.Form = fixture.Document.Catalog()->InteractiveForm();
+  ASSERT_NE(fixture.Find("veg"), nullptr);
+  EXPECT_EQ(fixture.Find("veg")->Kids().size(), 1u);
+}
+
+// A radio group shows what its kids show when /V is missing or names no
+// kid's state; nothing is written until the value is set.
+TEST(InteractiveFormTest, RadioValueFollowsTheKidsWhenTheValueNamesNoState) {
+  struct TCase {
+    const char* Value;
+    const char* FirstState;
+    const char* SecondState;
+    const char* Expected;
+    bool Repaired;
+  };
+  const TCase cases[] = {
+      {"", "/Off", "/Two", "Two", true},
+      {"/Nine", "/One", "/Off", "One", true},
+      {"/Nine", "/Off", "/Off", "Nine", false},
+      {"/One", "/Off", "/Two", "One", false},
+      {"/Off", "/Off", "/Two", "Off", false},
+      {"", "/Three", "/Two", "Two", true},
+      {"/Three", "/Three", "/Two", "Three", false},
+      {"", "/Off", "/Off", "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Value) + c.FirstState + c.SecondState);
+    const std::string value = *c.Value ? std::string("/V ") + c.Value : std::string();
+    TFormFixture fixture;
+    fixture.Load(FormDocument(
+        "20 0 R",
+        {{20, "<< /FT /Btn /T (radio) /Ff 49152 " + value + " /Kids [21 0 R 22 0 R] >>"},
+         {21, Widget(std::string("/Parent 20 0 R /AS ") + c.FirstState +
+                     " /AP << /N << /One 90 0 R /Off 90 0 R >> >>")},
+         {22, Widget(std::string("/Parent 20 0 R /AS ") + c.SecondState +
+                     " /AP << /N << /Two 90 0 R /Off 90 0 R >> >>")},
+         {90,
+          "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >> stream\n\nendstream"}},
+        "21 0 R 22 0 R"));
+    auto* radio = dynamic_cast<TdxPDFInteractiveFormButtonField*>(fixture.Find("radio"));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->State(), c.Expected);
+    EXPECT_EQ(radio->Dictionary()->GetString("V"), *c.Value ? std::string(c.Value + 1) : "");
+    // Setting the value shown writes it when it was taken from the kids.
+    if (*c.Expected) radio->SetState(c.Expected);
+    EXPECT_EQ(radio->Dictionary()->GetString("V"),
+              c.Repaired ? std::string(c.Expected) : std::string(*c.Value ? c.Value + 1 : ""));
+    const std::string other = c.Expected == std::string("One") ? "Two" : "One";
+    radio->SetState(other);
+    EXPECT_EQ(radio->State(), other);
+    EXPECT_EQ(radio->Dictionary()->GetString("V"), other);
+    EXPECT_EQ(radio->Kids()[0]->Widget()->AppearanceName(), other == "One" ? "One" : "Off");
+    EXPECT_EQ(radio->Kids()[1]->Widget()->AppearanceName(), other == "Two" ? "Two" : "Off");
+  }
+}
+
+// A generated appearance names only what its own resources hold, and holds
+// the DA's font under the DA's name, also when that font is only in /DR.
+TEST(InteractiveFormTest, GeneratedAppearancesHoldWhatTheirContentNames) {
+  struct TCase {
+    const char* Field;
+    const char* Set;
+  };
+  const TCase cases[] = {{"text", "Hello"}, {"combo", "b"}, {"list", "a"}, {"radio", "On"}};
+  TFormFixture fixture;
+  fixture.Load(FormDocument(
+      "10 0 R 11 0 R 12 0 R 13 0 R",
+      {{10, Widget("/FT /Tx /T (text) /DA (/Helv 12 Tf /CS0 cs 0 0 1 sc)")},
+       {11, Widget("/FT /Ch /Ff 131072 /T (combo) /Opt [(a) (b)] /DA (/F1 0 Tf 0 g)")},
+       {12, Widget("/FT /Ch /T (list) /Opt [(a) (b)] /DA (/Helv 9 Tf /GS0 gs 0 g)")},
+       {13, Widget("/FT /Btn /Ff 49152 /T (radio) /AS /Off /DA (/ZaDb 0 Tf 0 g) "
+                   "/AP << /N << /On 90 0 R /Off 90 0 R >> >>")},
+       {20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+       {90, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >> stream\n\nendstream"}},
+      "10 0 R 11 0 R 12 0 R 13 0 R",
+      "/DR << /Font << /Helv 20 0 R /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> "
+      "/ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> "
+      "/ColorSpace << /CS0 /DeviceRGB >> /ExtGState << /GS0 << /CA 0.5 >> >> >>"));
+  const std::vector<std::pair<std::string, std::string>> categories = {
+      {"Tf", "Font"},      {"cs", "ColorSpace"}, {"CS", "ColorSpace"},
+      {"gs", "ExtGState"}, {"Do", "XObject"},    {"sh", "Shading"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Field);
+    TdxPDFInteractiveFormField* field = fixture.Find(c.Field);
+    ASSERT_NE(field, nullptr);
+    field->SetEditValue(c.Set);
+    // Radio buttons keep the file's states unless asked to draw their own.
+    if (field->FieldType() == ftRadioGroup) {
+      ASSERT_TRUE(field->UpdateAppearance(true));
+    }
+    TdxPDFDocumentRepository* repository = field->GetRepository();
+    auto resolve = [&](TdxPDFDictionary* dictionary, const char* key) {
+      return TdxPDFNavigationUtils::Resolve(repository, dictionary->GetValue(key));
+    };
+    auto* appearance = PDFCast<TdxPDFDictionary>(resolve(field->Widget()->Dictionary(), "AP"));
+    ASSERT_NE(appearance, nullptr);
+    std::vector<TdxPDFStream*> forms;
+    TdxPDFBase* normal = resolve(appearance, "N");
+    if (auto* form = PDFCast<TdxPDFStream>(normal))
+      forms.push_back(form);
+    else if (auto* states = PDFCast<TdxPDFDictionary>(normal))
+      for (const char* state : {"On", "Off"})
+        if (auto* stateForm = PDFCast<TdxPDFStream>(resolve(states, state)))
+          forms.push_back(stateForm);
+    ASSERT_FALSE(forms.empty());
+    for (TdxPDFStream* form : forms) {
+      auto* resources = PDFCast<TdxPDFDictionary>(resolve(form->Dictionary(), "Resources"));
+      ASSERT_NE(resources, nullptr);
+      const std::string daFont = field->TextState().FontName();
+      auto* fonts = PDFCast<TdxPDFDictionary>(resolve(resources, "Font"));
+      ASSERT_NE(fonts, nullptr);
+      EXPECT_TRUE(fonts->Contains(daFont)) << daFont;
+      // Every name operand of a resource operator is in its category.
+      const TBytes data = form->UncompressedData();
+      const std::string content(data.begin(), data.end());
+      std::vector<std::string> tokens;
+      for (size_t i = 0; i < content.size();) {
+        if (std::isspace(static_cast<unsigned char>(content[i]))) {
+          ++i;
+          continue;
+        }
+        size_t end = i + 1;
+        while (end < content.size() && !std::isspace(static_cast<unsigned char>(content[end])) &&
+               content[end] != '/')
+          ++end;
+        tokens.push_back(content.substr(i, end - i));
+        i = end;
+      }
+      for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i][0] != '/') continue;
+        for (const auto& [op, category] : categories) {
+          size_t next = i + 1;
+          while (op == "Tf" && next < tokens.size() && tokens[next][0] != '/' &&
+                 tokens[next] != "Tf" && next < i + 2)
+            ++next;
+          if (next >= tokens.size() || tokens[next] != op) continue;
+          auto* list = PDFCast<TdxPDFDictionary>(resolve(resources, category.c_str()));
+          EXPECT_TRUE(list && list->Contains(tokens[i].substr(1)))
+              << tokens[i] << " " << op << " in\n"
+              << content;
+        }
+      }
+    }
+  }
 }
