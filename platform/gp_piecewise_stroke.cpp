@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -12,7 +13,10 @@ namespace {
 constexpr double kOverlap = 2;
 // Dash elements one stroke may make in runs: a pattern far finer than its
 // path is left to Cairo, which draws it as a thinned solid line.
-constexpr size_t kMaxDashElements = size_t(1) << 23;
+constexpr size_t kMaxDashElements = size_t(1) << 26;
+// Dashes are laid out and stroked a batch of elements at a time, never held
+// all at once.
+constexpr size_t kDashBatch = 4096;
 // Pen lengths within which a dash ending counts as at the segment's end
 // (Cairo's fixed-point rounding).
 constexpr double kDashRounding = 1.0 / 512;
@@ -121,16 +125,19 @@ cairo_path_data_t Between(const cairo_path_data_t& from, const cairo_path_data_t
   return point;
 }
 
-// The dash pattern's "on" parts of a flattened path, each an open figure of
-// its own with its joins (a figure wholly on stays closed when it was, and a
-// closed figure's last dash runs on into its first, as Cairo joins them).
-// The pattern restarts at each figure. False when the pattern is unusable or
-// would make too many elements.
-bool Dash(cairo_t* cairo, const TPenSpace& pen, std::vector<TElement>& elements) {
+struct TDashPattern {
+  std::vector<double> Dashes;  // of even count
+  double Offset = 0;
+};
+
+// The pen's dash pattern for the flattened path; false when it is unusable
+// or far finer than the path (too many dashes to lay out in time).
+bool ReadDashPattern(cairo_t* cairo, const TPenSpace& pen, const std::vector<TElement>& elements,
+                     TDashPattern& pattern) {
   const int count = cairo_get_dash_count(cairo);
-  std::vector<double> dashes(static_cast<size_t>(count));
-  double offset = 0;
-  cairo_get_dash(cairo, dashes.data(), &offset);
+  std::vector<double>& dashes = pattern.Dashes;
+  dashes.resize(static_cast<size_t>(count));
+  cairo_get_dash(cairo, dashes.data(), &pattern.Offset);
   // An odd pattern repeats with on and off swapped.
   if (count % 2) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
   double period = 0;
@@ -139,17 +146,25 @@ bool Dash(cairo_t* cairo, const TPenSpace& pen, std::vector<TElement>& elements)
     period += dash;
   }
   if (!(period > 0) || !std::isfinite(period)) return false;
-  offset = std::fmod(offset, period);
-  if (offset < 0) offset += period;
-
-  // A pattern far finer than the path would make too many dashes.
+  pattern.Offset = std::fmod(pattern.Offset, period);
+  if (pattern.Offset < 0) pattern.Offset += period;
   double total = 0;
-  for (size_t i = 1; i < elements.size(); ++i)
+  for (size_t i = 1; i < elements.size(); ++i) {
+    if (elements[i].Type == CAIRO_PATH_CURVE_TO) return false;
     if (elements[i].Type == CAIRO_PATH_LINE_TO)
       total += pen.Length(EndPoint(elements[i - 1]), elements[i].Points[0]);
-  if (!(total / period * static_cast<double>(dashes.size()) < double(kMaxDashElements)))
-    return false;
+  }
+  return total / period * static_cast<double>(dashes.size()) < double(kMaxDashElements);
+}
 
+// The dash pattern's "on" parts of a flattened path, each an open figure of
+// its own with its joins (a figure wholly on stays closed when it was, and a
+// closed figure's last dash runs on into its first, as Cairo joins them),
+// handed to add a batch at a time. The pattern restarts at each figure.
+void Dash(const TDashPattern& pattern, const TPenSpace& pen, const std::vector<TElement>& elements,
+          const std::function<void(const std::vector<TElement>&)>& add) {
+  const std::vector<double>& dashes = pattern.Dashes;
+  const double offset = pattern.Offset;
   std::vector<TElement> result;
   std::vector<TElement> figure;  // the points of the figure being dashed
   bool closed = false;
@@ -179,6 +194,10 @@ bool Dash(cairo_t* cairo, const TPenSpace& pen, std::vector<TElement>& elements)
     auto emit = [&](std::vector<TElement>& part) {
       if (part.size() >= 2) result.insert(result.end(), part.begin(), part.end());
       part.clear();
+      if (result.size() >= kDashBatch) {
+        add(result);
+        result.clear();
+      }
     };
     for (size_t i = 1; i < figure.size(); ++i) {
       const cairo_path_data_t from = figure[i - 1].Points[0], to = figure[i].Points[0];
@@ -208,7 +227,6 @@ bool Dash(cairo_t* cairo, const TPenSpace& pen, std::vector<TElement>& elements)
         toggled = true;
         index = (index + 1) % dashes.size();
         remain += dashes[index];
-        if (result.size() > kMaxDashElements) return;
       }
     }
     if (closed && !toggled) {
@@ -248,14 +266,11 @@ bool Dash(cairo_t* cairo, const TPenSpace& pen, std::vector<TElement>& elements)
         closed = false;
         break;
       case CAIRO_PATH_CURVE_TO:  // flattened away
-        return false;
+        break;
     }
-    if (result.size() > kMaxDashElements) return false;
   }
   dashFigure();
-  if (result.size() > kMaxDashElements) return false;
-  elements.swap(result);
-  return true;
+  if (!result.empty()) add(result);
 }
 
 // The figures of the path, each a move and its lines and curves. A closing
@@ -347,14 +362,13 @@ bool TdxGPPiecewiseStroke::TryStroke(cairo_t* cairo) {
   if (path->status == CAIRO_STATUS_SUCCESS && path->num_data >= 2 * RunLength)
     elements = Elements(path);
   cairo_path_destroy(path);
-  if (elements.empty() || (dashed && !Dash(cairo, pen, elements))) {
+  TDashPattern pattern;
+  if (elements.empty() || (dashed && !ReadDashPattern(cairo, pen, elements, pattern))) {
     cairo_set_matrix(cairo, &penMatrix);
     return false;
   }
   const bool vertices = CutsAtVertices(cairo);
   const bool square = cairo_get_line_cap(cairo) == CAIRO_LINE_CAP_SQUARE;
-  const std::vector<std::vector<TElement>> figures = Figures(elements, vertices, pen, square);
-  elements = {};
   // The runs' coverage goes into a mask the size of the stroke, through which
   // the source is painted once: a translucent or patterned source is not
   // painted twice where runs meet.
@@ -378,8 +392,7 @@ bool TdxGPPiecewiseStroke::TryStroke(cairo_t* cairo) {
     cairo_identity_matrix(cairo);
     inRun = 0;
   };
-  cairo_new_path(cairo);
-  for (const std::vector<TElement>& figure : figures) {
+  auto addFigure = [&](const std::vector<TElement>& figure) {
     for (size_t i = 0; i < figure.size(); ++i) {
       const TElement& element = figure[i];
       if (!vertices && inRun + 1 >= RunLength && i > 0 && i + 1 < figure.size() &&
@@ -424,7 +437,16 @@ bool TdxGPPiecewiseStroke::TryStroke(cairo_t* cairo) {
     }
     // Figures apart share no join: a run may end between them.
     if (inRun >= RunLength) strokeRun();
-  }
+  };
+  cairo_new_path(cairo);
+  auto addFigures = [&](const std::vector<TElement>& part) {
+    for (const std::vector<TElement>& figure : Figures(part, vertices, pen, square))
+      addFigure(figure);
+  };
+  if (dashed)
+    Dash(pattern, pen, elements, addFigures);
+  else
+    addFigures(elements);
   strokeRun();
   cairo_pattern_t* mask = cairo_pop_group(cairo);
   cairo_mask(cairo, mask);
