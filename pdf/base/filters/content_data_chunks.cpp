@@ -34,8 +34,14 @@ int64_t TdxPDFContentDataChunks::OpenReader(TdxPDFStream* stream,
     }
     FHeld.resize(produced);
     if (ended) {
-      // A form's or glyph's list keeps these bytes: no room to spare.
-      if (FHeld.capacity() > produced + produced / 8 + 4096) FHeld.shrink_to_fit();
+      // A list keeps these bytes: no room to spare but the byte of the space a
+      // page's streams end with (appended to an exact fit, they would double).
+      if (FHeld.capacity() > produced + produced / 8 + 4096) {
+        TBytes fitted;
+        fitted.reserve(produced + 1);
+        fitted.assign(FHeld.begin(), FHeld.end());
+        FHeld.swap(fitted);
+      }
       return static_cast<int64_t>(produced);
     }
     // The rest is counted on a reader of its own: past the budget, or failing
