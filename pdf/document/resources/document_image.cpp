@@ -267,20 +267,27 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
   const TdxSize reduced{std::clamp(requested.FSize.Width, 1, width),
                         std::clamp(requested.FSize.Height, 1, height)};
   const bool interpolate = requested.FShouldInterpolate;
+  const bool scalable = int64_t(width) * height > TdxPDFLimits::ScalableImagePixels;
+  TdxPDFImageParameters result = TdxPDFImageParameters::Create(
+      scalable ? reduced : TdxSize{width, height}, interpolate, scalable);
   if (reduced.Width == width && reduced.Height == height) {
     TdxSize mask;
     if (HasStencilMask())
       mask = {FStencilMask->GetWidth(), FStencilMask->GetHeight()};
     else if (FSoftMask)
       mask = {FSoftMask->GetWidth(), FSoftMask->GetHeight()};
+    // A side of the grid longer than any bitmap holds no more than the
+    // device shows (a thin mask millions of samples long).
+    auto side = [](int length, int shown, int own) {
+      return length > TdxPDFLimits::MaxBitmapSide ? std::min(length, std::max(shown, own)) : length;
+    };
+    mask = {side(mask.Width, requested.FSize.Width, width),
+            side(mask.Height, requested.FSize.Height, height)};
     // Enlarged to its mask's finer grid, the image keeps its pixels sharp
     // unless it asks to be smoothed, as it does when drawn enlarged.
     if ((width < mask.Width || height < mask.Height) && ValidSize(mask))
-      return TdxPDFImageParameters::Create(mask, interpolate && FInterpolate, false);
+      result = TdxPDFImageParameters::Create(mask, interpolate && FInterpolate, false);
   }
-  const bool scalable = int64_t(width) * height > TdxPDFLimits::ScalableImagePixels;
-  TdxPDFImageParameters result = TdxPDFImageParameters::Create(
-      scalable ? reduced : TdxSize{width, height}, interpolate, scalable);
   // A part asked of the size it is decoded at stays asked.
   if (requested.HasWindow() && result.FSize.Width == requested.FSize.Width &&
       result.FSize.Height == requested.FSize.Height)
