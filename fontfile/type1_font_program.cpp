@@ -68,6 +68,7 @@ std::string TdxPDFType1FontClassicFontProgram::ToPostScript() const {
                        (info ? info->Version : std::string("001.001")) + "\n";
   result += "11 dict begin\n";
   if (info) result += "/FontInfo " + info->Serialize() + " readonly def\n";
+  for (const auto& [key, value] : FBlendEntries) result += "/" + key + " " + value + " def\n";
   result += "/FontName /" + FFontName + " def\n";
   result += "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\n";
   for (size_t i = 0; i < FEncoding.size(); ++i) {

@@ -41,4 +41,8 @@ class TdxPDFType1FontClassicFontProgram : public TdxType1CustomFontProgram {
   std::vector<std::string> FEncoding;
   uint8_t FFontType = 255;
   bool FHasMetrics = false;
+  // A multiple master program's design positions and map, axis types and
+  // design and weight vectors, by key, as PostScript text: the rebuilt clear
+  // text carries them so the masters can still be blended.
+  std::vector<std::pair<std::string, std::string>> FBlendEntries;
 };

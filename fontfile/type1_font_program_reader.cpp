@@ -1,6 +1,7 @@
 // Reading a Type 1 program through the PostScript interpreter.
 #include <algorithm>
 
+#include "fontfile/font_number_format.h"
 #include "fontfile/type1_eexec_cipher.h"
 #include "fontfile/type1_font_program.h"
 #include "pdf/base/objects/pdf_array.h"
@@ -29,6 +30,43 @@ int64_t IntegerOr(TdxPDFReferencedObject* object, int64_t fallback) {
 
 std::string Text(TdxPDFReferencedObject* object) {
   return TdxPDFUtils::ConvertToStr(AsPDFObject(object));
+}
+
+// Numbers, names and arrays of them as PostScript text; false for anything else.
+bool AppendPostScriptValue(TdxPDFReferencedObject* object, std::string& text, int depth) {
+  if (PostScriptIsNumber(object)) {
+    text += TdxFontNumberFormat::FloatToStrWithPoint(PostScriptNumericValue(object), 8);
+    return true;
+  }
+  if (auto* name = dynamic_cast<TdxPDFName*>(object)) {
+    if (!TdxPostScriptText::IsRegularName(name->Value())) return false;
+    text += "/" + name->Value();
+    return true;
+  }
+  auto* array = dynamic_cast<TdxPDFArray*>(object);
+  if (!array || depth >= 4) return false;
+  text += '[';
+  for (int i = 0; i < array->Count(); ++i) {
+    if (i > 0) text += ' ';
+    if (!AppendPostScriptValue(array->GetElement(i), text, depth + 1)) return false;
+  }
+  text += ']';
+  return true;
+}
+
+// The multiple master entries, from the font dictionary or its FontInfo; the first one read wins.
+void ReadBlendEntries(std::vector<std::pair<std::string, std::string>>& entries,
+                      const TdxPDFPostScriptDictionary& dictionary) {
+  static const char* const keys[] = {"BlendDesignPositions", "BlendDesignMap", "BlendAxisTypes",
+                                     "DesignVector", "WeightVector"};
+  for (const char* key : keys) {
+    TdxPDFReferencedObject* value = dictionary.GetObject(key);
+    std::string text;
+    if (!value || !AppendPostScriptValue(value, text, 0)) continue;
+    auto known = std::find_if(entries.begin(), entries.end(),
+                              [&](const auto& entry) { return entry.first == key; });
+    if (known == entries.end()) entries.emplace_back(key, std::move(text));
+  }
 }
 
 void ReadFontInfo(TdxPDFType1FontClassicFontInfo& info,
@@ -81,6 +119,7 @@ void TdxPDFType1FontClassicFontProgram::Read(const TdxPDFPostScriptDictionary& d
         auto fontInfo = std::make_unique<TdxPDFType1FontClassicFontInfo>();
         ReadFontInfo(*fontInfo, *info);
         FFontInfo = std::move(fontInfo);
+        ReadBlendEntries(FBlendEntries, *info);
       }
     } else if (key == "Encoding") {
       FEncoding.clear();
@@ -124,6 +163,7 @@ void TdxPDFType1FontClassicFontProgram::Read(const TdxPDFPostScriptDictionary& d
           FCharStringNames.push_back(charStrings->GetItem(j)->Key());
     }
   }
+  ReadBlendEntries(FBlendEntries, dictionary);
   if (dictionary.Count() > 0) FPrivateData = std::make_unique<TdxType1FontClassicFontPrivateData>();
 }
 

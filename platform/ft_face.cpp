@@ -80,6 +80,10 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::shared_ptr<TLoaded> cair
   face->FHasGlyphNames = FT_HAS_GLYPH_NAMES(ft);
   if (ft->family_name) face->FFamilyName = ft->family_name;
   face->FLookup = std::move(lookupSide);
+  // Variation axes are never set for a page, and cairo 1.16 leaks the axis
+  // record it reads from a multiple master face: cairo is not told of them.
+  // FreeType still draws the masters blended at the font's own weights.
+  cairoSide->Face->face_flags &= ~static_cast<FT_Long>(FT_FACE_FLAG_MULTIPLE_MASTERS);
   cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(
       cairoSide->Face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
   // Cairo may keep its face in its caches after ours goes: it frees the

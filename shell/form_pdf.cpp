@@ -431,9 +431,13 @@ void TFormPDF::ShowException(const std::exception& error) {
 }
 
 void TFormPDF::ShowErrorDialogs(const char* code, const std::exception& error) {
+  ShowErrorDialogs(code, QString::fromUtf8(error.what()));
+}
+
+void TFormPDF::ShowErrorDialogs(const char* code, const QString& reason) {
   FDialogs->MessageDlgLang(this, QApplication::applicationDisplayName(), Text(code),
                            QMessageBox::Information, {Text("TXT_OK")}, QMessageBox::Ok);
-  ShowException(error);
+  FDialogs->ShowMessage(this, QApplication::applicationDisplayName(), reason);
 }
 
 void TFormPDF::InitForm() {
@@ -564,6 +568,12 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName) {
   try {
     FViewer->LoadFromFile(fileName);
     QApplication::restoreOverrideCursor();
+    // A page tree without a page leaves nothing to show: the file fails to
+    // open as any unreadable file does, with the reason.
+    if (!FViewer->IsDocumentLoaded()) {
+      FViewer->Clear();
+      ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", Text("MESSAGE_DOCUMENT_HAS_NO_PAGES"));
+    }
   } catch (const std::exception& error) {
     QApplication::restoreOverrideCursor();
     ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", error);

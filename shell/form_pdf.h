@@ -97,6 +97,8 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // Errors of a command, shown as the application's default handler does.
   void ShowException(const std::exception& error);
   void ShowErrorDialogs(const char* code, const std::exception& error);
+  // The language table's text of the code, then the reason.
+  void ShowErrorDialogs(const char* code, const QString& reason);
   void LoadRecentFiles();
   QString Text(const char* code) const;
 

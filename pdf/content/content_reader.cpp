@@ -1,6 +1,7 @@
 #include "pdf/content/content_reader.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "pdf/base/filters/content_data_chunks.h"
@@ -22,6 +23,46 @@ void TdxPDFContentReader::Read(TdxPDFCommandList& list, const TBytes& data,
   list.SetSourceData(data);
 }
 
+namespace {
+
+// Whether the next bytes of content may be held (the document's content
+// budget); a refusal ends the content.
+using TContentCharge = std::function<bool(size_t size)>;
+
+// The chunks' commands into the list: content that fits the window is read
+// whole and kept as the list's source, as it always was; larger content is
+// parsed through the window, and the list keeps no copy.
+void ReadChunks(TdxPDFCommandList& list, TdxPDFContentDataChunks& chunks,
+                TdxPDFCustomRepository* repository, TdxPDFResources* resources,
+                const TContentCharge& charge) {
+  const size_t window = static_cast<size_t>(std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 1));
+  TBytes head;
+  while (head.size() <= window && chunks.Read(head, window + 1 - head.size())) {
+  }
+  if (!charge(head.size())) return;
+  if (head.size() <= window) {
+    TdxPDFContentReader::Read(list, head, repository, resources);
+    return;
+  }
+  TdxPDFCommandStreamParser::Parse(
+      repository, std::move(head),
+      [&chunks, &charge](TBytes& bytes, size_t size) {
+        const size_t before = bytes.size();
+        if (!chunks.Read(bytes, size)) return false;
+        if (charge(bytes.size() - before)) return true;
+        bytes.resize(before);
+        return false;
+      },
+      resources, list);
+  list.SetSourceNotKept();
+}
+
+bool ChargeNothing(size_t) {
+  return true;
+}
+
+}  // namespace
+
 void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stream,
                                      TdxPDFCustomRepository* repository,
                                      TdxPDFResources* resources) {
@@ -29,44 +70,40 @@ void TdxPDFContentReader::ReadStream(TdxPDFCommandList& list, TdxPDFStream* stre
     list.Clear();
     return;
   }
-  Read(list, stream->UncompressedData(), repository, resources);
+  TdxPDFContentDataChunks chunks({RefPtr<TdxPDFStream>(stream)}, false);
+  ReadChunks(list, chunks, repository, resources, ChargeNothing);
 }
 
 void TdxPDFContentReader::ReadPage(TdxPDFCommandList& list, const TdxPDFPageData& data,
                                    TdxPDFCustomRepository* repository, TdxPDFResources* resources) {
   TdxPDFContentDataChunks chunks(data.ContentStreams());
-  // Content that fits the window is read whole, as it always was.
-  const size_t window = static_cast<size_t>(std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 1));
-  TBytes head;
-  while (head.size() <= window && chunks.Read(head, window + 1 - head.size())) {
-  }
-  if (head.size() <= window) {
-    Read(list, head, repository, resources);
-    return;
-  }
-  TdxPDFCommandStreamParser::Parse(
-      repository, std::move(head),
-      [&chunks](TBytes& bytes, size_t size) { return chunks.Read(bytes, size); }, resources, list);
-  list.SetSourceNotKept();
+  ReadChunks(list, chunks, repository, resources, ChargeNothing);
 }
 
 namespace {
 
 // The commands of a form's or tiling pattern's content, kept parsed by the
-// owner: counted against the document's content budget, and refused (an empty
-// list, not kept) beyond it.
+// owner: counted against the document's content budget as they are read, and
+// refused (an empty list, not kept) beyond it.
 template <class TOwner>
 RefPtr<TdxPDFCommandList> ReadOwnedCommands(TOwner* owner) {
   if (owner->IsContentRefused()) return MakeRef<TdxPDFCommandList>();
-  TBytes data = owner->GetStreamData();
   TdxPDFDocumentRepository* repository = owner->GetRepository();
-  if (repository &&
-      !repository->ResolvedObjects().ChargeContent(static_cast<int64_t>(data.size()))) {
+  bool refused = false;
+  auto charge = [repository, &refused](size_t size) {
+    if (!refused && repository)
+      refused = !repository->ResolvedObjects().ChargeContent(static_cast<int64_t>(size));
+    return !refused;
+  };
+  std::vector<RefPtr<TdxPDFStream>> streams;
+  if (owner->Stream()) streams.emplace_back(owner->Stream());
+  TdxPDFContentDataChunks chunks(std::move(streams), false);
+  auto commands = MakeRef<TdxPDFCommandList>();
+  ReadChunks(*commands, chunks, repository, owner->Resources(), charge);
+  if (refused) {
     owner->RefuseContent();
     return MakeRef<TdxPDFCommandList>();
   }
-  auto commands = MakeRef<TdxPDFCommandList>();
-  TdxPDFContentReader::Read(*commands, data, repository, owner->Resources());
   return owner->SetCommands(std::move(commands));
 }
 

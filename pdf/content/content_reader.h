@@ -21,7 +21,8 @@ class TdxPDFContentReader {
   // Parses the bytes into the list (appended) and records them as its source.
   static void Read(TdxPDFCommandList& list, const TBytes& data, TdxPDFCustomRepository* repository,
                    TdxPDFResources* resources);
-  // The stream's decoded data; a null stream empties the list.
+  // The stream's decoded data (read as a page's content is, through the
+  // window once large); a null stream empties the list.
   static void ReadStream(TdxPDFCommandList& list, TdxPDFStream* stream,
                          TdxPDFCustomRepository* repository, TdxPDFResources* resources);
   // The form's commands, parsed on first use under the form's lock and

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "imaging/image_filters.h"
-#include "pdf/content/command_stream_parser.h"
+#include "pdf/content/content_reader.h"
 #include "pdf/fonts/document_fonts.h"
 #include "pdf/fonts/type3_font.h"
 
@@ -11,7 +11,7 @@ void TdxPDFEngine::Initialize() {
   static std::once_flag once;
   std::call_once(once, [] {
     TdxPDFImageFilters::Register();
-    TdxPDFType3Font::SetGlyphProcedureParser(&TdxPDFCommandStreamParser::Parse);
+    TdxPDFType3Font::SetGlyphProcedureParser(&TdxPDFContentReader::ReadStream);
     TdxPDFDocumentFonts::Install();
   });
 }

@@ -352,6 +352,13 @@ void TdxPDFGraphicsDevice::FillBackground() {
 
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   if (!Graphics() || !image || IsCanceled() || FGlyphClipOnly) return;
+  // An image's own /SMask takes the place of the graphics state's soft mask.
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
+  RefPtr<TdxPDFCustomSoftMask> stateMask = parameters->SoftMask();
+  if (image->SoftMask() && stateMask) parameters->SetSoftMask(nullptr);
+  TdxScopeExit restore([&] {
+    if (stateMask) parameters->SetSoftMask(stateMask.get());
+  });
   TdxPDFImagePainter(*this, image).Draw();
 }
 

@@ -64,10 +64,8 @@ void TdxPDFType3Font::DoRead(TdxPDFDictionary* dictionary) {
     if (static_cast<int>(FCharProcs.size()) >= TdxPDFLimits::MaxType3CharProcs) break;
     auto* stream = PDFCast<TdxPDFStream>(TdxPDFRepositoryObjects::Resolve(repository, raw.get()));
     if (!stream) continue;
-    TBytes data = stream->UncompressedData();
     auto list = MakeRef<TdxPDFCommandList>();
-    parse(repository, data, FResources.get(), *list);
-    list->SetSourceData(std::move(data));
+    parse(*list, stream, repository, FResources.get());
     FCharProcs.emplace(name, std::move(list));
   }
 }

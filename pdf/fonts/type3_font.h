@@ -10,6 +10,7 @@
 
 class TdxPDFCustomRepository;
 class TdxPDFResources;
+class TdxPDFStream;
 
 // A font whose glyphs are content streams (/CharProcs), drawn through
 // /FontMatrix. The glyph procedures are parsed once, when the font is read.
@@ -17,11 +18,12 @@ class TdxPDFType3Font : public TdxPDFSimpleFont {
  public:
   using TdxPDFSimpleFont::TdxPDFSimpleFont;
 
-  // Parses a glyph procedure into commands: the content layer's parser,
-  // which it sets (the engine's initialisation does) before any Type 3 font
-  // is read. Without one a Type 3 font has no glyph procedures.
-  using TGlyphProcedureParser = void (*)(TdxPDFCustomRepository* repository, const TBytes& data,
-                                         TdxPDFResources* resources, TdxPDFCommandList& commands);
+  // Reads a glyph procedure's stream into commands: the content layer's
+  // reader, which it sets (the engine's initialisation does) before any
+  // Type 3 font is read. Without one a Type 3 font has no glyph procedures.
+  using TGlyphProcedureParser = void (*)(TdxPDFCommandList& commands, TdxPDFStream* stream,
+                                         TdxPDFCustomRepository* repository,
+                                         TdxPDFResources* resources);
   static void SetGlyphProcedureParser(TGlyphProcedureParser parser);
 
   std::string GetSubTypeName() const override { return "Type3"; }

@@ -9,6 +9,7 @@
 #include "fontfile/type1_font_program.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "tests/fontfile/cff_test_support.h"
+#include "tests/support/multiple_master_program.h"
 
 namespace {
 struct TSplit {
@@ -122,4 +123,25 @@ TEST(Type1FontProgramReader, EndsHostileProgramsWithinTheBudget) {
                  EdxPDFAbortException)
         << c.Clear << c.Private;
   }
+}
+
+// A multiple master program's outlines blend its masters through othersubrs;
+// FreeType draws them only while the clear text still names the masters and
+// the weight vector, so the rewritten program must keep them.
+TEST(Type1FontProgramReader, RewritingKeepsTheMastersOfAMultipleMasterProgram) {
+  TMultipleMasterProgram made = MakeMultipleMasterProgram("MinionMM");
+  TBytes data = ToBytes(made.Whole());
+  auto plain = static_cast<int64_t>(made.ClearText.size());
+  auto program = TdxPDFType1FontClassicFontProgram::Parse(
+      "MinionMM", data, plain, static_cast<int64_t>(made.CipherText.size()));
+  ASSERT_TRUE(program);
+  program->Validate(TdxRectF(), "QVTEST+MM");
+  TBytes rewritten = ToBytes(program->ToPostScript());
+  rewritten.insert(rewritten.end(), data.begin() + plain, data.end());
+  auto original = TestFontFiles::GlyphOutlines(data);
+  ASSERT_EQ(original.size(), 7u);
+  // The box of H, 400 units wide at the halfway weight.
+  EXPECT_NE(original[2].find(" 450,0:"), std::string::npos) << original[2];
+  EXPECT_EQ(TestFontFiles::GlyphOutlines(rewritten), original);
+  EXPECT_EQ(PostScriptName(rewritten), "QVTEST+MM");
 }

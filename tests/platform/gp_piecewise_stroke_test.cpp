@@ -74,7 +74,7 @@ cairo_surface_t* Draw(const TStroke& stroke, TShape shape, bool antialias, bool 
   cairo_set_miter_limit(cairo, 10);
   if (stroke.Dashed) {
     const double dashes[] = {4, 2};
-    cairo_set_dash(cairo, dashes, 2, 0);
+    cairo_set_dash(cairo, dashes, 2, 1.5);
   }
   split = runs && TdxGPPiecewiseStroke::TryStroke(cairo);
   if (!split) cairo_stroke(cairo);
@@ -105,17 +105,27 @@ int DifferentPixels(cairo_surface_t* a, cairo_surface_t* b) {
 // twice). Where it crosses itself (the closed sawtooth's closing segment
 // crosses every tooth), pixels that several runs cover part-way are painted
 // once per run, and Cairo's outline of the whole differs at some sharp turns:
-// a few pixels in a hundred.
+// a few pixels in a hundred. Dashes laid out here end where Cairo's end
+// within its rounding, but at a few vertices that a dash starts a fraction of
+// a pixel before, the miter tip differs by a pixel (a few in ten thousand);
+// and dashes cut a tangle into several times more runs, whose part-way
+// covered pixels add up darker (a few in a hundred more).
 TEST(PiecewiseStroke, RunsDrawWhatTheWholeStrokeDraws) {
   const TStroke cases[] = {
       {"butt caps, miter joins", CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER, false, 1, false, true},
       {"closed, bevel joins", CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_BEVEL, true, 1, false, true},
       {"round caps, round joins", CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND, false, 1, false,
        true},
-      {"square caps stay whole", CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER, false, 1, false,
-       false},
+      {"square caps", CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER, false, 1, false, true},
+      {"closed, square caps", CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_BEVEL, true, 1, false, true},
+      {"round caps, miter joins", CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_MITER, false, 1, false,
+       true},
       {"translucent", CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER, false, 0.5, false, true},
-      {"dashes stay whole", CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER, false, 1, true, false},
+      {"dashes", CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER, false, 1, true, true},
+      {"dashes, square caps, closed", CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER, true, 1, true,
+       true},
+      {"dashes, round caps, bevel joins", CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_BEVEL, false, 0.6,
+       true, true},
   };
   for (const TStroke& stroke : cases)
     for (TShape shape : {sSawtooth, sTangle})
@@ -128,9 +138,11 @@ TEST(PiecewiseStroke, RunsDrawWhatTheWholeStrokeDraws) {
         EXPECT_EQ(split, stroke.Split);
         const int area = Width(shape) * Height(shape);
         const bool crossing = shape == sTangle || stroke.Closed;
-        EXPECT_LE(DifferentPixels(inRuns, reference), crossing    ? area / 50
-                                                      : antialias ? area / 10000
-                                                                  : 0);
+        const int allowed = crossing        ? (stroke.Dashed && antialias ? area / 15 : area / 50)
+                            : stroke.Dashed ? area / 5000
+                            : antialias     ? area / 10000
+                                            : 0;
+        EXPECT_LE(DifferentPixels(inRuns, reference), allowed);
         cairo_surface_destroy(inRuns);
         cairo_surface_destroy(reference);
       }

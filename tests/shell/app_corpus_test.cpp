@@ -12,8 +12,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "pdf/document/document.h"
+#include "pdf/interactive/form.h"
 #include "shell/form_pdf.h"
 #include "shell/viewer_document_area.h"
 #include "tests/shell/shell_test_support.h"
@@ -67,6 +69,37 @@ struct TOpened {
   int Pages = 0;
   std::u16string FirstPageText;
 };
+
+// Every field's value as text, by full name.
+std::map<std::string, std::string> FieldValues(TdxPDFDocument& document) {
+  std::map<std::string, std::string> values;
+  for (const auto& field : TdxPDFForm::Of(document).Fields())
+    values[field->FullName()] = field->ValueText();
+  return values;
+}
+
+// Through the form, as a user fills it: the first text field that takes a
+// text gets one, the first check box that takes a change is toggled.
+// Fields refusing the change (read-only, a detached field) are passed over;
+// how many were changed.
+int FillFirstFields(TdxPDFDocument& document) {
+  bool text = false, box = false;
+  for (const auto& field : TdxPDFForm::Of(document).Fields()) {
+    if (field->ReadOnly()) continue;
+    try {
+      if (auto* textField = dynamic_cast<TdxPDFTextField*>(field.get()); textField && !text) {
+        textField->SetText("QV 46");
+        text = textField->Text() == "QV 46";
+      } else if (auto* check = dynamic_cast<TdxPDFCheckBoxField*>(field.get()); check && !box) {
+        bool before = check->Checked();
+        check->SetChecked(!before);
+        box = check->Checked() != before;
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  return int(text) + int(box);
+}
 
 class AppCorpus : public testing::Test {
  protected:
@@ -147,25 +180,30 @@ class AppCorpus : public testing::Test {
 };
 
 TEST_F(AppCorpus, EveryFileOpensOrFailsCleanlyAndComesBackAfterSaveAs) {
-  int opened = 0, refused = 0, empty = 0, saved = 0, found = 0, printed = 0;
+  int opened = 0, refused = 0, empty = 0, saved = 0, found = 0, printed = 0, withFields = 0,
+      filled = 0;
   for (const std::string& file : ScenarioFiles()) {
     SCOPED_TRACE(file);
     size_t messages = FDialogs->Messages.size();
     FForm->OpenDocumentFile(file);
     if (!FArea->IsDocumentLoaded()) {
       // The failed-open dialogs, and the window is left empty; a file whose
-      // page tree holds no page (the peers find none either) shows nothing.
-      if (FDialogs->Messages.size() == messages) {
-        EXPECT_EQ(FArea->PageCount(), 0);
+      // page tree holds no page (the peers find none either) says so.
+      EXPECT_EQ(FArea->PageCount(), 0);
+      ASSERT_EQ(FDialogs->Messages.size() - messages, 2u);
+      if (FDialogs->Messages.back().Text == "The document has no pages.")
         ++empty;
-        continue;
-      }
-      EXPECT_EQ(FDialogs->Messages.size() - messages, 2u);
-      ++refused;
+      else
+        ++refused;
       continue;
     }
     ++opened;
     ExpectFirstPageAsTheToolDrawsIt(file);
+    // Fields filled in through the form (their text is part of the page's)
+    // come back after the save with every other value.
+    int changed = FillFirstFields(*FArea->Document());
+    std::map<std::string, std::string> values = FieldValues(*FArea->Document());
+    withFields += !values.empty();
     TOpened before = Opened();
     ASSERT_GT(before.Pages, 0);
     FArea->GoToLastPage();
@@ -210,7 +248,7 @@ TEST_F(AppCorpus, EveryFileOpensOrFailsCleanlyAndComesBackAfterSaveAs) {
       fs::remove(printedFile);
     }
 
-    // Save as and open again: the same pages and the same first-page text.
+    // Save as and open again: the same pages, first-page text and field values.
     std::string copy = (FSandbox.Root() / "saved as.pdf").string();
     fs::remove(copy);
     messages = FDialogs->Messages.size();
@@ -222,6 +260,8 @@ TEST_F(AppCorpus, EveryFileOpensOrFailsCleanlyAndComesBackAfterSaveAs) {
       EXPECT_EQ(after.Pages, before.Pages);
       EXPECT_EQ(QString::fromStdU16String(after.FirstPageText).toStdString(),
                 QString::fromStdU16String(before.FirstPageText).toStdString());
+      EXPECT_EQ(FieldValues(*FArea->Document()), values);
+      filled += changed > 0;
     } else {
       // A refused save (a signed document, AES encryption) says why and
       // leaves no file behind.
@@ -232,9 +272,9 @@ TEST_F(AppCorpus, EveryFileOpensOrFailsCleanlyAndComesBackAfterSaveAs) {
     EXPECT_FALSE(FArea->IsDocumentLoaded());
   }
   std::printf(
-      "app scenario: %d opened (%d found a word, %d printed, %d saved and reopened), "
-      "%d refused, %d without pages\n",
-      opened, found, printed, saved, refused, empty);
+      "app scenario: %d opened (%d found a word, %d printed, %d saved and reopened; %d with "
+      "fields, %d filled in and read back), %d refused, %d without pages\n",
+      opened, found, printed, saved, withFields, filled, refused, empty);
   EXPECT_GT(opened, 0);
 }
 

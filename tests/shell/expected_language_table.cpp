@@ -66,6 +66,8 @@ const std::vector<TExpectedText>& ExpectedLanguageTable() {
       {"MESSAGE_ERROR_OPENING_FILE", "Error openin file. File is not opened.",
        "Greška učitavanja datoteke. Datoteka nije učitana.",
        "Грешка учитавања датотеке. Датотека није учитана."},
+      {"MESSAGE_DOCUMENT_HAS_NO_PAGES", "The document has no pages.",
+       "Dokument nema nijednu stranu.", "Документ нема ниједну страну."},
       {"MESSAGE_ERROR_SAVING_FILE", "Error saving file. File is not saved.",
        "Greška snimanja datoteke. Datoteka nije snimljena.",
        "Грешка снимања датотеке. Датотека није снимљена."},

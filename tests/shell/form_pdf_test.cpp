@@ -185,6 +185,35 @@ TEST_F(MainWindow, FailedOpenShowsTwoDialogsAndRecordsTheFile) {
   EXPECT_EQ(Dialogs->Messages[0].Captions, QStringList{"Потврди"});
 }
 
+// A page tree without a page: the failed-open dialogs say why, in each
+// language, and the document shown before is gone.
+TEST_F(MainWindow, FileWithoutPagesFailsToOpenWithTheReason) {
+  Start();
+  std::string good = Pdf("docs/good.pdf"), empty = Pdf("docs/empty.pdf", 0);
+  const struct {
+    int Language;
+    QString Failed, Reason;
+  } cases[] = {
+      {0, "Error openin file. File is not opened.", "The document has no pages."},
+      {1, "Greška učitavanja datoteke. Datoteka nije učitana.", "Dokument nema nijednu stranu."},
+      {2, "Грешка учитавања датотеке. Датотека није учитана.", "Документ нема ниједну страну."},
+  };
+  for (const auto& c : cases) {
+    Form->ComboBoxLanguage()->setCurrentIndex(c.Language);
+    Form->OpenDocumentFile(good);
+    ASSERT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+    Dialogs->Messages.clear();
+    Form->OpenDocumentFile(empty);
+    ASSERT_EQ(Dialogs->Messages.size(), 2u) << c.Language;
+    EXPECT_EQ(Dialogs->Messages[0].Text, c.Failed);
+    EXPECT_EQ(Dialogs->Messages[1].Text, c.Reason);
+    EXPECT_TRUE(Dialogs->Messages[1].Plain);
+    EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 0);
+    EXPECT_FALSE(Action("ViewerCloseDocument")->isEnabled());
+  }
+}
+
 TEST_F(MainWindow, ZoomCaptionAndTrackBar) {
   Start();
   Form->OpenDocumentFile(Pdf("docs/a.pdf"));

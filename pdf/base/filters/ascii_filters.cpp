@@ -1,5 +1,7 @@
 #include "pdf/base/filters/ascii_filters.h"
 
+#include <algorithm>
+
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {
@@ -59,7 +61,9 @@ void TdxPDFASCII85DecodeFilter::FlushGroup(TBytes& output, bool partial) {
   uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
                       static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
   int produced = partial ? std::max(count - 1, 1) : 4;
-  output.insert(output.end(), bytes, bytes + produced);
+  const size_t at = output.size();
+  TdxPDFFilterLimits::Grow(output, at + static_cast<size_t>(produced));
+  std::copy_n(bytes, produced, output.begin() + static_cast<std::ptrdiff_t>(at));
   FIndex = 0;
 }
 
@@ -75,8 +79,7 @@ TBytes TdxPDFASCII85DecodeFilter::DoDecode(TByteSpan data) {
     if (b == 'z') {
       if (FIndex == 0) {
         // Four bytes from one: the only way this filter's output outgrows its input.
-        TdxPDFFilterLimits::CheckSize(static_cast<int64_t>(output.size()) + 4);
-        output.insert(output.end(), 4, 0);
+        TdxPDFFilterLimits::Grow(output, output.size() + 4);
       }
       continue;
     }

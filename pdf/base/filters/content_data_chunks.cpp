@@ -3,21 +3,62 @@
 #include <algorithm>
 
 #include "pdf/base/filters/custom_stream_filter.h"
-#include "pdf/base/filters/flate_lzw_filters.h"
-#include "pdf/base/filters/inflater.h"
+#include "pdf/base/filters/filter_chain_reader.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
 
-TdxPDFContentDataChunks::TdxPDFContentDataChunks(std::vector<RefPtr<TdxPDFStream>> streams)
-    : FStreams(std::move(streams)) {}
+TdxPDFContentDataChunks::TdxPDFContentDataChunks(std::vector<RefPtr<TdxPDFStream>> streams,
+                                                 bool separated)
+    : FStreams(std::move(streams)), FSeparated(separated) {}
 
 TdxPDFContentDataChunks::~TdxPDFContentDataChunks() = default;
+
+int64_t TdxPDFContentDataChunks::OpenReader(TdxPDFStream* stream,
+                                            const TdxPDFStreamFilters& filters) {
+  const TSharedBytes data = stream->DecryptedData();
+  std::unique_ptr<TdxPDFFilterChainReader> reader = TdxPDFFilterChainReader::Create(filters, data);
+  if (!reader) return -1;
+  const int64_t budget = TdxPDFLimits::MaxDecodedSize;
+  try {
+    // The first part is held, as the whole decode holds it before it counts.
+    const size_t head =
+        static_cast<size_t>(std::max<int64_t>(TdxPDFLimits::DecodeCountAheadSize, 1));
+    size_t produced = 0;
+    bool ended = false;
+    while (!ended && produced < head) {
+      FHeld.resize(std::min(head, std::max<size_t>(FHeld.size() * 2, 64 << 10)));
+      const size_t room = FHeld.size() - produced;
+      const size_t got = reader->Read(std::span<uint8_t>(FHeld.data() + produced, room));
+      produced += got;
+      ended = got < room;
+    }
+    FHeld.resize(produced);
+    if (ended) {
+      // A form's or glyph's list keeps these bytes: no room to spare.
+      if (FHeld.capacity() > produced + produced / 8 + 4096) FHeld.shrink_to_fit();
+      return static_cast<int64_t>(produced);
+    }
+    // The rest is counted on a reader of its own: past the budget, or failing
+    // anywhere, the stream gives nothing, as its whole decode does.
+    const int64_t size = TdxPDFFilterChainReader::Create(filters, data)->Count(budget);
+    if (size > budget || size < static_cast<int64_t>(produced)) {
+      FHeld.clear();
+      return 0;
+    }
+    FReaderRest = size - static_cast<int64_t>(produced);
+    FReader = std::move(reader);
+    return size;
+  } catch (const EdxPDFAbortException&) {
+    FHeld.clear();
+    return 0;
+  }
+}
 
 bool TdxPDFContentDataChunks::OpenNext() {
   FHeld.clear();
   FHeldOffset = 0;
-  FInflater.reset();
-  FCompressed = {};
-  FInflaterRest = 0;
+  FReader.reset();
+  FReaderRest = 0;
   const int64_t budget = TdxPDFLimits::MaxDecodedSize;
   if (FEnded || FNext >= FStreams.size() || FGiven >= budget) {
     FEnded = true;
@@ -25,49 +66,18 @@ bool TdxPDFContentDataChunks::OpenNext() {
   }
   TdxPDFStream* stream = FStreams[FNext++].get();
   TdxPDFStreamFilters filters = TdxPDFStreamFilters::Create(stream->Dictionary());
-  auto* flate = filters.Count() == 1 ? dynamic_cast<TdxPDFFlateDecodeFilter*>(filters[0]) : nullptr;
-  int64_t size = -1;
-  if (flate && flate->ParametersValid() && flate->Predictor() == 1) {
-    FCompressed = stream->DecryptedData();
-    auto inflater = std::make_unique<TdxPDFInflater>(FCompressed.Span());
-    // The first part is held, as the whole decode holds it before it counts.
-    const size_t head = static_cast<size_t>(TdxPDFLimits::DecodeCountAheadSize);
-    size_t produced = 0;
-    while (!inflater->Ended() && produced < head) {
-      if (produced == FHeld.size())
-        FHeld.resize(std::min(head, std::max<size_t>(FHeld.size() * 2, 64 << 10)));
-      produced +=
-          inflater->Fill(std::span<uint8_t>(FHeld.data() + produced, FHeld.size() - produced));
-    }
-    FHeld.resize(produced);
-    if (inflater->Ended()) {
-      size = static_cast<int64_t>(produced);
-    } else if (const int64_t rest = inflater->CountRest(budget); rest >= 0) {
-      // Past the budget the whole decode fails: the stream gives nothing.
-      if (static_cast<int64_t>(produced) + rest > budget) {
-        FHeld.clear();
-        size = 0;
-      } else {
-        size = static_cast<int64_t>(produced) + rest;
-        FInflaterRest = rest;
-        FInflater = std::move(inflater);
-      }
-    } else {
-      FHeld.clear();
-      FCompressed = {};
-    }
-  }
+  int64_t size = OpenReader(stream, filters);
   if (size < 0) {
     FHeld = stream->UncompressData(filters, true);
     size = static_cast<int64_t>(FHeld.size());
   }
   if (FGiven + size >= budget) {
     FHeld.clear();
-    FInflater.reset();
+    FReader.reset();
     FEnded = true;
     return false;
   }
-  FSpacePending = true;
+  FSpacePending = FSeparated;
   return true;
 }
 
@@ -91,17 +101,22 @@ bool TdxPDFContentDataChunks::Read(TBytes& data, size_t size) {
       FGiven += static_cast<int64_t>(count);
       continue;
     }
-    if (FInflater && FInflaterRest > 0) {
-      const size_t count = std::min(size - appended, static_cast<size_t>(FInflaterRest));
+    if (FReader && FReaderRest > 0) {
+      const size_t count = std::min(size - appended, static_cast<size_t>(FReaderRest));
       const size_t at = data.size();
       // Room for the space too: a whole read does not double its last step.
       if (data.capacity() < at + count + 1) data.reserve(at + count + 1);
       data.resize(at + count);
-      const size_t got = FInflater->Fill(std::span<uint8_t>(data.data() + at, count));
+      size_t got = 0;
+      try {
+        got = FReader->Read(std::span<uint8_t>(data.data() + at, count));
+      } catch (const EdxPDFAbortException&) {
+        // Counted whole before: the same decode does not fail the second time.
+      }
       data.resize(at + got);
       appended += got;
       FGiven += static_cast<int64_t>(got);
-      FInflaterRest = got ? FInflaterRest - static_cast<int64_t>(got) : 0;
+      FReaderRest = got ? FReaderRest - static_cast<int64_t>(got) : 0;
       continue;
     }
     if (FSpacePending) {

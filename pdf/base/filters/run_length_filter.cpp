@@ -13,13 +13,17 @@ TBytes TdxPDFRunLengthDecodeFilter::DoDecode(TByteSpan data) {
     if (length < 128) {
       // A run cut short by the end of the data keeps what it has.
       size_t n = std::min<size_t>(static_cast<size_t>(length) + 1, count - i);
-      output.insert(output.end(), data.begin() + static_cast<ptrdiff_t>(i),
-                    data.begin() + static_cast<ptrdiff_t>(i + n));
+      const size_t at = output.size();
+      TdxPDFFilterLimits::Grow(output, at + n);
+      std::copy_n(data.begin() + static_cast<ptrdiff_t>(i), n,
+                  output.begin() + static_cast<ptrdiff_t>(at));
       i += n;
     } else {
       if (i >= count) break;
-      TdxPDFFilterLimits::CheckSize(static_cast<int64_t>(output.size()) + 257 - length);
-      output.insert(output.end(), static_cast<size_t>(257 - length), data[i++]);
+      // Grown to the budget, never past it, as a doubling vector would.
+      const size_t at = output.size();
+      TdxPDFFilterLimits::Grow(output, at + static_cast<size_t>(257 - length));
+      std::fill(output.begin() + static_cast<ptrdiff_t>(at), output.end(), data[i++]);
     }
   }
   return output;

@@ -13,6 +13,10 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/shading_pattern.h"
+#include "pdf/document/resources/xobject.h"
+#include "pdf/fonts/type3_font.h"
 #include "platform/stream.h"
 #include "tests/pdf/content/content_test_support.h"
 #include "tests/support/pdf_file_builder.h"
@@ -79,6 +83,65 @@ TEST_F(ContentWindow, CommandsAreThoseOfTheWholeParse) {
   EXPECT_FALSE(windowed->IsModified());
   EXPECT_EQ(BytesToString(windowed->GetContentData(nullptr, nullptr)),
             ContentTest::Serialize(*whole));
+}
+
+// Forms, tiling patterns and Type 3 glyph procedures read their content as a
+// page does: through the window once larger than it (no copy kept, the
+// commands those of the whole parse), whole and kept as their source when it
+// fits. Their data here comes through two filters, hexadecimal of Flate.
+TEST_F(ContentWindow, FormsPatternsAndGlyphsAreReadAsPagesAre) {
+  const std::string large = Content(20), small = "q 1 0 0 1 5 5 cm 0 0 m 9 9 l S Q";
+  for (const std::string& content : {large, small}) {
+    std::string hex;
+    for (char c : Compressed(content)) {
+      hex += "0123456789ABCDEF"[static_cast<uint8_t>(c) >> 4];
+      hex += "0123456789ABCDEF"[static_cast<uint8_t>(c) & 15];
+    }
+    auto repository = MakeRef<TdxPDFDocumentRepository>();
+    const std::string stream = "/Filter [/ASCIIHexDecode /FlateDecode] /Length " +
+                               std::to_string(hex.size()) + " >>\nstream\n" + hex + "\nendstream";
+    ContentTest::AddObject(*repository, 5,
+                           "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] " + stream);
+    ContentTest::AddObject(*repository, 6,
+                           "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+                           "/XStep 10 /YStep 10 /Resources << >> " +
+                               stream);
+    ContentTest::AddObject(*repository, 7, "<< " + stream);
+    ContentTest::AddObject(*repository, 8,
+                           "<< /Type /Font /Subtype /Type3 /BaseFont /G /FontBBox [0 0 9 9] "
+                           "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /g 7 0 R >> "
+                           "/Encoding << /Differences [65 /g] >> /FirstChar 65 /LastChar 65 "
+                           "/Widths [600] /Resources << >> >>");
+    RefPtr<TdxPDFXObject> xobject =
+        TdxPDFRepositoryObjects::CreateXObject(repository.get(), repository->GetDictionary(5), "");
+    TdxPDFBase* raw = nullptr;
+    ASSERT_TRUE(repository->TryGetObject(6, raw));
+    RefPtr<TdxPDFCustomPattern> pattern =
+        TdxPDFRepositoryObjects::CreatePattern(repository.get(), raw);
+    RefPtr<TdxPDFCustomFont> font =
+        TdxPDFRepositoryObjects::CreateFont(repository.get(), repository->GetDictionary(8));
+    auto* tiling = dynamic_cast<TdxPDFTilingPattern*>(pattern.get());
+    auto* type3 = dynamic_cast<TdxPDFType3Font*>(font.get());
+    ASSERT_TRUE(xobject && xobject->AsXForm() && tiling && type3);
+
+    const std::string whole = ContentTest::Describe(*ContentTest::Parse(content));
+    const struct {
+      const char* Name;
+      RefPtr<TdxPDFCommandList> Commands;
+    } cases[] = {
+        {"form", TdxPDFContentReader::GetFormCommands(xobject->AsXForm(), nullptr)},
+        {"tiling pattern", TdxPDFContentReader::GetPatternCommands(tiling)},
+        {"glyph", RefPtr<TdxPDFCommandList>(type3->GetCharProc("g"))},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (content == large ? ", large" : ", small"));
+      ASSERT_TRUE(c.Commands);
+      EXPECT_EQ(ContentTest::Describe(*c.Commands), whole);
+      EXPECT_FALSE(c.Commands->IsModified());
+      EXPECT_EQ(BytesToString(c.Commands->SourceData()), content == large ? "" : content);
+    }
+    TdxPDFRepositoryObjects::ReleaseResolvedObjects(repository.get());
+  }
 }
 
 }  // namespace

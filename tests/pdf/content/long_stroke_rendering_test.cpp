@@ -110,7 +110,8 @@ TEST(LongStroke, RunsOfAStrokeDrawWhatThePeersDraw) {
     int Width, Height;
     std::string Content;
     // Outliers allowed: antialiased pixels that several runs cover part-way
-    // come out a little darker than one stroke covers them.
+    // come out a little darker than one stroke covers them; a dash starting a
+    // fraction of a pixel before a vertex may differ in its miter tip's pixel.
     int Outliers;
   } cases[] = {
       {"self-crossing polyline", 200, 200, "0.8 w 0 0 0.6 RG\n" + Polyline(Tangle(), false), 80},
@@ -118,7 +119,13 @@ TEST(LongStroke, RunsOfAStrokeDrawWhatThePeersDraw) {
       {"round joins and caps", 220, 500, "3 w 1 j 1 J 0.1 0.5 0.1 RG\n" + zigzag, 0},
       {"closed, bevel joins", 220, 500, "2 w 2 j 0 0 0 RG\n" + Polyline(Zigzag(), true), 0},
       {"translucent", 220, 500, "/Half gs 2.5 w 0 0 0 RG\n" + zigzag, 0},
-      {"dashes", 220, 500, "1.5 w [3 2] 1 d 0 0 0 RG\n" + zigzag, 0},
+      {"dashes", 220, 500, "1.5 w [3 2] 1 d 0 0 0 RG\n" + zigzag, 12},
+      {"square caps", 220, 500, "3 w 2 J 0.1 0.1 0.6 RG\n" + zigzag, 0},
+      {"round caps, miter joins", 220, 500, "3 w 1 J 0.5 0.1 0.1 RG\n" + zigzag, 0},
+      {"dashes, round caps, closed", 220, 500,
+       "2 w 1 J [5 3 1 3] 2 d 0 0 0 RG\n" + Polyline(Zigzag(), true), 12},
+      {"dashed self-crossing polyline", 200, 200,
+       "0.8 w [4 2 1 2] 0 d 0 0 0.6 RG\n" + Polyline(Tangle(), false), 80},
   };
   const std::string folder = ::testing::TempDir();
   for (const TCase& c : cases) {

@@ -67,6 +67,27 @@ const std::vector<TStream> kObjects = {
      "1 0 0 rg 0 0 100 100 re f /Pair Do"},
     {32, kGroup + "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
      "/H gs 0 0 1 rg 10 10 60 60 re f 30 30 60 60 re f"},
+    // A blue image with a soft mask of its own (opaque), and without; a
+    // group in a CMYK blending space that draws the first under a mask.
+    {34,
+     "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+     "/ColorSpace /DeviceRGB /SMask 35 0 R",
+     std::string("\0\0\xFF", 3)},
+    {35,
+     "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+     "/ColorSpace /DeviceGray",
+     "\xFF"},
+    {36,
+     "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+     "/ColorSpace /DeviceRGB",
+     std::string("\0\0\xFF", 3)},
+    {33,
+     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+     "/Group << /S /Transparency /CS /DeviceCMYK /I true >> /Resources << /ExtGState << /L << "
+     "/SMask << /S /Luminosity /G 20 0 R >> >> >> /XObject << /Masked 34 0 R >> >>",
+     "/L gs q 100 0 0 100 0 0 cm /Masked Do Q"},
+    // 3 x - 0.4, unbounded.
+    {37, "/FunctionType 4 /Domain [0 1] /Range [-10 10]", "{ 3 mul 0.4 sub }"},
     // A group masked by itself.
     {26,
      kGroup + "/Resources << /ExtGState << /S << /SMask << /S /Luminosity /G 26 0 R >> >> >> >>",
@@ -74,7 +95,8 @@ const std::vector<TStream> kObjects = {
 };
 const std::string kResources =
     "<< /XObject << /Red 20 0 R /Gray 23 0 R /Pair 24 0 R /Plain 25 0 R /Self 26 0 R /Open 27 0 R "
-    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R /KnockoutNested 31 0 R >> "
+    "/Closed 28 0 R /Knockout 29 0 R /KnockoutMultiply 30 0 R /KnockoutNested 31 0 R "
+    "/CmykImage 33 0 R /Masked 34 0 R /Image 36 0 R >> "
     "/ExtGState << "
     "/L << /SMask << /S /Luminosity /G 20 0 R >> >> "
     "/LG << /SMask << /S /Luminosity /G 21 0 R >> >> "
@@ -82,6 +104,11 @@ const std::string kResources =
     "/LT << /SMask << /S /Luminosity /G 20 0 R "
     "/TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >> "
     "/A << /SMask << /S /Alpha /G 22 0 R >> >> "
+    "/TH << /SMask << /S /Luminosity /G 20 0 R "
+    "/TR << /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [-1] /N 1 >> >> >> "
+    "/TL << /SMask << /S /Luminosity /G 20 0 R "
+    "/TR << /FunctionType 2 /Domain [0 1] /C0 [-0.5] /C1 [1.5] /N 1 >> >> >> "
+    "/TP << /SMask << /S /Luminosity /G 20 0 R /TR 37 0 R >> >> "
     "/M << /BM /Multiply >> /D << /BM /Darken >> "
     "/Half << /ca 0.5 /CA 0.5 >> /SA << /CA 0.5 >> /FA << /ca 0.5 >> >> >>";
 
@@ -221,6 +248,21 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
       {"knockout group with constant alpha",
        "/Half gs /Knockout Do",
        {{60, 50, 1, 0.75, 0.75}, {20, 80, 0.75, 0.75, 1}}},
+      // An image's own soft mask takes the place of the state's: it shows
+      // whole, also from a CMYK group that sets the mask; the state's mask
+      // still masks the group as a whole, and images without one.
+      {"image with its own soft mask under a mask",
+       "/L gs q 100 0 0 100 0 0 cm /Masked Do Q",
+       {{25, 50, 0, 0, 1}, {75, 50, 0, 0, 1}}},
+      {"image with its own soft mask in a CMYK group",
+       "/CmykImage Do",
+       {{25, 50, 0, 0, 1}, {75, 50, 0, 0, 1}}},
+      {"CMYK group under a mask",
+       "/L gs /CmykImage Do",
+       {{25, 50, Over(0, 1, red), Over(0, 1, red), 1}, {75, 50, 1, 1, 1}}},
+      {"image under a mask",
+       "/L gs q 100 0 0 100 0 0 cm /Image Do Q",
+       {{25, 50, Over(0, 1, red), Over(0, 1, red), 1}, {75, 50, 1, 1, 1}}},
       // CA is the strokes' alpha, ca the fills'.
       {"stroke alpha alone",
        "/SA gs 0 0 1 RG 0 0 1 rg 20 w 0 50 m 100 50 l S 0 0 20 20 re f",
@@ -255,6 +297,29 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
         agrees = agrees || same;
       }
       EXPECT_TRUE(!anyPeer || agrees) << c.Name << ": no peer agrees at " << p.X << "," << p.Y;
+    }
+  }
+}
+
+// A luminosity mask's transfer results are clamped to 0..1 (mutool ignores
+// such a transfer and pdftoppm wraps its bytes, so they are no reference):
+// the red half has luminosity 0.3, the other half 0.
+TEST(TransparencyRendering, TransferResultsOutsideTheUnitRangeAreClamped) {
+  const struct {
+    const char* Mask;
+    double Left, Right;  // the mask's values
+  } cases[] = {
+      {"TH", 1, 1},    // 2 - 3 x: 1.1 and 2
+      {"TL", 0.1, 0},  // 2 x - 0.5: 0.1 and -0.5
+      {"TP", 0.5, 0},  // 3 x - 0.4: 0.5 and -0.4
+  };
+  for (const auto& c : cases) {
+    auto bitmap = Render(FixtureFile("/" + std::string(c.Mask) + " gs 0 0 1 rg 0 0 100 100 re f"));
+    ASSERT_TRUE(bitmap);
+    for (auto [x, mask] : {std::pair{25, c.Left}, std::pair{75, c.Right}}) {
+      TdxAlphaColor pixel = bitmap->GetPixel(x, 50);
+      EXPECT_NEAR(dxGetRed(pixel), Over(0, 1, mask) * 255, 3) << c.Mask << " at " << x;
+      EXPECT_EQ(dxGetBlue(pixel), 255) << c.Mask << " at " << x;
     }
   }
 }
