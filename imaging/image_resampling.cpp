@@ -85,6 +85,11 @@ TdxPDFSuperSamplingHorizontalInterpolator::TdxPDFSuperSamplingHorizontalInterpol
 }
 
 template <size_t Components>
+// GCC 12's loop vectorizer miscompiles the window loop below at -O3 (three
+// components summed from all-255 pixels gave 20).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-vectorize")))
+#endif
 void TdxPDFSuperSamplingHorizontalInterpolator::Resample(uint8_t* buffer) const {
   const uint8_t* source = FSourceScanline.data();
   for (const TdxPDFSuperSamplingWindow& window : FWindows) {
@@ -116,7 +121,8 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleInPieces(std::span<uint8
                    components);
     const int count = std::min(kPiecePixels, FSourceWidth - read);
     FDataSource->ReadNextPixels(
-        std::span<uint8_t>(FPiece.data() + keep * components, size_t(count) * components));
+        std::span<uint8_t>(FPiece.data() + keep * components, size_t(count) * components),
+        read + count >= FSourceWidth);
     pieceStart = pieceEnd - int(keep);
     read += count;
     pieceEnd = read;

@@ -263,20 +263,63 @@ TEST(ImageResampling, AWindowIsThatPartOfTheWholeAndTheRowsAboveAreReadPast) {
   }
 }
 
-// An image described by its size, one 8-bit gray component.
-class TGrayImage : public IdxPDFDocumentImage {
+// An image described by its size and samples (8-bit gray unless told).
+class TSizedImage : public IdxPDFDocumentImage {
  public:
-  TGrayImage(int width, int height) : FWidth(width), FHeight(height) {}
-  int GetBitsPerComponent() const override { return 8; }
-  int GetComponentCount() const override { return 1; }
+  TSizedImage(int width, int height, int bits = 8, int components = 1)
+      : FWidth(width), FHeight(height), FBits(bits), FComponents(components) {}
+  int GetBitsPerComponent() const override { return FBits; }
+  int GetComponentCount() const override { return FComponents; }
   int GetHeight() const override { return FHeight; }
   int GetWidth() const override { return FWidth; }
   bool GetSMaskInData() const override { return false; }
   bool HasMask() const override { return false; }
 
  private:
-  int FWidth, FHeight;
+  int FWidth, FHeight, FBits, FComponents;
 };
+
+// The rows of a source, whole rows only.
+class TWholeRows : public IdxPDFImageScanlineSource {
+ public:
+  explicit TWholeRows(TdxPDFImageScanlineSourcePtr source) : FSource(std::move(source)) {}
+  int GetComponentCount() const override { return FSource->GetComponentCount(); }
+  bool HasAlpha() const override { return FSource->HasAlpha(); }
+  void ReadNextScanline(std::span<uint8_t> buffer) override { FSource->ReadNextScanline(buffer); }
+  TdxPDFImageScanlineSourcePtr FSource;
+};
+
+// Rows reduced from pieces are those reduced from whole rows.
+TEST(ImageResampling, PiecesGiveTheBytesOfWholeRows) {
+  struct TCase {
+    int Width, Height, TargetWidth, Bits, Components;
+  } cases[] = {{4958, 3, 297, 8, 3},
+               {4958, 3, 297, 1, 1},
+               {40000, 2, 333, 8, 1},
+               {40000, 2, 7, 8, 3},
+               {33000, 2, 297, 4, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " -> " << c.TargetWidth << ", " << c.Bits
+                                    << " bits, " << c.Components << " components");
+    TSizedImage image(c.Width, c.Height, c.Bits, c.Components);
+    const size_t rowBytes = (size_t(c.Width) * size_t(c.Components * c.Bits) + 7) / 8;
+    TBytes raw(rowBytes * size_t(c.Height));
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13 + i * i / 101);
+    auto pieces =
+        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(raw, &image, c.Components);
+    auto whole = std::make_shared<TWholeRows>(
+        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(raw, &image, c.Components));
+    ASSERT_TRUE(pieces->ReadsPixelParts());
+    TdxPDFSuperSamplingHorizontalInterpolator fromPieces(pieces, c.TargetWidth, c.Width);
+    TdxPDFSuperSamplingHorizontalInterpolator fromRows(whole, c.TargetWidth, c.Width);
+    for (int y = 0; y < c.Height; ++y) {
+      std::vector<uint8_t> a(size_t(c.TargetWidth * c.Components)), b(a.size());
+      fromPieces.ReadNextScanline(a);
+      fromRows.ReadNextScanline(b);
+      ASSERT_EQ(a, b) << "row " << y;
+    }
+  }
+}
 
 // A row 16 million pixels wide inflated and reduced to 4 pixels is read in
 // pieces of a fixed size: neither the inflating source nor the reduction
@@ -290,7 +333,7 @@ TEST(ImageResampling, AVeryWideRowIsReadInPieces) {
     std::fill_n(raw.begin() + kWide / 2, kWide / 2, uint8_t(200));
     compressed = TdxPDFFlateDecodeFilter::Encode(raw);
   }
-  TGrayImage image(kWide, 2);
+  TSizedImage image(kWide, 2);
   const int64_t before = ResidentBytes();
   TdxPDFSuperSamplingHorizontalInterpolator reader(
       TdxPDFInflatingImageScanlineSource::Create(compressed, &image, 1), 4, kWide);

@@ -129,7 +129,7 @@ TEST_F(InflatingScanlineSource, PartsAndSkippedRowsAreThoseOfTheWholeDecode) {
         std::vector<uint8_t> row;
         for (int x = 0; x < c.Width; x += c.Part) {
           std::vector<uint8_t> part(size_t(std::min(c.Part, c.Width - x)) * 3);
-          source->ReadNextPixels(part);
+          source->ReadNextPixels(part, x + c.Part >= c.Width);
           row.insert(row.end(), part.begin(), part.end());
         }
         ASSERT_EQ(row, expected[size_t(y)]) << "row " << y;

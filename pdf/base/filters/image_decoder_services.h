@@ -115,11 +115,14 @@ class IdxPDFImageScanlineSource {
     for (int64_t i = 0; i < count; ++i) ReadNextScanline(row);
   }
   // Rows handed out in parts: ReadNextPixels fills the buffer with the next
-  // pixels of the current row, the next row starting once the row's width is
-  // read. Parts are whole multiples of 8 pixels but for a row's last. False
-  // for sources that deliver whole rows only.
+  // pixels of the current row; after the part that ends the row (rowEnd) the
+  // next row starts, whatever the row's width. Parts are whole multiples of 8
+  // pixels but for a row's last. False for sources that deliver whole rows only.
   virtual bool ReadsPixelParts() const { return false; }
-  virtual void ReadNextPixels(std::span<uint8_t> buffer) { ReadNextScanline(buffer); }
+  virtual void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) {
+    (void)rowEnd;
+    ReadNextScanline(buffer);
+  }
 };
 
 // A source that can deliver its rows again from the top.
@@ -164,14 +167,14 @@ class TdxPDFScanlinePartCursor {
         FStride(decoder.GetStride()) {}
   bool CanPart() const { return FBitsPerPixel > 0 && FWidth > 0 && FStride > 0; }
   // The offset in the row of the next part's bytes.
-  int64_t ByteInRow() const { return FPixel * FBitsPerPixel / 8; }
+  int64_t ByteInRow() const { return std::min(FPixel * FBitsPerPixel / 8, FStride); }
   // Moves past a part of the given pixels; the bytes it takes (the rest of
-  // the row's for its last part).
-  int64_t Advance(int64_t pixels) {
+  // the row's for the part that ends the row, as a whole row takes its stride).
+  int64_t Advance(int64_t pixels, bool rowEnd) {
     const int64_t start = ByteInRow();
-    FPixel = std::min<int64_t>(FPixel + std::max<int64_t>(pixels, 0), FWidth);
-    const int64_t end = FPixel >= FWidth ? FStride : ByteInRow();
-    if (FPixel >= FWidth) FPixel = 0;
+    FPixel = std::min<int64_t>(FPixel + std::max<int64_t>(pixels, 0), INT32_MAX);
+    const int64_t end = rowEnd ? FStride : ByteInRow();
+    if (rowEnd) FPixel = 0;
     return std::max<int64_t>(end - start, 0);
   }
 
@@ -216,7 +219,7 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
   void ReadNextScanline(std::span<uint8_t> buffer) override;
   void SkipScanlines(int64_t count, size_t rowBytes) override;
   bool ReadsPixelParts() const override;
-  void ReadNextPixels(std::span<uint8_t> buffer) override;
+  void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) override;
   void Reset() override {
     FSourceOffset = 0;
     FPart = TdxPDFScanlinePartCursor(*FScanlineDecoder);
@@ -257,7 +260,7 @@ class TdxPDFInflatingImageScanlineSource : public IdxPDFImageScanlineSource {
   // Inflated and dropped, not decoded.
   void SkipScanlines(int64_t count, size_t rowBytes) override;
   bool ReadsPixelParts() const override { return FPart.CanPart(); }
-  void ReadNextPixels(std::span<uint8_t> buffer) override;
+  void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) override;
 
  private:
   // The next inflated bytes into the room, through a read-ahead piece, so that

@@ -152,11 +152,13 @@ bool TdxPDFCommonImageScanlineSource::ReadsPixelParts() const {
   return FPart.CanPart();
 }
 
-void TdxPDFCommonImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer) {
+void TdxPDFCommonImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) {
   const int64_t pixelBytes = GetComponentCount();
   if (pixelBytes <= 0) return;
-  FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset + FPart.ByteInRow());
-  const int64_t rowStart = FSourceOffset;
-  FPart.Advance(int64_t(buffer.size()) / pixelBytes);
-  if (FPart.ByteInRow() == 0) FSourceOffset = rowStart + FScanlineDecoder->GetStride();
+  const int64_t at = FPart.ByteInRow();
+  // A part past the decoder's row (a row asked wider than the image's) is
+  // left as it is, as a whole row's read leaves the buffer's rest.
+  if (FPart.Advance(int64_t(buffer.size()) / pixelBytes, rowEnd) > 0 || at == 0)
+    FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset + at);
+  if (rowEnd) FSourceOffset += FScanlineDecoder->GetStride();
 }

@@ -72,10 +72,11 @@ void TdxPDFInflatingImageScanlineSource::SkipScanlines(int64_t count, size_t) {
   }
 }
 
-void TdxPDFInflatingImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer) {
+void TdxPDFInflatingImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) {
   const int64_t pixelBytes = GetComponentCount();
   if (pixelBytes <= 0) return;
-  FRow.resize(size_t(FPart.Advance(int64_t(buffer.size()) / pixelBytes)));
+  FRow.resize(size_t(FPart.Advance(int64_t(buffer.size()) / pixelBytes, rowEnd)));
+  if (FRow.empty()) return;
   FRow.resize(Take(FRow));
   FScanlineDecoder->DecodeScanline(buffer, FRow, 0);
 }
