@@ -54,6 +54,13 @@ TdxPDFImageCacheItem TdxPDFImageCache::GetImage(IdxPDFDocumentImage* image,
                                                 const TdxPDFImageParameters& parameters) {
   if (!image) return TdxPDFImageCacheItem::Null();
   const TdxPDFImageParameters effective = image->GetImageParameters(parameters);
+  // A part of an image is made for one drawing and never kept.
+  if (effective.HasWindow()) {
+    bool oneUse = true;
+    TdxPDFCacheItem item = CreateCacheItem(image, effective, oneUse);
+    if (item.IsNull()) return TdxPDFImageCacheItem::Null();
+    return TdxPDFImageCacheItem::Create(item.FValue, true);
+  }
   {
     std::lock_guard lock(FLock);
     auto found = FObjectStorage.find(image);

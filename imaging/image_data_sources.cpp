@@ -14,6 +14,10 @@ const TBytes& TdxPDFImageDataSource::ReadSourceScanline() {
   return FSourceScanline;
 }
 
+void TdxPDFImageDataSource::SkipScanlines(int64_t count, size_t) {
+  FSource->SkipScanlines(count, size_t(FWidth) * size_t(std::max(FSource->GetComponentCount(), 0)));
+}
+
 uint8_t* TdxPDFImageDataSource::RowAt(std::span<uint8_t> buffer, int64_t stride, int row,
                                       int64_t rowBytes) {
   int64_t start = int64_t(row) * stride;
@@ -112,6 +116,12 @@ void TdxPDFTransparentImageDataSource::FillBuffer(std::span<uint8_t> buffer, int
       out[3] = mask[x * maskBytes];
     }
   }
+}
+
+void TdxPDFTransparentImageDataSource::SkipScanlines(int64_t count, size_t rowBytes) {
+  TdxPDFImageDataSource::SkipScanlines(count, rowBytes);
+  FMaskSource->SkipScanlines(
+      count, size_t(FWidth) * size_t(std::max(FMaskSource->GetComponentCount(), 1)));
 }
 
 void TdxPDFTransparentImageDataSource::ReadSection(std::span<uint8_t> buffer, int rowCount,

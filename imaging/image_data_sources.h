@@ -14,6 +14,8 @@ class TdxPDFImageDataSource : public IdxPDFImageScanlineSource {
   bool HasAlpha() const override { return false; }
   // One row through FillBuffer.
   void ReadNextScanline(std::span<uint8_t> buffer) override { FillBuffer(buffer, 1); }
+  // Rows of the chain read past, not written.
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
 
  protected:
   // Reads the chain's next row into FSourceScanline.
@@ -70,6 +72,7 @@ class TdxPDFTransparentImageDataSource : public TdxPDFImageDataSource,
   int GetBytesPerPixel() const override { return 4; }
   bool HasAlpha() const override { return true; }
   void FillBuffer(std::span<uint8_t> buffer, int rowCount) override;
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
   // Band sectionIndex of rowCount rows: from the stored bands when there,
   // else read (bands before it first, so that a band always holds its own rows).
   void ReadSection(std::span<uint8_t> buffer, int rowCount, int sectionIndex) override;

@@ -38,41 +38,60 @@ class TdxPDFSuperSamplingInterpolator : public IdxPDFImageScanlineSource {
   bool HasAlpha() const override { return FDataSource->HasAlpha(); }
   // The windows of every target index spelled out: for tests of the arithmetic.
   std::vector<TdxPDFSourceImageScanlineInfo> PixelInfo() const;
+  // The window of target index t, worked out when asked: nothing is held per
+  // target index of a dimension that is not drawn whole.
+  TdxPDFSuperSamplingWindow Window(int t) const;
 
  protected:
   TdxPDFImageScanlineSourcePtr FDataSource;
-  std::vector<TdxPDFSuperSamplingWindow> FWindows;
+  int FTarget;
+  int FSize;
 };
 
+// Only the target columns [firstColumn, firstColumn + columns) are made, and
+// their windows are held. A source that hands its rows out in parts is read
+// in pieces of a fixed size, so a very wide row is never held whole.
 class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInterpolator {
  public:
   TdxPDFSuperSamplingHorizontalInterpolator(TdxPDFImageScanlineSourcePtr source, int targetWidth,
-                                            int sourceWidth);
+                                            int sourceWidth, int firstColumn = 0, int columns = -1);
   void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
+  // Source pixels of one piece of a row read in parts.
+  static constexpr int kPiecePixels = 1 << 14;
+  // Bytes held for source rows: a whole row, or one piece.
+  size_t HeldSourceBytes() const { return FSourceScanline.capacity() + FPiece.capacity(); }
 
  private:
   template <size_t Components>
   void Resample(uint8_t* buffer) const;
+  void ResampleInPieces(std::span<uint8_t> buffer);
 
   int FSourceWidth;
+  std::vector<TdxPDFSuperSamplingWindow> FWindows;
   TBytes FSourceScanline;
+  TBytes FPiece;
 };
 
 // Source rows are read one at a time into running sums; only the row two
-// windows share is kept.
+// windows share is kept. Rows skipped are read past below, not summed.
 class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterpolator {
  public:
   TdxPDFSuperSamplingVerticalInterpolator(TdxPDFImageScanlineSourcePtr source, int rowWidth,
                                           int targetHeight, int sourceHeight);
   void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
 
  private:
   // Source row `index` in FRow, read past the rows before it (the row held
   // already when it is that one).
   void ReadSourceRow(int index);
 
-  int FSourceHeight;
+  // Bytes of the middle rows of a window read at a time.
+  static constexpr size_t kBatchBytes = size_t(1) << 16;
+
   TBytes FRow;
+  TBytes FBatch;
   int FRowIndex = -1;
   int FRowsRead = 0;
   TBytes FLastOutput;
@@ -89,15 +108,21 @@ class TdxPDFBilinearUpsamplingInterpolator : public TdxPDFImageScanlineSourceDec
     int FStartPosition = 0;
   };
 
+  // The windows of target indices [first, first + count) are held.
   TdxPDFBilinearUpsamplingInterpolator(TdxPDFImageScanlineSourcePtr source, int rowWidth,
-                                       int targetDimension, int sourceDimension,
-                                       bool nearest = false);
+                                       int targetDimension, int sourceDimension, bool nearest,
+                                       int first, int count);
   // 1 − |d| when |d| < 1, else 0.
   static float CalculateLinearInterpolationWeight(float distance);
   const std::vector<TConvolutionWindowInfo>& Windows() const { return FConvolutionWindowInfo; }
 
  protected:
+  TConvolutionWindowInfo Window(int t) const;
+
   int FConvolutionWindowSize = 2;
+  int FTarget;
+  int FSize;
+  bool FNearest;
   std::vector<TConvolutionWindowInfo> FConvolutionWindowInfo;
 };
 
@@ -105,22 +130,21 @@ class TdxPDFBilinearUpsamplingHorizontalInterpolator : public TdxPDFBilinearUpsa
  public:
   TdxPDFBilinearUpsamplingHorizontalInterpolator(TdxPDFImageScanlineSourcePtr source,
                                                  int targetWidth, int sourceWidth,
-                                                 bool nearest = false);
+                                                 bool nearest = false, int firstColumn = 0,
+                                                 int columns = -1);
   void ReadNextScanline(std::span<uint8_t> buffer) override;
-
- private:
-  int FWidth;
 };
 
+// The window of each target row is worked out when the row is made.
 class TdxPDFBilinearUpsamplingVerticalInterpolator : public TdxPDFBilinearUpsamplingInterpolator {
  public:
   TdxPDFBilinearUpsamplingVerticalInterpolator(TdxPDFImageScanlineSourcePtr source, int rowWidth,
                                                int targetHeight, int sourceHeight,
                                                bool nearest = false);
   void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
 
  private:
-  int FSourceHeight;
   TBytes FSourceBuffers[2];
   int FCurrentSourceY = -1;
   int FCurrentY = 0;

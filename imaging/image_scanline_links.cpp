@@ -26,6 +26,41 @@ void TdxPDFImageScanlineSourceDecorator::ReadSourceScanline() {
   FSource->ReadNextScanline(FSourceScanline);
 }
 
+void TdxPDFImageScanlineSourceDecorator::SkipScanlines(int64_t count, size_t) {
+  FSource->SkipScanlines(count, size_t(FSourceWidth) * size_t(FSource->GetComponentCount()));
+}
+
+// Window
+
+TdxPDFImageWindowScanlineSource::TdxPDFImageWindowScanlineSource(
+    TdxPDFImageScanlineSourcePtr source, int sourceWidth, int firstRow, int firstColumn, int width)
+    : TdxPDFImageScanlineSourceDecorator(std::move(source), sourceWidth),
+      FFirstRow(std::max(firstRow, 0)),
+      FFirstColumn(std::clamp(firstColumn, 0, FSourceWidth)),
+      FWidth(std::clamp(width, 0, FSourceWidth - FFirstColumn)) {}
+
+void TdxPDFImageWindowScanlineSource::SkipRowsAbove() {
+  if (FFirstRow == 0) return;
+  TdxPDFImageScanlineSourceDecorator::SkipScanlines(FFirstRow, 0);
+  FFirstRow = 0;
+}
+
+void TdxPDFImageWindowScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
+  SkipRowsAbove();
+  if (FFirstColumn == 0 && FWidth == FSourceWidth) return FSource->ReadNextScanline(buffer);
+  ReadSourceScanline();
+  const size_t components = size_t(GetComponentCount());
+  const size_t start = size_t(FFirstColumn) * components;
+  const size_t length = std::min(buffer.size(), size_t(FWidth) * components);
+  if (start + length <= FSourceScanline.size())
+    std::copy_n(FSourceScanline.begin() + ptrdiff_t(start), length, buffer.begin());
+}
+
+void TdxPDFImageWindowScanlineSource::SkipScanlines(int64_t count, size_t rowBytes) {
+  SkipRowsAbove();
+  TdxPDFImageScanlineSourceDecorator::SkipScanlines(count, rowBytes);
+}
+
 // Decode
 
 TdxPDFDecodeImageScanlineSource::TdxPDFDecodeImageScanlineSource(

@@ -13,6 +13,8 @@ class TdxPDFImageScanlineSourceDecorator : public IdxPDFImageScanlineSource {
   TdxPDFImageScanlineSourceDecorator(TdxPDFImageScanlineSourcePtr source, int sourceWidth);
   int GetComponentCount() const override { return FSource->GetComponentCount(); }
   bool HasAlpha() const override { return FSource->HasAlpha(); }
+  // A row of this link is a row of the link below: passed there.
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
 
  protected:
   // Reads the next row of the link below into FSourceScanline.
@@ -48,9 +50,29 @@ class TdxPDFInvertedImageScanlineSource : public IdxPDFImageScanlineSource {
   int GetComponentCount() const override { return FSource->GetComponentCount(); }
   bool HasAlpha() const override { return FSource->HasAlpha(); }
   void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void SkipScanlines(int64_t count, size_t rowBytes) override {
+    FSource->SkipScanlines(count, rowBytes);
+  }
 
  private:
   TdxPDFImageScanlineSourcePtr FSource;
+};
+
+// A part of the rows below: the rows from firstRow on (those above read past
+// on the first read) and, of each, the pixels [firstColumn, firstColumn + width).
+class TdxPDFImageWindowScanlineSource : public TdxPDFImageScanlineSourceDecorator {
+ public:
+  TdxPDFImageWindowScanlineSource(TdxPDFImageScanlineSourcePtr source, int sourceWidth,
+                                  int firstRow, int firstColumn, int width);
+  void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
+
+ private:
+  void SkipRowsAbove();
+
+  int FFirstRow;
+  int FFirstColumn;
+  int FWidth;
 };
 
 // Four ink bytes to three RGB bytes by multilinear interpolation over the corners of the CMYK cube.

@@ -8,10 +8,13 @@
 class IdxPDFImageScanlineSourceFactory {
  public:
   virtual ~IdxPDFImageScanlineSourceFactory() = default;
+  // A window (columns [Left, Right), rows [Top, Bottom) of the target size)
+  // makes only that part; an empty one the whole.
   virtual TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
                                                           int targetWidth, int targetHeight,
                                                           int sourceWidth, int sourceHeight,
-                                                          bool shouldInterpolate) = 0;
+                                                          bool shouldInterpolate,
+                                                          TdxRect window = {}) = 0;
   virtual TdxPDFImageScanlineSourcePtr CreateIndexedScanlineSource(
       TdxPDFImageScanlineSourcePtr source, int width, int height, int bitsPerComponent,
       const TBytes& lookupTable, int baseComponentCount) = 0;
@@ -23,7 +26,8 @@ class TdxPDFDefaultScanlineSourceFactory : public IdxPDFImageScanlineSourceFacto
   TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
                                                   int targetWidth, int targetHeight,
                                                   int sourceWidth, int sourceHeight,
-                                                  bool shouldInterpolate) override;
+                                                  bool shouldInterpolate,
+                                                  TdxRect window = {}) override;
   TdxPDFImageScanlineSourcePtr CreateIndexedScanlineSource(TdxPDFImageScanlineSourcePtr source,
                                                            int width, int height,
                                                            int bitsPerComponent,
@@ -39,9 +43,9 @@ class TdxPDFImageScanlineSourceFactory {
   TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
                                                   int targetWidth, int targetHeight,
                                                   int sourceWidth, int sourceHeight,
-                                                  bool shouldInterpolate) {
+                                                  bool shouldInterpolate, TdxRect window = {}) {
     return FFactory->CreateInterpolator(std::move(source), targetWidth, targetHeight, sourceWidth,
-                                        sourceHeight, shouldInterpolate);
+                                        sourceHeight, shouldInterpolate, window);
   }
   TdxPDFImageScanlineSourcePtr CreateIndexedScanlineSource(TdxPDFImageScanlineSourcePtr source,
                                                            int width, int height,

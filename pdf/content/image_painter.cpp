@@ -38,6 +38,53 @@ TdxPointF TdxPDFImagePainter::At(double u, double v) const {
                    static_cast<float>(FPoints[0].Y + u * across.Y + v * down.Y));
 }
 
+std::array<double, 4> TdxPDFImagePainter::VisibleShares() const {
+  const TdxRect clip = FRenderer.Graphics()->GetClip()->GetBounds();
+  const double ax = double(FPoints[1].X) - FPoints[0].X, ay = double(FPoints[1].Y) - FPoints[0].Y;
+  const double bx = double(FPoints[2].X) - FPoints[0].X, by = double(FPoints[2].Y) - FPoints[0].Y;
+  const double det = ax * by - ay * bx;
+  if (!std::isfinite(det) || det == 0) return {0, 0, 1, 1};
+  std::array<double, 4> shares{1, 1, 0, 0};
+  for (double x : {double(clip.Left), double(clip.Right)})
+    for (double y : {double(clip.Top), double(clip.Bottom)}) {
+      const double dx = x - FPoints[0].X, dy = y - FPoints[0].Y;
+      const double u = (dx * by - dy * bx) / det, v = (ax * dy - ay * dx) / det;
+      shares = {std::min(shares[0], u), std::min(shares[1], v), std::max(shares[2], u),
+                std::max(shares[3], v)};
+    }
+  for (double& share : shares) share = std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0;
+  return shares;
+}
+
+bool TdxPDFImagePainter::AskVisiblePart(TdxPDFImageParameters& parameters) {
+  const TdxPDFImageParameters effective = FImage->GetImageParameters(parameters);
+  const TdxSize size = effective.FSize;
+  if (size.Width <= TdxPDFLimits::MaxBitmapSide && size.Height <= TdxPDFLimits::MaxBitmapSide)
+    return true;
+  // Two pixels more on each side, for smoothing and the seam underlay.
+  const std::array<double, 4> shares = VisibleShares();
+  auto index = [](double share, int length, int margin) {
+    const double at = margin < 0 ? std::floor(share * length) : std::ceil(share * length);
+    return static_cast<int>(std::clamp(at + margin, 0.0, double(length)));
+  };
+  const TdxRect window{index(shares[0], size.Width, -2), index(shares[1], size.Height, -2),
+                       index(shares[2], size.Width, 2), index(shares[3], size.Height, 2)};
+  if (window.Right <= window.Left || window.Bottom <= window.Top) return false;
+  parameters = effective;
+  parameters.FWindow = window;
+  FDecodedSize = size;
+  const double left = double(window.Left) / size.Width, right = double(window.Right) / size.Width;
+  const double top = double(window.Top) / size.Height, bottom = double(window.Bottom) / size.Height;
+  FPoints = {At(left, top), At(right, top), At(left, bottom)};
+  const TdxPointF last{FPoints[1].X + FPoints[2].X - FPoints[0].X,
+                       FPoints[1].Y + FPoints[2].Y - FPoints[0].Y};
+  FBounds = TdxRectF(std::min({FPoints[0].X, FPoints[1].X, FPoints[2].X, last.X}),
+                     std::min({FPoints[0].Y, FPoints[1].Y, FPoints[2].Y, last.Y}),
+                     std::max({FPoints[0].X, FPoints[1].X, FPoints[2].X, last.X}),
+                     std::max({FPoints[0].Y, FPoints[1].Y, FPoints[2].Y, last.Y}));
+  return true;
+}
+
 void TdxPDFImagePainter::Draw() {
   TdxPDFGraphicsState* state = FRenderer.GraphicsState();
   const TdxPDFTransformationMatrix& ctm = state->TransformMatrix();
@@ -67,6 +114,7 @@ void TdxPDFImagePainter::Draw() {
                         std::max(1, ToInt(std::ceil(size.Height)))};
   TdxPDFImageParameters parameters = TdxPDFImageParameters::Create(FDeviceSize, true, true);
   if (TdxPDFDocumentRepository* repository = FImage->GetRepository()) {
+    if (!AskVisiblePart(parameters)) return;
     TdxPDFImageCacheItem item = repository->ImageDataStorage().GetImage(FImage, parameters);
     if (!item.IsNull() && item.FData) item.FData->DrawImage(this);
     return;
@@ -84,7 +132,8 @@ bool TdxPDFImagePainter::Prepare(TdxSize imageSize) {
   if (imageSize.Width <= 0 || imageSize.Height <= 0) return false;
   FImageSize = imageSize;
   // Enlarged pixels stay sharp unless the image asks to be smoothed.
-  bool enlarged = FDeviceSize.Width > imageSize.Width || FDeviceSize.Height > imageSize.Height;
+  const TdxSize decoded = FDecodedSize.Width > 0 ? FDecodedSize : imageSize;
+  bool enlarged = FDeviceSize.Width > decoded.Width || FDeviceSize.Height > decoded.Height;
   FInterpolation = enlarged && !FImage->Interpolate() ? giNearestNeighbor : giBilinear;
   FAlpha = FRenderer.GraphicsState()->Parameters()->NonStrokingColorAlpha();
   FFullAlpha = std::isfinite(FAlpha) && FAlpha >= 1;
@@ -193,15 +242,26 @@ void TdxPDFImagePainter::DrawImageCacheItemSection(TdxPDFImageDataSourceCacheIte
   const bool opaqueImage =
       item->PixelFormat() != pfArgb32bpp && !FImage->ImageMask() && FImage->BitsPerComponent() > 1;
   auto* sections = dynamic_cast<IdxPDFImageSectionScanlineSource*>(source);
+  // Bands the clip cannot show are read past, and reading ends after the
+  // last one it can (two rows more each way for smoothing).
+  const std::array<double, 4> shares = VisibleShares();
+  const int64_t firstShown = static_cast<int64_t>(std::floor(shares[1] * height)) - 2;
+  const int64_t lastShown = static_cast<int64_t>(std::ceil(shares[3] * height)) + 2;
   TBytes band(size_t(stride) * size_t(bandRows));
   FRenderer.PerformRendering(FBounds, [&] {
     for (int k = 0, first = 0; first < height && !FRenderer.IsCanceled(); ++k, first += bandRows) {
       const int rows = std::min(bandRows, height - first);
+      if (first > lastShown) break;
+      if (first + rows < firstShown && !sections) {
+        source->SkipScanlines(rows, size_t(stride));
+        continue;
+      }
       std::span<uint8_t> buffer(band.data(), size_t(stride) * size_t(rows));
       if (sections)
         sections->ReadSection(buffer, rows, k);
       else
         source->FillBuffer(buffer, rows);
+      if (first + rows < firstShown) continue;
       bool opaque = false;
       std::unique_ptr<TdxGPBitmap> bitmap =
           CreateRowsBitmap(band.data(), stride, {FImageSize.Width, rows}, item->PixelFormat(),

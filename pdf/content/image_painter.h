@@ -43,6 +43,13 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   // their part of the parallelogram.
   void DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom, bool opaque, bool banded);
   TdxPointF At(double u, double v) const;
+  // The shares of the image's width and height (left, top, right, bottom,
+  // within 0..1) that the clip's bounds can show.
+  std::array<double, 4> VisibleShares() const;
+  // An image decoded larger than a bitmap can be, per side, is decoded and
+  // drawn only where the clip can show it: the part is asked of the cache
+  // and the corner points move to it. False when nothing shows.
+  bool AskVisiblePart(TdxPDFImageParameters& parameters);
 
   TdxPDFRenderingInterpreter& FRenderer;
   TdxPDFDocumentImage* FImage;
@@ -52,6 +59,8 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   TdxRectF FBounds;
   TdxSize FDeviceSize;
   TdxSize FImageSize;
+  // The size the image is decoded at, when only a part of it is drawn.
+  TdxSize FDecodedSize;
   TdxGPInterpolation FInterpolation = giBilinear;
   double FAlpha = 1;
   bool FFullAlpha = true;

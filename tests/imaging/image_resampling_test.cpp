@@ -10,6 +10,7 @@
 
 #include "imaging/image_resampling.h"
 #include "imaging/image_scanline_source_factory.h"
+#include "pdf/base/filters/flate_lzw_filters.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ class TTableSource : public IdxPDFImageScanlineSource {
   std::vector<std::vector<int>> FRows;
   int FComponents;
   size_t FRead = 0;
+};
+
+// The same, counting the rows read past without being made.
+class TCountingSource : public TTableSource {
+ public:
+  using TTableSource::TTableSource;
+  void SkipScanlines(int64_t count, size_t) override {
+    FRead += size_t(count);
+    FSkipped += size_t(count);
+  }
+  size_t Built() const { return FRead - FSkipped; }
+  size_t FSkipped = 0;
 };
 
 // Exact area average of the source cells under target cell t.
@@ -201,6 +214,137 @@ TEST(ImageResampling, WindowsOfSmallCases) {
     rows.ReadNextScanline(row);
     EXPECT_EQ(row, (std::vector<uint8_t>{9, 200}));
   }
+}
+
+// A window of the target is that part of the whole, row for row and byte
+// for byte, and the source rows above it are read past, not made: shrinking,
+// enlarging (smooth and sharp), one side kept, both kept, several components.
+TEST(ImageResampling, AWindowIsThatPartOfTheWholeAndTheRowsAboveAreReadPast) {
+  struct TCase {
+    int SourceWidth, SourceHeight, TargetWidth, TargetHeight;
+    TdxRect Window;
+    bool Interpolate;
+    int Components;
+  } cases[] = {
+      {40, 300, 7, 50, {2, 20, 6, 30}, true, 1}, {1, 5000, 1, 500, {0, 240, 1, 250}, true, 1},
+      {5, 6, 17, 40, {3, 20, 12, 33}, true, 1},  {5, 6, 17, 40, {3, 20, 12, 33}, false, 3},
+      {9, 100, 9, 10, {2, 3, 5, 7}, true, 1},    {6, 60, 6, 60, {1, 41, 4, 45}, true, 1},
+      {3000, 2, 30, 2, {10, 1, 20, 2}, true, 3}, {4, 1000, 9, 100, {0, 97, 9, 100}, false, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.SourceWidth << "x" << c.SourceHeight << " -> " << c.TargetWidth << "x"
+                 << c.TargetHeight << " window " << c.Window.Left << "," << c.Window.Top << " to "
+                 << c.Window.Right << "," << c.Window.Bottom);
+    const auto grid = Grid(c.SourceWidth * c.Components, c.SourceHeight);
+    auto& factory = TdxPDFImageScanlineSourceFactory::Instance();
+    auto all = std::make_shared<TTableSource>(grid, c.Components);
+    TdxPDFImageScanlineSourcePtr whole = factory.CreateInterpolator(
+        all, c.TargetWidth, c.TargetHeight, c.SourceWidth, c.SourceHeight, c.Interpolate);
+    auto counted = std::make_shared<TCountingSource>(grid, c.Components);
+    TdxPDFImageScanlineSourcePtr part =
+        factory.CreateInterpolator(counted, c.TargetWidth, c.TargetHeight, c.SourceWidth,
+                                   c.SourceHeight, c.Interpolate, c.Window);
+    const size_t components = size_t(c.Components);
+    std::vector<uint8_t> row(size_t(c.TargetWidth) * components);
+    std::vector<uint8_t> piece(size_t(c.Window.Right - c.Window.Left) * components);
+    for (int y = 0; y < c.Window.Bottom; ++y) {
+      whole->ReadNextScanline(row);
+      if (y < c.Window.Top) continue;
+      part->ReadNextScanline(piece);
+      const auto from = row.begin() + ptrdiff_t(size_t(c.Window.Left) * components);
+      EXPECT_EQ(piece, std::vector<uint8_t>(from, from + ptrdiff_t(piece.size()))) << "row " << y;
+    }
+    // Only the rows under the window (and a neighbour each way) are made.
+    const int rows = c.Window.Bottom - c.Window.Top;
+    const size_t under =
+        size_t((int64_t(rows) * c.SourceHeight + c.TargetHeight - 1) / c.TargetHeight) + 3;
+    EXPECT_LE(counted->Built(), under);
+  }
+}
+
+// An image described by its size and samples (8-bit gray unless told).
+class TSizedImage : public IdxPDFDocumentImage {
+ public:
+  TSizedImage(int width, int height, int bits = 8, int components = 1)
+      : FWidth(width), FHeight(height), FBits(bits), FComponents(components) {}
+  int GetBitsPerComponent() const override { return FBits; }
+  int GetComponentCount() const override { return FComponents; }
+  int GetHeight() const override { return FHeight; }
+  int GetWidth() const override { return FWidth; }
+  bool GetSMaskInData() const override { return false; }
+  bool HasMask() const override { return false; }
+
+ private:
+  int FWidth, FHeight, FBits, FComponents;
+};
+
+// The rows of a source, whole rows only.
+class TWholeRows : public IdxPDFImageScanlineSource {
+ public:
+  explicit TWholeRows(TdxPDFImageScanlineSourcePtr source) : FSource(std::move(source)) {}
+  int GetComponentCount() const override { return FSource->GetComponentCount(); }
+  bool HasAlpha() const override { return FSource->HasAlpha(); }
+  void ReadNextScanline(std::span<uint8_t> buffer) override { FSource->ReadNextScanline(buffer); }
+  TdxPDFImageScanlineSourcePtr FSource;
+};
+
+// Rows reduced from pieces are those reduced from whole rows.
+TEST(ImageResampling, PiecesGiveTheBytesOfWholeRows) {
+  struct TCase {
+    int Width, Height, TargetWidth, Bits, Components;
+  } cases[] = {{4958, 3, 297, 8, 3},
+               {4958, 3, 297, 1, 1},
+               {40000, 2, 333, 8, 1},
+               {40000, 2, 7, 8, 3},
+               {33000, 2, 297, 4, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " -> " << c.TargetWidth << ", " << c.Bits
+                                    << " bits, " << c.Components << " components");
+    TSizedImage image(c.Width, c.Height, c.Bits, c.Components);
+    const size_t rowBytes = (size_t(c.Width) * size_t(c.Components * c.Bits) + 7) / 8;
+    TBytes raw(rowBytes * size_t(c.Height));
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13 + i * i / 101);
+    auto pieces =
+        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(raw, &image, c.Components);
+    auto whole = std::make_shared<TWholeRows>(
+        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(raw, &image, c.Components));
+    ASSERT_TRUE(pieces->ReadsPixelParts());
+    TdxPDFSuperSamplingHorizontalInterpolator fromPieces(pieces, c.TargetWidth, c.Width);
+    TdxPDFSuperSamplingHorizontalInterpolator fromRows(whole, c.TargetWidth, c.Width);
+    for (int y = 0; y < c.Height; ++y) {
+      std::vector<uint8_t> a(size_t(c.TargetWidth * c.Components)), b(a.size());
+      fromPieces.ReadNextScanline(a);
+      fromRows.ReadNextScanline(b);
+      ASSERT_EQ(a, b) << "row " << y;
+    }
+  }
+}
+
+// A row 16 million pixels wide inflated and reduced to 4 pixels is read in
+// pieces of a fixed size: neither the inflating source nor the reduction
+// holds the row (16 MB each when they did).
+TEST(ImageResampling, AVeryWideRowIsReadInPieces) {
+  constexpr int kWide = 1 << 24;
+  TBytes compressed;
+  {
+    TBytes raw(size_t(kWide) * 2, 100);
+    std::fill_n(raw.begin(), kWide / 2, uint8_t(0));
+    std::fill_n(raw.begin() + kWide / 2, kWide / 2, uint8_t(200));
+    compressed = TdxPDFFlateDecodeFilter::Encode(raw);
+  }
+  TSizedImage image(kWide, 2);
+  const int64_t before = ResidentBytes();
+  TdxPDFSuperSamplingHorizontalInterpolator reader(
+      TdxPDFInflatingImageScanlineSource::Create(compressed, &image, 1), 4, kWide);
+  std::vector<uint8_t> row(4);
+  reader.ReadNextScanline(row);
+  EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 200, 200}));
+  reader.ReadNextScanline(row);
+  EXPECT_EQ(row, (std::vector<uint8_t>(4, 100)));
+  EXPECT_LE(reader.HeldSourceBytes(),
+            size_t(TdxPDFSuperSamplingHorizontalInterpolator::kPiecePixels + 1));
+  EXPECT_LT(ResidentBytes() - before, int64_t(8) << 20);
 }
 
 }  // namespace

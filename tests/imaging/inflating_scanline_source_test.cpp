@@ -2,6 +2,7 @@
 // the rows must be the ones the whole-buffer decode gives, damage included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,58 @@ TEST_F(InflatingScanlineSource, RowsAreThoseOfTheWholeDecode) {
     EXPECT_EQ(ReadRows(*streamed.FScanlineSource, c.Width, c.Height),
               ReadRows(*whole, c.Width, c.Height))
         << c.Name;
+  }
+}
+
+// Rows read in parts of pixels (multiples of 8, then the rest of the row)
+// and rows read past are those of the whole decode, from the streamed and
+// the kept source alike, damage included.
+TEST_F(InflatingScanlineSource, PartsAndSkippedRowsAreThoseOfTheWholeDecode) {
+  struct TCase {
+    const char* Name;
+    int Width, Height, Bits, Part;
+    bool Truncated;
+  } cases[] = {
+      {"8-bit samples in parts of 16 pixels", 37, 29, 8, 16, false},
+      {"1-bit samples, rows of odd bits, parts of 8", 45, 30, 1, 8, false},
+      {"4-bit samples in parts of 24", 61, 9, 4, 24, false},
+      {"16-bit samples in parts of 8", 20, 16, 16, 8, false},
+      {"a wide row in one large part and a small one", 70000, 3, 8, 69632, false},
+      {"a stream cut in the middle", 37, 29, 8, 16, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const size_t rowBytes = (size_t(c.Width) * 3 * size_t(c.Bits) + 7) / 8;
+    TBytes raw(rowBytes * size_t(c.Height));
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
+    TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
+    if (c.Truncated) compressed.resize(compressed.size() / 2);
+    TSampleImage image(c.Width, c.Height, c.Bits);
+    auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
+    auto whole = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+        filter->Decode(compressed), &image, 3);
+    const std::vector<std::vector<uint8_t>> expected = ReadRows(*whole, c.Width, c.Height);
+    auto streamed = TdxPDFInflatingImageScanlineSource::Create(compressed, &image, 3);
+    auto kept = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+        filter->Decode(compressed), &image, 3);
+    for (IdxPDFImageScanlineSource* source : {streamed.get(), kept.get()}) {
+      ASSERT_TRUE(source->ReadsPixelParts());
+      // Rows 0 and 1 in parts, rows 2 to 4 read past, the rest in parts.
+      for (int y = 0; y < c.Height; ++y) {
+        if (y == 2) {
+          source->SkipScanlines(3, 0);
+          y = 4;
+          continue;
+        }
+        std::vector<uint8_t> row;
+        for (int x = 0; x < c.Width; x += c.Part) {
+          std::vector<uint8_t> part(size_t(std::min(c.Part, c.Width - x)) * 3);
+          source->ReadNextPixels(part, x + c.Part >= c.Width);
+          row.insert(row.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(row, expected[size_t(y)]) << "row " << y;
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,12 +24,21 @@ struct TdxPDFImageParameters {
   bool FShouldInterpolate = false;
   TdxSize FSize;
   bool FScalable = false;
+  // The part of the image at FSize that is wanted: columns [Left, Right), rows
+  // [Top, Bottom); empty for the whole. Rows above it are read past, not built.
+  TdxRect FWindow;
 
   static TdxPDFImageParameters Create(TdxSize size, bool shouldInterpolate, bool scalable) {
-    return {false, shouldInterpolate, size, scalable};
+    return {false, shouldInterpolate, size, scalable, {}};
   }
   static TdxPDFImageParameters Null() { return {}; }
   bool IsNull() const { return FIsNull; }
+  bool HasWindow() const { return FWindow.Right > FWindow.Left && FWindow.Bottom > FWindow.Top; }
+  // The size of the rows delivered: the window's, or the whole.
+  TdxSize OutputSize() const {
+    return HasWindow() ? TdxSize{FWindow.Right - FWindow.Left, FWindow.Bottom - FWindow.Top}
+                       : FSize;
+  }
 };
 
 // Rows of a raster as a data source writes them; no source for an empty image.
@@ -89,6 +99,30 @@ class IdxPDFImageScanlineSource {
   }
   // Fills the buffer (width × GetComponentCount bytes) with the next row.
   virtual void ReadNextScanline(std::span<uint8_t> buffer) = 0;
+  // The next rows, one after another in the buffer (its size a whole number
+  // of rows); sources of narrow rows read many at a time faster.
+  virtual void ReadNextScanlines(std::span<uint8_t> buffer, int count) {
+    if (count <= 0) return;
+    const size_t rowBytes = buffer.size() / size_t(count);
+    for (int i = 0; i < count; ++i)
+      ReadNextScanline(buffer.subspan(size_t(i) * rowBytes, rowBytes));
+  }
+  // Reads past the next rows without handing them out (rowBytes: the bytes of
+  // one row). Sources that can pass rows without building them do so.
+  virtual void SkipScanlines(int64_t count, size_t rowBytes) {
+    if (count <= 0) return;
+    TBytes row(rowBytes);
+    for (int64_t i = 0; i < count; ++i) ReadNextScanline(row);
+  }
+  // Rows handed out in parts: ReadNextPixels fills the buffer with the next
+  // pixels of the current row; after the part that ends the row (rowEnd) the
+  // next row starts, whatever the row's width. Parts are whole multiples of 8
+  // pixels but for a row's last. False for sources that deliver whole rows only.
+  virtual bool ReadsPixelParts() const { return false; }
+  virtual void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) {
+    (void)rowEnd;
+    ReadNextScanline(buffer);
+  }
 };
 
 // A source that can deliver its rows again from the top.
@@ -114,8 +148,41 @@ class IdxPDFImageScanlineDecoder {
   virtual bool IsColorKeyPresent() const = 0;
   // Bytes of source data per row.
   virtual int64_t GetStride() const = 0;
-  // Decodes the row that starts at the offset into the output.
+  // Decodes the row that starts at the offset into the output; a shorter
+  // output takes the row's first pixels.
   virtual void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) = 0;
+  // Bits of one pixel's samples and pixels of a row, for rows read in parts;
+  // 0 when unknown.
+  virtual int GetBitsPerPixel() const { return 0; }
+  virtual int GetWidth() const { return 0; }
+};
+
+// Where the parts of rows read through a decoder stand: the pixel of the row
+// and the sample bytes a part of n pixels takes.
+class TdxPDFScanlinePartCursor {
+ public:
+  explicit TdxPDFScanlinePartCursor(const IdxPDFImageScanlineDecoder& decoder)
+      : FBitsPerPixel(decoder.GetBitsPerPixel()),
+        FWidth(decoder.GetWidth()),
+        FStride(decoder.GetStride()) {}
+  bool CanPart() const { return FBitsPerPixel > 0 && FWidth > 0 && FStride > 0; }
+  // The offset in the row of the next part's bytes.
+  int64_t ByteInRow() const { return std::min(FPixel * FBitsPerPixel / 8, FStride); }
+  // Moves past a part of the given pixels; the bytes it takes (the rest of
+  // the row's for the part that ends the row, as a whole row takes its stride).
+  int64_t Advance(int64_t pixels, bool rowEnd) {
+    const int64_t start = ByteInRow();
+    FPixel = std::min<int64_t>(FPixel + std::max<int64_t>(pixels, 0), INT32_MAX);
+    const int64_t end = rowEnd ? FStride : ByteInRow();
+    if (rowEnd) FPixel = 0;
+    return std::max<int64_t>(end - start, 0);
+  }
+
+ private:
+  int64_t FBitsPerPixel;
+  int64_t FWidth;
+  int64_t FStride;
+  int64_t FPixel = 0;
 };
 
 using TdxPDFImageScanlineDecoderPtr = std::shared_ptr<IdxPDFImageScanlineDecoder>;
@@ -150,7 +217,13 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
   int GetComponentCount() const override;
   bool HasAlpha() const override;
   void ReadNextScanline(std::span<uint8_t> buffer) override;
-  void Reset() override { FSourceOffset = 0; }
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
+  bool ReadsPixelParts() const override;
+  void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) override;
+  void Reset() override {
+    FSourceOffset = 0;
+    FPart = TdxPDFScanlinePartCursor(*FScanlineDecoder);
+  }
   int64_t DataSize() const { return int64_t(FSourceData->size()); }
   // A new cursor at the top over the same bytes: a kept source serves
   // several chains, on several threads, without decoding again.
@@ -162,6 +235,7 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
   std::shared_ptr<const TBytes> FSourceData;
   int64_t FSourceOffset = 0;
   TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
+  TdxPDFScanlinePartCursor FPart{*FScanlineDecoder};
 };
 
 // Rows of zlib-compressed samples without predictor, inflated as they are
@@ -182,10 +256,22 @@ class TdxPDFInflatingImageScanlineSource : public IdxPDFImageScanlineSource {
   int GetComponentCount() const override;
   bool HasAlpha() const override;
   void ReadNextScanline(std::span<uint8_t> buffer) override;
+  void ReadNextScanlines(std::span<uint8_t> buffer, int count) override;
+  // Inflated and dropped, not decoded.
+  void SkipScanlines(int64_t count, size_t rowBytes) override;
+  bool ReadsPixelParts() const override { return FPart.CanPart(); }
+  void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) override;
 
  private:
+  // The next inflated bytes into the room, through a read-ahead piece, so that
+  // narrow rows do not cost an inflate call each; fewer only at the end.
+  size_t Take(std::span<uint8_t> room);
+
   std::shared_ptr<const TBytes> FData;
   std::unique_ptr<TdxPDFInflater> FInflater;
+  TBytes FAhead;
+  size_t FAheadAt = 0;
   TBytes FRow;
   TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
+  TdxPDFScanlinePartCursor FPart;
 };

@@ -90,15 +90,16 @@ void TdxPDFByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t> ou
   const size_t pixelBytes = size_t(FComponentCount) + (FIsColorKeyPresent ? 1 : 0);
   const uint32_t largest = FStep == 2 ? 0xFFFF : 0xFF;
   const size_t rowSamples = static_cast<size_t>(FComponentCount) * static_cast<size_t>(FWidth);
-  if (!FIsColorKeyPresent && offset >= 0 && rowSamples <= output.size() &&
-      static_cast<int64_t>(rowSamples) * FStep <= size - offset) {
-    // The whole row inside the data, no key to test: the samples as they are
-    // (their high bytes for 16 bits).
+  const size_t samples = std::min(rowSamples, output.size());
+  if (!FIsColorKeyPresent && offset >= 0 &&
+      static_cast<int64_t>(samples) * FStep <= size - offset) {
+    // The row (or the part of it asked for) inside the data, no key to test:
+    // the samples as they are (their high bytes for 16 bits).
     const uint8_t* in = data.data() + offset;
     if (FStep == 1) {
-      std::copy_n(in, rowSamples, output.data());
+      std::copy_n(in, samples, output.data());
     } else {
-      for (size_t i = 0; i < rowSamples; ++i) output[i] = in[i * 2];
+      for (size_t i = 0; i < samples; ++i) output[i] = in[i * 2];
     }
     return;
   }
@@ -139,4 +140,25 @@ bool TdxPDFCommonImageScanlineSource::HasAlpha() const {
 void TdxPDFCommonImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
   FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset);
   FSourceOffset += FScanlineDecoder->GetStride();
+}
+
+void TdxPDFCommonImageScanlineSource::SkipScanlines(int64_t count, size_t) {
+  const int64_t stride = FScanlineDecoder->GetStride();
+  if (count > 0 && stride > 0)
+    FSourceOffset += std::min(count, (INT64_MAX - FSourceOffset) / stride) * stride;
+}
+
+bool TdxPDFCommonImageScanlineSource::ReadsPixelParts() const {
+  return FPart.CanPart();
+}
+
+void TdxPDFCommonImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) {
+  const int64_t pixelBytes = GetComponentCount();
+  if (pixelBytes <= 0) return;
+  const int64_t at = FPart.ByteInRow();
+  // A part past the decoder's row (a row asked wider than the image's) is
+  // left as it is, as a whole row's read leaves the buffer's rest.
+  if (FPart.Advance(int64_t(buffer.size()) / pixelBytes, rowEnd) > 0 || at == 0)
+    FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset + at);
+  if (rowEnd) FSourceOffset += FScanlineDecoder->GetStride();
 }

@@ -17,6 +17,7 @@ class TdxPDFImageScanlineDecoder : public IdxPDFImageScanlineDecoder {
   int GetComponentCount() const override { return FComponentCount; }
   bool IsColorKeyPresent() const override { return FIsColorKeyPresent; }
   int Width() const { return FWidth; }
+  int GetWidth() const override { return FWidth; }
 
  protected:
   // Whether a raw sample of component c lies inside its colour-key range.
@@ -35,6 +36,7 @@ class TdxPDFNonByteAlignedImageScanlineDecoder : public TdxPDFImageScanlineDecod
                                            int bitsPerComponent);
   int64_t GetStride() const override { return FAlignedStride; }
   void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) override;
+  int GetBitsPerPixel() const override { return FComponentCount * FBitsPerComponent; }
 
  private:
   int FBitsPerComponent;
@@ -49,6 +51,7 @@ class TdxPDFByteAlignedImageScanlineDecoder : public TdxPDFImageScanlineDecoder 
   TdxPDFByteAlignedImageScanlineDecoder(IdxPDFDocumentImage* image, int componentCount, int step);
   int64_t GetStride() const override;
   void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) override;
+  int GetBitsPerPixel() const override { return FComponentCount * FStep * 8; }
 
  private:
   int FStep;

@@ -38,10 +38,20 @@ bool IsIndexed(TdxPDFCustomColorSpace* colorSpace) {
   return colorSpace && (colorSpace->GetTypeName() == "Indexed" || colorSpace->GetTypeName() == "I");
 }
 
-bool ValidSize(TdxSize size) {
+// A size to decode at, and the width of the rows made (a part's, when only a
+// part is made: its rows are all that are held).
+bool ValidSize(TdxSize size, int rowWidth) {
   return size.Width > 0 && size.Height > 0 &&
          int64_t(size.Width) * size.Height <= TdxPDFLimits::MaxImagePixels &&
-         int64_t(size.Width) * 5 * 2 <= TdxPDFLimits::MaxImageRowBytes;
+         int64_t(rowWidth) * 5 * 2 <= TdxPDFLimits::MaxImageRowBytes;
+}
+
+bool ValidSize(TdxSize size) {
+  return ValidSize(size, size.Width);
+}
+
+bool ValidSize(const TdxPDFImageParameters& parameters) {
+  return ValidSize(parameters.FSize, parameters.OutputSize().Width);
 }
 
 }  // namespace
@@ -257,28 +267,44 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
   const TdxSize reduced{std::clamp(requested.FSize.Width, 1, width),
                         std::clamp(requested.FSize.Height, 1, height)};
   const bool interpolate = requested.FShouldInterpolate;
+  const bool scalable = int64_t(width) * height > TdxPDFLimits::ScalableImagePixels;
+  TdxPDFImageParameters result = TdxPDFImageParameters::Create(
+      scalable ? reduced : TdxSize{width, height}, interpolate, scalable);
   if (reduced.Width == width && reduced.Height == height) {
     TdxSize mask;
     if (HasStencilMask())
       mask = {FStencilMask->GetWidth(), FStencilMask->GetHeight()};
     else if (FSoftMask)
       mask = {FSoftMask->GetWidth(), FSoftMask->GetHeight()};
+    // A side of the grid longer than any bitmap holds no more than the
+    // device shows (a thin mask millions of samples long).
+    auto side = [](int length, int shown, int own) {
+      return length > TdxPDFLimits::MaxBitmapSide ? std::min(length, std::max(shown, own)) : length;
+    };
+    mask = {side(mask.Width, requested.FSize.Width, width),
+            side(mask.Height, requested.FSize.Height, height)};
     // Enlarged to its mask's finer grid, the image keeps its pixels sharp
     // unless it asks to be smoothed, as it does when drawn enlarged.
     if ((width < mask.Width || height < mask.Height) && ValidSize(mask))
-      return TdxPDFImageParameters::Create(mask, interpolate && FInterpolate, false);
+      result = TdxPDFImageParameters::Create(mask, interpolate && FInterpolate, false);
   }
-  const bool scalable = int64_t(width) * height > TdxPDFLimits::ScalableImagePixels;
-  return TdxPDFImageParameters::Create(scalable ? reduced : TdxSize{width, height}, interpolate,
-                                       scalable);
+  // A part asked of the size it is decoded at stays asked.
+  if (requested.HasWindow() && result.FSize.Width == requested.FSize.Width &&
+      result.FSize.Height == requested.FSize.Height)
+    result.FWindow = {std::max(requested.FWindow.Left, 0), std::max(requested.FWindow.Top, 0),
+                      std::min(requested.FWindow.Right, result.FSize.Width),
+                      std::min(requested.FWindow.Bottom, result.FSize.Height)};
+  return result;
 }
 
 TdxPDFImageScanlineSourcePtr TdxPDFDocumentImage::CreateInterpolator(
     TdxPDFImageScanlineSourcePtr source, const TdxPDFImageParameters& parameters) {
-  if (parameters.FSize.Width == FWidth && parameters.FSize.Height == FHeight) return source;
+  if (parameters.FSize.Width == FWidth && parameters.FSize.Height == FHeight &&
+      !parameters.HasWindow())
+    return source;
   return TdxPDFImageScanlineSourceFactory::Instance().CreateInterpolator(
       std::move(source), parameters.FSize.Width, parameters.FSize.Height, int(FWidth), int(FHeight),
-      parameters.FShouldInterpolate);
+      parameters.FShouldInterpolate, parameters.FWindow);
 }
 
 TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformation(
@@ -324,8 +350,7 @@ void TdxPDFDocumentImage::ReleaseStoredSamples() {
 
 TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateScanlineTransformation(
     const TdxPDFImageParameters& parameters) {
-  if (!IsDecodable() || !ValidSize(parameters.FSize))
-    return TdxPDFScanlineTransformationResult::Null();
+  if (!IsDecodable() || !ValidSize(parameters)) return TdxPDFScanlineTransformationResult::Null();
   TdxPDFCustomColorSpace* colorSpace = ColorSpace();
   if (FFilters.Count() == 0 && !colorSpace) return TdxPDFScanlineTransformationResult::Null();
   const int componentCount = colorSpace ? int(colorSpace->ComponentCount()) : 1;
@@ -340,8 +365,8 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateScanlineTransforma
 
 TdxPDFImageData TdxPDFDocumentImage::GetImageData(const TdxPDFImageParameters& parameters,
                                                   bool bgr) {
-  const TdxSize size = parameters.FSize;
-  if (!ValidSize(size)) return {};
+  const TdxSize size = parameters.OutputSize();
+  if (!ValidSize(parameters)) return {};
   const int width = size.Width;
   auto masked = [&](TdxPDFScanlineTransformationResult main, TdxPDFImageScanlineSourcePtr mask,
                     std::vector<double> matte) {

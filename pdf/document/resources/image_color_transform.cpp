@@ -134,7 +134,7 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::Transform(
   if (ColorComponents(*source) != SampleComponentCount(colorSpace))
     return TdxPDFScanlineTransformationResult::Null();
   const int width = image->GetWidth(), height = image->GetHeight();
-  const int targetWidth = parameters.FSize.Width, targetHeight = parameters.FSize.Height;
+  const int targetWidth = parameters.OutputSize().Width;
   TIndexed indexed;
   if (GetIndexed(colorSpace, indexed)) {
     source = AddIndexedDecode(std::move(source), image, width);
@@ -145,7 +145,7 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::Transform(
     return ConvertRows(indexed.FBase.get(), std::move(source), targetWidth);
   }
   if (IsIndexedFamily(colorSpace->GetTypeName())) return TdxPDFScanlineTransformationResult::Null();
-  if (targetWidth > width && targetHeight > height) {
+  if (parameters.FSize.Width > width && parameters.FSize.Height > height) {
     source = AddDecode(colorSpace, std::move(source), image, width);
     TdxPDFScanlineTransformationResult result = ConvertRows(colorSpace, std::move(source), width);
     if (!result.IsNull())

@@ -17,8 +17,8 @@
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
-#include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
@@ -217,6 +217,71 @@ TEST(HugeImage, ReducedStripesMatchThePeers) {
     }
   }
   EXPECT_TRUE(anyPeer);
+}
+
+// Images 1 pixel wide and 2 million high, or the other way round, of eight
+// runs alternately 0 and 200, drawn on the page a few hundred points long,
+// and drawn 4 million points long with the page showing where two runs
+// meet; and a 1 x 1 image under a soft mask of those runs. The long ones are
+// far larger than any bitmap: only the part the page shows is decoded and
+// drawn, and the mask's grid is not made longer than the page shows (they
+// were drawn as nothing). Probed against poppler (MuPDF refuses images this
+// long) away from the runs' edges.
+TEST(ThinImage, DrawnWherePopplerDrawsThem) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  constexpr int kLong = 2000000;
+  std::string runs;
+  for (int i = 0; i < 8; ++i) runs.append(kLong / 8, static_cast<char>(i % 2 ? 200 : 0));
+  const std::string gray = " /ColorSpace /DeviceGray /BitsPerComponent 8";
+  const std::string tall = "/Width 1 /Height 2000000" + gray;
+  const std::string wide = "/Width 2000000 /Height 1" + gray;
+  struct TCase {
+    const char* Name;
+    std::string Entries;
+    const char* Matrix;
+    std::vector<std::pair<int, int>> Probes;
+    bool Masked = false;
+  } cases[] = {
+      {"tall, on the page", tall, "40 0 0 400 100 100", {{120, 317}, {120, 367}, {120, 617}}},
+      {"wide, on the page", wide, "400 0 0 40 100 100", {{125, 672}, {175, 672}, {475, 672}}},
+      // Run 6 meets run 5 at a quarter of the height from the bottom: y 400.
+      {"tall, 4 million points high",
+       tall,
+       "40 0 0 4000000 100 -999600",
+       {{120, 300}, {120, 380}, {120, 420}, {120, 500}}},
+      // Run 2 meets run 3 at a quarter of the width: x 300.
+      {"wide, 4 million points wide",
+       wide,
+       "4000000 0 0 40 -999700 100",
+       {{250, 672}, {290, 672}, {310, 672}, {350, 672}}},
+      {"a pixel under a tall soft mask",
+       "/Width 1 /Height 1" + gray + " /SMask 11 0 R",
+       "40 0 0 400 100 100",
+       {{120, 317}, {120, 367}, {120, 617}, {120, 667}},
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes file =
+        c.Masked
+            ? PageFile("612 792", std::string("q ") + c.Matrix + " cm /Im Do Q", c.Entries,
+                       std::string(1, '\x40'), tall, runs)
+            : PageFile("612 792", std::string("q ") + c.Matrix + " cm /Im Do Q", c.Entries, runs);
+    TdxPDFDocument document;
+    TMemoryStream stream(file);
+    document.LoadFromStream(stream);
+    auto bitmap =
+        TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
+    ASSERT_TRUE(bitmap);
+    RenderAgreement::TGrayImage peer = PeerImage("pdftoppm", file);
+    ASSERT_EQ(peer.Width, bitmap->Width());
+    int covered = 0;
+    for (const auto& [x, y] : c.Probes) {
+      EXPECT_NEAR(dxGetRed(bitmap->GetPixel(x, y)), peer.At(x, y), 8) << "at " << x << "," << y;
+      covered += peer.At(x, y) < 250;
+    }
+    EXPECT_GT(covered, 0) << "the probes miss the image";
+  }
 }
 
 }  // namespace
