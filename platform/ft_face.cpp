@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
+#include FT_ADVANCES_H
 
 #include <atomic>
 #include <cmath>
@@ -155,6 +156,17 @@ std::string TdxFTFace::GetGlyphName(uint32_t glyph) const {
   char name[128] = {};
   if (FT_Get_Glyph_Name(FLookup->Face, glyph, name, sizeof name) != 0) return {};
   return name;
+}
+
+bool TdxFTFace::TryGetGlyphAdvance(uint32_t glyph, double& advance) const {
+  std::lock_guard lock(FLock);
+  FT_Face face = FLookup->Face;
+  if (face->units_per_EM == 0 || glyph >= static_cast<FT_ULong>(face->num_glyphs)) return false;
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_TRANSFORM, &units) != 0)
+    return false;
+  advance = static_cast<double>(units) * 1000.0 / face->units_per_EM;
+  return std::isfinite(advance);
 }
 
 TdxFTFace::TGlyphMask TdxFTFace::RenderGlyph(const double (&matrix)[4], uint32_t glyph) const {

@@ -45,6 +45,9 @@ class TdxFTFace {
   uint32_t GetGlyphIndexByCode(TdxFTCharMap map, uint32_t code) const;
   // The program's name of a glyph; empty when it names none.
   std::string GetGlyphName(uint32_t glyph) const;
+  // The glyph's horizontal advance in thousandths of an em, as the program
+  // states it (a TrueType program's hmtx); false when it tells none.
+  bool TryGetGlyphAdvance(uint32_t glyph, double& advance) const;
   const std::string& FamilyName() const { return FFamilyName; }
   // Unique in the process, never reused: a key for caches that outlive faces.
   uint64_t Id() const { return FId; }

@@ -14,8 +14,10 @@
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/fonts/font_descriptors.h"
+#include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/standard_fonts.h"
+#include "platform/ft_face.h"
 
 namespace {
 
@@ -68,7 +70,9 @@ void TdxPDFSimpleFont::DoRead(TdxPDFDictionary* dictionary) {
   double missing = MissingWidth();
   for (size_t index : FMissingEntries) FWidths[index] = missing;
   // Without widths every glyph would be set at one place; other readers
-  // advance by the font that stands in for it. Needs the descriptor.
+  // advance by the font's own program, else by the font that stands in for
+  // it. Needs the descriptor.
+  if (FWidths.empty() && TakesProgramWidths()) AssignProgramWidths();
   if (FWidths.empty() && TakesSubstituteWidths())
     if (const TdxPDFStandardFontWidthTable* table =
             TdxPDFSimpleFontDefaultWidths::Instance().GetDefaultWidthsDictionary(
@@ -97,6 +101,25 @@ std::string TdxPDFSimpleFont::SubstituteWidthsFontName() const {
                 : (italic ? "Times-Italic" : "Times-Roman");
   return bold ? (italic ? "Helvetica-BoldOblique" : "Helvetica-Bold")
               : (italic ? "Helvetica-Oblique" : "Helvetica");
+}
+
+void TdxPDFSimpleFont::AssignProgramWidths() {
+  if (!FontDescriptor()) return;
+  std::shared_ptr<const TdxPDFFontFacade> facade;
+  TdxPDFUtils::RunOptional([&] { facade = TdxPDFFontFacade::Get(this); });
+  if (!facade || facade->IsSubstitute() || !facade->Face()) return;
+  const TdxFTFace& face = *facade->Face();
+  // The widths list no codes: every code of the font gets its glyph's.
+  std::vector<double> widths;
+  widths.reserve(TdxPDFLimits::MaxSimpleFontCode + 1);
+  for (uint32_t code = 0; code <= TdxPDFLimits::MaxSimpleFontCode; ++code) {
+    double width = 0;
+    face.TryGetGlyphAdvance(facade->GetGlyphIndex({}, code), width);
+    widths.push_back(width);
+  }
+  FWidthsFirstChar = 0;
+  FUseDefaultWidths = true;
+  FWidths = std::move(widths);
 }
 
 void TdxPDFSimpleFont::AssignStandardWidths(const TdxPDFStandardFontWidthTable& table) {

@@ -36,8 +36,15 @@ class TdxPDFSimpleFont : public TdxPDFCustomFont {
   // Whether a font without widths of its own that is no standard font takes
   // those of the standard font that stands in for it.
   virtual bool TakesSubstituteWidths() const { return false; }
+  // Whether a font without widths of its own advances by its embedded
+  // program's glyphs (before any substitute's widths).
+  virtual bool TakesProgramWidths() const { return false; }
 
  private:
+  // Every code's width from the glyph the embedded program draws it with, in
+  // thousandths of an em; nothing without a program that can be read. Not
+  // written back.
+  void AssignProgramWidths();
   // The codes' widths from the table, by their glyph names; not written back.
   void AssignStandardWidths(const TdxPDFStandardFontWidthTable& table);
   // The standard font whose widths stand in: the name without its subset
@@ -60,6 +67,8 @@ class TdxPDFTrueTypeFont : public TdxPDFSimpleFont {
 
  protected:
   RefPtr<TdxPDFCustomFontDescriptor> CreateFontDescriptor() override;
+  bool TakesSubstituteWidths() const override { return true; }
+  bool TakesProgramWidths() const override { return true; }
 };
 
 class TdxPDFType1Font : public TdxPDFSimpleFont {

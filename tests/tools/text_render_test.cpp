@@ -137,6 +137,29 @@ TEST(TextRendering, EmbeddedTrueTypeProgramDrawsItsGlyphs) {
   ExpectPeersAgree(drawn);
 }
 
+// A TrueType font without /Widths advances by its program's glyphs (hmtx),
+// as mutool draws it (pdftoppm sets Helvetica's widths there), instead of
+// drawing every glyph at the start: the "o" of "Hello" starts near 89.
+TEST(TextRendering, TrueTypeProgramWithoutWidthsAdvancesByItsGlyphs) {
+  std::string program = MakeDejaVuSubset("Helo");
+  if (program.empty()) GTEST_SKIP() << "no DejaVu Sans or fontTools";
+  std::string file = WriteTextPage(
+      "truetype-no-widths.pdf", "BT /F1 40 Tf 10 30 Td (Hello) Tj ET",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Embedded /Encoding /WinAnsiEncoding "
+      "/FontDescriptor 6 0 R >>",
+      program);
+  TDrawn drawn = Draw(file);
+  ASSERT_FALSE(drawn.Image.IsEmpty());
+  EXPECT_LT(Darkest(drawn.Image, 88, 34, 93, 48), 80);     // the o's left side
+  EXPECT_EQ(Darkest(drawn.Image, 115, 0, 200, 100), 255);  // nothing after the run
+  if (RenderAgreement::PeersAvailable()) {
+    EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
+  }
+  auto text = RunTool("text " + Quote(file));
+  EXPECT_EQ(text.Status, 0) << text.Err;
+  EXPECT_NE(text.Out.find("Hello"), std::string::npos) << text.Out;
+}
+
 TEST(TextRendering, RenderingModes) {
   struct TCase {
     const char* Name;

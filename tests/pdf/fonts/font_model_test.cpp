@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -139,13 +142,23 @@ const TFontCase kFontCases[] = {
      99,
      ".notdef",
      {}},
+    // A TrueType font without widths or program advances by Helvetica's.
     {"SimpleFontIdentityName",
      "<< /Subtype /TrueType /BaseFont /F /Encoding /Identity-H >>",
      "TrueTypeFont",
      0x41,
-     0,
+     667,
      "A",
-     {"-Encoding"}},
+     {"-Encoding", "-Widths"}},
+    // Serif and bold by the descriptor: Times-Bold's widths stand in.
+    {"TrueTypeWithoutWidthsOrProgram",
+     "<< /Subtype /TrueType /BaseFont /Georgia /Encoding /WinAnsiEncoding "
+     "/FontDescriptor << /Flags 34 /FontWeight 700 >> >>",
+     "TrueTypeFont",
+     0x41,
+     722,
+     "A",
+     {"-Widths"}},
     // A Type 1 font of another name without widths advances by Helvetica's.
     {"BaseEncodingOfOtherKind",
      "<< /Subtype /Type1 /BaseFont /F /Encoding << /BaseEncoding 5 /Differences [65 /x] >> >>",
@@ -219,6 +232,53 @@ TEST_F(TFontTest, WidthsResolveReferencesAndNonNumbersAreMissing) {
   EXPECT_DOUBLE_EQ(font->GetCharacterWidth(35), 300);
   EXPECT_DOUBLE_EQ(font->GetCharacterWidth(36), 111);
   EXPECT_EQ(font->AvgGlyphWidth(), 350);
+}
+
+// A TrueType font without /Widths advances by the glyphs of its embedded
+// program (hmtx, in thousandths of an em), every code whatever FirstChar and
+// LastChar say, as mutool sets it; a program that cannot be read leaves the
+// standard widths of the font standing in. Neither is written back.
+TEST_F(TFontTest, TrueTypeWithoutWidthsAdvancesByItsProgram) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no DejaVu Sans";
+  std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string length = std::to_string(program.size());
+  Add(7,
+      "<< /Length " + length + " /Length1 " + length + " >>\nstream\n" + program + "\nendstream");
+  Add(8, "<< /Length 17 /Length1 17 >>\nstream\nnot a font at all\nendstream");
+  auto font = [&](int file, const std::string& entries) {
+    return Font("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans " + entries +
+                " /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName "
+                "/DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent "
+                "928 /Descent -236 /CapHeight 700 /StemV 80 /FontFile2 " +
+                std::to_string(file) + " 0 R >> >>");
+  };
+  for (const std::string& entries : {std::string(), std::string("/FirstChar 72 /LastChar 72")}) {
+    SCOPED_TRACE(entries);
+    RefPtr<TdxPDFCustomFont> embedded = font(7, entries);
+    ASSERT_NE(embedded, nullptr);
+    // DejaVu Sans in 2048 units: H 1540, e 1260, l 569, o 1253, space 651.
+    EXPECT_NEAR(embedded->GetCharacterWidth('H'), 1540 * 1000.0 / 2048, 0.01);
+    EXPECT_NEAR(embedded->GetCharacterWidth('e'), 1260 * 1000.0 / 2048, 0.01);
+    EXPECT_NEAR(embedded->GetCharacterWidth('l'), 569 * 1000.0 / 2048, 0.01);
+    EXPECT_NEAR(embedded->GetCharacterWidth('o'), 1253 * 1000.0 / 2048, 0.01);
+    EXPECT_NEAR(embedded->GetCharacterWidth(' '), 651 * 1000.0 / 2048, 0.01);
+    // The recognition of text reads the same widths.
+    std::unique_ptr<TdxPDFFontData> data = TdxPDFFontData::CreateFontData(embedded.get());
+    EXPECT_NEAR(data->GetWidth('o'), 1253 * 1000.0 / 2048, 0.01);
+    RefPtr<TdxPDFWriterDictionary> written = Write(embedded.get());
+    ASSERT_NE(written, nullptr);
+    EXPECT_FALSE(written->Contains("Widths"));
+  }
+  // Listed widths stay what they say, also for codes they leave out.
+  RefPtr<TdxPDFCustomFont> listed = font(7, "/FirstChar 72 /LastChar 72 /Widths [700]");
+  ASSERT_NE(listed, nullptr);
+  EXPECT_DOUBLE_EQ(listed->GetCharacterWidth('H'), 700);
+  EXPECT_DOUBLE_EQ(listed->GetCharacterWidth('o'), 0);
+  RefPtr<TdxPDFCustomFont> unreadable = font(8, "");
+  ASSERT_NE(unreadable, nullptr);
+  EXPECT_DOUBLE_EQ(unreadable->GetCharacterWidth('H'), 722);  // Helvetica's
+  EXPECT_FALSE(Write(unreadable.get())->Contains("Widths"));
 }
 
 TEST_F(TFontTest, CompositeWidths) {
