@@ -55,6 +55,7 @@ TdxPDFInteractiveForm::~TdxPDFInteractiveForm() = default;
 void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary.reset(dictionary);
   FFields.clear();
+  FUnlistedFields.clear();
   FSkippedFieldCount = 0;
   FWidgetPagesRead = false;
   FWidgetPages.clear();
@@ -82,7 +83,9 @@ void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
     if (!state.Dictionaries.count(widget)) unreached.push_back(ElementFor(widget));
   if (unreached.empty()) return;
   tops = TopLevelFields(unreached, state);
+  const size_t listedCount = FFields.size();
   ReadKids(tops.get(), nullptr, {}, 0, state);
+  for (size_t i = listedCount; i < FFields.size(); ++i) FUnlistedFields.insert(FFields[i].get());
   // Kids found so under a parent read before.
   for (const auto& [parent, kids] : state.AdoptedKids) {
     auto read = state.Fields.find(parent);
@@ -358,6 +361,7 @@ void TdxPDFInteractiveForm::RemoveFromTree(TdxPDFInteractiveFormField* field) {
                       Without(repository, KidsOf(repository, parent, made), field->Dictionary()));
   } else {
     FFields.erase(std::remove(FFields.begin(), FFields.end(), keep), FFields.end());
+    FUnlistedFields.erase(field);
     if (FDictionary)
       FDictionary->Add("Fields", Without(repository, FieldsArray(), field->Dictionary()));
   }
@@ -447,6 +451,23 @@ void TdxPDFInteractiveForm::Add(TdxPDFInteractiveFormField* field) {
     FDictionary->Add("Fields", fields);
   }
   Changed({dcModified, dcInteractiveLayer});
+}
+
+void TdxPDFInteractiveForm::ListChangedField(TdxPDFInteractiveFormField* field) {
+  if (FUnlistedFields.empty() || !field || field->Form() != this) return;
+  TdxPDFInteractiveFormField* top = field;
+  for (int depth = 0; top->ParentField() && depth <= TdxPDFLimits::MaxFieldDepth; ++depth)
+    top = top->ParentField();
+  if (FUnlistedFields.erase(top) == 0 || !top->Dictionary()) return;
+  if (!FDictionary) {
+    if (auto* catalog = dynamic_cast<TdxPDFCatalog*>(Parent()))
+      FDictionary.reset(catalog->EnsureAcroForm());
+    if (!FDictionary) return;
+  }
+  // A new array: one shared with other dictionaries of the file stays as it is.
+  RefPtr<TdxPDFArray> fields = Without(GetRepository(), FieldsArray(), top->Dictionary());
+  fields->Add(ElementFor(top->Dictionary()));
+  FDictionary->Add("Fields", fields);
 }
 
 RefPtr<TdxPDFInteractiveFormField> TdxPDFInteractiveForm::AddTextField(

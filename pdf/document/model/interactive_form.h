@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/base/geometry/pdf_rectangle.h"
@@ -62,6 +63,10 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   // Puts a new field into the tree and its dictionary into /Fields or its
   // parent's /Kids (each once).
   void Add(TdxPDFInteractiveFormField* field);
+  // A field whose value changed: when its top-most ancestor was read from a
+  // widget /Fields does not reach, that ancestor goes into /Fields (made
+  // when missing), so that other readers find the field in the saved file.
+  void ListChangedField(TdxPDFInteractiveFormField* field);
   // Takes the field (and a parent left without kids) out of the tree and its
   // widgets off their pages; with flatten their appearances are drawn into
   // the pages first. Nothing for a field that is not in this form.
@@ -105,6 +110,8 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   TdxPDFXFAForm FXFAForm;
   int FSkippedFieldCount = 0;
   int FFactoryGeneration = 0;
+  // Top-level fields read from widgets /Fields does not reach, not listed yet.
+  std::unordered_set<const TdxPDFInteractiveFormField*> FUnlistedFields;
   bool FWidgetPagesRead = false;
   std::unordered_map<const TdxPDFDictionary*, TdxPDFPage*> FWidgetPages;
   std::vector<RefPtr<TdxPDFDictionary>> FPageAnnotations;

@@ -36,6 +36,7 @@ void TdxPDFInteractiveFormField::HookEditValue() {
     FEditValueChanged = true;
     // The dictionary follows at once: a save or a new read of the form finds the value.
     WriteValue();
+    if (FForm) FForm->ListChangedField(this);
   };
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "pdf/interactive/interactive_form_choice_field.h"
 #include "pdf/interactive/interactive_form_field_kinds.h"
 #include "pdf/interactive/interactive_form_text_field.h"
+#include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -365,6 +369,87 @@ TEST(InteractiveFormTest, FieldsOutsideTheFieldsArrayAreFound) {
   fixture.Form = fixture.Document.Catalog()->InteractiveForm();
   ASSERT_NE(fixture.Find("veg"), nullptr);
   EXPECT_EQ(fixture.Find("veg")->Kids().size(), 1u);
+}
+
+// A field read from a widget /Fields does not reach goes into /Fields (its
+// top-most field; /Fields made anew when it is no array) once its value
+// changes, so that readers following /Fields alone (qpdf, pdftk) find it in
+// the saved file; a save without changes leaves /Fields as it was, and so
+// does a recovered field that keeps its value ("veg" unless listed).
+TEST(InteractiveFormTest, AChangedFieldOutsideTheFieldsArrayIsListedWhenSaved) {
+  const std::vector<std::pair<int, std::string>> objects = {
+      {10, "<< /FT /Btn /Ff 49152 /T (veg) /V /B /Kids [11 0 R] >>"},
+      {11, Widget("/Parent 10 0 R /AS /B /AP << /N << /B 90 0 R /Off 90 0 R >> >>")},
+      {20, Widget("/FT /Tx /T (text) /V (hi)")},
+      {30, "<< /T (group) /Kids [31 0 R] >>"},
+      {31, Widget("/FT /Tx /T (inner) /Parent 30 0 R /V (x)")},
+      {90, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >> stream\n\nendstream"}};
+  const std::string annots = "11 0 R 20 0 R 31 0 R";
+  auto save = [](TdxPDFDocument& document) {
+    TMemoryStream stream;
+    document.SaveToStream(stream);
+    return stream.Bytes();
+  };
+  // The names of the saved form's /Fields elements.
+  auto listed = [](const TBytes& bytes) {
+    TdxPDFDocument document;
+    document.LoadFromBytes(bytes);
+    std::vector<std::string> names;
+    for (TdxPDFDictionary* field : document.Catalog()->GetFields())
+      names.push_back(TdxPDFNavigationUtils::GetText(document.Repository(), field, "T"));
+    return names;
+  };
+  struct TCase {
+    const char* Fields;
+    std::vector<std::string> Unchanged, Changed;
+  };
+  const TCase cases[] = {{"[10 0 R]", {"veg"}, {"veg", "text", "group"}},
+                         {"[]", {}, {"text", "group"}},
+                         {"/potato", {}, {"text", "group"}},
+                         {"[10 0 R 20 0 R]", {"veg", "text"}, {"veg", "text", "group"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fields);
+    TFormFixture fixture;
+    fixture.Load(FormDocumentWithFields(c.Fields, objects, annots));
+    EXPECT_EQ(listed(save(fixture.Document)), c.Unchanged);
+    // A value set to what it is already changes nothing.
+    fixture.Find("text")->SetEditValue("hi");
+    EXPECT_EQ(listed(save(fixture.Document)), c.Unchanged);
+    fixture.Find("text")->SetEditValue("changed");
+    fixture.Find("group.inner")->SetEditValue("y");
+    const TBytes saved = save(fixture.Document);
+    EXPECT_EQ(listed(saved), c.Changed);
+    // Read again, each field once, with its new value.
+    TFormFixture reread;
+    reread.Load(saved);
+    ASSERT_EQ(reread.Form->Fields().size(), 3u);
+    ASSERT_NE(reread.Find("text"), nullptr);
+    EXPECT_EQ(reread.Find("text")->EditValueText(), "changed");
+    ASSERT_NE(reread.Find("group.inner"), nullptr);
+    EXPECT_EQ(reread.Find("group.inner")->EditValueText(), "y");
+    // The peers that read /Fields alone see the fields.
+    const std::string file = ::testing::TempDir() + "qv_listed_fields.pdf";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.data()),
+               static_cast<std::streamsize>(saved.size()));
+    if (TestProcess::QpdfAvailable()) {
+      TestProcess::TResult qpdf =
+          TestProcess::Run("qpdf --json=2 --json-key=acroform " + TestProcess::Quote(file));
+      EXPECT_NE(qpdf.Out.find("\"fullname\": \"text\""), std::string::npos) << qpdf.Out;
+      EXPECT_NE(qpdf.Out.find("\"fullname\": \"group.inner\""), std::string::npos);
+      // Only "veg" stays outside /Fields when it was.
+      const bool vegListed =
+          std::find(c.Changed.begin(), c.Changed.end(), "veg") != c.Changed.end();
+      EXPECT_EQ(qpdf.Err.find("not reachable") == std::string::npos, vegListed) << qpdf.Err;
+    }
+    TestProcess::TResult pdftk =
+        TestProcess::Run("pdftk " + TestProcess::Quote(file) + " dump_data_fields 2>/dev/null");
+    if (pdftk.Status == 0) {
+      EXPECT_NE(pdftk.Out.find("FieldName: text\n"), std::string::npos) << pdftk.Out;
+      EXPECT_NE(pdftk.Out.find("FieldName: group.inner\n"), std::string::npos);
+      EXPECT_NE(pdftk.Out.find("FieldValue: changed\n"), std::string::npos);
+    }
+  }
 }
 
 // A radio group shows what its kids show when /V is missing or names no
