@@ -1,8 +1,10 @@
 #include "viewer/viewer_document_state.h"
 
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/scope_exit.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/viewer_text_search.h"
 
 TdxPDFViewerDocumentState::TdxPDFViewerDocumentState(TdxPDFDocument* document,
                                                      TdxPDFCustomViewer* viewer)
@@ -60,6 +62,14 @@ void TdxPDFViewerDocumentState::Update(TdxPDFDocumentChanges changes) {
     // An edited field: hits and the selection no longer match the page.
     FViewer->Highlights().Clear();
     FViewer->Selection().Clear();
+    // The pages' recognised text holds the old values, however they were
+    // set (the editor, the form's fields, an import of form data): a search
+    // starts anew and the text is recognised again when next asked for.
+    if (TdxPDFViewerTextSearch* search = FViewer->TextSearch(); search && !search->IsSearching())
+      search->ResetSearch();
+    if (TdxPDFDocument* document = Document(); document && document->Catalog())
+      if (TdxPDFPageList* pages = document->Catalog()->Pages())
+        for (int i = 0; i < pages->Count(); ++i) pages->GetPage(i)->PackRecognizedContent();
     FViewer->viewport()->update();
   }
 }

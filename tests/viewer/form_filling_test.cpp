@@ -11,8 +11,9 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/field_appearance_updaters.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
 #include "pdf/interactive/form.h"
+#include "pdf/interactive/interactive_form_field_kinds.h"
+#include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
 #include "tests/support/render_agreement.h"
@@ -25,6 +26,7 @@
 #include "viewer/tab_navigation_controller.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_page.h"
+#include "viewer/viewer_text_search.h"
 
 namespace {
 
@@ -387,6 +389,57 @@ int DarkPixels(const QImage& image, const QRect& rect) {
   for (int y = rect.top(); y <= rect.bottom(); ++y)
     for (int x = rect.left(); x <= rect.right(); ++x) count += qGray(image.pixel(x, y)) < 128;
   return count;
+}
+
+// Values set through the form rather than the editor (a field's setter, an
+// import of form data, a reset) reach the page as the editor's do: a search
+// finds the new value and not the old one, and the page is drawn anew.
+TEST_F(FormFilling, ValuesSetThroughTheFormAreSearchedAndDrawn) {
+  TdxPDFInteractiveFormFieldKinds::Register();
+  FViewer.OptionsForm()->SetFocusRect(false);
+  FViewer.SetZoomFactor(100);
+  FViewer.TextSearch()->OnShowMessage = [](const QString&) {};
+  auto found = [&](const std::u16string& text) {
+    TdxPDFDocumentTextSearchResult result;
+    FViewer.TextSearch()->Find(text, result, {});
+    return result.Status == tssFound;
+  };
+  auto current = [&] {
+    return FViewer.Renderer()->Storage().IsCached(0, FViewer.GetRenderFactor(0));
+  };
+  At(0, 110, 255);
+  ASSERT_TRUE(QTest::qWaitFor(current, 20000));
+  QRect field = FViewer.ToViewerRect(0, TdxRectF(20, 270, 200, 240)).toAlignedRect();
+  QRect tail = field.adjusted(field.width() / 3, 4, -4, -4);
+  auto drawn = [&] {
+    QCoreApplication::processEvents();
+    return DarkPixels(FViewer.viewport()->grab().toImage(), tail);
+  };
+  const int before = drawn();
+  // Searched first, so that the search holds the page's text when it changes.
+  EXPECT_FALSE(found(u"Zebra"));
+  Form().GetTextField("name")->SetText("Zebra crossing wide");
+  EXPECT_TRUE(found(u"Zebra"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current() && drawn() > before + 20; }, 20000));
+  const std::string xfdf =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\">"
+      "<fields><field name=\"name\"><value>Quokka</value></field></fields></xfdf>";
+  TMemoryStream stream(TBytes(xfdf.begin(), xfdf.end()));
+  Form().LoadDataFromStream(stream);
+  ASSERT_EQ(Value("name"), "Quokka");
+  EXPECT_TRUE(found(u"Quokka"));
+  EXPECT_FALSE(found(u"Zebra"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current() && drawn() < before + 20; }, 20000));
+  Form().Reset();
+  EXPECT_FALSE(found(u"Quokka"));
+  // And through the editor.
+  Press(At(0, 110, 255));
+  ASSERT_NE(Editing().Editor(), nullptr);
+  Keys("Walrus");
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Escape);
+  ASSERT_EQ(Value("name"), "Walrus");
+  EXPECT_TRUE(found(u"Walrus"));
 }
 
 TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
