@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,20 +29,26 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // The rule of bench/first_page_on_screen: gray levels (the mean of red,
-// green and blue) above 250 on more than 100000 pixels, below 100 on more than 300.
+// green and blue) above 250 on more than 100000 pixels, and more than 20
+// marks: pixels below 100 with white two pixels to the left and to the
+// right, as in the strokes of text ("Page 1" alone makes some 40). The
+// frame of a page not drawn yet (white inside, a dark line on its edges)
+// has none, though it has a thousand dark pixels.
 bool PageShown(const XImage* image) {
-  long white = 0, dark = 0;
+  long white = 0, marks = 0;
+  std::vector<int> gray(image->width);
   for (int y = kTop; y < image->height - kBottomMargin; ++y) {
     const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
                       static_cast<long>(y) * image->bytes_per_line;
     for (int x = 0; x < image->width; ++x) {
       const unsigned char* pixel = row + x * 4;
-      int gray = (pixel[0] + pixel[1] + pixel[2]) / 3;
-      white += gray > 250;
-      dark += gray < 100;
+      gray[x] = (pixel[0] + pixel[1] + pixel[2]) / 3;
+      white += gray[x] > 250;
     }
+    for (int x = 2; x + 2 < image->width; ++x)
+      marks += gray[x] < 100 && gray[x - 2] > 250 && gray[x + 2] > 250;
   }
-  return white > 100000 && dark > 300;
+  return white > 100000 && marks > 20;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ class QAction;
 class QString;
 class QWidget;
 class TdxPDFDocument;
+class TdxPDFDocumentPreload;
 
 // What the main window asks of the control that shows the document. The
 // window talks only to this, so the page view behind it can change.
@@ -20,6 +21,11 @@ class IqvDocumentArea {
   // Raises the engine's exception when the file cannot be loaded; the area is
   // then empty.
   virtual void LoadFromFile(const std::string& fileName) = 0;
+  // The document a preload read for its file; false, with nothing done,
+  // when it has none (the file is then loaded as usual).
+  virtual bool LoadPreloaded(TdxPDFDocumentPreload& preload) = 0;
+  // While a document is on its way the area shows none, and no text saying so.
+  virtual void SetDocumentAwaited(bool value) = 0;
   virtual void Clear() = 0;
   virtual bool IsDocumentLoaded() const = 0;
   virtual TdxPDFDocument* Document() = 0;

@@ -26,6 +26,7 @@
 #include "shell/ribbon.h"
 #include "shell/viewer_document_area.h"
 #include "shell/viewer_texts.h"
+#include "viewer/document_preload.h"
 #include "viewer/viewer_icons.h"
 
 namespace {
@@ -144,6 +145,7 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
 }
 
 TFormPDF::~TFormPDF() {
+  DropPreload();
   TqvViewerTexts::Clear();
 }
 
@@ -205,7 +207,10 @@ void TFormPDF::CreateActions() {
     std::string name = FDialogs->GetOpenFileName(this, "PDF Document (*.pdf)");
     if (!name.empty()) OpenDocumentFile(name);
   });
-  connect(Action("ViewerCloseDocument"), &QAction::triggered, this, [this] { FViewer->Clear(); });
+  connect(Action("ViewerCloseDocument"), &QAction::triggered, this, [this] {
+    DropPreload();
+    FViewer->Clear();
+  });
   // The window's own parts follow every command of the viewer.
   for (const TViewerAction& entry : ViewerActions)
     connect(Action(entry.Name), &QAction::triggered, this, [this] { UpdateViewerActions(); });
@@ -564,9 +569,49 @@ void TFormPDF::OpenDocument() {
 
 void TFormPDF::OpenDocumentFile(const std::string& fileName) {
   if (fileName.empty()) return;
+  // The file opened now wins over one still being read.
+  DropPreload();
+  OpenDocumentWith(fileName, [&] { FViewer->LoadFromFile(fileName); });
+}
+
+void TFormPDF::OpenDocumentFile(const std::string& fileName,
+                                std::unique_ptr<TdxPDFDocumentPreload> preload) {
+  if (!preload || fileName.empty() || preload->FileName() != fileName) {
+    OpenDocumentFile(fileName);
+    return;
+  }
+  DropPreload();
+  FPreload = std::move(preload);
+  // As during a load: the wait cursor, and no "no pages" text.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FViewer->SetDocumentAwaited(true);
+  FPreload->WhenDone(this, [this] { OpenPreloaded(); });
+}
+
+void TFormPDF::OpenPreloaded() {
+  if (!FPreload) return;
+  std::unique_ptr<TdxPDFDocumentPreload> preload = std::move(FPreload);
+  FViewer->SetDocumentAwaited(false);
+  QApplication::restoreOverrideCursor();
+  const std::string fileName = preload->FileName();
+  // A file the preload could not read is loaded as usual: its password
+  // prompt, its reason for failing.
+  OpenDocumentWith(fileName, [&] {
+    if (!FViewer->LoadPreloaded(*preload)) FViewer->LoadFromFile(fileName);
+  });
+}
+
+void TFormPDF::DropPreload() {
+  if (!FPreload) return;
+  FPreload.reset();
+  FViewer->SetDocumentAwaited(false);
+  QApplication::restoreOverrideCursor();
+}
+
+void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<void()>& load) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    FViewer->LoadFromFile(fileName);
+    load();
     QApplication::restoreOverrideCursor();
     // A page tree without a page leaves nothing to show: the file fails to
     // open as any unreadable file does, with the reason.
@@ -590,6 +635,7 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName) {
 
 void TFormPDF::CloseDocument() {
   if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+  DropPreload();
   FViewer->Clear();
   FDesigner->Modified = false;
   FDesigner->FileName.clear();

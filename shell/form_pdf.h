@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class TqvGalleryControl;
 class TqvKeyStatePanel;
 class TqvRibbon;
 class TqvRibbonTab;
+class TdxPDFDocumentPreload;
 
 // The main window: the ribbon with its commands, the backstage view with the
 // recent files and the settings, the document area and the status bar. Its
@@ -49,6 +51,13 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   void InitForm();
   void OpenDocument();
   void OpenDocumentFile(const std::string& fileName);
+  // The same with what a preload read for the file, taken once the preload
+  // is done (at once when it is); the window shows no document meanwhile.
+  // A preload of another file is dropped. Opening or closing a document in
+  // the meantime drops the preload.
+  void OpenDocumentFile(const std::string& fileName,
+                        std::unique_ptr<TdxPDFDocumentPreload> preload);
+  bool IsDocumentPreloading() const { return FPreload != nullptr; }
   void CloseDocument();
   bool SaveDocument();
   bool SaveDocumentAs();
@@ -100,6 +109,11 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // The language table's text of the code, then the reason.
   void ShowErrorDialogs(const char* code, const QString& reason);
   void LoadRecentFiles();
+  // The open steps around the load: the failed-open dialogs, the recent
+  // list, the page label.
+  void OpenDocumentWith(const std::string& fileName, const std::function<void()>& load);
+  void OpenPreloaded();
+  void DropPreload();
   QString Text(const char* code) const;
 
   std::unique_ptr<TqvFormDialogs> FDialogs;
@@ -124,4 +138,5 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   QMenu* FViewerPopupMenu = nullptr;
   TqvKeyStatePanel* FKeyState = nullptr;
   std::vector<std::pair<QAction*, int>> FFixedZooms;
+  std::unique_ptr<TdxPDFDocumentPreload> FPreload;
 };

@@ -80,6 +80,16 @@ void TqvViewerDocumentArea::LoadFromFile(const std::string& fileName) {
   if (OnSelectedPageChanged) OnSelectedPageChanged();
 }
 
+bool TqvViewerDocumentArea::LoadPreloaded(TdxPDFDocumentPreload& preload) {
+  if (!FViewer->LoadPreloaded(preload)) return false;
+  if (OnSelectedPageChanged) OnSelectedPageChanged();
+  return true;
+}
+
+void TqvViewerDocumentArea::SetDocumentAwaited(bool value) {
+  FViewer->SetDocumentAwaited(value);
+}
+
 void TqvViewerDocumentArea::Clear() {
   FViewer->Clear();
   if (OnSelectedPageChanged) OnSelectedPageChanged();

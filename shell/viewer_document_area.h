@@ -20,6 +20,8 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   TdxPDFViewer* Viewer() const { return FViewer; }
   QWidget* Widget() override;
   void LoadFromFile(const std::string& fileName) override;
+  bool LoadPreloaded(TdxPDFDocumentPreload& preload) override;
+  void SetDocumentAwaited(bool value) override;
   void Clear() override;
   bool IsDocumentLoaded() const override;
   TdxPDFDocument* Document() override;

@@ -21,6 +21,7 @@
 #include "viewer/dialogs/dialog_strings.h"
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/document_hit_test.h"
+#include "viewer/document_preload.h"
 #include "viewer/editing_controller.h"
 #include "viewer/find_panel.h"
 #include "viewer/hyperlink_view_info.h"
@@ -103,8 +104,9 @@ TdxPDFCustomViewer::~TdxPDFCustomViewer() {
 
 void TdxPDFCustomViewer::BeginDocumentLoading() {
   FIsDocumentLoading = true;
-  // The picture on screen stays while the load (and its password prompt) runs.
-  FLockedStateImage = isVisible() ? viewport()->grab().toImage() : QImage();
+  // The picture on screen stays while the load (and its password prompt)
+  // runs. An empty view keeps none: loading, it paints its background alone.
+  FLockedStateImage = isVisible() && IsDocumentLoaded() ? viewport()->grab().toImage() : QImage();
   BeginUpdate();
   Clear();
   CancelUpdate();
@@ -140,6 +142,26 @@ void TdxPDFCustomViewer::Load(const std::function<void()>& load) {
 
 void TdxPDFCustomViewer::LoadFromFile(const std::string& fileName) {
   Load([&] { FDocument->LoadFromFile(fileName); });
+}
+
+void TdxPDFCustomViewer::SetDocumentAwaited(bool value) {
+  if (value == FIsDocumentAwaited) return;
+  FIsDocumentAwaited = value;
+  viewport()->update();
+}
+
+bool TdxPDFCustomViewer::LoadPreloaded(TdxPDFDocumentPreload& preload) {
+  std::unique_ptr<TdxPDFDocument> document = preload.TakeDocument();
+  if (!document) return false;
+  Load([&] { FDocument->TakeLoaded(*document); });
+  TdxPDFDocumentPreload::TPage page = preload.TakeFirstPage();
+  if (page.Image.isNull() || PageCount() == 0 || !Renderer()) return true;
+  const TdxPDFRenderPageSnapshot snapshot = CreateRenderSnapshot(0);
+  if (snapshot.Angle == ra0 && snapshot.DevicePixelRatio == page.Image.devicePixelRatio() &&
+      snapshot.PixelSize == page.Image.size() &&
+      std::fabs(snapshot.Scale - page.Scale) <= 1e-4f * page.Scale)
+    Renderer()->Storage().AddThumbnail(0, page.Image, GetRenderFactor(0));
+  return true;
 }
 
 void TdxPDFCustomViewer::LoadFromStream(TStream& stream) {
@@ -671,7 +693,7 @@ void TdxPDFCustomViewer::DrawContent(QPainter& painter, const QRect& rect) {
     TdxScopeExit restore([&painter] { painter.restore(); });
     painter.setClipRect(ClientBounds());
     DrawPages(painter, rect);
-  } else if (!FIsDocumentLoading) {
+  } else if (!FIsDocumentLoading && !FIsDocumentAwaited) {
     DrawInfoText(painter);
   }
 }

@@ -15,6 +15,7 @@
 class QUrl;
 class TStream;
 class TdxPDFDocumentOutlineList;
+class TdxPDFDocumentPreload;
 class TdxPDFFileAttachment;
 class TdxPDFViewerAttachmentFolder;
 class TdxPDFViewerCustomPopupMenu;
@@ -39,9 +40,15 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // The engine's exception passes on after the viewer was cleared.
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& stream);
+  // The document a preload read (as LoadFromFile would), its first page
+  // drawn there standing in for the page when the view shows it at that
+  // size; false, with nothing done, when the preload has no document.
+  bool LoadPreloaded(TdxPDFDocumentPreload& preload);
   void Clear() override;
   bool IsDocumentLoaded() const;
   bool IsDocumentLoading() const { return FIsDocumentLoading; }
+  // A document is on its way (a preload): no text says there is none.
+  void SetDocumentAwaited(bool value);
   bool IsDocumentClearing() const { return FIsDocumentClearing; }
   bool IsDocumentAvailable() const override;
 
@@ -250,6 +257,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // The picture kept on screen while a load runs.
   QImage FLockedStateImage;
   bool FIsDocumentLoading = false;
+  bool FIsDocumentAwaited = false;
   bool FIsDocumentClearing = false;
   bool FHandTool = false;
   bool FCanMakeVisibleAnimate = true;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -198,6 +199,33 @@ void TdxPDFDocument::LoadFromStream(TStream& stream) {
 
 void TdxPDFDocument::LoadFromBytes(TBytes bytes, const std::string& fileName) {
   Load(std::make_unique<TFileImageStream>(TFileImage::FromBytes(std::move(bytes))), fileName);
+}
+
+void TdxPDFDocument::TakeLoaded(TdxPDFDocument& source) {
+  if (&source == this || source.IsEmpty()) return;
+  Unload();
+  DestroyObjects();
+  FRepository = std::exchange(source.FRepository, nullptr);
+  FRepository->SetDocument(this);
+  FCatalog = std::exchange(source.FCatalog, nullptr);
+  FInformation = std::exchange(source.FInformation, nullptr);
+  FEncryptionDictionary = std::exchange(source.FEncryptionDictionary, nullptr);
+  FEncryptionDictionaryNumber = source.FEncryptionDictionaryNumber;
+  FID = source.FID;
+  FRootObjectNumber = source.FRootObjectNumber;
+  FInfoObjectNumber = source.FInfoObjectNumber;
+  FLoadInfo = source.FLoadInfo;
+  FRepaired = source.FRepaired;
+  FAcceptedPassword = source.FAcceptedPassword;
+  FSecurityOptions = source.FSecurityOptions;
+  FPages = std::make_unique<TdxPDFPages>(this);
+  // The source is left empty; its state (with page states of the model now
+  // here) goes.
+  source.Unload();
+  BeginUpdate();
+  FChanges.Clear();
+  FNeedLoadedNotification = true;
+  EndUpdate();
 }
 
 void TdxPDFDocument::Clear() {

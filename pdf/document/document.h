@@ -122,6 +122,10 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& stream);
   void LoadFromBytes(TBytes bytes, const std::string& fileName = {});
+  // What another document loaded (read on another thread, say) becomes this
+  // document's, as if this one had loaded the file: the listeners hear of a
+  // load. The source is left empty; nothing for an empty source.
+  void TakeLoaded(TdxPDFDocument& source);
   void Clear();
 
   // Writes the whole document anew; nothing for an empty document. Every

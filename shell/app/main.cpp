@@ -4,6 +4,7 @@
 #include "pdf/content/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "shell/form_pdf.h"
+#include "viewer/document_preload.h"
 
 // qvpdf [FILE]: the main window, opening FILE when given (as the desktop
 // does when it opens a PDF with the application).
@@ -11,15 +12,19 @@ int main(int argc, char** argv) {
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading();
   TdxPDFEngine::Initialize();
+  // The file is read, and its first page drawn, while Qt and the window start.
+  std::unique_ptr<TdxPDFDocumentPreload> preload;
+  if (argc > 1 && argv[1][0] != '-') preload = std::make_unique<TdxPDFDocumentPreload>(argv[1]);
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
   form.showMaximized();
-  // The file is loaded before the window is first painted, so its first
-  // page renders while the window appears.
+  // Taken as soon as the preload is done: at once, or when the window has
+  // been painted without it.
   QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) form.OpenDocumentFile(arguments.at(1).toStdString());
+  if (arguments.size() > 1)
+    form.OpenDocumentFile(arguments.at(1).toStdString(), std::move(preload));
   return application.exec();
 }

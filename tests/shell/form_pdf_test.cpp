@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -17,7 +18,10 @@
 #include "shell/backstage.h"
 #include "shell/form_pdf.h"
 #include "shell/ribbon.h"
+#include "shell/viewer_document_area.h"
 #include "tests/shell/shell_test_support.h"
+#include "viewer/document_preload.h"
+#include "viewer/pdf_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/printing/pdf_print_preview.h"
 
@@ -212,6 +216,103 @@ TEST_F(MainWindow, FileWithoutPagesFailsToOpenWithTheReason) {
     EXPECT_EQ(Form->PDFViewer()->PageCount(), 0);
     EXPECT_FALSE(Action("ViewerCloseDocument")->isEnabled());
   }
+}
+
+// Start-up with the file read on a thread: no document (and the wait cursor)
+// until the reading is done, then the file as an open shows it.
+TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
+  Start();
+  std::string a = Pdf("docs/a.pdf", 3);
+  auto preload = std::make_unique<TdxPDFDocumentPreload>(a, false);
+  TdxPDFDocumentPreload* reading = preload.get();
+  Form->OpenDocumentFile(a, std::move(preload));
+  EXPECT_TRUE(Form->IsDocumentPreloading());
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  reading->Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000));
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF (a.pdf)");
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + a + "\n");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(Form->Designer().Modified);
+  // A preload of another file than the one opened is not taken.
+  std::string b = Pdf("docs/b.pdf", 2);
+  Form->OpenDocumentFile(b, std::make_unique<TdxPDFDocumentPreload>(a));
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+  EXPECT_EQ(Title(), "QV PDF (b.pdf)");
+  EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+}
+
+// What the thread could not read is opened as usual once it is done: the
+// failed-open dialogs, the password prompt.
+TEST_F(MainWindow, APreloadThatCannotReadTheFileLeavesItToTheUsualOpen) {
+  Start();
+  std::string bad = Sandbox.Write("docs/bad.pdf", "this is no PDF at all");
+  Form->OpenDocumentFile(bad, std::make_unique<TdxPDFDocumentPreload>(bad));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000));
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+  EXPECT_EQ(Dialogs->Messages[1].Text, "The document format is not recognized as valid PDF.");
+  EXPECT_EQ(Title(), "QV PDF (bad.pdf)");
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+
+  std::string locked = Sandbox.Root().string() + "/docs/locked.pdf";
+  {
+    TdxPDFDocument document;
+    document.LoadFromFile(Pdf("docs/plain.pdf", 2));
+    TdxPDFSecurityOptions options;
+    options.Enabled = true;
+    options.UserPassword = "secret";
+    options.OwnerPassword = "owner";
+    document.SetSecurityOptions(options);
+    document.SaveToFile(locked);
+  }
+  TdxPDFCustomViewer* viewer = static_cast<TqvViewerDocumentArea*>(Form->PDFViewer())->Viewer();
+  int asked = 0;
+  viewer->OnGetPassword = [&](TdxPDFCustomViewer*, std::string& password) {
+    ++asked;
+    password = "secret";
+    return true;
+  };
+  Dialogs->Messages.clear();
+  Form->OpenDocumentFile(locked, std::make_unique<TdxPDFDocumentPreload>(locked));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+  EXPECT_EQ(Title(), "QV PDF (locked.pdf)");
+  EXPECT_TRUE(Dialogs->Messages.empty());
+}
+
+// An open or a close while the file is still read wins: the preload is
+// dropped and never shows up later; so does the window's end.
+TEST_F(MainWindow, APreloadStillReadingGivesWayToTheUser) {
+  Start();
+  std::string a = Pdf("docs/a.pdf", 3), b = Pdf("docs/b.pdf", 2);
+  Form->OpenDocumentFile(a, std::make_unique<TdxPDFDocumentPreload>(a, false));
+  Form->OpenDocumentFile(b);
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+  EXPECT_EQ(Title(), "QV PDF (b.pdf)");
+  QTest::qWait(20);
+  EXPECT_EQ(Title(), "QV PDF (b.pdf)");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  Form->OpenDocumentFile(a, std::make_unique<TdxPDFDocumentPreload>(a, false));
+  Action("ActionClose")->trigger();
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The window closed while the thread reads (or just after it has).
+  Form->OpenDocumentFile(a, std::make_unique<TdxPDFDocumentPreload>(a));
+  Form.reset();
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindow, ZoomCaptionAndTrackBar) {

@@ -87,6 +87,11 @@ bool TdxPDFDocumentViewerCacheStorage::RestoreFromThumbnails(int pageIndex, floa
   return true;
 }
 
+void TdxPDFDocumentViewerCacheStorage::AddThumbnail(int pageIndex, const QImage& bitmap,
+                                                    float factor) {
+  if (!bitmap.isNull()) FThumbnails.Add(pageIndex, {bitmap, factor});
+}
+
 void TdxPDFDocumentViewerCacheStorage::Release(int pageIndex, bool keepThumbnail) {
   auto found = FContainer.find(pageIndex);
   if (found == FContainer.end()) return;

@@ -65,6 +65,9 @@ class TdxPDFDocumentViewerCacheStorage {
   // Kept when the page is wanted (at any factor) or the factor is 0.
   void AddBitmap(int pageIndex, const QImage& bitmap, float factor);
   bool RestoreFromThumbnails(int pageIndex, float factor);
+  // A rendering made elsewhere, at the factor, into the second level: the
+  // page's placeholder, restored when the page is wanted at that factor.
+  void AddThumbnail(int pageIndex, const QImage& bitmap, float factor);
   void Release(int pageIndex, bool keepThumbnail);
   // The new wanted set (sorted by page): pages leaving it (with a bitmap, or
   // wanted before without one) are reported through OnCancelRendering, then

@@ -23,6 +23,9 @@ class Thumbnails : public ::testing::Test {
     ShowViewer(FViewer, 900, 700);
     FViewer.LoadFromFile(WriteNavigationFixture(FFolder, pages, false, {}));
     FViewer.OptionsNavigationPane().SetActivePage(apThumbnails);
+    // The pane lays the page it shows out when its events run, as before
+    // any click of a user.
+    QCoreApplication::processEvents();
   }
   TdxPDFDocumentPageThumbnailViewer& View() {
     return FViewer.NavigationPane()->Thumbnails().ThumbnailViewer();

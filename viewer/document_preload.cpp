@@ -1,0 +1,164 @@
+#include "viewer/document_preload.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#include "pdf/content/document_export.h"
+#include "pdf/content/rendering_interpreter.h"
+#include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
+#include "platform/gui/mul_div.h"
+#include "viewer/render/page_bitmap.h"
+
+namespace {
+
+// A first page larger than a screen or two is left to the view.
+constexpr double MaxFirstPagePixels = 16.0 * 1024 * 1024;
+
+// Logical pixels per page unit at zoom 100 %, as the view's document state
+// computes them (96 pixels an inch), times the page's user unit.
+float FirstPageScale(const TdxPDFPage& page) {
+  float scale = 1.0f * (96.0f / 72);
+  if (page.UserUnit() > 0) scale *= static_cast<float>(page.UserUnit());
+  return scale;
+}
+
+TdxPDFDocumentPreload::TPage DrawFirstPage(TdxPDFDocument& document,
+                                           const std::atomic<bool>& cancelled) {
+  TdxPDFPageList* pages = document.Catalog() ? document.Catalog()->Pages() : nullptr;
+  if (!pages || pages->Count() == 0) return {};
+  TdxPDFPage* page = pages->GetPage(0);
+  if (!page) return {};
+  const float scale = FirstPageScale(*page);
+  const TdxPointF size = page->Size();
+  const double width = double(size.X) * scale, height = double(size.Y) * scale;
+  if (!(width >= 1 && height >= 1 && width * height <= MaxFirstPagePixels)) return {};
+  TdxPDFRenderParameters parameters(document.State());
+  parameters.Angle = ra0;
+  parameters.ScaleFactor = scale;
+  parameters.Rect = TdxRect{0, 0, RoundHalfEvenToInt(width), RoundHalfEvenToInt(height)};
+  parameters.CancelCallback = [&cancelled] { return cancelled.load(); };
+  std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFDocumentExport::ExportPage(page, parameters);
+  if (!bitmap || cancelled) return {};
+  return {WrapPageBitmap(std::move(bitmap), 1), scale};
+}
+
+}  // namespace
+
+struct TdxPDFDocumentPreload::TShared {
+  std::string FileName;
+  std::atomic<bool> Cancelled{false};
+  std::mutex Lock;
+  // Under the lock.
+  bool Done = false;
+  std::unique_ptr<TdxPDFDocument> Document;
+  TPage FirstPage;
+  QObject* Relay = nullptr;
+  std::function<void()> OnDone;
+};
+
+// Lives on the receiver's thread as its child: the thread posts the news to
+// it, so the news goes with the receiver.
+class TdxPDFDocumentPreload::TRelay : public QObject {
+ public:
+  TRelay(std::shared_ptr<TShared> shared, QObject* parent)
+      : QObject(parent), FShared(std::move(shared)) {}
+  ~TRelay() override {
+    std::lock_guard<std::mutex> lock(FShared->Lock);
+    if (FShared->Relay == this) FShared->Relay = nullptr;
+  }
+
+ private:
+  std::shared_ptr<TShared> FShared;
+};
+
+TdxPDFDocumentPreload::TdxPDFDocumentPreload(std::string fileName, bool start)
+    : FFileName(std::move(fileName)), FShared(std::make_shared<TShared>()) {
+  FShared->FileName = FFileName;
+  if (start) Start();
+}
+
+void TdxPDFDocumentPreload::Start() {
+  if (FThread.joinable() || IsDone()) return;
+  FThread = std::thread([shared = FShared] { Run(shared); });
+}
+
+TdxPDFDocumentPreload::~TdxPDFDocumentPreload() {
+  FShared->Cancelled = true;
+  QObject* relay = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(FShared->Lock);
+    FShared->OnDone = nullptr;
+    relay = std::exchange(FShared->Relay, nullptr);
+  }
+  // Not at once: this may run inside the relay's own event.
+  if (relay) relay->deleteLater();
+  if (FThread.joinable()) FThread.join();
+}
+
+void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
+  std::unique_ptr<TdxPDFDocument> document;
+  TPage page;
+  try {
+    auto loaded = std::make_unique<TdxPDFDocument>();
+    loaded->LoadFromFile(shared->FileName);
+    if (!loaded->IsEmpty()) document = std::move(loaded);
+  } catch (...) {
+    // The view opens the file itself, and says why it fails.
+  }
+  if (document && !shared->Cancelled) {
+    try {
+      page = DrawFirstPage(*document, shared->Cancelled);
+    } catch (...) {
+      // The view draws the page itself.
+      page = {};
+    }
+  }
+  std::lock_guard<std::mutex> lock(shared->Lock);
+  shared->Document = std::move(document);
+  shared->FirstPage = std::move(page);
+  shared->Done = true;
+  if (!shared->Relay || !shared->OnDone) return;
+  QMetaObject::invokeMethod(
+      shared->Relay,
+      [shared] {
+        std::function<void()> done;
+        {
+          std::lock_guard<std::mutex> lock(shared->Lock);
+          done = std::exchange(shared->OnDone, nullptr);
+        }
+        if (done) done();
+      },
+      Qt::QueuedConnection);
+}
+
+bool TdxPDFDocumentPreload::IsDone() const {
+  std::lock_guard<std::mutex> lock(FShared->Lock);
+  return FShared->Done;
+}
+
+void TdxPDFDocumentPreload::WhenDone(QObject* receiver, std::function<void()> done) {
+  std::unique_lock<std::mutex> lock(FShared->Lock);
+  if (FShared->Done) {
+    lock.unlock();
+    if (done) done();
+    return;
+  }
+  if (FShared->Relay) std::exchange(FShared->Relay, nullptr)->deleteLater();
+  FShared->Relay = new TRelay(FShared, receiver);
+  FShared->OnDone = std::move(done);
+}
+
+std::unique_ptr<TdxPDFDocument> TdxPDFDocumentPreload::TakeDocument() {
+  std::lock_guard<std::mutex> lock(FShared->Lock);
+  return std::move(FShared->Document);
+}
+
+TdxPDFDocumentPreload::TPage TdxPDFDocumentPreload::TakeFirstPage() {
+  std::lock_guard<std::mutex> lock(FShared->Lock);
+  return std::exchange(FShared->FirstPage, TPage{});
+}

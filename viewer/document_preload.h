@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QObject;
+class TdxPDFDocument;
+
+// A file read on a thread of its own while the application starts, and its
+// first page drawn at the scale a view shows it at first (zoom 100 %, one
+// device pixel per logical pixel), so that a view can take both instead of
+// loading and drawing them after its window is built. The thread never
+// asks for anything: a file that fails to load or needs a password leaves
+// no document, and the view then opens the file as usual (its prompt, its
+// error messages). The destructor stops the drawing and waits for the
+// thread.
+class TdxPDFDocumentPreload {
+ public:
+  struct TPage {
+    QImage Image;
+    // Device pixels per page unit it was drawn at.
+    float Scale = 0;
+  };
+
+  // Starts reading at once unless told to wait for Start.
+  explicit TdxPDFDocumentPreload(std::string fileName, bool start = true);
+  ~TdxPDFDocumentPreload();
+  TdxPDFDocumentPreload(const TdxPDFDocumentPreload&) = delete;
+  TdxPDFDocumentPreload& operator=(const TdxPDFDocumentPreload&) = delete;
+
+  // Once; nothing after the first call.
+  void Start();
+  const std::string& FileName() const { return FFileName; }
+  bool IsDone() const;
+  // From the receiver's thread, once: done runs there when the thread has
+  // finished (at once when it has), and never once the receiver is gone.
+  void WhenDone(QObject* receiver, std::function<void()> done);
+  // After done: the loaded document, null when the load failed (taken once).
+  std::unique_ptr<TdxPDFDocument> TakeDocument();
+  // After done: the first page drawn, a null image when it was not.
+  TPage TakeFirstPage();
+
+ private:
+  struct TShared;
+  class TRelay;
+  static void Run(const std::shared_ptr<TShared>& shared);
+
+  std::string FFileName;
+  std::shared_ptr<TShared> FShared;
+  std::thread FThread;
+};
