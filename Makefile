@@ -7,6 +7,14 @@ BENCHDIR := build/bench
 FUZZDIR := build/fuzz
 TSANDIR := build/tsan
 CORPUS := $(abspath ../shared/corpus)
+# The sanitizers' build of the tests. Line tables are enough for the
+# sanitizers' reports (file:line of every frame) and cost a third less compile
+# time than full debug information; a unity build compiles each target's
+# sources in batches, so that the headers are read and their inline code
+# compiled once a batch rather than once a file (file-local names therefore
+# differ between the files of a target).
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQV_SANITIZE=ON \
+  -DCMAKE_UNITY_BUILD=ON
 FUZZ_SECONDS ?= 60
 
 .PHONY: setup run build test bench fuzz tsan format clean
@@ -22,7 +30,7 @@ run: build
 	@if [ -x $(RELEASE)/shell/qvpdf ]; then $(RELEASE)/shell/qvpdf; else $(RELEASE)/tools/qvpdf-tool --version; fi
 
 test: setup
-	cmake -S . -B $(TESTDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=ON
+	cmake -S . -B $(TESTDIR) $(GENERATOR) $(TEST_CONFIG)
 	cmake --build $(TESTDIR) -j $(JOBS)
 	ctest --test-dir $(TESTDIR) --output-on-failure -j $(JOBS) --timeout 600
 
@@ -31,7 +39,7 @@ bench: setup
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	scripts/bench $(BENCHDIR)
 	# The whole corpus sweep of the writer, which `make test` only samples.
-	cmake -S . -B $(TESTDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=ON
+	cmake -S . -B $(TESTDIR) $(GENERATOR) $(TEST_CONFIG)
 	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document
 	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_document --gtest_filter='Shards/WriterCorpus.*'
 	# Every corpus file through the application's scenario.

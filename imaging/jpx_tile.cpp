@@ -8,14 +8,14 @@
 
 namespace {
 
-int64_t CeilDiv(int64_t a, int64_t b) {
+int64_t TileCeilDiv(int64_t a, int64_t b) {
   return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
-int64_t FloorDiv(int64_t a, int64_t b) {
+int64_t TileFloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 int64_t CeilShift(int64_t a, int shift) {
-  return CeilDiv(a, int64_t(1) << shift);
+  return TileCeilDiv(a, int64_t(1) << shift);
 }
 
 // Packet header bits, most significant first; after 0xFF a byte gives 7 bits.
@@ -100,10 +100,10 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
   component.FIsSigned = source.FIsSigned;
   component.FHorizontalSeparation = source.FHorizontalSeparation;
   component.FVerticalSeparation = source.FVerticalSeparation;
-  component.X0 = CeilDiv(X0, source.FHorizontalSeparation);
-  component.X1 = CeilDiv(X1, source.FHorizontalSeparation);
-  component.Y0 = CeilDiv(Y0, source.FVerticalSeparation);
-  component.Y1 = CeilDiv(Y1, source.FVerticalSeparation);
+  component.X0 = TileCeilDiv(X0, source.FHorizontalSeparation);
+  component.X1 = TileCeilDiv(X1, source.FHorizontalSeparation);
+  component.Y0 = TileCeilDiv(Y0, source.FVerticalSeparation);
+  component.Y1 = TileCeilDiv(Y1, source.FVerticalSeparation);
   component.FCodingStyle = FHeader->FCodingStyleComponents[size_t(index)];
   component.FQuantizationParameters = *FHeader->FQuantizationParameters[size_t(index)];
   const TdxJPXCodingStyleComponent& style = component.FCodingStyle;
@@ -127,9 +127,9 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
         std::min(style.FCodeBlockHeightExponent, precinct.FHeightExponent - shrink);
     if (level.Width() > 0 && level.Height() > 0) {
       level.FPrecinctWideCount = CeilShift(level.X1, precinct.FWidthExponent) -
-                                 FloorDiv(level.X0, int64_t(1) << precinct.FWidthExponent);
+                                 TileFloorDiv(level.X0, int64_t(1) << precinct.FWidthExponent);
       level.FPrecinctHighCount = CeilShift(level.Y1, precinct.FHeightExponent) -
-                                 FloorDiv(level.Y0, int64_t(1) << precinct.FHeightExponent);
+                                 TileFloorDiv(level.Y0, int64_t(1) << precinct.FHeightExponent);
     }
     level.FPrecinctCount = level.FPrecinctWideCount * level.FPrecinctHighCount;
     if (level.FPrecinctCount * FHeader->FDefaultCodingStyle.FLayerCount >
@@ -154,9 +154,9 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
       if (band.Width() <= 0 || band.Height() <= 0) continue;
       const int64_t cbw = int64_t(1) << level.FCodeBlockWidthExponent;
       const int64_t cbh = int64_t(1) << level.FCodeBlockHeightExponent;
-      const int64_t firstColumn = FloorDiv(band.X0, cbw), firstRow = FloorDiv(band.Y0, cbh);
-      band.FCodeBlocksWide = CeilDiv(band.X1, cbw) - firstColumn;
-      band.FCodeBlocksHigh = CeilDiv(band.Y1, cbh) - firstRow;
+      const int64_t firstColumn = TileFloorDiv(band.X0, cbw), firstRow = TileFloorDiv(band.Y0, cbh);
+      band.FCodeBlocksWide = TileCeilDiv(band.X1, cbw) - firstColumn;
+      band.FCodeBlocksHigh = TileCeilDiv(band.Y1, cbh) - firstRow;
       codeBlocks += band.FCodeBlocksWide * band.FCodeBlocksHigh;
       if (codeBlocks > TdxPDFLimits::JPXMaxCodeBlocksPerTile) JPXRaiseInvalidFormat();
       band.FCodeBlocks.resize(size_t(band.FCodeBlocksWide * band.FCodeBlocksHigh));
@@ -173,9 +173,9 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
     level.FPrecincts.resize(size_t(bandCount * level.FPrecinctCount));
     const int pxe = precinct.FWidthExponent - shrink, pye = precinct.FHeightExponent - shrink;
     const int64_t firstPrecinctColumn =
-        level.FPrecinctCount ? FloorDiv(level.X0, int64_t(1) << precinct.FWidthExponent) : 0;
+        level.FPrecinctCount ? TileFloorDiv(level.X0, int64_t(1) << precinct.FWidthExponent) : 0;
     const int64_t firstPrecinctRow =
-        level.FPrecinctCount ? FloorDiv(level.Y0, int64_t(1) << precinct.FHeightExponent) : 0;
+        level.FPrecinctCount ? TileFloorDiv(level.Y0, int64_t(1) << precinct.FHeightExponent) : 0;
     for (int b = 0; b < bandCount; ++b) {
       TdxJPXSubBand& band = level.FSubBands[size_t(b)];
       const int64_t cbw = int64_t(1) << level.FCodeBlockWidthExponent;
@@ -190,11 +190,11 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
         area.Y0 = std::max(row << pye, band.Y0);
         area.Y1 = std::min((row + 1) << pye, band.Y1);
         if (area.Width() <= 0 || area.Height() <= 0 || band.FCodeBlocks.empty()) continue;
-        const int64_t c0 = FloorDiv(area.X0, cbw), c1 = CeilDiv(area.X1, cbw);
-        const int64_t r0 = FloorDiv(area.Y0, cbh), r1 = CeilDiv(area.Y1, cbh);
+        const int64_t c0 = TileFloorDiv(area.X0, cbw), c1 = TileCeilDiv(area.X1, cbw);
+        const int64_t r0 = TileFloorDiv(area.Y0, cbh), r1 = TileCeilDiv(area.Y1, cbh);
         area.FCodeBlockHorizontalCount = int(c1 - c0);
         area.FCodeBlockVerticalCount = int(r1 - r0);
-        const int64_t bandColumn = FloorDiv(band.X0, cbw), bandRow = FloorDiv(band.Y0, cbh);
+        const int64_t bandColumn = TileFloorDiv(band.X0, cbw), bandRow = TileFloorDiv(band.Y0, cbh);
         for (int64_t y = r0; y < r1; ++y)
           for (int64_t x = c0; x < c1; ++x)
             area.FCodeBlocks.push_back(

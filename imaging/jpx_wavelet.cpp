@@ -21,7 +21,7 @@ inline int32_t ToInteger(float value) {
 }
 
 // std::floor without the library call.
-inline float Floor(float value) {
+inline float WaveletFloor(float value) {
   if (!(std::fabs(value) < 8388608.0f)) return value;  // whole already, or NaN
   const float truncated = float(int32_t(value));
   return truncated > value ? truncated - 1 : truncated;
@@ -226,9 +226,9 @@ void TdxJPXWaveletLevel::Filter(float* buffer, int n, int lanes, int parity) con
   const int length = n + 2 * FExtendSampleCount;
   if (FReversible) {
     Lift(buffer, lanes, parity, 0, 1, length - 1,
-         [](float y, float l, float r) { return y - Floor((l + r + 2) / 4); });
+         [](float y, float l, float r) { return y - WaveletFloor((l + r + 2) / 4); });
     Lift(buffer, lanes, parity, 1, 2, length - 2,
-         [](float y, float l, float r) { return y + Floor((l + r) / 2); });
+         [](float y, float l, float r) { return y + WaveletFloor((l + r) / 2); });
     return;
   }
   constexpr float kLowScale = 1.230174104914001f, kHighScale = 0.8128930661159608711f;

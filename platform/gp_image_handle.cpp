@@ -125,13 +125,13 @@ std::unique_ptr<TdxGPBitmap> TdxGPImageHandle::CreateBitmap() const {
 
 namespace {
 
-struct TJPEGErrorManager {
+struct TJPEGHandleErrorManager {
   jpeg_error_mgr Base;
   std::jmp_buf Jump;
 };
 
-void RaiseJPEGError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<TJPEGErrorManager*>(info->err)->Jump, 1);
+void RaiseJPEGHandleError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<TJPEGHandleErrorManager*>(info->err)->Jump, 1);
 }
 
 }  // namespace
@@ -143,9 +143,9 @@ TBytes TdxGPImageHandle::SaveToJPEG(int quality) const {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_compress_struct info;
-  TJPEGErrorManager error;
+  TJPEGHandleErrorManager error;
   info.err = jpeg_std_error(&error.Base);
-  error.Base.error_exit = RaiseJPEGError;
+  error.Base.error_exit = RaiseJPEGHandleError;
   if (setjmp(error.Jump)) {
     jpeg_destroy_compress(&info);
     std::free(buffer);

@@ -20,7 +20,7 @@ struct TSlot {
 constexpr int kSlotCount = 16;
 // Constant-initialised: no static initialiser runs, and a handler can use it any time.
 constinit TSlot gSlots[kSlotCount];
-constinit std::atomic<bool> gInstalled{false};
+constinit std::atomic<bool> gCleanupInstalled{false};
 
 // Every signal whose default action ends the process and that can be caught.
 constexpr int kTerminatingSignals[] = {
@@ -57,7 +57,7 @@ void TInterruptCleanup::Unregister(int slot) {
 }
 
 void TInterruptCleanup::Install() {
-  if (gInstalled.exchange(true)) return;
+  if (gCleanupInstalled.exchange(true)) return;
   struct sigaction action = {};
   action.sa_handler = HandleSignal;
   sigemptyset(&action.sa_mask);

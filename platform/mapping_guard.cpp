@@ -18,7 +18,7 @@ struct TRange {
 constexpr int kRangeCount = 256;
 // Constant-initialised: no static initialiser runs, and the handler can use it any time.
 constinit TRange gRanges[kRangeCount];
-constinit std::atomic<bool> gInstalled{false};
+constinit std::atomic<bool> gGuardInstalled{false};
 struct sigaction gPrevious = {};
 
 void HandleBusError(int signal, siginfo_t* info, void* context) {
@@ -53,16 +53,16 @@ void HandleBusError(int signal, siginfo_t* info, void* context) {
 }
 
 void Install() {
-  if (gInstalled.load(std::memory_order_acquire)) return;
+  if (gGuardInstalled.load(std::memory_order_acquire)) return;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
-  if (gInstalled.load(std::memory_order_relaxed)) return;
+  if (gGuardInstalled.load(std::memory_order_relaxed)) return;
   struct sigaction action = {};
   action.sa_sigaction = HandleBusError;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   sigaction(SIGBUS, &action, &gPrevious);
-  gInstalled.store(true, std::memory_order_release);
+  gGuardInstalled.store(true, std::memory_order_release);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class TSearchInputGuard : public QObject {
   TdxPDFViewerTextSearch* FSearch;
 };
 
-QColor DefaultColor() {
+QColor DefaultSearchColor() {
   return QColor::fromRgb(dxDefaultViewerColor);
 }
 
@@ -179,7 +179,7 @@ void TdxPDFViewerTextSearch::HighlightResults() {
 
 void TdxPDFViewerTextSearch::AddHighlight(const TdxPDFPageTextRanges& ranges) {
   auto highlight = FViewer->Controller()->SelectionController()->CreateHighlight(
-      ranges, DefaultColor(), DefaultColor());
+      ranges, DefaultSearchColor(), DefaultSearchColor());
   if (!highlight) return;
   FHighlights.push_back(std::move(highlight));
   PublishHighlights();

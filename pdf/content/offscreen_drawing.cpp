@@ -23,7 +23,7 @@ TdxGPBlendMode ToBlendMode(TdxPDFBlendMode mode) {
   return mode == bmMultiply ? gbmMultiply : mode == bmDarken ? gbmDarken : gbmNormal;
 }
 
-int ToInt(double value) {
+int ToOffscreenInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
@@ -64,8 +64,8 @@ TdxRect TdxPDFRenderingInterpreter::GetDeviceArea(const TdxPDFTransformationMatr
   }
   // Outward to whole pixels, so that anti-aliased edges stay inside; only
   // what lies on the bitmap and in the clip can show.
-  TdxRect area{ToInt(std::floor(left)), ToInt(std::floor(top)), ToInt(std::ceil(right)),
-               ToInt(std::ceil(bottom))};
+  TdxRect area{ToOffscreenInt(std::floor(left)), ToOffscreenInt(std::floor(top)), ToOffscreenInt(std::ceil(right)),
+               ToOffscreenInt(std::ceil(bottom))};
   TdxRect clip = trimToClip ? Graphics()->GetClip()->GetBounds()
                             : TdxRect{0, 0, Graphics()->Width(), Graphics()->Height()};
   area.Left = std::max({area.Left, clip.Left, 0});

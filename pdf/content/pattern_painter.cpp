@@ -17,7 +17,7 @@
 
 namespace {
 
-int ToInt(double value) {
+int ToPatternInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
@@ -53,10 +53,10 @@ TdxRect MapBounds(const TdxPDFShadingMatrix& m, const TdxPDFRectangle& box) {
     xs[i] = m.A * corners[i][0] + m.C * corners[i][1] + m.E;
     ys[i] = m.B * corners[i][0] + m.D * corners[i][1] + m.F;
   }
-  return {ToInt(std::floor(*std::min_element(xs, xs + 4))),
-          ToInt(std::floor(*std::min_element(ys, ys + 4))),
-          ToInt(std::ceil(*std::max_element(xs, xs + 4))),
-          ToInt(std::ceil(*std::max_element(ys, ys + 4)))};
+  return {ToPatternInt(std::floor(*std::min_element(xs, xs + 4))),
+          ToPatternInt(std::floor(*std::min_element(ys, ys + 4))),
+          ToPatternInt(std::ceil(*std::max_element(xs, xs + 4))),
+          ToPatternInt(std::ceil(*std::max_element(ys, ys + 4)))};
 }
 
 }  // namespace
@@ -157,8 +157,8 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
 
 TdxRect TdxPDFPatternPainter::GetPaintableArea(const TdxRectF& bounds) const {
   // The margins added before the clamp: a bound at the int limit stays there.
-  TdxRect area{ToInt(std::floor(bounds.Left) - 1), ToInt(std::floor(bounds.Top) - 1),
-               ToInt(std::ceil(bounds.Right) + 1), ToInt(std::ceil(bounds.Bottom) + 1)};
+  TdxRect area{ToPatternInt(std::floor(bounds.Left) - 1), ToPatternInt(std::floor(bounds.Top) - 1),
+               ToPatternInt(std::ceil(bounds.Right) + 1), ToPatternInt(std::ceil(bounds.Bottom) + 1)};
   TdxGPCanvas* canvas = FRenderer.Graphics();
   if (!canvas) return {};
   area = Intersect(area, canvas->GetClip()->GetBounds());

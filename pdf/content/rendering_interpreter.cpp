@@ -20,7 +20,7 @@
 namespace {
 
 // Saturating, NaN-safe float to int.
-int ToInt(double value) {
+int ToRenderingInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
@@ -94,7 +94,7 @@ TdxRect TdxPDFRenderingInterpreter::RegionLimits() const {
          right = std::ceil(std::max(r.Left, r.Right)) + 1;
   double top = std::floor(std::min(r.Top, r.Bottom)) - 1,
          bottom = std::ceil(std::max(r.Top, r.Bottom)) + 1;
-  TdxRect limits{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
+  TdxRect limits{ToRenderingInt(left), ToRenderingInt(top), ToRenderingInt(right), ToRenderingInt(bottom)};
   if (Graphics()) {
     // Nothing outside the bitmap is drawn anyway.
     limits.Left = std::max(limits.Left, 0);
@@ -135,10 +135,10 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
   TdxRect limits = RegionLimits();
   if (std::optional<TdxRectF> bounds = info->GraphicsPath.GetBounds(TdxGPMatrix())) {
     // The margins added before the clamp: a bound at the int limit stays there.
-    limits.Left = std::max(limits.Left, ToInt(std::floor(bounds->Left) - 1));
-    limits.Top = std::max(limits.Top, ToInt(std::floor(bounds->Top) - 1));
-    limits.Right = std::min(limits.Right, ToInt(std::ceil(bounds->Right) + 2));
-    limits.Bottom = std::min(limits.Bottom, ToInt(std::ceil(bounds->Bottom) + 2));
+    limits.Left = std::max(limits.Left, ToRenderingInt(std::floor(bounds->Left) - 1));
+    limits.Top = std::max(limits.Top, ToRenderingInt(std::floor(bounds->Top) - 1));
+    limits.Right = std::min(limits.Right, ToRenderingInt(std::ceil(bounds->Right) + 2));
+    limits.Bottom = std::min(limits.Bottom, ToRenderingInt(std::ceil(bounds->Bottom) + 2));
   }
   auto region = TdxGPRegion::CreateFromPath(info->GraphicsPath, TdxGPMatrix(), limits);
   if (info->StrokePath) {
@@ -257,8 +257,8 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   }
   // Outward to whole pixels, so that anti-aliased edges stay on the layer;
   // only what lies on the bitmap and in the clip can show.
-  TdxRect area{ToInt(std::floor(deviceRect.Left)), ToInt(std::floor(deviceRect.Top)),
-               ToInt(std::ceil(deviceRect.Right)), ToInt(std::ceil(deviceRect.Bottom))};
+  TdxRect area{ToRenderingInt(std::floor(deviceRect.Left)), ToRenderingInt(std::floor(deviceRect.Top)),
+               ToRenderingInt(std::ceil(deviceRect.Right)), ToRenderingInt(std::ceil(deviceRect.Bottom))};
   TdxRect clip = Graphics()->GetClip()->GetBounds();
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});

@@ -14,7 +14,7 @@ namespace {
 
 using TMatrix = TdxPDFTransformationMatrix;
 
-TdxPointF Unrotate(TdxPointF point, double angle) {
+TdxPointF UnrotateForRecognition(TdxPointF point, double angle) {
   return TdxPDFBaseTextUtils::RotatePoint(point, -angle);
 }
 
@@ -22,7 +22,7 @@ bool IsFinite(TdxPointF p) {
   return std::isfinite(p.X) && std::isfinite(p.Y);
 }
 
-float Distance(TdxPointF a, TdxPointF b) {
+float PointDistance(TdxPointF a, TdxPointF b) {
   return static_cast<float>(
       std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y));
 }
@@ -107,8 +107,8 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
     if (!IsFinite(points[0]) || !IsFinite(points[1]) || !IsFinite(points[2]) || !IsFinite(origin))
       continue;
     TdxPDFTextCharacter character;
-    character.Bounds = TdxPDFOrientedRect::Create(points[corner], Distance(points[0], points[1]),
-                                                  Distance(points[0], points[2]), FAngle);
+    character.Bounds = TdxPDFOrientedRect::Create(points[corner], PointDistance(points[0], points[1]),
+                                                  PointDistance(points[0], points[2]), FAngle);
     character.BaseLineLocation = origin;
     character.FontSizeF = static_cast<float>(FFontSize);
     if (cache && codes[i].size() == 1) {
@@ -176,8 +176,8 @@ bool TdxPDFTextParserState::IsNewLine() const {
   if (FPreviousCharacterBlock == &CurrentBlock()) return false;
   const TdxPDFTextCharacter& previous = FPreviousCharacterBlock->Characters().front();
   const TdxPDFTextCharacter& current = CurrentBlock().Characters().front();
-  double dy = Unrotate(previous.BaseLineLocation, FPreviousCharacterBlock->Angle()).Y -
-              Unrotate(current.BaseLineLocation, CurrentBlock().Angle()).Y;
+  double dy = UnrotateForRecognition(previous.BaseLineLocation, FPreviousCharacterBlock->Angle()).Y -
+              UnrotateForRecognition(current.BaseLineLocation, CurrentBlock().Angle()).Y;
   return std::fabs(dy) > 0.3 * std::min(previous.Bounds.Height, current.Bounds.Height) &&
          !IsSubscriptOrSuperscript(previous, current);
 }
@@ -186,8 +186,8 @@ bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& 
                                                      const TdxPDFTextCharacter& current) const {
   float h1 = previous.Bounds.Height, h2 = current.Bounds.Height;
   if (!(h1 < h2 / 1.3f) && !(h2 < h1 / 1.3f)) return false;
-  float top1 = Unrotate(previous.Bounds.TopLeft(), previous.Bounds.Angle).Y;
-  float top2 = Unrotate(current.Bounds.TopLeft(), current.Bounds.Angle).Y;
+  float top1 = UnrotateForRecognition(previous.Bounds.TopLeft(), previous.Bounds.Angle).Y;
+  float top2 = UnrotateForRecognition(current.Bounds.TopLeft(), current.Bounds.Angle).Y;
   float overlap = std::min(top1, top2) - std::max(top1 - h1, top2 - h2);
   return overlap >= 0.35f * std::min(h1, h2);
 }
@@ -244,8 +244,8 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
   const TdxPDFTextCharacter& c = FParserState.CurrentCharacter();
   if (c.Text == u"\u00A0" || c.Text == u" " || c.Text == u"\t") return;
   float angle = FParserState.CurrentBlock().Angle();
-  TdxPointF origin = Unrotate(c.BaseLineLocation, angle);
-  float y0 = Unrotate(c.Bounds.GetBottomLeft(), angle).Y;
+  TdxPointF origin = UnrotateForRecognition(c.BaseLineLocation, angle);
+  float y0 = UnrotateForRecognition(c.Bounds.GetBottomLeft(), angle).Y;
   float y1 = y0 + c.Bounds.Height;
   bool empty = FCharacters.empty();
   if (empty) {
@@ -311,7 +311,7 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
 void TdxPDFPageTextLineBuilder::AddLine(TdxPDFTextLineList& lines) {
   auto x = [](const TdxPDFTextWordPtr& word) {
     const TdxPDFOrientedRect& b = word->Parts().front()->Bounds();
-    return Unrotate(b.TopLeft(), b.Angle).X;
+    return UnrotateForRecognition(b.TopLeft(), b.Angle).X;
   };
   std::stable_sort(
       FWordList.begin(), FWordList.end(),

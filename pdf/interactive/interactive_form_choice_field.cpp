@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
+bool SameChoiceText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -22,7 +22,7 @@ bool SameText(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string Lower(const std::string& text) {
+std::string LowerChoice(const std::string& text) {
   std::string result = text;
   for (char& c : result)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -46,20 +46,20 @@ bool ElementText(TdxPDFDocumentRepository* repository, TdxPDFBase* element, std:
 }  // namespace
 
 bool TdxPDFChoiceFieldValue::IsEqual(const TdxPDFChoiceFieldValue& other) const {
-  return SameText(FExportValue, other.FExportValue) && SameText(FValue, other.FValue);
+  return SameChoiceText(FExportValue, other.FExportValue) && SameChoiceText(FValue, other.FValue);
 }
 
 // The edit value
 
 int TdxPDFInteractiveFormChoiceFieldEditValue::IndexOfExportValue(const std::string& text) const {
   for (size_t i = 0; i < FOptions.size(); ++i)
-    if (SameText(FOptions[i].FExportValue, text)) return static_cast<int>(i);
+    if (SameChoiceText(FOptions[i].FExportValue, text)) return static_cast<int>(i);
   return -1;
 }
 
 int TdxPDFInteractiveFormChoiceFieldEditValue::IndexOfDisplayValue(const std::string& text) const {
   for (size_t i = 0; i < FOptions.size(); ++i)
-    if (SameText(FOptions[i].FValue, text)) return static_cast<int>(i);
+    if (SameChoiceText(FOptions[i].FValue, text)) return static_cast<int>(i);
   return -1;
 }
 
@@ -93,9 +93,9 @@ void TdxPDFInteractiveFormChoiceFieldEditValue::UpdateSelectedIndexes() {
 void TdxPDFInteractiveFormChoiceFieldEditValue::SortValues() {
   std::stable_sort(FOptions.begin(), FOptions.end(),
                    [](const TdxPDFChoiceFieldValue& a, const TdxPDFChoiceFieldValue& b) {
-                     const std::string x = Lower(a.FValue), y = Lower(b.FValue);
+                     const std::string x = LowerChoice(a.FValue), y = LowerChoice(b.FValue);
                      if (x != y) return x < y;
-                     return Lower(a.FExportValue) < Lower(b.FExportValue);
+                     return LowerChoice(a.FExportValue) < LowerChoice(b.FExportValue);
                    });
   UpdateSelectedIndexes();
 }

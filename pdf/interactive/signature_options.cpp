@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kSignatureWidgetFlags = 132;
 constexpr const char* kIncomplete =
     "Cannot sign the document. The signature information is incomplete.";
-constexpr const char* kNoSignature =
+constexpr const char* kNoSignatureOption =
     "Cannot sign the document. The certificate's private key produced no signature.";
 
 // The signature fields of the form, with their full names, depth first.
@@ -196,7 +196,7 @@ void TdxPDFSignatureOptions::CheckCanSave() const {
       !FSignature.Certificate())
     TdxPDFUtils::RaiseException(kIncomplete);
   if (TdxX509SHA1Signer().MaxMessageLength(FSignature.Certificate()) <= 0)
-    TdxPDFUtils::RaiseException(kNoSignature);
+    TdxPDFUtils::RaiseException(kNoSignatureOption);
   if (FSignature.Appearance().Image) CheckPageIndex(FSignature.Appearance().Bounds.FPageIndex);
 }
 

@@ -50,7 +50,7 @@ std::vector<int> Djpeg(const std::string& jpeg, const std::string& name) {
   return pixels;
 }
 
-std::vector<int> Decode(const std::string& jpeg, const std::string& colorSpace, int width,
+std::vector<int> DctDecode(const std::string& jpeg, const std::string& colorSpace, int width,
                         int height, const std::string& more = {}) {
   TImageRepository files;
   files.AddImage(1,
@@ -83,7 +83,7 @@ TEST(DCTDecoder, GrayAndRGBEqualDjpeg) {
     std::string jpeg = CompressJPEG(13, 7, components, Pattern(13, 7, components));
     std::vector<int> expected = Djpeg(jpeg, "qv-dct-" + std::to_string(components) + ".jpg");
     ASSERT_EQ(expected.size(), 13u * 7 * 3);
-    EXPECT_EQ(Decode(jpeg, components == 1 ? "/DeviceGray" : "/DeviceRGB", 13, 7), expected);
+    EXPECT_EQ(DctDecode(jpeg, components == 1 ? "/DeviceGray" : "/DeviceRGB", 13, 7), expected);
   }
 }
 
@@ -92,7 +92,7 @@ TEST(DCTDecoder, TruncatedDataEqualsDjpeg) {
   jpeg.resize(jpeg.size() * 6 / 10);
   std::vector<int> expected = Djpeg(jpeg, "qv-dct-truncated.jpg");
   ASSERT_EQ(expected.size(), 40u * 24 * 3);
-  EXPECT_EQ(Decode(jpeg, "/DeviceRGB", 40, 24), expected);
+  EXPECT_EQ(DctDecode(jpeg, "/DeviceRGB", 40, 24), expected);
 }
 
 // A frame height below /Height (or 0, as with a DNL marker) is repaired to /Height.
@@ -105,11 +105,11 @@ TEST(DCTDecoder, WrongFrameHeightIsRepaired) {
     std::string wrong = jpeg;
     wrong[sof + 5] = char(height >> 8);
     wrong[sof + 6] = char(height & 0xFF);
-    EXPECT_EQ(Decode(wrong, "/DeviceGray", 16, 16), expected) << "frame height " << height;
+    EXPECT_EQ(DctDecode(wrong, "/DeviceGray", 16, 16), expected) << "frame height " << height;
   }
   // A frame taller than /Height is cropped, as the locked rectangle is.
   std::vector<int> top(expected.begin(), expected.begin() + 16 * 5 * 3);
-  EXPECT_EQ(Decode(jpeg, "/DeviceGray", 16, 5), top);
+  EXPECT_EQ(DctDecode(jpeg, "/DeviceGray", 16, 5), top);
 }
 
 TEST(DCTDecoder, HeightRepairStaysInsideTheData) {
@@ -141,30 +141,30 @@ TEST(DCTDecoder, CMYKIsDeliveredInvertedAndConverted) {
   std::vector<uint8_t> row(32);
   source.ReadNextScanline(row);
   for (size_t i = 0; i < row.size(); ++i) EXPECT_NEAR(row[i], 255 - ink[i], 6) << i;
-  EXPECT_EQ(Decode(jpeg, "/DeviceCMYK", 8, 8).size(), 8u * 8 * 3);
+  EXPECT_EQ(DctDecode(jpeg, "/DeviceCMYK", 8, 8).size(), 8u * 8 * 3);
 }
 
 TEST(DCTDecoder, ComponentsAndColourSpaceThatDisagree) {
   std::string rgb = CompressJPEG(8, 4, 3, Pattern(8, 4, 3));
   std::string gray = CompressJPEG(8, 4, 1, Pattern(8, 4, 1));
   // Three components under CMYK: no colour link reads past the pixel.
-  EXPECT_TRUE(Decode(rgb, "/DeviceCMYK", 8, 4).empty());
+  EXPECT_TRUE(DctDecode(rgb, "/DeviceCMYK", 8, 4).empty());
   // libjpeg turns gray into RGB and RGB into gray where asked.
-  std::vector<int> asRGB = Decode(gray, "/DeviceRGB", 8, 4);
+  std::vector<int> asRGB = DctDecode(gray, "/DeviceRGB", 8, 4);
   ASSERT_EQ(asRGB.size(), 8u * 4 * 3);
-  EXPECT_EQ(asRGB, Decode(gray, "/DeviceGray", 8, 4));
-  EXPECT_EQ(Decode(rgb, "/DeviceGray", 8, 4).size(), 8u * 4 * 3);
+  EXPECT_EQ(asRGB, DctDecode(gray, "/DeviceGray", 8, 4));
+  EXPECT_EQ(DctDecode(rgb, "/DeviceGray", 8, 4).size(), 8u * 4 * 3);
   // Not a JPEG at all: the repair finds no marker and raises the engine's error.
   EXPECT_TRUE(RepairRaises("not a jpeg"));
   // A /Width wider than the frame.
-  EXPECT_TRUE(Decode(rgb, "/DeviceRGB", 9, 4).empty());
+  EXPECT_TRUE(DctDecode(rgb, "/DeviceRGB", 9, 4).empty());
 }
 
 TEST(DCTDecoder, ColourKeyAddsAMaskByte) {
   std::vector<uint8_t> flat(16 * 2, 0);
   for (size_t i = 16; i < flat.size(); ++i) flat[i] = 255;
   std::string jpeg = CompressJPEG(16, 2, 1, flat);
-  std::vector<int> pixels = Decode(jpeg, "/DeviceGray", 16, 2, "/Mask [0 10]");
+  std::vector<int> pixels = DctDecode(jpeg, "/DeviceGray", 16, 2, "/Mask [0 10]");
   TImageRepository files;
   files.AddImage(1,
                  "/Width 16 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "

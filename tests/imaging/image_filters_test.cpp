@@ -15,7 +15,7 @@ RefPtr<TdxPDFName> Name(const char* value) {
   return MakeRef<TdxPDFName>(value);
 }
 
-TBytes Decode(const char* filterName, const TBytes& data, TdxPDFDictionary* parameters = nullptr) {
+TBytes FilterDecode(const char* filterName, const TBytes& data, TdxPDFDictionary* parameters = nullptr) {
   return TdxPDFStreamFilterFactory::Create(filterName, parameters)->Decode(data);
 }
 
@@ -42,7 +42,7 @@ TEST_F(ImageFilters, RegisteredUnderFullAndShortNames) {
 TEST_F(ImageFilters, ParametersAndStandIns) {
   auto parameters = MakeRef<TdxPDFDictionary>();
   parameters->Add("ColorTransform", MakeRef<TdxPDFInteger>(2));
-  EXPECT_TRUE(Decode("DCTDecode", ToBytes("jpeg"), parameters.get()).empty());
+  EXPECT_TRUE(FilterDecode("DCTDecode", ToBytes("jpeg"), parameters.get()).empty());
   parameters->Add("ColorTransform", MakeRef<TdxPDFInteger>(1));
   auto dct = TdxPDFStreamFilterFactory::Create("DCT", parameters.get());
   EXPECT_EQ(dct->Decode(ToBytes("jpeg")), ToBytes("jpeg"));
@@ -52,8 +52,8 @@ TEST_F(ImageFilters, ParametersAndStandIns) {
   EXPECT_EQ(PDFCast<TdxPDFInteger>(written->GetObject("ColorTransform"))->Value(), 1);
 
   // The image decoders give rows, not bytes; JBIG2 is not there yet.
-  EXPECT_TRUE(Decode("JPXDecode", ToBytes("jp2")).empty());
-  EXPECT_TRUE(Decode("JBIG2Decode", ToBytes("jb2")).empty());
+  EXPECT_TRUE(FilterDecode("JPXDecode", ToBytes("jp2")).empty());
+  EXPECT_TRUE(FilterDecode("JBIG2Decode", ToBytes("jb2")).empty());
   EXPECT_TRUE(dct->CreateScanlineSource(nullptr, 3, ToBytes(" \njpeg")).IsNull());
   // Data that is no JPEG 2000 image ends in the silent abort.
   EXPECT_THROW(

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<int> Decode(TdxPDFDocumentImage* image, TdxSize size) {
+std::vector<int> MaskDecode(TdxPDFDocumentImage* image, TdxSize size) {
   return RasterPixels(TdxPDFImageRasterizer::DecodeImage(image, size));
 }
 
@@ -15,7 +15,7 @@ TEST(ImageMasks, ColorKeyMasksOutSamplesInsideTheRanges) {
   TImageRepository files;
   files.AddImage(1, "/Width 4 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [0 0]",
                  std::string("\x00\x0A\x00\xFF", 4));
-  EXPECT_EQ(Decode(files.Image(1).get(), {4, 1}),
+  EXPECT_EQ(MaskDecode(files.Image(1).get(), {4, 1}),
             (std::vector<int>{0, 0, 0, 0, 10, 10, 10, 255, 0, 0, 0, 0, 255, 255, 255, 255}));
   // Ranges are clamped to the samples' range and ordered.
   files.AddImage(2,
@@ -24,13 +24,13 @@ TEST(ImageMasks, ColorKeyMasksOutSamplesInsideTheRanges) {
                  std::string("\x05\x00\x0F", 3));
   auto image = files.Image(2);
   EXPECT_EQ(image->GetColorKeyMask(), (std::vector<TdxDoubleRange>{{0, 255}, {0, 0}, {10, 20}}));
-  EXPECT_EQ(Decode(image.get(), {1, 1}), (std::vector<int>{5, 0, 15, 0}));
+  EXPECT_EQ(MaskDecode(image.get(), {1, 1}), (std::vector<int>{5, 0, 15, 0}));
   // A 16-bit key compares whole samples.
   files.AddImage(3,
                  "/Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray "
                  "/Mask [256 256]",
                  std::string("\x01\x00\x01\x01", 4));
-  EXPECT_EQ(Decode(files.Image(3).get(), {2, 1}), (std::vector<int>{1, 1, 1, 0, 1, 1, 1, 255}));
+  EXPECT_EQ(MaskDecode(files.Image(3).get(), {2, 1}), (std::vector<int>{1, 1, 1, 0, 1, 1, 1, 255}));
 }
 
 TEST(ImageMasks, StencilSampleOneMakesThePixelTransparent) {
@@ -38,7 +38,7 @@ TEST(ImageMasks, StencilSampleOneMakesThePixelTransparent) {
   files.AddImage(2, "/Width 2 /Height 1 /ImageMask true", "\x80");
   files.AddImage(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 2 0 R",
                  std::string("\xFF\x00\x00\x00\xFF\x00", 6));
-  EXPECT_EQ(Decode(files.Image(1).get(), {2, 1}), (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
+  EXPECT_EQ(MaskDecode(files.Image(1).get(), {2, 1}), (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
 }
 
 // A 1-bit gray image given as the mask without /ImageMask is read as other
@@ -49,11 +49,11 @@ TEST(ImageMasks, GrayImageGivenAsTheMaskShowsTheImageWhereItIsWhite) {
   const std::string samples("\xFF\x00\x00\x00\xFF\x00", 6);
   files.AddImage(2, "/Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray", "\x80");
   files.AddImage(1, image + "/Mask 2 0 R", samples);
-  EXPECT_EQ(Decode(files.Image(1).get(), {2, 1}), (std::vector<int>{255, 0, 0, 255, 0, 255, 0, 0}));
+  EXPECT_EQ(MaskDecode(files.Image(1).get(), {2, 1}), (std::vector<int>{255, 0, 0, 255, 0, 255, 0, 0}));
   files.AddImage(4, "/Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]",
                  "\x80");
   files.AddImage(3, image + "/Mask 4 0 R", samples);
-  EXPECT_EQ(Decode(files.Image(3).get(), {2, 1}), (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
+  EXPECT_EQ(MaskDecode(files.Image(3).get(), {2, 1}), (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
 }
 
 TEST(ImageMasks, SoftMaskBytesBecomeAlphaAndMatteIsRemoved) {
@@ -62,7 +62,7 @@ TEST(ImageMasks, SoftMaskBytesBecomeAlphaAndMatteIsRemoved) {
                  std::string("\xFF\x80\x00", 3));
   files.AddImage(1, "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 2 0 R",
                  std::string("\x40\x40\x40", 3));
-  EXPECT_EQ(Decode(files.Image(1).get(), {3, 1}),
+  EXPECT_EQ(MaskDecode(files.Image(1).get(), {3, 1}),
             (std::vector<int>{64, 64, 64, 255, 64, 64, 64, 128, 64, 64, 64, 0}));
   // With a black matte: 64 stays under alpha 255, becomes 127 under 128, and
   // a fully transparent pixel is white.
@@ -70,7 +70,7 @@ TEST(ImageMasks, SoftMaskBytesBecomeAlphaAndMatteIsRemoved) {
                  std::string("\xFF\x80\x00", 3));
   files.AddImage(3, "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 4 0 R",
                  std::string(9, '\x40'));
-  EXPECT_EQ(Decode(files.Image(3).get(), {3, 1}),
+  EXPECT_EQ(MaskDecode(files.Image(3).get(), {3, 1}),
             (std::vector<int>{64, 64, 64, 255, 127, 127, 127, 128, 255, 255, 255, 0}));
 }
 
@@ -84,7 +84,7 @@ TEST(ImageMasks, MasksLargerThanTheImageSetTheDecodedSize) {
       image->GetImageParameters(TdxPDFImageParameters::Create({1, 1}, true, true));
   EXPECT_EQ(parameters.FSize, (TdxSize{4, 4}));
   EXPECT_FALSE(parameters.FScalable);
-  std::vector<int> pixels = Decode(image.get(), {1, 1});
+  std::vector<int> pixels = MaskDecode(image.get(), {1, 1});
   ASSERT_EQ(pixels.size(), 64u);
   EXPECT_EQ(pixels[3], 255);
   EXPECT_EQ(pixels[63], 0);

@@ -78,15 +78,15 @@ std::vector<TPicture> Pictures() {
   return pictures;
 }
 
-struct TListed {
+struct TImageXobjectRoundtripListed {
   int Number;
   std::string Type;
 };
 
 // The images pdfimages -list reports, in order.
-std::vector<TListed> ListImages(const std::string& path) {
+std::vector<TImageXobjectRoundtripListed> ListRoundtripImages(const std::string& path) {
   std::istringstream lines(TestProcess::Run("pdfimages -list " + TestProcess::Quote(path)).Out);
-  std::vector<TListed> result;
+  std::vector<TImageXobjectRoundtripListed> result;
   std::string line;
   bool body = false;
   while (std::getline(lines, line)) {
@@ -97,7 +97,7 @@ std::vector<TListed> ListImages(const std::string& path) {
     if (!body) continue;
     std::istringstream fields(line);
     int page = 0;
-    TListed listed;
+    TImageXobjectRoundtripListed listed;
     if (fields >> page >> listed.Number >> listed.Type) result.push_back(listed);
   }
   return result;
@@ -132,7 +132,7 @@ TEST(ImageXObjectRoundTrip, PdfimagesReadsBackEachPixelFormat) {
                              TestProcess::Quote(prefix))
                 .Status,
             0);
-  std::vector<TListed> listed = ListImages(path);
+  std::vector<TImageXobjectRoundtripListed> listed = ListRoundtripImages(path);
   size_t picture = 0;
   for (size_t i = 0; i < listed.size(); ++i) {
     char suffix[16];

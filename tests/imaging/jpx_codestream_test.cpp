@@ -189,9 +189,9 @@ TEST(JPXCodestream, PsotZeroRunsToTheEnd) {
 }
 
 // An image as the JPX filter sees it.
-class TFakeImage : public IdxPDFDocumentImage {
+class TJpxCodestreamFakeImage : public IdxPDFDocumentImage {
  public:
-  TFakeImage(int width, int height, int components) : W(width), H(height), C(components) {}
+  TJpxCodestreamFakeImage(int width, int height, int components) : W(width), H(height), C(components) {}
   int GetBitsPerComponent() const override { return 8; }
   int GetComponentCount() const override { return C; }
   int GetHeight() const override { return H; }
@@ -216,7 +216,7 @@ TEST(JPXFilter, RefusesCodestreamsThatDisagreeWithTheImage) {
                          {"no colour space", 8, 8, 0, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TFakeImage image(c.Width, c.Height, c.Components);
+    TJpxCodestreamFakeImage image(c.Width, c.Height, c.Components);
     if (c.Accepted) {
       auto result = filter.CreateScanlineSource(&image, c.Components ? c.Components : 1, data);
       ASSERT_FALSE(result.IsNull());

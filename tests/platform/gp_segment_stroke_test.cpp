@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr TdxAlphaColor kWhite = 0xFFFFFFFF;
+constexpr TdxAlphaColor kStrokeWhite = 0xFFFFFFFF;
 
 struct TStrokeCase {
   const char* Name;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Pens, SegmentStrokeCases, ::testing::ValuesIn(StrokeCas
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SegmentStroke, KeepsToTheClipAndTheBitmap) {
-  TdxGPBitmap bitmap(20, 20, kWhite);
+  TdxGPBitmap bitmap(20, 20, kStrokeWhite);
   TdxGPBitmapCanvas canvas(bitmap);
   canvas.SetClip(*TdxGPRegion::CreateFromRect(TdxRect{0, 0, 10, 20}));
   TdxGPPen pen(TdxGPSolidBrush(0xFF000000), 3);
@@ -163,13 +163,13 @@ TEST(SegmentStroke, KeepsToTheClipAndTheBitmap) {
   ASSERT_TRUE(TdxGPSegmentStroke::TryDraw(canvas, pen, path));
   EXPECT_EQ(bitmap.GetPixel(5, 10), 0xFF000000u);
   EXPECT_EQ(bitmap.GetPixel(9, 10), 0xFF000000u);
-  EXPECT_EQ(bitmap.GetPixel(10, 10), kWhite);
-  EXPECT_EQ(bitmap.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(bitmap.GetPixel(10, 10), kStrokeWhite);
+  EXPECT_EQ(bitmap.GetPixel(5, 5), kStrokeWhite);
 }
 
 // What the fast path declines goes through Cairo; nothing is drawn then.
 TEST(SegmentStroke, DeclinesWhatIsNotOneSmallSolidSegment) {
-  TdxGPBitmap bitmap(20, 20, kWhite);
+  TdxGPBitmap bitmap(20, 20, kStrokeWhite);
   TdxGPBitmapCanvas canvas(bitmap);
   TdxGPPen solid(TdxGPSolidBrush(0xFF000000), 1);
   TdxGPPen dashed(solid);
@@ -188,5 +188,5 @@ TEST(SegmentStroke, DeclinesWhatIsNotOneSmallSolidSegment) {
   for (const TdxGPPath* path : {&polyline, &closed, &dot, &huge, &far, &nan})
     EXPECT_FALSE(TdxGPSegmentStroke::TryDraw(canvas, solid, *path));
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) ASSERT_EQ(bitmap.GetPixel(x, y), kWhite);
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(bitmap.GetPixel(x, y), kStrokeWhite);
 }

@@ -22,7 +22,7 @@ using TestProcess::Quote;
 
 constexpr int kShards = 8;
 // The corpus tests draw at this resolution: cheap under the sanitizers.
-constexpr double kDpi = 50;
+constexpr double kRenderCommandDpi = 50;
 
 std::string WriteFixture(const std::string& name, const std::string& content,
                          const std::string& pageEntries, int pages = 1) {
@@ -132,7 +132,7 @@ TEST_P(RenderCorpus, FirstPagesDrawWithoutReportsAndVectorPagesAgree) {
   std::string failures;
   for (size_t i = GetParam(); i < files.size(); i += kShards) {
     auto result =
-        RunTool("render " + Quote(files[i]) + " --page 1 --classify --dpi " + std::to_string(kDpi) +
+        RunTool("render " + Quote(files[i]) + " --page 1 --classify --dpi " + std::to_string(kRenderCommandDpi) +
                 " --format ppm --threads 1 --out " + Quote(prefix));
     // 3: a password is needed.
     EXPECT_TRUE(result.Status == 0 || result.Status == 1 || result.Status == 3) << files[i] << "\n"
@@ -140,7 +140,7 @@ TEST_P(RenderCorpus, FirstPagesDrawWithoutReportsAndVectorPagesAgree) {
     EXPECT_FALSE(HasSanitizerReport(result.Err)) << files[i] << "\n" << result.Err;
     if (peers && result.Out == "1 vector\n") {
       RenderAgreement::TPageResult page =
-          RenderAgreement::ComparePeers(RenderAgreement::ReadPnm(image), files[i], 1, kDpi, folder);
+          RenderAgreement::ComparePeers(RenderAgreement::ReadPnm(image), files[i], 1, kRenderCommandDpi, folder);
       if (page.PeerRendered) {
         ++total;
         if (page.Agrees())

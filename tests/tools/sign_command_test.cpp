@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using TestProcess::Quote;
 using TestProcess::ReadFile;
 
-void WriteText(const std::string& path, const std::string& text) {
+void SignCommandWriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -32,7 +32,7 @@ std::string WriteDocument(const std::string& folder) {
   builder.AddObject(5, "<< /Type /Page /Parent 2 0 R >>");
   builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
   const std::string path = folder + "in.pdf";
-  WriteText(path, builder.Text());
+  SignCommandWriteText(path, builder.Text());
   return path;
 }
 
@@ -73,7 +73,7 @@ std::string Sha1(const std::string& data) {
 
 // What openssl makes of the message: its status and the content it carries.
 TestProcess::TResult OpensslVerify(const std::string& folder, const TSignedFile& file) {
-  WriteText(folder + "message.der", MessageOf(file));
+  SignCommandWriteText(folder + "message.der", MessageOf(file));
   return TestProcess::Run(
       "openssl cms -verify -inform DER -binary -in " + Quote(folder + "message.der") + " -CAfile " +
       Quote(X509TestFiles::Path("chain.pem")) + " -out " + Quote(folder + "content.bin"));
@@ -95,7 +95,7 @@ TEST(QvpdfTool, SignedFilesVerifyWithTheOracles) {
   TTemporaryFolder folder("qv-sign-");
   const std::string in = WriteDocument(folder.Path());
   const std::string passwordFile = folder.Path() + "password.txt";
-  WriteText(passwordFile, std::string(X509TestFiles::kPassword) + "\n");
+  SignCommandWriteText(passwordFile, std::string(X509TestFiles::kPassword) + "\n");
   const bool pdfsig = TestProcess::Run("pdfsig -v").Status == 0;
   struct TCase {
     const char* Pfx;
@@ -141,7 +141,7 @@ TEST(QvpdfTool, SignedFilesVerifyWithTheOracles) {
     ASSERT_LT(at, file.ContentsStart);
     flipped[at + 1] = 'Z';
     const std::string broken = folder.Path() + "broken.pdf";
-    WriteText(broken, flipped);
+    SignCommandWriteText(broken, flipped);
     TSignedFile brokenFile;
     ASSERT_TRUE(ReadSigned(broken, brokenFile));
     verify = OpensslVerify(folder.Path(), brokenFile);
@@ -164,10 +164,10 @@ TEST(QvpdfTool, SignRefusalsLeaveTheTargetUntouched) {
   const std::string in = WriteDocument(folder.Path());
   const std::string passwordFile = folder.Path() + "password.txt";
   const std::string wrongFile = folder.Path() + "wrong.txt";
-  WriteText(passwordFile, X509TestFiles::kPassword);
-  WriteText(wrongFile, "not the password\n");
+  SignCommandWriteText(passwordFile, X509TestFiles::kPassword);
+  SignCommandWriteText(wrongFile, "not the password\n");
   const std::string out = folder.Path() + "out.pdf";
-  WriteText(out, "the old file");
+  SignCommandWriteText(out, "the old file");
   struct TCase {
     std::string Arguments;
     int Status;
@@ -224,7 +224,7 @@ TEST(QvpdfTool, SignWithAnImageDrawsItInItsRectangle) {
   TTemporaryFolder folder("qv-sign-");
   const std::string in = WriteDocument(folder.Path());
   const std::string passwordFile = folder.Path() + "password.txt";
-  WriteText(passwordFile, X509TestFiles::kPassword);
+  SignCommandWriteText(passwordFile, X509TestFiles::kPassword);
   const std::string png = folder.Path() + "red.png";
   ASSERT_TRUE(TdxGPBitmap(20, 10, 0xFFFF0000).SaveToPNG(png));
   const std::string out = folder.Path() + "signed.pdf";

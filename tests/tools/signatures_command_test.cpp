@@ -13,10 +13,10 @@ namespace {
 using TestProcess::Quote;
 
 // What both listings say of one signature.
-struct TListedSignature {
+struct TSignaturesCommandListedSignature {
   std::string Field, Signer, Ranges;
   bool Whole = false;
-  bool operator==(const TListedSignature&) const = default;
+  bool operator==(const TSignaturesCommandListedSignature&) const = default;
 };
 
 std::string After(const std::string& line, const std::string& label) {
@@ -24,8 +24,8 @@ std::string After(const std::string& line, const std::string& label) {
   return at == std::string::npos ? std::string() : line.substr(at + label.size());
 }
 
-std::vector<TListedSignature> ParsePdfsig(const std::string& out) {
-  std::vector<TListedSignature> result;
+std::vector<TSignaturesCommandListedSignature> ParsePdfsig(const std::string& out) {
+  std::vector<TSignaturesCommandListedSignature> result;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Signature #", 0) == 0) result.emplace_back();
@@ -41,8 +41,8 @@ std::vector<TListedSignature> ParsePdfsig(const std::string& out) {
   return result;
 }
 
-std::vector<TListedSignature> ParseOurs(const std::string& out) {
-  std::vector<TListedSignature> result;
+std::vector<TSignaturesCommandListedSignature> ParseOurSignatures(const std::string& out) {
+  std::vector<TSignaturesCommandListedSignature> result;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Signature #", 0) == 0) result.emplace_back();
@@ -73,7 +73,7 @@ TEST(QvpdfTool, SignaturesAgreeWithPdfsigOnTheCorpus) {
       EXPECT_NE(ours.Err, "");
       continue;
     }
-    EXPECT_EQ(ParseOurs(ours.Out), ParsePdfsig(oracle.Out)) << ours.Out << oracle.Out;
+    EXPECT_EQ(ParseOurSignatures(ours.Out), ParsePdfsig(oracle.Out)) << ours.Out << oracle.Out;
     ++compared;
   }
   EXPECT_GE(compared, 4);

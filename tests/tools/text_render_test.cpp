@@ -18,7 +18,7 @@ namespace {
 
 using TestProcess::Quote;
 
-constexpr double kDpi = 72;  // one pixel per point: probes at page coordinates
+constexpr double kTextRenderDpi = 72;  // one pixel per point: probes at page coordinates
 
 struct TObject {
   int Number;
@@ -86,8 +86,8 @@ TDrawn Draw(const std::string& file) {
   std::string folder = testing::TempDir() + "/text-" + std::filesystem::path(file).stem().string();
   std::filesystem::create_directories(folder);
   TDrawn drawn;
-  drawn.Peers = RenderAgreement::ComparePage(QV_TOOL_PATH, file, 1, kDpi, folder);
-  auto result = RunTool("render " + Quote(file) + " --dpi " + std::to_string(kDpi) +
+  drawn.Peers = RenderAgreement::ComparePage(QV_TOOL_PATH, file, 1, kTextRenderDpi, folder);
+  auto result = RunTool("render " + Quote(file) + " --dpi " + std::to_string(kTextRenderDpi) +
                         " --format ppm --out " + Quote(folder + "/probe"));
   EXPECT_EQ(result.Status, 0) << result.Err;
   drawn.Image = RenderAgreement::ReadPnm(folder + "/probe1.ppm");
@@ -95,7 +95,7 @@ TDrawn Draw(const std::string& file) {
 }
 
 // The darkest pixel of a box given in page coordinates (y up).
-int Darkest(const RenderAgreement::TGrayImage& image, int left, int bottom, int right, int top) {
+int TextRenderDarkest(const RenderAgreement::TGrayImage& image, int left, int bottom, int right, int top) {
   int darkest = 255;
   for (int y = image.Height - top; y < image.Height - bottom; ++y)
     for (int x = left; x < right; ++x)
@@ -117,8 +117,8 @@ TEST(TextRendering, StandardFontWithoutProgramDrawsWithSubstitute) {
   TDrawn drawn =
       Draw(WriteTextPage("helvetica.pdf", "BT /F1 40 Tf 10 30 Td (Hello) Tj ET", kHelvetica));
   ASSERT_FALSE(drawn.Image.IsEmpty());
-  EXPECT_LT(Darkest(drawn.Image, 10, 30, 40, 55), 80);      // the H
-  EXPECT_EQ(Darkest(drawn.Image, 150, 30, 200, 100), 255);  // past the text
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 10, 30, 40, 55), 80);      // the H
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 150, 30, 200, 100), 255);  // past the text
   ExpectPeersAgree(drawn);
 }
 
@@ -132,8 +132,8 @@ TEST(TextRendering, EmbeddedTrueTypeProgramDrawsItsGlyphs) {
       "612] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
       program));
   ASSERT_FALSE(drawn.Image.IsEmpty());
-  EXPECT_LT(Darkest(drawn.Image, 10, 30, 25, 60), 80);     // the H's left stem
-  EXPECT_EQ(Darkest(drawn.Image, 120, 0, 200, 100), 255);  // nothing after the run
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 10, 30, 25, 60), 80);     // the H's left stem
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 120, 0, 200, 100), 255);  // nothing after the run
   ExpectPeersAgree(drawn);
 }
 
@@ -193,12 +193,12 @@ TEST(TextRendering, RenderingModes) {
         Draw(WriteTextPage(std::string("mode-") + c.Name + ".pdf", c.Content, kHelvetica));
     ASSERT_FALSE(drawn.Image.IsEmpty());
     if (c.InsideStem == 255)
-      EXPECT_EQ(Darkest(drawn.Image, 20, 20, 35, 70), 255);
+      EXPECT_EQ(TextRenderDarkest(drawn.Image, 20, 20, 35, 70), 255);
     else
-      EXPECT_LE(Darkest(drawn.Image, 20, 20, 35, 70), c.InsideStem);
-    EXPECT_GE(Darkest(drawn.Image, 20, 20, 35, 70), c.InsideAtLeast);
-    EXPECT_GE(Darkest(drawn.Image, 60, 25, 80, 70), c.RightStemAtLeast);
-    EXPECT_GE(Darkest(drawn.Image, 120, 0, 200, 100), c.Outside);
+      EXPECT_LE(TextRenderDarkest(drawn.Image, 20, 20, 35, 70), c.InsideStem);
+    EXPECT_GE(TextRenderDarkest(drawn.Image, 20, 20, 35, 70), c.InsideAtLeast);
+    EXPECT_GE(TextRenderDarkest(drawn.Image, 60, 25, 80, 70), c.RightStemAtLeast);
+    EXPECT_GE(TextRenderDarkest(drawn.Image, 120, 0, 200, 100), c.Outside);
     ExpectPeersAgree(drawn);
   }
 }
@@ -234,10 +234,10 @@ TEST(TextRendering, Type3GlyphProceduresDrawUnderTheFontMatrix) {
   ASSERT_FALSE(drawn.Image.IsEmpty());
   // The square (20..52) in the text's gray, not the red it asks for; the
   // triangle (60..92) in its own black; nothing past the run.
-  EXPECT_NEAR(Darkest(drawn.Image, 24, 24, 48, 48), 128, 6);
-  EXPECT_LT(Darkest(drawn.Image, 70, 22, 82, 30), 40);
-  EXPECT_EQ(Darkest(drawn.Image, 100, 0, 200, 100), 255);
-  EXPECT_EQ(Darkest(drawn.Image, 0, 60, 200, 100), 255);
+  EXPECT_NEAR(TextRenderDarkest(drawn.Image, 24, 24, 48, 48), 128, 6);
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 70, 22, 82, 30), 40);
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 100, 0, 200, 100), 255);
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 0, 60, 200, 100), 255);
   ExpectPeersAgree(drawn);
 }
 
@@ -250,8 +250,8 @@ TEST(TextRendering, Type3GlyphsThatShowTheirOwnFontFinish) {
                                   std::string("BT /F1 40 Tf 20 20 Td ") + text + " Tj ET",
                                   "/Font << /F1 5 0 R >>", Type3Objects()));
     ASSERT_FALSE(drawn.Image.IsEmpty());
-    for (int x : {20, 60, 100, 140}) EXPECT_LT(Darkest(drawn.Image, x + 2, 22, x + 14, 34), 40);
-    EXPECT_EQ(Darkest(drawn.Image, 20, 40, 200, 100), 255);
+    for (int x : {20, 60, 100, 140}) EXPECT_LT(TextRenderDarkest(drawn.Image, x + 2, 22, x + 14, 34), 40);
+    EXPECT_EQ(TextRenderDarkest(drawn.Image, 20, 40, 200, 100), 255);
     ExpectPeersAgree(drawn);
   }
 }
@@ -272,14 +272,14 @@ TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirShapes) {
         "BT /F1 40 Tf " + std::to_string(c.Mode) + " Tr 20 20 Td (AB) Tj ET 0.5 g 0 0 70 100 re f",
         "/Font << /F1 5 0 R >>", Type3Objects()));
     ASSERT_FALSE(drawn.Image.IsEmpty());
-    EXPECT_NEAR(Darkest(drawn.Image, 24, 24, 48, 48), 128, 6);  // the square, gray
-    EXPECT_NEAR(Darkest(drawn.Image, 62, 22, 68, 26), 128, 6);  // the triangle under the gray
+    EXPECT_NEAR(TextRenderDarkest(drawn.Image, 24, 24, 48, 48), 128, 6);  // the square, gray
+    EXPECT_NEAR(TextRenderDarkest(drawn.Image, 62, 22, 68, 26), 128, 6);  // the triangle under the gray
     if (c.TriangleRight == 255)
-      EXPECT_EQ(Darkest(drawn.Image, 72, 21, 90, 26), 255);
+      EXPECT_EQ(TextRenderDarkest(drawn.Image, 72, 21, 90, 26), 255);
     else
-      EXPECT_LT(Darkest(drawn.Image, 72, 21, 90, 26), 40);
-    EXPECT_EQ(Darkest(drawn.Image, 0, 0, 15, 100), 255);    // the gray outside the glyphs
-    EXPECT_EQ(Darkest(drawn.Image, 20, 60, 70, 100), 255);  // and above them
+      EXPECT_LT(TextRenderDarkest(drawn.Image, 72, 21, 90, 26), 40);
+    EXPECT_EQ(TextRenderDarkest(drawn.Image, 0, 0, 15, 100), 255);    // the gray outside the glyphs
+    EXPECT_EQ(TextRenderDarkest(drawn.Image, 20, 60, 70, 100), 255);  // and above them
     if (RenderAgreement::PeersAvailable()) {
       EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
     }
@@ -289,9 +289,9 @@ TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirShapes) {
                                 "BT /F1 40 Tf 7 Tr 20 20 Td (E) Tj ET 0.5 g 0 0 200 100 re f",
                                 "/Font << /F1 5 0 R >>", Type3Objects()));
   ASSERT_FALSE(drawn.Image.IsEmpty());
-  EXPECT_NEAR(Darkest(drawn.Image, 39, 39, 41, 41), 128, 6);  // on the diagonal
-  EXPECT_EQ(Darkest(drawn.Image, 48, 24, 52, 28), 255);       // beside it
-  EXPECT_EQ(Darkest(drawn.Image, 100, 0, 200, 100), 255);
+  EXPECT_NEAR(TextRenderDarkest(drawn.Image, 39, 39, 41, 41), 128, 6);  // on the diagonal
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 48, 24, 52, 28), 255);       // beside it
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 100, 0, 200, 100), 255);
   if (RenderAgreement::PeersAvailable()) {
     EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
   }
@@ -334,12 +334,12 @@ TEST(TextRendering, VerticalFontsAdvanceDownwardsWithUprightGlyphs) {
         std::string("vertical-") + c.Name + ".pdf", "BT /F1 40 Tf 100 180 Td <002B002C002B> Tj ET",
         "/Font << /F1 5 0 R >>", VerticalFontObjects(program, c.Metrics), "0 0 200 200"));
     ASSERT_FALSE(drawn.Image.IsEmpty());
-    EXPECT_LT(Darkest(drawn.Image, 89, 150, 93, 170), 60);   // the first "H"'s left stem
-    EXPECT_LT(Darkest(drawn.Image, 98, 113, 102, 128), 60);  // the "I"
-    EXPECT_LT(Darkest(drawn.Image, 89, c.SecondTop - 20, 93, c.SecondTop - 5), 60);
+    EXPECT_LT(TextRenderDarkest(drawn.Image, 89, 150, 93, 170), 60);   // the first "H"'s left stem
+    EXPECT_LT(TextRenderDarkest(drawn.Image, 98, 113, 102, 128), 60);  // the "I"
+    EXPECT_LT(TextRenderDarkest(drawn.Image, 89, c.SecondTop - 20, 93, c.SecondTop - 5), 60);
     // Nothing right of the column (where horizontal text would go) or below it.
-    EXPECT_EQ(Darkest(drawn.Image, 125, 0, 200, 200), 255);
-    EXPECT_EQ(Darkest(drawn.Image, 0, 0, 200, 45), 255);
+    EXPECT_EQ(TextRenderDarkest(drawn.Image, 125, 0, 200, 200), 255);
+    EXPECT_EQ(TextRenderDarkest(drawn.Image, 0, 0, 200, 45), 255);
     ExpectPeersAgree(drawn);
   }
 }
@@ -364,8 +364,8 @@ TEST(TextRendering, CompositeFontWithoutProgramDrawsItsTextWithACjkSubstitute) {
         {}}}));
   ASSERT_FALSE(drawn.Image.IsEmpty());
   // Each em box (40 wide from x 20) holds ink; past the third nothing.
-  for (int x : {20, 60, 100}) EXPECT_LT(Darkest(drawn.Image, x, 26, x + 40, 66), 80);
-  EXPECT_EQ(Darkest(drawn.Image, 145, 0, 200, 100), 255);
+  for (int x : {20, 60, 100}) EXPECT_LT(TextRenderDarkest(drawn.Image, x, 26, x + 40, 66), 80);
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 145, 0, 200, 100), 255);
   // The same glyph boxes as the peers' (whose CJK family differs).
   if (RenderAgreement::PeersAvailable()) {
     EXPECT_LT(drawn.Peers.Mutool, 3 * RenderAgreement::Tolerance);
@@ -382,9 +382,9 @@ TEST(TextRendering, SemitransparentTextAndOtherDrawingEachShowAtTheirAlpha) {
       "/Font << /F1 5 0 R >> /ExtGState << /G << /ca 0.5 >> >>", {{5, kHelvetica, {}}}));
   ASSERT_FALSE(drawn.Image.IsEmpty());
   const int half = 255 - 255 / 2;
-  EXPECT_NEAR(Darkest(drawn.Image, 130, 30, 170, 70), half, 3);  // the square
-  EXPECT_NEAR(Darkest(drawn.Image, 12, 25, 22, 70), half, 6);    // the H's left stem
-  EXPECT_NEAR(Darkest(drawn.Image, 62, 25, 72, 70), half, 6);    // the I
+  EXPECT_NEAR(TextRenderDarkest(drawn.Image, 130, 30, 170, 70), half, 3);  // the square
+  EXPECT_NEAR(TextRenderDarkest(drawn.Image, 12, 25, 22, 70), half, 6);    // the H's left stem
+  EXPECT_NEAR(TextRenderDarkest(drawn.Image, 62, 25, 72, 70), half, 6);    // the I
   ExpectPeersAgree(drawn);
 }
 
@@ -392,8 +392,8 @@ TEST(TextRendering, RestoringTheStateInsideATextObjectKeepsTheTextPosition) {
   TDrawn drawn = Draw(
       WriteTextPage("q-in-text.pdf", "BT /F1 40 Tf 20 50 Td q 1 0 0 rg Q (HI) Tj ET", kHelvetica));
   ASSERT_FALSE(drawn.Image.IsEmpty());
-  EXPECT_LT(Darkest(drawn.Image, 20, 52, 30, 75), 80);  // the H at (20, 50)
-  EXPECT_EQ(Darkest(drawn.Image, 0, 0, 200, 45), 255);  // nothing at the origin
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 20, 52, 30, 75), 80);  // the H at (20, 50)
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 0, 0, 200, 45), 255);  // nothing at the origin
   ExpectPeersAgree(drawn);
 }
 
@@ -409,9 +409,9 @@ TEST(TextRendering, ColouredTurnedAndSmallTextStaysInsideItsClip) {
                          "BT /F1 6 Tf 10 10 Td (small text of six points) Tj ET",
                          kHelvetica));
   ASSERT_FALSE(drawn.Image.IsEmpty());
-  EXPECT_LT(Darkest(drawn.Image, 10, 52, 20, 75), 150);    // the first H, red in gray
-  EXPECT_EQ(Darkest(drawn.Image, 96, 45, 150, 100), 255);  // past the clip
-  EXPECT_LT(Darkest(drawn.Image, 160, 10, 190, 60), 80);   // the turned Hs
-  EXPECT_LT(Darkest(drawn.Image, 10, 9, 60, 15), 160);     // the small line
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 10, 52, 20, 75), 150);    // the first H, red in gray
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 96, 45, 150, 100), 255);  // past the clip
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 160, 10, 190, 60), 80);   // the turned Hs
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 10, 9, 60, 15), 160);     // the small line
   ExpectPeersAgree(drawn);
 }

@@ -19,7 +19,7 @@ bool WaitDone(TdxPDFDocumentPreload& preload) {
   return QTest::qWaitFor([&] { return preload.IsDone(); }, 20000);
 }
 
-RenderAgreement::TGrayImage Gray(const QImage& image) {
+RenderAgreement::TGrayImage PreloadGray(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
   RenderAgreement::TGrayImage result;
   result.Width = rgb.width();
@@ -68,7 +68,7 @@ TEST_F(DocumentPreload, TheViewTakesTheDocumentAndTheFirstPageDrawnForIt) {
   const RenderAgreement::TGrayImage tool =
       RenderAgreement::RenderWithTool(QV_TOOL_PATH, file, 1, 96, FFolder.path().toStdString());
   ASSERT_FALSE(tool.IsEmpty());
-  EXPECT_LE(RenderAgreement::BlockDifference(Gray(drawn), tool), RenderAgreement::Tolerance);
+  EXPECT_LE(RenderAgreement::BlockDifference(PreloadGray(drawn), tool), RenderAgreement::Tolerance);
   // The document is the view's like any loaded one: the next pages draw.
   viewer.GoToLastPage();
   ASSERT_TRUE(

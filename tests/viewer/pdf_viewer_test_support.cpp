@@ -14,7 +14,7 @@ struct TPageSpec {
   std::string Link;
 };
 
-std::string PageRef(int index) {
+std::string SupportPageRef(int index) {
   return std::to_string(10 + 2 * index) + " 0 R";
 }
 
@@ -24,7 +24,7 @@ std::string Write(const QTemporaryDir& folder, const std::vector<TPageSpec>& pag
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
-  for (size_t i = 0; i < pages.size(); ++i) kids += PageRef(int(i)) + " ";
+  for (size_t i = 0; i < pages.size(); ++i) kids += SupportPageRef(int(i)) + " ";
   builder.AddObject(
       2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -54,9 +54,9 @@ std::string Write(const QTemporaryDir& folder, const std::vector<TPageSpec>& pag
 
 std::string WriteLinkFixture(const QTemporaryDir& folder, const std::string& name) {
   std::vector<TPageSpec> pages = {
-      {612, 792, "", "/A << /S /GoTo /D [" + PageRef(4) + " /Fit] >>"},
-      {842, 595, "", "/Dest [" + PageRef(5) + " /XYZ 100 400 1.5]"},
-      {400, 400, "", "/Dest [" + PageRef(6) + " /Fit]"},
+      {612, 792, "", "/A << /S /GoTo /D [" + SupportPageRef(4) + " /Fit] >>"},
+      {842, 595, "", "/Dest [" + SupportPageRef(5) + " /XYZ 100 400 1.5]"},
+      {400, 400, "", "/Dest [" + SupportPageRef(6) + " /Fit]"},
       {612, 792, "", "/A << /S /URI /URI (http://example.com/a) >>"},
       {612, 1008, "", "/A << /S /URI /URI (file:///etc/passwd) >>"},
       {300, 500, "", "/A << /S /Named /N /NextPage >>"},

@@ -2,13 +2,13 @@
 
 namespace {
 // Stream ciphers are fed in pieces of this size.
-constexpr int kStreamPieceSize = 512;
+constexpr int kCipherPieceSize = 512;
 }  // namespace
 
 void TdxCipher::Run(IdxCryptoKey& key, TStream& source, bool final, TMemoryStream& output,
                     bool encrypt) {
   int blockSize = key.GetBlockSize();
-  if (blockSize == 0) blockSize = kStreamPieceSize;
+  if (blockSize == 0) blockSize = kCipherPieceSize;
   int64_t size = source.GetSize();
   TBytes buffer;
   do {

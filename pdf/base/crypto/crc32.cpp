@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int64_t kStreamPieceSize = 65535;
+constexpr int64_t kCrcPieceSize = 65535;
 
 const std::array<uint32_t, 256>& Table() {
   static const std::array<uint32_t, 256> table = [] {
@@ -38,9 +38,9 @@ uint32_t dxCRC32(TStream& stream, int64_t start, int64_t length) {
   int64_t position = stream.GetPosition();
   stream.SetPosition(start);
   uint32_t crc = 0xFFFFFFFFu;
-  TBytes buffer(static_cast<size_t>(kStreamPieceSize));
+  TBytes buffer(static_cast<size_t>(kCrcPieceSize));
   while (length > 0) {
-    int64_t read = stream.Read(buffer.data(), std::min(length, kStreamPieceSize));
+    int64_t read = stream.Read(buffer.data(), std::min(length, kCrcPieceSize));
     if (read <= 0) break;
     crc = Update(crc, buffer.data(), static_cast<size_t>(read));
     length -= read;

@@ -33,7 +33,7 @@ bool EndsToken(uint8_t value) {
          value == ']' || value == '(' || value == ')' || value == '%';
 }
 
-int32_t ClampToInt32(int64_t value) {
+int32_t ClampToObjectNumber(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, kMaxObjectNumber));
 }
 
@@ -301,13 +301,13 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
       bool canReplace = replaceableFree && replaceableFree->count(n) != 0;
       switch (type) {
         case 0:
-          Register(n, new TdxPDFReference(n, ClampToInt32(fields[2]), fields[1], true, false),
+          Register(n, new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1], true, false),
                    false);
           break;
         case 1:
           if (fields[1] >= 0)
             Register(n,
-                     new TdxPDFReference(n, ClampToInt32(fields[2]), fields[1] + correction, false,
+                     new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1] + correction, false,
                                          true),
                      canReplace);
           break;

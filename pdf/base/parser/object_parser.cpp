@@ -10,11 +10,11 @@
 
 namespace {
 
-bool IsWhite(uint8_t value) {
+bool IsObjectWhite(uint8_t value) {
   return value == 0 || value == 9 || value == 10 || value == 12 || value == 13 || value == 32;
 }
 
-bool IsDecimal(uint8_t value) {
+bool IsObjectDecimal(uint8_t value) {
   return value >= '0' && value <= '9';
 }
 
@@ -31,8 +31,8 @@ uint64_t HeaderKey(int64_t number, int64_t generation) {
 // Digits backwards from end (exclusive): their start, or end when there are none or too many.
 int64_t DigitsBefore(const uint8_t* data, int64_t end, int64_t limit) {
   int64_t start = end;
-  while (start > 0 && IsDecimal(data[start - 1]) && end - start < limit) --start;
-  if (start > 0 && IsDecimal(data[start - 1])) return end;
+  while (start > 0 && IsObjectDecimal(data[start - 1]) && end - start < limit) --start;
+  if (start > 0 && IsObjectDecimal(data[start - 1])) return end;
   return start;
 }
 
@@ -87,7 +87,7 @@ std::string TdxPDFObjectParser::ReadString() {
 
 bool TdxPDFObjectParser::SkipSpaces(uint8_t& value) {
   while (ReadByte(value)) {
-    if (IsWhite(value)) continue;
+    if (IsObjectWhite(value)) continue;
     if (value != '%') return true;
     while (ReadByte(value) && value != '\n' && value != '\r') {
     }
@@ -117,7 +117,7 @@ int64_t TdxPDFObjectParser::ReadNumber() {
   bool fraction = false;
   while (FPosition < StreamSize()) {
     value = FileData()[FPosition];
-    if (IsWhite(value)) break;
+    if (IsObjectWhite(value)) break;
     ++FPosition;
     if (fraction) {
       if (value != '0') TdxPDFUtils::Abort();
@@ -173,7 +173,7 @@ void TdxPDFObjectParser::FindObjectDataEnd(int64_t start, int64_t& dataEnd, int6
     bool inner = false;
     for (int64_t at = FindText(" obj", start, end); at >= 0 && !inner;
          at = FindText(" obj", at + 1, end))
-      inner = at > 0 && IsDecimal(FileData()[at - 1]);
+      inner = at > 0 && IsObjectDecimal(FileData()[at - 1]);
     if (!inner) {
       dataEnd = end;
       next = end + 6;
@@ -293,7 +293,7 @@ const TdxPDFObjectParser::TObjectIndex& TdxPDFObjectParser::ObjectIndex() {
       index->EndObjects.push_back(at - 3);
       continue;
     }
-    if (at < 2 || data[at - 1] != ' ' || !IsDecimal(data[at - 2])) continue;
+    if (at < 2 || data[at - 1] != ' ' || !IsObjectDecimal(data[at - 2])) continue;
     index->InnerHeaders.push_back(at - 1);
     // "N G obj" right after a line end.
     int64_t generationStart = DigitsBefore(data, at - 1, 10);

@@ -23,7 +23,7 @@ RefPtr<TdxPDFCustomAction> Make(TdxPDFObject* parent) {
 }
 
 // The kinds by their /S names.
-TActionMaker FindKind(std::string_view name) {
+TActionMaker FindActionKind(std::string_view name) {
   struct TKind {
     std::string_view Name;
     TActionMaker Maker;
@@ -76,7 +76,7 @@ RefPtr<TdxPDFCustomAction> TdxPDFCustomAction::CreateFromValue(TdxPDFCatalog* ca
 
 RefPtr<TdxPDFCustomAction> TdxPDFCustomAction::CreateKind(std::string_view kind,
                                                           TdxPDFCatalog* catalog) {
-  TActionMaker maker = FindKind(kind);
+  TActionMaker maker = FindActionKind(kind);
   if (!maker) return nullptr;
   RefPtr<TdxPDFCustomAction> action = maker(catalog);
   action->FCatalog = catalog;

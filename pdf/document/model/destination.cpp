@@ -26,7 +26,7 @@ RefPtr<TdxPDFCustomDestination> Make(TdxPDFObject* parent) {
 }
 
 // The eight kinds by their names in a destination array.
-TDestinationMaker FindKind(std::string_view name) {
+TDestinationMaker FindDestinationKind(std::string_view name) {
   struct TKind {
     std::string_view Name;
     TDestinationMaker Maker;
@@ -136,7 +136,7 @@ RefPtr<TdxPDFCustomDestination> TdxPDFCustomDestination::CreateFromArray(TdxPDFC
   if (!array) return nullptr;
   if (array->Count() == 0) TdxPDFUtils::RaiseException();
   TdxPDFBase* kind = array->Count() > 1 ? array->GetElement(1) : nullptr;
-  TDestinationMaker maker = FindKind(TdxPDFUtils::ConvertToStr(kind));
+  TDestinationMaker maker = FindDestinationKind(TdxPDFUtils::ConvertToStr(kind));
   if (!maker) return nullptr;
   RefPtr<TdxPDFCustomDestination> result = maker(catalog);
   result->ReadFrom(catalog, array);
@@ -159,7 +159,7 @@ RefPtr<TdxPDFCustomDestination> TdxPDFCustomDestination::CreateFromValue(TdxPDFC
 RefPtr<TdxPDFCustomDestination> TdxPDFCustomDestination::CreateForPage(std::string_view kind,
                                                                        TdxPDFCatalog* catalog,
                                                                        TdxPDFPage* page) {
-  TDestinationMaker maker = FindKind(kind);
+  TDestinationMaker maker = FindDestinationKind(kind);
   if (!maker) return nullptr;
   RefPtr<TdxPDFCustomDestination> result = maker(catalog);
   result->FCatalog = catalog;

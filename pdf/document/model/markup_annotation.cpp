@@ -14,7 +14,7 @@
 
 namespace {
 
-void AddText(TdxPDFWriterDictionary& dictionary, const char* key, const std::string& text) {
+void AddMarkupText(TdxPDFWriterDictionary& dictionary, const char* key, const std::string& text) {
   if (!text.empty()) dictionary.Add(key, TdxPDFString::CreateFromText(text));
 }
 
@@ -125,11 +125,11 @@ void TdxPDFMarkupAnnotation::WritePadding(TdxPDFWriterDictionary& dictionary,
 void TdxPDFMarkupAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   TdxPDFActionAnnotation::Write(helper, dictionary);
   if (!FCreationDate.IsNull()) dictionary.AddDate("CreationDate", FCreationDate);
-  AddText(dictionary, "T", FTitle);
-  AddText(dictionary, "Subj", FSubject);
+  AddMarkupText(dictionary, "T", FTitle);
+  AddMarkupText(dictionary, "Subj", FSubject);
   dictionary.Add("CA", FOpacity);
-  AddText(dictionary, "RC", FRichText);
-  AddText(dictionary, "IT", FIntent);
+  AddMarkupText(dictionary, "RC", FRichText);
+  AddMarkupText(dictionary, "IT", FIntent);
 }
 
 // TdxPDFTextAnnotation
@@ -167,8 +167,8 @@ void TdxPDFTextAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDiction
   TdxPDFMarkupAnnotation::Write(helper, dictionary);
   dictionary.AddName("Name", FIconName);
   if (FIsOpened) dictionary.Add("Open", true);
-  AddText(dictionary, "State", FState);
-  AddText(dictionary, "StateModel", FStateModel);
+  AddMarkupText(dictionary, "State", FState);
+  AddMarkupText(dictionary, "StateModel", FStateModel);
 }
 
 // TdxPDFFreeTextAnnotation
@@ -238,9 +238,9 @@ TdxPDFAnnotationLineEndingStyle TdxPDFFreeTextAnnotation::CalloutFinishLineEndin
 void TdxPDFFreeTextAnnotation::Write(TdxPDFWriterHelper& helper,
                                      TdxPDFWriterDictionary& dictionary) {
   TdxPDFTextAnnotation::Write(helper, dictionary);
-  AddText(dictionary, "DA", FDefaultAppearance);
+  AddMarkupText(dictionary, "DA", FDefaultAppearance);
   dictionary.Add("Q", static_cast<int32_t>(FTextJustify));
-  AddText(dictionary, "DS", FDefaultStyle);
+  AddMarkupText(dictionary, "DS", FDefaultStyle);
   if (FBorderEffect) dictionary.AddInline("BE", FBorderEffect.get());
   if (!FCallout.empty()) dictionary.Add("CL", MakeRef<TdxPDFArray>(FCallout));
   WritePadding(dictionary, FPadding);
@@ -299,7 +299,7 @@ void TdxPDFFileAttachmentAnnotation::Write(TdxPDFWriterHelper& helper,
   TdxPDFMarkupAnnotation::Write(helper, dictionary);
   // The /FS entry as read is carried with the dictionary.
   dictionary.Add("Name", TdxPDFString::CreateFromText(FIconName));
-  AddText(dictionary, "Desc", FDescription);
+  AddMarkupText(dictionary, "Desc", FDescription);
 }
 
 // TdxPDFShapeAnnotation

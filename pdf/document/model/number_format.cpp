@@ -13,7 +13,7 @@ namespace {
 const char* const DisplayFormatNames[] = {"D", "F", "R", "T"};
 const char* const LabelPositionNames[] = {"S", "P"};
 
-bool IsNumber(const TdxPDFBase* value) {
+bool IsFormatNumber(const TdxPDFBase* value) {
   return value && (value->ObjectType() == otInteger || value->ObjectType() == otDouble);
 }
 
@@ -27,7 +27,7 @@ void TdxPDFNumberFormat::DoRead(TdxPDFDictionary* dictionary) {
   };
   FLabel = TdxPDFNavigationUtils::GetText(repository, dictionary, "U");
   TdxPDFBase* factor = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "C");
-  if (!IsNumber(factor) || !std::isfinite(TdxPDFUtils::ConvertToDouble(factor)))
+  if (!IsFormatNumber(factor) || !std::isfinite(TdxPDFUtils::ConvertToDouble(factor)))
     TdxPDFUtils::Abort();
   FConversionFactor = TdxPDFUtils::ConvertToDouble(factor);
   TdxPDFBase* truncate = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "FD");

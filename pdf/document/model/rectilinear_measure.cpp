@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsNumber(const TdxPDFBase* value) {
+bool IsMeasureNumber(const TdxPDFBase* value) {
   return value && (value->ObjectType() == otInteger || value->ObjectType() == otDouble) &&
          std::isfinite(TdxPDFUtils::ConvertToDouble(value));
 }
@@ -55,12 +55,12 @@ void TdxPDFRectilinearMeasure::DoRead(TdxPDFDictionary* dictionary) {
   if (origin && origin->Count() == 2) {
     auto coordinate = [&](int index) {
       TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, origin->GetElement(index));
-      return IsNumber(value) ? static_cast<float>(TdxPDFUtils::ConvertToDouble(value)) : 0.0f;
+      return IsMeasureNumber(value) ? static_cast<float>(TdxPDFUtils::ConvertToDouble(value)) : 0.0f;
     };
     FOrigin = TdxPointF(coordinate(0), coordinate(1));
   }
   TdxPDFBase* factor = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "CYX");
-  if (IsNumber(factor)) FYToXFactor = TdxPDFUtils::ConvertToDouble(factor);
+  if (IsMeasureNumber(factor)) FYToXFactor = TdxPDFUtils::ConvertToDouble(factor);
 }
 
 void TdxPDFRectilinearMeasure::WriteNumberFormats(TdxPDFWriterHelper& helper,

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string ClassNameOf(const std::type_info& type) {
+std::string CommandClassNameOf(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
@@ -22,7 +22,7 @@ std::string ClassNameOf(const std::type_info& type) {
 }  // namespace
 
 void TdxPDFCustomCommand::Write(TdxPDFWriter&, IdxPDFWriterContext*, TdxPDFResources*) const {
-  TdxPDFUtils::RaiseException(ClassNameOf(typeid(*this)) + ".Write is not implemented");
+  TdxPDFUtils::RaiseException(CommandClassNameOf(typeid(*this)) + ".Write is not implemented");
 }
 
 bool TdxPDFCustomCommand::Equals(const TdxPDFBase* other) const {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 std::string Written(const RefPtr<TdxPDFArray>& array) {
   if (!array) return "nil";
@@ -79,16 +79,16 @@ TEST(GeometryUtils, AnglesAndRotations) {
   for (int degrees : {0, 90, -90, 180})
     EXPECT_EQ(TdxPDFUtils::ConvertToIntEx(TdxPDFUtils::ConvertToRotationAngle(degrees)), degrees);
 
-  EXPECT_NEAR(TdxPDFUtils::NormalizeAngle(-Pi / 2), 3 * Pi / 2, 1e-12);
-  EXPECT_NEAR(TdxPDFUtils::NormalizeAngle(7 * Pi), Pi, 1e-12);
+  EXPECT_NEAR(TdxPDFUtils::NormalizeAngle(-kPi / 2), 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(TdxPDFUtils::NormalizeAngle(7 * kPi), kPi, 1e-12);
   double huge = TdxPDFUtils::NormalizeAngle(1e300);
-  EXPECT_TRUE(huge >= 0 && huge < 2 * Pi);
+  EXPECT_TRUE(huge >= 0 && huge < 2 * kPi);
 
-  TdxPointF turned = TdxPDFUtils::RotatePoint({1, 0}, Pi / 2);
+  TdxPointF turned = TdxPDFUtils::RotatePoint({1, 0}, kPi / 2);
   EXPECT_NEAR(turned.X, 0, 1e-6);
   EXPECT_NEAR(turned.Y, 1, 1e-6);
   EXPECT_DOUBLE_EQ(TdxPDFUtils::OrientedDistance({1, 1}, {4, 5}, 0), 3);
-  EXPECT_NEAR(TdxPDFUtils::OrientedDistance({0, 0}, {0, 2}, Pi / 2), 2, 1e-6);
+  EXPECT_NEAR(TdxPDFUtils::OrientedDistance({0, 0}, {0, 2}, kPi / 2), 2, 1e-6);
   EXPECT_EQ(TdxPDFUtils::ConvertToGpPixelFormat(pfUnknown), 0x21808);
   EXPECT_EQ(TdxPDFUtils::ConvertToGpPixelFormat(pfArgb32bpp), 0x26200A);
 }

@@ -15,25 +15,25 @@
 namespace {
 
 // Counts destructions so tests can see when the last reference goes.
-struct Probe : TdxPDFBase {
-  explicit Probe(int* destroyed) : FDestroyed(destroyed) {}
-  ~Probe() override { ++*FDestroyed; }
+struct ObjectProbe : TdxPDFBase {
+  explicit ObjectProbe(int* destroyed) : FDestroyed(destroyed) {}
+  ~ObjectProbe() override { ++*FDestroyed; }
   int* FDestroyed;
 };
 
 TEST(ReferencedObject, ReleaseRules) {
   int destroyed = 0;
-  auto* a = new Probe(&destroyed);
+  auto* a = new ObjectProbe(&destroyed);
   EXPECT_EQ(a->GetReferenceCount(), 0);
   a->Release();  // never referenced: one release destroys
   EXPECT_EQ(destroyed, 1);
 
-  auto* b = new Probe(&destroyed);
+  auto* b = new ObjectProbe(&destroyed);
   b->Reference();
   b->Release();  // a count of 1 is not decremented first
   EXPECT_EQ(destroyed, 2);
 
-  auto* c = new Probe(&destroyed);
+  auto* c = new ObjectProbe(&destroyed);
   c->Reference();
   c->Reference();
   c->Release();
@@ -45,14 +45,14 @@ TEST(ReferencedObject, ReleaseRules) {
 
 TEST(ReferencedObject, SmartPointerAndReplace) {
   int destroyed = 0;
-  RefPtr<TdxPDFBase> field(new Probe(&destroyed));
+  RefPtr<TdxPDFBase> field(new ObjectProbe(&destroyed));
   TdxPDFBase* same = field.get();
   EXPECT_FALSE(ReplaceReferencedObject(field, same));
   EXPECT_EQ(same->GetReferenceCount(), 1);
   EXPECT_TRUE(ReplaceReferencedObject(field, static_cast<TdxPDFBase*>(nullptr)));
   EXPECT_EQ(destroyed, 1);
   {
-    RefPtr<TdxPDFBase> p(new Probe(&destroyed));
+    RefPtr<TdxPDFBase> p(new ObjectProbe(&destroyed));
     RefPtr<TdxPDFBase> q = p;
     EXPECT_EQ(p->GetReferenceCount(), 2);
   }

@@ -45,18 +45,18 @@ TEST(BiDiBrackets, PairsBothWays) {
   EXPECT_EQ(brackets.TryGetMirroredBracket(u'a'), u'a');
 }
 
-std::u16string Build(const std::vector<std::u16string>& characters) {
+std::u16string BidiTextBuild(const std::vector<std::u16string>& characters) {
   TdxBiDiStringBuilder builder;
   for (const std::u16string& c : characters) builder.Append(c);
   return builder.EndCurrentLineAndGetString();
 }
 
 TEST(BiDiStringBuilder, RightToLeftRunsReadInTheirOrder) {
-  EXPECT_EQ(Build({u"\u05D0", u"\u05D1"}), u"\u05D1\u05D0");
-  EXPECT_EQ(Build({u"a", u" ", u"\u05D0", u"\u05D1", u" ", u"1", u"2"}), u"a 12 \u05D1\u05D0");
-  EXPECT_EQ(Build({u"\u05D0", u"(", u"\u05D1"}), u"\u05D1)\u05D0");
-  EXPECT_EQ(Build({u"a", std::u16string(1, u'\0'), u"b"}), u"a b");
-  EXPECT_EQ(Build({u"abc"}), u"abc");
+  EXPECT_EQ(BidiTextBuild({u"\u05D0", u"\u05D1"}), u"\u05D1\u05D0");
+  EXPECT_EQ(BidiTextBuild({u"a", u" ", u"\u05D0", u"\u05D1", u" ", u"1", u"2"}), u"a 12 \u05D1\u05D0");
+  EXPECT_EQ(BidiTextBuild({u"\u05D0", u"(", u"\u05D1"}), u"\u05D1)\u05D0");
+  EXPECT_EQ(BidiTextBuild({u"a", std::u16string(1, u'\0'), u"b"}), u"a b");
+  EXPECT_EQ(BidiTextBuild({u"abc"}), u"abc");
 }
 
 // Lines of pieces, each line ended with CR LF but the last.

@@ -29,7 +29,7 @@ std::string Text(const TConstructor& constructor) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TdxPDFRectangle Rect(float left, float bottom, float right, float top) {
+TdxPDFRectangle CommandConstructorRect(float left, float bottom, float right, float top) {
   return TdxPDFRectangle::Create(left, bottom, right, top);
 }
 
@@ -50,7 +50,7 @@ struct TCase {
 const std::vector<TCase>& Cases() {
   static const std::vector<TCase> cases = {
       // Paths
-      {"rectangle", [](TConstructor& c) { c.AppendRectangle(Rect(10, 20, 110, 70)); },
+      {"rectangle", [](TConstructor& c) { c.AppendRectangle(CommandConstructorRect(10, 20, 110, 70)); },
        " 10 20 100 50 re"},
       {"polygon of one point",
        [](TConstructor& c) {
@@ -62,7 +62,7 @@ const std::vector<TCase>& Cases() {
          c.AppendPolygon({{0, 0}, {10, 0}, {10, 10}});
        },
        " 0 0 m 10 0 l 10 10 l"},
-      {"ellipse", [](TConstructor& c) { c.AppendEllipse(Rect(0, 0, 100, 50)); },
+      {"ellipse", [](TConstructor& c) { c.AppendEllipse(CommandConstructorRect(0, 0, 100, 50)); },
        " 100 25 m 100 38.807119 77.614237 50 50 50 c 22.385763 50 0 38.807119 0 25 c"
        " 0 11.192881 22.385763 0 50 0 c 77.614237 0 100 11.192881 100 25 c"},
       {"closed path", [](TConstructor& c) { c.AppendPath(*SamplePath(true)); },
@@ -87,7 +87,7 @@ const std::vector<TCase>& Cases() {
        " 1 2 m 3 4 l 5 6 7 8 9 10 c h 0 0 m f"},
       {"fill and stroke", [](TConstructor& c) { c.FillAndStrokePath(true); }, " B"},
       {"fill and stroke even-odd", [](TConstructor& c) { c.FillAndStrokePath(false); }, " B*"},
-      {"clip rectangle", [](TConstructor& c) { c.IntersectClip(Rect(0, 0, 10, 10)); },
+      {"clip rectangle", [](TConstructor& c) { c.IntersectClip(CommandConstructorRect(0, 0, 10, 10)); },
        " 0 0 10 10 re W n"},
       {"clip path even-odd", [](TConstructor& c) { c.IntersectClip(*SamplePath(true), false); },
        " 1 2 m 3 4 l 5 6 7 8 9 10 c h W* n"},
@@ -113,13 +113,13 @@ const std::vector<TCase>& Cases() {
          c.DrawPolygon({{1, 2}, {3, 4}});
        },
        " 1 2 m 3 4 l s"},
-      {"rectangle outline", [](TConstructor& c) { c.DrawRectangle(Rect(1, 2, 3, 5)); },
+      {"rectangle outline", [](TConstructor& c) { c.DrawRectangle(CommandConstructorRect(1, 2, 3, 5)); },
        " 1 2 2 3 re S"},
-      {"filled rectangle", [](TConstructor& c) { c.FillRectangle(Rect(1, 2, 3, 5)); },
+      {"filled rectangle", [](TConstructor& c) { c.FillRectangle(CommandConstructorRect(1, 2, 3, 5)); },
        " 1 2 2 3 re f"},
-      {"ellipse outline", [](TConstructor& c) { c.DrawEllipse(Rect(0, 0, 0, 0)); },
+      {"ellipse outline", [](TConstructor& c) { c.DrawEllipse(CommandConstructorRect(0, 0, 0, 0)); },
        " 0 0 m 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c s"},
-      {"filled ellipse", [](TConstructor& c) { c.FillEllipse(Rect(0, 0, 0, 0)); },
+      {"filled ellipse", [](TConstructor& c) { c.FillEllipse(CommandConstructorRect(0, 0, 0, 0)); },
        " 0 0 m 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c h f"},
       {"filled polygon",
        [](TConstructor& c) {
@@ -274,7 +274,7 @@ TEST(CommandConstructor, RegistersResourcesItUses) {
   auto pattern = TdxPDFObject::Create<TdxPDFShadingPattern>(nullptr);
   auto strokePattern = TdxPDFObject::Create<TdxPDFShadingPattern>(nullptr);
 
-  constructor.DrawImage(image.get(), Rect(0, 0, 100, 50));
+  constructor.DrawImage(image.get(), CommandConstructorRect(0, 0, 100, 50));
   constructor.SetGraphicsStateParameters(parameters.get());
   constructor.SetColorForNonStrokingOperations(TdxPDFColor::Create(pattern.get(), {0.5}));
   constructor.SetColorForStrokingOperations(TdxPDFColor::Create(strokePattern.get(), {}));
@@ -326,7 +326,7 @@ TEST(CommandConstructor, ClosesSavesLeftOpen) {
   TConstructor constructor(resources.get());
   constructor.SaveGraphicsState();
   constructor.SaveGraphicsState();
-  constructor.FillRectangle(Rect(0, 0, 1, 1));
+  constructor.FillRectangle(CommandConstructorRect(0, 0, 1, 1));
   constructor.RestoreGraphicsState();
   EXPECT_EQ(constructor.SaveDepth(), 1);
   EXPECT_EQ(Text(constructor), " q q 0 0 1 1 re f Q Q");
@@ -345,8 +345,8 @@ TEST(CommandConstructor, RefusesNumbersThatCannotBeWritten) {
       [&](TConstructor& c, TdxPDFXObject*) { c.SetLineWidth(nan); },
       [&](TConstructor& c, TdxPDFXObject*) { c.SetMiterLimit(inf); },
       [&](TConstructor& c, TdxPDFXObject*) { c.SetWordSpacing(-1e39); },
-      [&](TConstructor& c, TdxPDFXObject*) { c.FillRectangle(Rect(0, 0, fnan, 1)); },
-      [&](TConstructor& c, TdxPDFXObject*) { c.DrawEllipse(Rect(0, 0, 1, fnan)); },
+      [&](TConstructor& c, TdxPDFXObject*) { c.FillRectangle(CommandConstructorRect(0, 0, fnan, 1)); },
+      [&](TConstructor& c, TdxPDFXObject*) { c.DrawEllipse(CommandConstructorRect(0, 0, 1, fnan)); },
       [&](TConstructor& c, TdxPDFXObject*) {
         c.DrawLines({{0, 0}, {1, 1}, {fnan, 2}});
       },
@@ -356,7 +356,7 @@ TEST(CommandConstructor, RefusesNumbersThatCannotBeWritten) {
       [&](TConstructor& c, TdxPDFXObject*) {
         c.ModifyTransformationMatrix(TdxPDFTransformationMatrix::Create(inf, 0, 0, 1, 0, 0));
       },
-      [&](TConstructor& c, TdxPDFXObject* image) { c.DrawImage(image, Rect(0, 0, fnan, 1)); },
+      [&](TConstructor& c, TdxPDFXObject* image) { c.DrawImage(image, CommandConstructorRect(0, 0, fnan, 1)); },
       [&](TConstructor& c, TdxPDFXObject* image) {
         c.DrawXObject(image, TdxPDFTransformationMatrix::Create(1, 0, 0, 1, nan, 0));
       },
@@ -416,19 +416,19 @@ TEST(CommandConstructor, DrawFormNumbersANewForm) {
 
 TEST(CommandConstructor, FormConstructorWritesIntoTheFormsResources) {
   auto form = TdxPDFObject::Create<TdxPDFXForm>(nullptr);
-  form->SetBBox(Rect(0, 0, 200, 100));
+  form->SetBBox(CommandConstructorRect(0, 0, 200, 100));
   ASSERT_EQ(form->Resources(), nullptr);
   TdxPDFXFormCommandConstructor constructor(form.get());
   ASSERT_NE(form->Resources(), nullptr);
   EXPECT_EQ(constructor.Resources(), form->Resources());
-  EXPECT_TRUE(constructor.ContentSquare().Equals(Rect(50, 0, 150, 100)));
-  EXPECT_TRUE(constructor.BoundingBox().Equals(Rect(0, 0, 200, 100)));
+  EXPECT_TRUE(constructor.ContentSquare().Equals(CommandConstructorRect(50, 0, 150, 100)));
+  EXPECT_TRUE(constructor.BoundingBox().Equals(CommandConstructorRect(0, 0, 200, 100)));
   EXPECT_EQ(constructor.Form(), form.get());
   EXPECT_EQ(constructor.Catalog(), nullptr);
   // A box given upside down: the square uses its absolute height.
-  form->SetBBox(Rect(0, 100, 40, 0));
+  form->SetBBox(CommandConstructorRect(0, 100, 40, 0));
   TdxPDFXFormCommandConstructor flipped(form.get());
-  EXPECT_TRUE(flipped.ContentSquare().Equals(Rect(0, 30, 40, 70)));
+  EXPECT_TRUE(flipped.ContentSquare().Equals(CommandConstructorRect(0, 30, 40, 70)));
 }
 
 // Each factor can be written, but the matrix they make overflows single

@@ -66,7 +66,7 @@ std::string Inside(const std::string& content) {
   return content.substr(begin, end - begin);
 }
 
-size_t Count(const std::string& text, const std::string& part) {
+size_t FieldBuildersCount(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
@@ -118,7 +118,7 @@ TEST(ButtonFieldAppearance, RadioCirclesHaveRoundFrames) {
   const std::string content = widget.Build(round);
   const std::string frame = content.substr(0, content.find("/Tx BMC"));
   EXPECT_EQ(frame.find(" re"), std::string::npos) << frame;
-  EXPECT_GE(Count(frame, " c"), 12u) << frame;
+  EXPECT_GE(FieldBuildersCount(frame, " c"), 12u) << frame;
   EXPECT_NE(frame.find("W n"), std::string::npos) << frame;
   // A check-style radio button keeps the square frame.
   TdxPDFButtonFieldAppearanceBuilder square(widget.Widget(), TdxPDFARGBColor::Null(), nullptr,
@@ -138,8 +138,8 @@ TEST(ChoiceFieldAppearance, ListRowsAndComboText) {
                                           TdxPDFARGBColor::Null(), &data);
   const std::string content = Inside(widget.Build(list));
   // From the third option on: c, d (selected), e.
-  EXPECT_EQ(Count(content, " Tj"), 3u) << content;
-  EXPECT_EQ(Count(content, "0.8549 0.75686 0.6 rg"), 1u) << content;
+  EXPECT_EQ(FieldBuildersCount(content, " Tj"), 3u) << content;
+  EXPECT_EQ(FieldBuildersCount(content, "0.8549 0.75686 0.6 rg"), 1u) << content;
   TdxPDFEditableFontData* font = list.FontData();
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(content.find(Hex(font->ProcessString(u"a", mfNone, false)->TextData())),

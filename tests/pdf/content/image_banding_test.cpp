@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kWidth = 600, kHeight = 300;
 
-std::string Compressed(const std::string& raw) {
+std::string ImageBandingCompressed(const std::string& raw) {
   TBytes data = TdxPDFFlateDecodeFilter::Encode(
       TByteSpan(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
   return std::string(data.begin(), data.end());
@@ -75,8 +75,8 @@ TBytes PageFile(const std::string& size, const std::string& content,
                            "] /Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
   builder.AddStream(4, "", content);
   const std::string image = "/Type /XObject /Subtype /Image /Filter /FlateDecode ";
-  builder.AddStream(10, image + imageEntries, Compressed(samples));
-  if (!maskSamples.empty()) builder.AddStream(11, image + maskEntries, Compressed(maskSamples));
+  builder.AddStream(10, image + imageEntries, ImageBandingCompressed(samples));
+  if (!maskSamples.empty()) builder.AddStream(11, image + maskEntries, ImageBandingCompressed(maskSamples));
   builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
   return builder.Bytes();
 }

@@ -71,7 +71,7 @@ class TTextDocument {
   TdxPDFDocument Document;
 };
 
-std::string Show(const std::string& body) {
+std::string RecognizedTextShow(const std::string& body) {
   return "BT /F1 10 Tf " + body + " ET";
 }
 
@@ -83,22 +83,22 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
     std::string Text;
   };
   const TCase cases[] = {
-      {"one string", Show("10 100 Td (Hello World) Tj"), "", "Hello World \r\n"},
-      {"two strings a space apart", Show("10 100 Td (Hello) Tj 26 0 Td (World) Tj"), "",
+      {"one string", RecognizedTextShow("10 100 Td (Hello World) Tj"), "", "Hello World \r\n"},
+      {"two strings a space apart", RecognizedTextShow("10 100 Td (Hello) Tj 26 0 Td (World) Tj"), "",
        "Hello World \r\n"},
-      {"adjacent strings", Show("10 100 Td (Hel) Tj 15.01 0 Td (lo) Tj"), "", "Hello \r\n"},
-      {"two lines", Show("10 100 Td (Hello) Tj 0 -20 Td (World) Tj"), "", "Hello \r\nWorld \r\n"},
-      {"superscript", Show("10 100 Td (mc) Tj /F1 6 Tf 13.4 4 Td (2) Tj"), "", "mc2 \r\n"},
-      {"fake bold", Show("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "", "Bold text \r\n"},
-      {"invisible text", Show("3 Tr 10 100 Td (Hidden) Tj"), "", "Hidden \r\n"},
-      {"rotated text", Show("0 1 -1 0 100 20 Tm (Up text) Tj"), "", "Up text \r\n"},
-      {"crop box", Show("10 100 Td (In) Tj 140 0 Td (Out) Tj"), "/CropBox [0 0 100 200]",
+      {"adjacent strings", RecognizedTextShow("10 100 Td (Hel) Tj 15.01 0 Td (lo) Tj"), "", "Hello \r\n"},
+      {"two lines", RecognizedTextShow("10 100 Td (Hello) Tj 0 -20 Td (World) Tj"), "", "Hello \r\nWorld \r\n"},
+      {"superscript", RecognizedTextShow("10 100 Td (mc) Tj /F1 6 Tf 13.4 4 Td (2) Tj"), "", "mc2 \r\n"},
+      {"fake bold", RecognizedTextShow("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "", "Bold text \r\n"},
+      {"invisible text", RecognizedTextShow("3 Tr 10 100 Td (Hidden) Tj"), "", "Hidden \r\n"},
+      {"rotated text", RecognizedTextShow("0 1 -1 0 100 20 Tm (Up text) Tj"), "", "Up text \r\n"},
+      {"crop box", RecognizedTextShow("10 100 Td (In) Tj 140 0 Td (Out) Tj"), "/CropBox [0 0 100 200]",
        "In \r\n"},
       {"right to left", "BT /F2 10 Tf 10 100 Td (BA) Tj ET", "", " \u05D0\u05D1\r\n"},
       {"ligature", "BT /F2 10 Tf 10 100 Td (C) Tj ET", "", "fi \r\n"},
       // A form feed would end the page in the tool's output.
       {"control characters", "BT /F2 10 Tf 10 100 Td (xDyEz) Tj ET", "", "x\uFFFDy z \r\n"},
-      {"hostile matrix", Show("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
+      {"hostile matrix", RecognizedTextShow("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
        "ok \r\n"},
       {"no text", "0 0 10 10 re f", "", ""},
       {"Type 3 names that number the codes", "BT /F3 10 Tf 10 100 Td (ABC) Tj ET", "", "ABC \r\n"},
@@ -108,9 +108,9 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "BT /F5 10 Tf 10 100 Td [(Two)-160(years)-160(after)-160(a)-160(hip)] TJ ET", "",
        "Two years after a hip \r\n"},
       {"kerned words and TJ word gaps",
-       Show("10 100 Td [(T)-30(w)-20(o)-160(y)-45(e)-20(ars)-160(W)-60(a)-80(v)-50(e)] TJ"), "",
+       RecognizedTextShow("10 100 Td [(T)-30(w)-20(o)-160(y)-45(e)-20(ars)-160(W)-60(a)-80(v)-50(e)] TJ"), "",
        "Two years Wave \r\n"},
-      {"letters kerned apart", Show("10 100 Td [(W)-90(A)-100(V)-90(E)-100(S)] TJ"), "",
+      {"letters kerned apart", RecognizedTextShow("10 100 Td [(W)-90(A)-100(V)-90(E)-100(S)] TJ"), "",
        "WAVES \r\n"},
   };
   for (const TCase& c : cases) {
@@ -121,7 +121,7 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
 }
 
 TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
-  TTextDocument two({Show("10 100 Td (The exam-) Tj 0 -12 Td (ple is) Tj")});
+  TTextDocument two({RecognizedTextShow("10 100 Td (The exam-) Tj 0 -12 Td (ple is) Tj")});
   RefPtr<TdxPDFRecognizedContent> content = two.Content();
   EXPECT_EQ(TextEncoding::Utf16ToUtf8(content->Text()), "The exam-\r\nple is \r\n");
   TdxPDFTextWordList words = content->TextLines.GetWordList();
@@ -131,7 +131,7 @@ TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
   EXPECT_EQ(words[1]->Parts()[1]->WrapOffset(), 5);
   EXPECT_EQ(words[2]->Index(), 3);
 
-  TTextDocument three({Show("10 100 Td (A super-) Tj 0 -12 Td (cali-) Tj 0 -12 Td (fragile) Tj")});
+  TTextDocument three({RecognizedTextShow("10 100 Td (A super-) Tj 0 -12 Td (cali-) Tj 0 -12 Td (fragile) Tj")});
   content = three.Content();
   ASSERT_EQ(content->TextLines.Lines.size(), 3u);
   EXPECT_TRUE(content->TextLines.Lines[1]->Words().empty());
@@ -144,7 +144,7 @@ TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
 TEST(TextPositions, HitTestsAndRangeText) {
   // "Hello" from x 10 to 32.78, "World" from 70; baseline 100, size 10.
   TTextDocument document(
-      {Show("10 100 Td (Hello) Tj 60 0 Td (World) Tj -60 -20 Td (Next line) Tj")});
+      {RecognizedTextShow("10 100 Td (Hello) Tj 60 0 Td (World) Tj -60 -20 Td (Next line) Tj")});
   RefPtr<TdxPDFRecognizedContent> content = document.Content();
   const TdxPDFTextLine& line = *content->TextLines.Lines[0];
   struct TCase {
@@ -179,7 +179,7 @@ TEST(TextPositions, HitTestsAndRangeText) {
 }
 
 TEST(RecognizedContent, BusyPageIsRecognisedOnceItsLockIsFree) {
-  TTextDocument document({Show("10 100 Td (Busy page) Tj")});
+  TTextDocument document({RecognizedTextShow("10 100 Td (Busy page) Tj")});
   TdxPDFPage* page = document.Page();
   std::thread renderer([&] {
     page->ExecuteLocked([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
@@ -208,8 +208,8 @@ TEST(DocumentTextSearch, FindsTextOfType3FontsNamingCodesByNumber) {
 }
 
 TEST(DocumentTextSearch, FindsForwardBackwardAndWraps) {
-  TTextDocument document({Show("10 100 Td (xfoo barbaz) Tj"), Show("10 100 Td (Hello there) Tj"),
-                          Show("10 100 Td (no match) Tj")});
+  TTextDocument document({RecognizedTextShow("10 100 Td (xfoo barbaz) Tj"), RecognizedTextShow("10 100 Td (Hello there) Tj"),
+                          RecognizedTextShow("10 100 Td (no match) Tj")});
   TdxPDFDocumentSequentialTextSearch search;
   TdxPDFDocumentTextSearchOptions options;
   TdxPDFDocumentTextSearchResult result = search.Find(&document.Document, u"hello", 0, options);

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr double kOnePixelPerUnit = 0.75;
-constexpr TdxAlphaColor kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000,
-                        kGreen = 0xFF00FF00;
+constexpr TdxAlphaColor kRenderingWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRenderingRed = 0xFFFF0000,
+                        kRenderingGreen = 0xFF00FF00;
 
 // A one-page document (or more: one content per page) with the page entries.
 std::unique_ptr<TdxPDFDocument> MakeDocument(const std::vector<std::string>& contents,
@@ -58,7 +58,7 @@ std::pair<int, int> InkSpan(const TdxGPBitmap& bitmap, int line, bool row) {
   int first = -1, last = -1, count = row ? bitmap.Width() : bitmap.Height();
   for (int i = 0; i < count; ++i) {
     TdxAlphaColor c = row ? bitmap.GetPixel(i, line) : bitmap.GetPixel(line, i);
-    if (c != kWhite) {
+    if (c != kRenderingWhite) {
       if (first < 0) first = i;
       last = i;
     }
@@ -66,7 +66,7 @@ std::pair<int, int> InkSpan(const TdxGPBitmap& bitmap, int line, bool row) {
   return {first, last};
 }
 
-struct TProbe {
+struct TRenderingProbe {
   int X, Y;
   TdxAlphaColor Color;
 };
@@ -75,53 +75,53 @@ struct TPageCase {
   const char* Name;
   const char* Content;
   const char* PageEntries;
-  std::vector<TProbe> Probes;
+  std::vector<TRenderingProbe> Probes;
 };
 
 const std::vector<TPageCase>& PageCases() {
   static const std::vector<TPageCase> cases = {
-      {"EmptyPageIsWhite", "", "/MediaBox [0 0 100 100]", {{0, 0, kWhite}, {99, 99, kWhite}}},
+      {"EmptyPageIsWhite", "", "/MediaBox [0 0 100 100]", {{0, 0, kRenderingWhite}, {99, 99, kRenderingWhite}}},
       {"FillIsInPageSpaceWithYUp",
        "1 0 0 rg 10 10 20 20 re f",
        "/MediaBox [0 0 100 100]",
-       {{15, 85, kRed}, {15, 15, kWhite}, {50, 50, kWhite}}},
+       {{15, 85, kRenderingRed}, {15, 15, kRenderingWhite}, {50, 50, kRenderingWhite}}},
       {"NonzeroFillsTheInnerSquareEvenOddDoesNot",
        "0 0 m 40 0 l 40 40 l 0 40 l h 10 10 m 30 10 l 30 30 l 10 30 l h f "
        "50 0 m 90 0 l 90 40 l 50 40 l h 60 10 m 80 10 l 80 30 l 60 30 l h f*",
        "/MediaBox [0 0 100 100]",
-       {{20, 80, kBlack}, {70, 80, kWhite}, {55, 95, kBlack}}},
+       {{20, 80, kBlack}, {70, 80, kRenderingWhite}, {55, 95, kBlack}}},
       {"ClipByWLimitsTheFillAndQRemovesIt",
        "q 0 0 50 100 re W n 1 0 0 rg 0 0 100 50 re f Q 0 1 0 rg 0 60 100 40 re f",
        "/MediaBox [0 0 100 100]",
-       {{25, 75, kRed}, {75, 75, kWhite}, {75, 20, kGreen}, {25, 20, kGreen}}},
+       {{25, 75, kRenderingRed}, {75, 75, kRenderingWhite}, {75, 20, kRenderingGreen}, {25, 20, kRenderingGreen}}},
       {"EvenOddClipLeavesAHole",
        "0 0 m 100 0 l 100 100 l 0 100 l h 40 40 m 60 40 l 60 60 l 40 60 l h W* n 0 0 100 100 re f",
        "/MediaBox [0 0 100 100]",
-       {{10, 10, kBlack}, {50, 50, kWhite}}},
+       {{10, 10, kBlack}, {50, 50, kRenderingWhite}}},
       {"ClipWithAnOpenTriangle",
        "50 90 m 90 10 l 10 10 l W n 0 0 100 100 re f",
        "/MediaBox [0 0 100 100]",
-       {{50, 60, kBlack}, {5, 5, kWhite}, {95, 50, kWhite}}},
+       {{50, 60, kBlack}, {5, 5, kRenderingWhite}, {95, 50, kRenderingWhite}}},
       {"CropBoxOffsetMovesTheOrigin",
        "1 0 0 rg 50 50 10 10 re f",
        "/MediaBox [0 0 200 200] /CropBox [50 50 150 150]",
-       {{5, 95, kRed}, {15, 85, kWhite}}},
+       {{5, 95, kRenderingRed}, {15, 85, kRenderingWhite}}},
       {"Rotate90PutsThePageBottomLeftAtTheTopLeft",
        "1 0 0 rg 0 0 20 10 re f",
        "/MediaBox [0 0 100 50] /Rotate 90",
-       {{5, 5, kRed}, {5, 15, kRed}, {45, 95, kWhite}}},
+       {{5, 5, kRenderingRed}, {5, 15, kRenderingRed}, {45, 95, kRenderingWhite}}},
       {"Rotate180PutsItAtTheTopRight",
        "1 0 0 rg 0 0 20 10 re f",
        "/MediaBox [0 0 100 50] /Rotate 180",
-       {{95, 5, kRed}, {5, 45, kWhite}}},
+       {{95, 5, kRenderingRed}, {5, 45, kRenderingWhite}}},
       {"Rotate270PutsItAtTheBottomRight",
        "1 0 0 rg 0 0 20 10 re f",
        "/MediaBox [0 0 100 50] /Rotate 270",
-       {{45, 95, kRed}, {5, 5, kWhite}}},
+       {{45, 95, kRenderingRed}, {5, 5, kRenderingWhite}}},
       {"ASingularMatrixDrawsNothing",
        "0 0 0 0 0 0 cm 5 w 0 0 100 100 re f 0 0 m 100 100 l S",
        "/MediaBox [0 0 100 100]",
-       {{50, 50, kWhite}, {10, 90, kWhite}}},
+       {{50, 50, kRenderingWhite}, {10, 90, kRenderingWhite}}},
       {"AZeroLengthLineIsOnePixelLong",
        "0 0 0 RG 1 w 50.2 50.2 m 50.2 50.2 l S",
        "/MediaBox [0 0 100 100]",
@@ -129,15 +129,15 @@ const std::vector<TPageCase>& PageCases() {
       {"MultiplyBlendsThroughALayerWithThePixelsBelow",
        "1 0 0 rg 0 0 100 100 re f /GS0 gs 0 1 0 rg 10 10 m 60 10 l 35 60 l f",
        "/MediaBox [0 0 100 100] /Resources << /ExtGState << /GS0 << /BM /Multiply >> >> >>",
-       {{35, 70, kBlack}, {90, 10, kRed}}},
+       {{35, 70, kBlack}, {90, 10, kRenderingRed}}},
       {"ScreenBlendIsDrawnAsNormal",
        "1 0 0 rg 0 0 100 100 re f /GS0 gs 0 1 0 rg 10 10 m 60 10 l 35 60 l f",
        "/MediaBox [0 0 100 100] /Resources << /ExtGState << /GS0 << /BM /Screen >> >> >>",
-       {{35, 70, kGreen}, {90, 10, kRed}}},
+       {{35, 70, kRenderingGreen}, {90, 10, kRenderingRed}}},
       {"AFilledRectangleNarrowerThanAPixelTakesAColumn",
        "10 10 0.3 50 re f",
        "/MediaBox [0 0 100 100]",
-       {{10, 60, kBlack}, {11, 60, kWhite}}},
+       {{10, 60, kBlack}, {11, 60, kRenderingWhite}}},
   };
   return cases;
 }
@@ -148,7 +148,7 @@ TEST_P(RenderedPages, ProbesHaveTheirColours) {
   const TPageCase& c = PageCases()[GetParam()];
   auto bitmap = Render(c.Content, c.PageEntries);
   ASSERT_TRUE(bitmap);
-  for (const TProbe& probe : c.Probes)
+  for (const TRenderingProbe& probe : c.Probes)
     EXPECT_EQ(bitmap->GetPixel(probe.X, probe.Y), probe.Color)
         << c.Name << " at " << probe.X << "," << probe.Y << std::hex << ": "
         << bitmap->GetPixel(probe.X, probe.Y);
@@ -234,7 +234,7 @@ TEST(Stroking, LinesNarrowerThanAPixelAreOneFullPixel) {
 TEST(Stroking, DashesOfAWidenedPenKeepTheirLength) {
   auto bitmap = Render("0 0 0 RG 0.3 w [10 10] 0 d 0 50.3 m 100 50.3 l S");
   EXPECT_EQ(bitmap->GetPixel(5, 49), kBlack);
-  EXPECT_EQ(bitmap->GetPixel(15, 49), kWhite);
+  EXPECT_EQ(bitmap->GetPixel(15, 49), kRenderingWhite);
   EXPECT_EQ(bitmap->GetPixel(25, 49), kBlack);
 }
 
@@ -244,10 +244,10 @@ TEST(Stroking, DashesAndTheirPhaseKeepTheirPageLengthAtEveryZoom) {
                          kOnePixelPerUnit * factor);
     int row = 50 * factor;
     // The phase eats 5 of the first dash: ink over [0, 5), [15, 25), ...
-    EXPECT_NE(bitmap->GetPixel(2 * factor, row), kWhite) << factor;
-    EXPECT_EQ(bitmap->GetPixel(10 * factor, row), kWhite) << factor;
-    EXPECT_NE(bitmap->GetPixel(20 * factor, row), kWhite) << factor;
-    EXPECT_EQ(bitmap->GetPixel(30 * factor, row), kWhite) << factor;
+    EXPECT_NE(bitmap->GetPixel(2 * factor, row), kRenderingWhite) << factor;
+    EXPECT_EQ(bitmap->GetPixel(10 * factor, row), kRenderingWhite) << factor;
+    EXPECT_NE(bitmap->GetPixel(20 * factor, row), kRenderingWhite) << factor;
+    EXPECT_EQ(bitmap->GetPixel(30 * factor, row), kRenderingWhite) << factor;
   }
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<float> Box(const TdxPDFRectangle& rect) {
+std::vector<float> SignatureAppearanceBox(const TdxPDFRectangle& rect) {
   return {rect.FLeft, rect.FBottom, rect.FRight, rect.FTop};
 }
 
@@ -37,7 +37,7 @@ TEST(SignatureAppearance, ImageRectangleByFitMode) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(
-        Box(TdxPDFImageSignatureAppearanceBuilder::CalculateImageRect(content, c.Image, c.Mode)),
+        SignatureAppearanceBox(TdxPDFImageSignatureAppearanceBuilder::CalculateImageRect(content, c.Image, c.Mode)),
         c.Expected)
         << c.Mode;
 }

@@ -134,7 +134,7 @@ std::unique_ptr<TdxGPBitmap> Render(const TBytes& file) {
 
 // A peer's page at 72 dpi ("mutool" or "pdftoppm") as red, green, blue bytes;
 // empty when the peer is missing.
-std::vector<uint8_t> PeerImage(const std::string& peer, const TBytes& file) {
+std::vector<uint8_t> TransparencyRenderingPeerImage(const std::string& peer, const TBytes& file) {
   // Named by the process: other checkouts may run this test at the same time.
   std::string image = ::testing::TempDir() + "qv_transparency_" + std::to_string(getpid());
   std::string path = image + ".pdf";
@@ -161,15 +161,15 @@ std::vector<uint8_t> PeerImage(const std::string& peer, const TBytes& file) {
   return std::vector<uint8_t>(text.begin() + start, text.begin() + start + 30000);
 }
 
-struct TProbe {
+struct TTransparencyRenderingProbe {
   int X, Y;        // device pixel
   double R, G, B;  // expected, 0..1
 };
 
-struct TCase {
+struct TTransparencyRenderingCase {
   const char* Name;
   std::string Content;
-  std::vector<TProbe> Probes;
+  std::vector<TTransparencyRenderingProbe> Probes;
 };
 
 // Blue b over white at alpha a, and the like.
@@ -180,7 +180,7 @@ double Over(double source, double backdrop, double alpha) {
 TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
   const std::string blue = "0 0 1 rg 0 0 100 100 re f";
   const double red = 0.30, green = 0.59;  // luminosities
-  const TCase cases[] = {
+  const TTransparencyRenderingCase cases[] = {
       // A red group shows the blue fill at its luminosity, not at its blue byte.
       {"luminosity of red",
        "/L gs " + blue,
@@ -274,12 +274,12 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
        "/Half gs 0 0 1 RG 20 w 0 50 m 100 50 l S",
        {{50, 50, 0.5, 0.5, 1}, {50, 10, 1, 1, 1}}},
   };
-  for (const TCase& c : cases) {
+  for (const TTransparencyRenderingCase& c : cases) {
     TBytes file = FixtureFile(c.Content);
     auto bitmap = Render(file);
     ASSERT_TRUE(bitmap) << c.Name;
-    std::vector<uint8_t> peers[] = {PeerImage("mutool", file), PeerImage("pdftoppm", file)};
-    for (const TProbe& p : c.Probes) {
+    std::vector<uint8_t> peers[] = {TransparencyRenderingPeerImage("mutool", file), TransparencyRenderingPeerImage("pdftoppm", file)};
+    for (const TTransparencyRenderingProbe& p : c.Probes) {
       TdxAlphaColor pixel = bitmap->GetPixel(p.X, p.Y);
       int ours[3] = {dxGetRed(pixel), dxGetGreen(pixel), dxGetBlue(pixel)};
       double expected[3] = {p.R, p.G, p.B};

@@ -24,7 +24,7 @@ using TestProcess::Quote;
 
 constexpr double kDpi = 72;
 
-struct TCase {
+struct TVectorOutputCase {
   const char* File;  // below the corpus
   int Page;          // from 1
   // The share of the page's words the written file must give: invisible
@@ -39,13 +39,13 @@ std::set<std::string> Words(const std::string& text) {
   return words;
 }
 
-class VectorOutput : public testing::TestWithParam<TCase> {};
+class VectorOutput : public testing::TestWithParam<TVectorOutputCase> {};
 
 TEST_P(VectorOutput, PeerRasterAgreesAndTextStaysText) {
   QV_REQUIRE_CORPUS();
   if (!RenderAgreement::PeersAvailable() || TestProcess::Run("pdftotext -v").Status != 0)
     GTEST_SKIP() << "peers not installed";
-  const TCase& c = GetParam();
+  const TVectorOutputCase& c = GetParam();
   std::string source = TestCorpus::Root() + "/" + c.File;
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("qv-vector-" + std::to_string(::getpid()) + "-" +
@@ -99,16 +99,16 @@ TEST_P(VectorOutput, PeerRasterAgreesAndTextStaysText) {
 INSTANTIATE_TEST_SUITE_P(Corpus, VectorOutput,
                          testing::Values(
                              // Type 1 text
-                             TCase{"pdfjs/tracemonkey.pdf", 1},
+                             TVectorOutputCase{"pdfjs/tracemonkey.pdf", 1},
                              // alphas, a soft mask, a shading; its last line is invisible
-                             TCase{"pdfjs/alphatrans.pdf", 1, 0.7},
+                             TVectorOutputCase{"pdfjs/alphatrans.pdf", 1, 0.7},
                              // TrueType text over images, a shading
-                             TCase{"pdfjs/S2.pdf", 1},
+                             TVectorOutputCase{"pdfjs/S2.pdf", 1},
                              // CID TrueType text and an image
-                             TCase{"pdfjs/images.pdf", 1},
+                             TVectorOutputCase{"pdfjs/images.pdf", 1},
                              // CID TrueType text in a table of paths
-                             TCase{"pdfjs/issue840.pdf", 1},
+                             TVectorOutputCase{"pdfjs/issue840.pdf", 1},
                              // the standard symbol font, substituted
-                             TCase{"pdfjs/ZapfDingbats.pdf", 1}));
+                             TVectorOutputCase{"pdfjs/ZapfDingbats.pdf", 1}));
 
 }  // namespace

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr TdxAlphaColor kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-                        kBlue = 0xFF0000FF;
+constexpr TdxAlphaColor kXobjectRenderingWhite = 0xFFFFFFFF, kXobjectRenderingRed = 0xFFFF0000, kXobjectRenderingGreen = 0xFF00FF00,
+                        kXobjectRenderingBlue = 0xFF0000FF;
 
-struct TObject {
+struct TXobjectRenderingObject {
   int Number;
   std::string Entries;  // a stream's dictionary entries, or the whole object
   std::string Data;     // a stream's data; empty for plain objects
@@ -24,15 +24,15 @@ struct TObject {
 };
 
 // A 100 × 100 page with the content, the resources and the other objects (numbered from 10).
-std::unique_ptr<TdxGPBitmap> Render(const std::string& content, const std::string& resources,
-                                    const std::vector<TObject>& objects) {
+std::unique_ptr<TdxGPBitmap> XobjectRenderingRender(const std::string& content, const std::string& resources,
+                                    const std::vector<TXobjectRenderingObject>& objects) {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources " +
                            resources + " /Contents 4 0 R >>");
   builder.AddStream(4, "", content);
-  for (const TObject& object : objects) {
+  for (const TXobjectRenderingObject& object : objects) {
     if (object.IsStream)
       builder.AddStream(object.Number, object.Entries, object.Data);
     else
@@ -46,7 +46,7 @@ std::unique_ptr<TdxGPBitmap> Render(const std::string& content, const std::strin
   return TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
 }
 
-bool Near(TdxAlphaColor actual, TdxAlphaColor expected, int tolerance = 8) {
+bool XobjectRenderingNear(TdxAlphaColor actual, TdxAlphaColor expected, int tolerance = 8) {
   for (int shift = 0; shift < 32; shift += 8)
     if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance)
       return false;
@@ -54,7 +54,7 @@ bool Near(TdxAlphaColor actual, TdxAlphaColor expected, int tolerance = 8) {
 }
 
 // Red, green / blue, white: a 2 × 2 RGB image.
-const TObject kQuadrants{
+const TXobjectRenderingObject kQuadrants{
     10,
     "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
     std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12)};
@@ -79,13 +79,13 @@ TEST(XObjectRendering, ImagesGoThroughTheirParallelogram) {
     char cm[128];
     std::snprintf(cm, sizeof cm, "q %g %g %g %g %g %g cm /Im Do Q", m[0], m[1], m[2], m[3], m[4],
                   m[5]);
-    auto bitmap = Render(cm, kImageResources, {kQuadrants});
+    auto bitmap = XobjectRenderingRender(cm, kImageResources, {kQuadrants});
     ASSERT_TRUE(bitmap) << cm;
-    EXPECT_TRUE(Near(ImagePixel(*bitmap, m, 0, 0), kRed)) << cm;
-    EXPECT_TRUE(Near(ImagePixel(*bitmap, m, 1, 0), kGreen)) << cm;
-    EXPECT_TRUE(Near(ImagePixel(*bitmap, m, 0, 1), kBlue)) << cm;
-    EXPECT_TRUE(Near(ImagePixel(*bitmap, m, 1, 1), kWhite)) << cm;
-    EXPECT_EQ(bitmap->GetPixel(1, 1), kWhite) << cm;
+    EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, 0, 0), kXobjectRenderingRed)) << cm;
+    EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, 1, 0), kXobjectRenderingGreen)) << cm;
+    EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, 0, 1), kXobjectRenderingBlue)) << cm;
+    EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, 1, 1), kXobjectRenderingWhite)) << cm;
+    EXPECT_EQ(bitmap->GetPixel(1, 1), kXobjectRenderingWhite) << cm;
   }
 }
 
@@ -95,7 +95,7 @@ TEST(XObjectRendering, ColourModelsAndMasks) {
   struct TCase {
     const char* Name;
     std::string Content;
-    TObject Image;
+    TXobjectRenderingObject Image;
     TdxAlphaColor Expected[4];  // top-left, top-right, bottom-left, bottom-right
   } cases[] = {
       {"indexed palette",
@@ -104,22 +104,22 @@ TEST(XObjectRendering, ColourModelsAndMasks) {
         "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
         "/ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF000000FF>]",
         std::string("\x00\x01\x02\x00", 4)},
-       {kRed, kGreen, kBlue, kRed}},
+       {kXobjectRenderingRed, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingRed}},
       // Samples 0 paint, in the fill colour; 1 leaves the page as it was.
       {"image mask in the fill colour",
        "0 0 1 rg " + cm + "/Im Do Q",
        {10, "/Subtype /Image /Width 2 /Height 2 /ImageMask true", std::string("\x40\x80", 2)},
-       {kBlue, kWhite, kWhite, kBlue}},
+       {kXobjectRenderingBlue, kXobjectRenderingWhite, kXobjectRenderingWhite, kXobjectRenderingBlue}},
       {"inverted image mask",
        "0 1 0 rg " + cm + "/Im Do Q",
        {10, "/Subtype /Image /Width 2 /Height 2 /ImageMask true /Decode [1 0]",
         std::string("\x40\x80", 2)},
-       {kWhite, kGreen, kGreen, kWhite}},
+       {kXobjectRenderingWhite, kXobjectRenderingGreen, kXobjectRenderingGreen, kXobjectRenderingWhite}},
       {"inline image",
        cm + "BI /W 2 /H 2 /BPC 8 /CS /RGB ID " +
            std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12) + " EI Q",
        {11, "", "", true},
-       {kRed, kGreen, kBlue, kWhite}},
+       {kXobjectRenderingRed, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingWhite}},
       // Half a black image over white is the middle gray.
       {"constant alpha",
        "/G gs " + cm + "/Im Do Q",
@@ -128,11 +128,11 @@ TEST(XObjectRendering, ColourModelsAndMasks) {
        {0xFF808080, 0xFF808080, 0xFF808080, 0xFF808080}},
   };
   for (const TCase& c : cases) {
-    auto bitmap = Render(
+    auto bitmap = XobjectRenderingRender(
         c.Content, "<< /XObject << /Im 10 0 R >> /ExtGState << /G << /ca 0.5 >> >> >>", {c.Image});
     ASSERT_TRUE(bitmap) << c.Name;
     for (int i = 0; i < 4; ++i)
-      EXPECT_TRUE(Near(ImagePixel(*bitmap, m, i % 2, i / 2), c.Expected[i], 10))
+      EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, i % 2, i / 2), c.Expected[i], 10))
           << c.Name << " pixel " << i << ": " << std::hex << ImagePixel(*bitmap, m, i % 2, i / 2);
   }
 }
@@ -155,22 +155,22 @@ TEST(XObjectRendering, ExplicitMasks) {
       {"image mask",
        "/Subtype /Image /Width 2 /Height 2 /ImageMask true",
        "\x40\x80",
-       {kRed, kWhite, kWhite, kWhite}},
+       {kXobjectRenderingRed, kXobjectRenderingWhite, kXobjectRenderingWhite, kXobjectRenderingWhite}},
       {"1-bit gray image",
        gray + "/Width 2 /Height 2",
        "\x40\x80",
-       {kWhite, kGreen, kBlue, kWhite}},
+       {kXobjectRenderingWhite, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingWhite}},
       {"1-bit gray image decoded inverted",
        gray + "/Width 2 /Height 2 /Decode [1 0]",
        "\x40\x80",
-       {kRed, kWhite, kWhite, kWhite}},
+       {kXobjectRenderingRed, kXobjectRenderingWhite, kXobjectRenderingWhite, kXobjectRenderingWhite}},
   };
   for (const TCase& c : cases) {
-    auto bitmap = Render("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
+    auto bitmap = XobjectRenderingRender("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
                          {{10, rgb, kQuadrants.Data}, {11, c.Mask, c.Samples}});
     ASSERT_TRUE(bitmap) << c.Name;
     for (int i = 0; i < 4; ++i)
-      EXPECT_TRUE(Near(ImagePixel(*bitmap, m, i % 2, i / 2), c.Expected[i], 10))
+      EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, i % 2, i / 2), c.Expected[i], 10))
           << c.Name << " pixel " << i << ": " << std::hex << ImagePixel(*bitmap, m, i % 2, i / 2);
   }
 }
@@ -182,21 +182,21 @@ TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
   const std::string rgb =
       "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
       "/ColorSpace /DeviceRGB ";
-  const TObject softMask{11,
+  const TXobjectRenderingObject softMask{11,
                          "/Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
                          "/ColorSpace /DeviceGray",
                          std::string(256, '\xFF')};
-  const TObject stencil{11, "/Subtype /Image /Width 16 /Height 16 /ImageMask true",
+  const TXobjectRenderingObject stencil{11, "/Subtype /Image /Width 16 /Height 16 /ImageMask true",
                         std::string(32, '\0')};
-  const TdxAlphaColor quadrants[4] = {kRed, kGreen, kBlue, kWhite};
+  const TdxAlphaColor quadrants[4] = {kXobjectRenderingRed, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingWhite};
   struct TCase {
     const char* Name;
     std::string Entries;
-    TObject Mask;
+    TXobjectRenderingObject Mask;
   } cases[] = {{"soft mask", rgb + "/SMask 11 0 R", softMask},
                {"stencil mask", rgb + "/Mask 11 0 R", stencil}};
   for (const TCase& c : cases) {
-    auto bitmap = Render("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
+    auto bitmap = XobjectRenderingRender("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
                          {{10, c.Entries, kQuadrants.Data}, c.Mask});
     ASSERT_TRUE(bitmap) << c.Name;
     // Device pixels near the middle of the image and near its corners.
@@ -204,7 +204,7 @@ TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
       for (double v : {0.08, 0.42, 0.58, 0.92}) {
         const int x = int(std::floor(10 + 80 * u)), y = int(std::floor(10 + 80 * v));
         const TdxAlphaColor expected = quadrants[(u < 0.5 ? 0 : 1) + (v < 0.5 ? 0 : 2)];
-        EXPECT_TRUE(Near(bitmap->GetPixel(x, y), expected, 10))
+        EXPECT_TRUE(XobjectRenderingNear(bitmap->GetPixel(x, y), expected, 10))
             << c.Name << " at " << x << "," << y << ": " << std::hex << bitmap->GetPixel(x, y);
       }
   }
@@ -212,38 +212,38 @@ TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
 
 // Two opaque images that meet inside a pixel leave no lighter seam there.
 TEST(XObjectRendering, AbuttingImagesShowNoSeam) {
-  const TObject black{10,
+  const TXobjectRenderingObject black{10,
                       "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
                       "/ColorSpace /DeviceGray",
                       std::string(4, '\0')};
   for (const char* content : {"q 20.5 0 0 80 10 10 cm /Im Do Q q 19.5 0 0 80 30.5 10 cm /Im Do Q",
                               "q 80 0 0 20.3 10 10 cm /Im Do Q q 80 0 0 20 10 30.3 cm /Im Do Q"}) {
-    auto bitmap = Render(content, kImageResources, {black});
+    auto bitmap = XobjectRenderingRender(content, kImageResources, {black});
     ASSERT_TRUE(bitmap) << content;
     TdxAlphaColor seam = content[2] == '2' ? bitmap->GetPixel(30, 50) : bitmap->GetPixel(50, 69);
-    EXPECT_TRUE(Near(seam, 0xFF000000, 10)) << content << ": " << std::hex << seam;
+    EXPECT_TRUE(XobjectRenderingNear(seam, 0xFF000000, 10)) << content << ": " << std::hex << seam;
   }
 }
 
 TEST(XObjectRendering, FormsDrawThroughTheirMatrixAndBoundingBox) {
   // The form fills far beyond its box; only the box, moved by the matrix, shows.
   auto bitmap =
-      Render("/F Do", "<< /XObject << /F 10 0 R >> >>",
+      XobjectRenderingRender("/F Do", "<< /XObject << /F 10 0 R >> >>",
              {{10, "/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Matrix [1 0 0 1 20 30]",
                "0 0 1 rg -100 -100 300 300 re f"}});
   ASSERT_TRUE(bitmap);
-  EXPECT_EQ(bitmap->GetPixel(40, 50), kBlue);  // PDF (40, 50)
-  EXPECT_EQ(bitmap->GetPixel(22, 68), kBlue);
-  EXPECT_EQ(bitmap->GetPixel(65, 50), kWhite);  // right of the box
-  EXPECT_EQ(bitmap->GetPixel(40, 75), kWhite);  // below it
-  EXPECT_EQ(bitmap->GetPixel(40, 25), kWhite);  // above it
+  EXPECT_EQ(bitmap->GetPixel(40, 50), kXobjectRenderingBlue);  // PDF (40, 50)
+  EXPECT_EQ(bitmap->GetPixel(22, 68), kXobjectRenderingBlue);
+  EXPECT_EQ(bitmap->GetPixel(65, 50), kXobjectRenderingWhite);  // right of the box
+  EXPECT_EQ(bitmap->GetPixel(40, 75), kXobjectRenderingWhite);  // below it
+  EXPECT_EQ(bitmap->GetPixel(40, 25), kXobjectRenderingWhite);  // above it
 }
 
 // Forms that draw themselves or each other, or fan out, end in bounded time
 // and keep what the page drew before them.
 TEST(XObjectRendering, HostileFormsEnd) {
   std::string fanOut;
-  std::vector<TObject> levels;
+  std::vector<TXobjectRenderingObject> levels;
   for (int level = 0; level < 10; ++level) {
     std::string next;
     for (int i = 0; i < 10; ++i) next += "/N Do ";
@@ -255,7 +255,7 @@ TEST(XObjectRendering, HostileFormsEnd) {
   levels.push_back({30, "/Subtype /Form /BBox [0 0 100 100]", "0 0 1 rg 0 0 10 10 re f"});
   struct TCase {
     const char* Name;
-    std::vector<TObject> Objects;
+    std::vector<TXobjectRenderingObject> Objects;
   } cases[] = {
       {"self-drawing form",
        {{10, "/Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /N 10 0 R >> >>",
@@ -269,11 +269,11 @@ TEST(XObjectRendering, HostileFormsEnd) {
   };
   for (const TCase& c : cases) {
     std::string first = c.Objects.front().Number == 10 ? "10" : "20";
-    auto bitmap = Render("1 0 0 rg 50 50 50 50 re f /F Do",
+    auto bitmap = XobjectRenderingRender("1 0 0 rg 50 50 50 50 re f /F Do",
                          "<< /XObject << /F " + first + " 0 R >> >>", c.Objects);
     ASSERT_TRUE(bitmap) << c.Name;
-    EXPECT_EQ(bitmap->GetPixel(75, 25), kRed) << c.Name;
-    EXPECT_EQ(bitmap->GetPixel(5, 95), kBlue) << c.Name;
+    EXPECT_EQ(bitmap->GetPixel(75, 25), kXobjectRenderingRed) << c.Name;
+    EXPECT_EQ(bitmap->GetPixel(5, 95), kXobjectRenderingBlue) << c.Name;
   }
 }
 

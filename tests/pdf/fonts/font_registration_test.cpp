@@ -24,7 +24,7 @@ namespace {
 const std::string kOtf = "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf";
 const std::string kPfb = "/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb";
 
-std::string StreamObject(const std::string& entries, const TBytes& data) {
+std::string FontRegistrationStreamObject(const std::string& entries, const TBytes& data) {
   return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
          std::string(data.begin(), data.end()) + "\nendstream";
 }
@@ -40,7 +40,7 @@ class TRegistrationTest : public TFontTest {
         "<< /Type /FontDescriptor /FontName /S /Flags 4 /FontBBox [0 -200 1000 900] "
         "/Ascent 900 /Descent -200 /CapHeight 700 /" +
             key + " " + std::to_string(base + 1) + " 0 R " + descriptorEntries + " >>");
-    Add(base + 1, StreamObject(entries, program));
+    Add(base + 1, FontRegistrationStreamObject(entries, program));
     return Font("<< /Type /Font /Subtype /" + subtype +
                 " /BaseFont /S /FirstChar 32 /LastChar 34 /Widths [250 500 0] /FontDescriptor " +
                 std::to_string(base) + " 0 R " + fontEntries + " >>");

@@ -11,7 +11,7 @@ namespace {
 
 // A one-page document whose form holds the fields given (objects from 10 on,
 // listed in /Fields), with the extra objects given.
-TBytes FormDocument(const std::string& fields,
+TBytes SignatureReadingFormDocument(const std::string& fields,
                     const std::vector<std::pair<int, std::string>>& objects) {
   TPdfFileBuilder builder;
   builder.AddObject(1,
@@ -37,7 +37,7 @@ void Load(TLoaded& loaded, const std::string& signature, const std::string& extr
        "/V 11 0 R /P 3 0 R >>"},
       {11, signature}};
   if (!extra.empty()) objects.push_back({12, extra});
-  loaded.Document.LoadFromBytes(FormDocument("10 0 R", objects));
+  loaded.Document.LoadFromBytes(SignatureReadingFormDocument("10 0 R", objects));
   TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(loaded.Document);
   ASSERT_EQ(options.EmbeddedSignatureCount(), 1);
   loaded.Field = options.EmbeddedSignatures(0).Field();
@@ -188,7 +188,7 @@ TEST(SignatureReadingTest, TransformMethodsOfTheReferences) {
 TEST(SignatureReadingTest, FieldsAreFoundThroughTheTreeWithTheirFullNames) {
   // /FT inherited from a parent, a lock on the field, an unsigned field, a cycle in /Kids.
   TdxPDFDocument document;
-  document.LoadFromBytes(FormDocument(
+  document.LoadFromBytes(SignatureReadingFormDocument(
       "20 0 R 13 0 R",
       {{10, "<< /Type /Annot /Subtype /Widget /Parent 21 0 R /T (sig) /Rect [0 0 10 10] >>"},
        {20, "<< /T (top) /Kids [21 0 R 20 0 R] >>"},

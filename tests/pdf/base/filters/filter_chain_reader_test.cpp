@@ -30,7 +30,7 @@ TBytes Text(int lines) {
   return TBytes(text.begin(), text.end());
 }
 
-TBytes Hex(const TBytes& data) {
+TBytes HexOf(const TBytes& data) {
   TBytes out;
   for (uint8_t b : data) {
     out.push_back("0123456789abcdef"[b >> 4]);
@@ -87,7 +87,7 @@ TBytes Encode(TBytes data, const std::vector<std::string>& filters) {
   for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
     if (*it == "FlateDecode") data = TdxPDFFlateDecodeFilter::Encode(data);
     if (*it == "LZWDecode") data = EncodeLZW(data, true);
-    if (*it == "ASCIIHexDecode") data = Hex(data);
+    if (*it == "ASCIIHexDecode") data = HexOf(data);
     if (*it == "ASCII85Decode") data = Base85(data);
     if (*it == "RunLengthDecode") data = RunLength(data);
   }

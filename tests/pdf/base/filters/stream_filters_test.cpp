@@ -26,7 +26,7 @@ RefPtr<TdxPDFDictionary> PredictorParameters(int predictor, int columns) {
   return parameters;
 }
 
-TBytes Decode(const char* filterName, const TBytes& data, TdxPDFDictionary* parameters = nullptr) {
+TBytes DecodeWith(const char* filterName, const TBytes& data, TdxPDFDictionary* parameters = nullptr) {
   return TdxPDFStreamFilterFactory::Create(filterName, parameters)->Decode(data);
 }
 
@@ -143,7 +143,7 @@ TEST(ASCIIHexFilter, Cases) {
       {"4>", {0x40}}, {"41 42x43", {'A', 'B'}}, {"6a6B\r\n\t 7", {0x6A, 0x6B, 0x70}}, {"", {}},
       {">41", {}},    {"414", {'A', 0x40}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode("AHx", ToBytes(c.Input)), c.Output) << c.Input;
+  for (const auto& c : cases) EXPECT_EQ(DecodeWith("AHx", ToBytes(c.Input)), c.Output) << c.Input;
   auto filter = TdxPDFStreamFilterFactory::Create("AHx", nullptr);
   ASSERT_NE(filter->EODToken(), nullptr);
   EXPECT_EQ(filter->EODToken()->Sequence(), ToBytes(">"));
@@ -169,7 +169,7 @@ TEST(ASCII85Filter, Cases) {
       {"9jqo^~x", {}},                        // ~ without >: silent abort
       {"9jqo^~", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode("A85", ToBytes(c.Input)), c.Output) << c.Input;
+  for (const auto& c : cases) EXPECT_EQ(DecodeWith("A85", ToBytes(c.Input)), c.Output) << c.Input;
 }
 
 TEST(RunLengthFilter, Cases) {
@@ -184,15 +184,15 @@ TEST(RunLengthFilter, Cases) {
       {{0xFF}, {}},  // repeat without its byte
       {{0x00, 'Q', 0xFF, 'R'}, ToBytes("QRR")},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode("RL", c.Input), c.Output);
+  for (const auto& c : cases) EXPECT_EQ(DecodeWith("RL", c.Input), c.Output);
 }
 
 TEST(RunLengthFilter, OutputBeyondBudgetIsEmpty) {
   TBytes input;
   for (int i = 0; i < 100; ++i) input.insert(input.end(), {0x81, 'x'});
-  EXPECT_EQ(Decode("RL", input).size(), 12800u);
+  EXPECT_EQ(DecodeWith("RL", input).size(), 12800u);
   TFilterBudget budget(1000);
-  EXPECT_TRUE(Decode("RL", input).empty());
+  EXPECT_TRUE(DecodeWith("RL", input).empty());
 }
 
 TEST(FilterParameters, WrittenBack) {

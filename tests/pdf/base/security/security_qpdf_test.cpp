@@ -18,7 +18,7 @@ namespace {
 
 using MiniPdf::Quote;
 
-const TdxPDFDocumentPermissions kAll = TdxPDFDocumentPermissions::All();
+const TdxPDFDocumentPermissions kAllPermissions = TdxPDFDocumentPermissions::All();
 
 struct Fixture {
   const char* name;
@@ -89,8 +89,8 @@ std::vector<Fixture> Fixtures() {
        {pdpAllowCopyContent, pdpAllowEditContent, pdpAllowExtractContent,
         pdpAllowAddOrModifyTextAnnotations, pdpAllowFillFields, pdpAllowAssembleDocument}},
       {"aes-128-clear-metadata", "128 --use-aes=y --cleartext-metadata", "user", "owner", 4, 4,
-       kAll},
-      {"aes-256-r5", "256 --force-R5", "user", "owner", 5, 5, kAll},
+       kAllPermissions},
+      {"aes-256-r5", "256 --force-R5", "user", "owner", 5, 5, kAllPermissions},
       {"aes-256",
        "256 --print=low --annotate=n",
        "user",
@@ -107,12 +107,12 @@ std::vector<Fixture> Fixtures() {
        6,
        {pdpAllowPrint, pdpAllowPrintHighResolution, pdpAllowEditContent, pdpAllowExtractContent,
         pdpAllowAddOrModifyTextAnnotations, pdpAllowFillFields, pdpAllowAssembleDocument}},
-      {"aes-256-long", "256", kLongPassword.substr(0, 127), "owner", 5, 6, kAll},
+      {"aes-256-long", "256", kLongPassword.substr(0, 127), "owner", 5, 6, kAllPermissions},
   };
 }
 
 // A handler that gives the answers in turn and then cancels.
-TdxGetPasswordEvent Answers(std::vector<std::string> answers) {
+TdxGetPasswordEvent QpdfAnswers(std::vector<std::string> answers) {
   auto index = std::make_shared<size_t>(0);
   return [answers, index](TdxPDFCustomEncryptionAlgorithm*, std::string& password) {
     if (*index >= answers.size()) return false;
@@ -165,7 +165,7 @@ class QpdfEncrypted : public ::testing::Test {
   static RefPtr<TdxPDFEncryptionInfo> Open(const Made& made, const std::string& password,
                                            const TdxPDFDictionary* encrypt = nullptr) {
     auto info = MakeRef<TdxPDFEncryptionInfo>(made.file.ID, encrypt ? encrypt : Encrypt(made));
-    return info->CheckPassword(1, Answers({password})) ? info : nullptr;
+    return info->CheckPassword(1, QpdfAnswers({password})) ? info : nullptr;
   }
 
   // The raw title string of the information dictionary and its object.
@@ -229,13 +229,13 @@ TEST_F(QpdfEncrypted, UserAndOwnerPasswordsOpenWithTheirRights) {
     EXPECT_TRUE(owner->IsOwnerKey());
     EXPECT_TRUE(owner->AllowPrinting());
     EXPECT_TRUE(owner->AllowContentExtraction());
-    EXPECT_TRUE(owner->Allow(kAll));
+    EXPECT_TRUE(owner->Allow(kAllPermissions));
     ExpectDecrypts(made, *owner);
 
     if (f.user.empty()) continue;
     TdxPDFEncryptionInfo wrong(made.file.ID, encrypt);
     try {
-      wrong.CheckPasswordOrRaise(3, Answers({"usr", "Owner", "x" + f.user}));
+      wrong.CheckPasswordOrRaise(3, QpdfAnswers({"usr", "Owner", "x" + f.user}));
       ADD_FAILURE() << "opened with a wrong password";
     } catch (const EdxPDFEncryptionException& e) {
       EXPECT_STREQ(e.what(), "The password you supplied is not correct.");

@@ -19,7 +19,7 @@
 namespace {
 
 // A stream object in PDF syntax with its length filled in.
-std::string Stream(const std::string& entries, const std::string& data) {
+std::string FunctionStream(const std::string& entries, const std::string& data) {
   return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
          "\nendstream";
 }
@@ -34,14 +34,14 @@ class FunctionTest : public ::testing::Test {
   TdxPDFDocumentRepository FRepository;
 };
 
-struct TCase {
+struct TFunctionCase {
   const char* Name;
   std::string Object;
   std::vector<double> Inputs;
   std::vector<double> Outputs;
 };
 
-std::vector<TCase> Cases() {
+std::vector<TFunctionCase> FunctionCases() {
   std::string twoSamples("\x00\xFF", 2);
   return {
       {"exponential identity", "<< /FunctionType 2 /Domain [0 1] /N 1 >>", {0.3}, {0.3}},
@@ -64,49 +64,49 @@ std::vector<TCase> Cases() {
        {3, 4},
        {3, 4}},
       {"sampled two samples",
-       Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
+       FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
               "/BitsPerSample 8",
               twoSamples),
        {0.5},
        {127.5 / 255}},
       {"sampled top corner",
-       Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
+       FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
               "/BitsPerSample 8",
               twoSamples),
        {1},
        {1}},
       {"sampled 4-bit",
-       Stream("/FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] "
+       FunctionStream("/FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] "
               "/BitsPerSample 4",
               std::string("\x0F\x50", 2)),
        {2},
        {5.0 / 15}},
       {"sampled 4-bit low half",
-       Stream("/FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] "
+       FunctionStream("/FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] "
               "/BitsPerSample 4",
               std::string("\x0F\x50", 2)),
        {1},
        {1}},
       {"sampled 12-bit",
-       Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
+       FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
               "/BitsPerSample 12",
               std::string("\x00\x0F\xFF", 3)),
        {1},
        {1}},
       {"sampled 16-bit decode",
-       Stream("/FunctionType 0 /Domain [0 1] /Range [0 10] /Size [2] "
+       FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 10] /Size [2] "
               "/BitsPerSample 16 /Decode [0 10]",
               std::string("\x00\x00\xFF\xFF", 4)),
        {0.5},
        {5}},
       {"sampled 2-D bilinear",
-       Stream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] "
+       FunctionStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] "
               "/Size [2 2] /BitsPerSample 8",
               std::string("\x00\xFF\xFF\xFF", 4)),
        {0.5, 0.5},
        {0.75}},
       {"sampled encode",
-       Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
+       FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
               "/BitsPerSample 8 /Encode [1 0]",
               twoSamples),
        {0},
@@ -124,37 +124,37 @@ std::vector<TCase> Cases() {
        {0.5},
        {1}},
       {"calculator",
-       Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1]",
+       FunctionStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1]",
               "{2 copy add 2 div 3 1 roll mul exch}"),
        {0.5, 0.25},
        {0.125, 0.375}},
       {"calculator leaving too few values",
-       Stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]", "{}"),
+       FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]", "{}"),
        {0.5},
        {0, 0.5}},
       {"calculator added operators",
-       Stream("/FunctionType 4 /Domain [0 1] /Range [-10 10 -10 10 -10 10]",
+       FunctionStream("/FunctionType 4 /Domain [0 1] /Range [-10 10 -10 10 -10 10]",
               "{dup neg exch dup 10 mul cvi 3 mod exch 0.5 ge {1} {0} ifelse}"),
        {0.7},
        {-0.7, 1, 1}},
       {"calculator sin stays as the Part leaves it",
-       Stream("/FunctionType 4 /Domain [0 360] /Range [-1 1]", "{90 add sin}"),
+       FunctionStream("/FunctionType 4 /Domain [0 360] /Range [-1 1]", "{90 add sin}"),
        {0},
        {1}},
       {"calculator division by zero pops nothing",
-       Stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]", "{dup 0 div}"),
+       FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]", "{dup 0 div}"),
        {0.5},
        {0, 0.5}},
       {"calculator hostile loop gives zeros",
-       Stream("/FunctionType 4 /Domain [0 1] /Range [0 1]", "{{dup exec} dup exec}"),
+       FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1]", "{{dup exec} dup exec}"),
        {0.5},
        {0}},
       {"calculator not a procedure gives zeros",
-       Stream("/FunctionType 4 /Domain [0 1] /Range [0 1]", "1 2"),
+       FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1]", "1 2"),
        {0.5},
        {0}},
       {"gray to CMYK",
-       Stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
+       FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
               "{dup 0 mul exch dup 0 mul exch dup 0 mul exch 1 mul }"),
        {0.3},
        {0, 0, 0, 0.3}},
@@ -165,7 +165,7 @@ std::vector<TCase> Cases() {
 }  // namespace
 
 TEST_F(FunctionTest, EvaluatesEveryKind) {
-  for (const TCase& test : Cases()) {
+  for (const TFunctionCase& test : FunctionCases()) {
     RefPtr<TdxPDFCustomFunction> function = Read(test.Object);
     ASSERT_NE(function, nullptr) << test.Name;
     std::vector<double> outputs = function->CreateTransformedComponents(test.Inputs);
@@ -176,7 +176,7 @@ TEST_F(FunctionTest, EvaluatesEveryKind) {
 }
 
 TEST_F(FunctionTest, WrittenFunctionsReadBackTheSame) {
-  for (const TCase& test : Cases()) {
+  for (const TFunctionCase& test : FunctionCases()) {
     RefPtr<TdxPDFCustomFunction> function = Read(test.Object);
     // Stitching functions write references to their pieces: the writer's business.
     if (function->Number() < 0 || function->Number() == 3) continue;
@@ -205,18 +205,18 @@ TEST_F(FunctionTest, WrittenFunctionsReadBackTheSame) {
 TEST_F(FunctionTest, ReadingAbortsOnMalformedFunctions) {
   const std::string aborting[] = {
       // A required Range missing.
-      Stream("/FunctionType 0 /Domain [0 1] /Size [2] /BitsPerSample 8", "ab"),
-      Stream("/FunctionType 4 /Domain [0 1]", "{}"),
+      FunctionStream("/FunctionType 0 /Domain [0 1] /Size [2] /BitsPerSample 8", "ab"),
+      FunctionStream("/FunctionType 4 /Domain [0 1]", "{}"),
       // BitsPerSample missing; N missing; C0 and C1 of different lengths.
-      Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2]", "ab"),
+      FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2]", "ab"),
       "<< /FunctionType 2 /Domain [0 1] >>",
       "<< /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1] /N 1 >>",
       // Sizes below 1, too many inputs, too many samples.
-      Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8", "ab"),
-      Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 "
+      FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8", "ab"),
+      FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 "
              "2] /BitsPerSample 8",
              "ab"),
-      Stream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [4294967296 4294967296] "
+      FunctionStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [4294967296 4294967296] "
              "/BitsPerSample 8",
              "ab"),
   };
@@ -233,7 +233,7 @@ TEST_F(FunctionTest, ReadingAbortsOnMalformedFunctions) {
 
 TEST_F(FunctionTest, ShortSampleDataLeavesNoSamples) {
   RefPtr<TdxPDFCustomFunction> function =
-      Read(Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [4] /BitsPerSample 8", "ab"));
+      Read(FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [4] /BitsPerSample 8", "ab"));
   auto* sampled = dynamic_cast<TdxPDFSampledFunction*>(function.get());
   ASSERT_NE(sampled, nullptr);
   EXPECT_TRUE(sampled->Samples().empty());
@@ -250,7 +250,7 @@ TEST_F(FunctionTest, PackedSamplesReadAtEveryWidth) {
   for (int bits : {1, 2, 4, 8, 12, 16, 24, 32}) {
     SCOPED_TRACE(bits);
     const std::string stored = data.substr(0, static_cast<size_t>((count * bits + 7) / 8));
-    RefPtr<TdxPDFCustomFunction> function = Read(Stream(
+    RefPtr<TdxPDFCustomFunction> function = Read(FunctionStream(
         "/FunctionType 0 /Domain [0 " + std::to_string(count - 1) + "] /Range [0 1] /Size [" +
             std::to_string(count) + "] /BitsPerSample " + std::to_string(bits),
         stored));
@@ -274,12 +274,12 @@ TEST_F(FunctionTest, SelfNestedStitchingEnds) {
 
 TEST_F(FunctionTest, TwoThreadsEvaluateOneFunctionAtOnce) {
   RefPtr<TdxPDFCustomFunction> calculator =
-      Read(Stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]",
+      Read(FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]",
                   "{dup dup mul exch 0.5 ge {1} {0} ifelse}"));
   std::string samples;
   for (int i = 0; i < 256; ++i) samples += static_cast<char>(i);
   RefPtr<TdxPDFCustomFunction> sampled = Read(
-      Stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [256] /BitsPerSample 8", samples));
+      FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [256] /BitsPerSample 8", samples));
   ASSERT_NE(calculator, nullptr);
   ASSERT_NE(sampled, nullptr);
   auto work = [&](int seed, int& failures) {

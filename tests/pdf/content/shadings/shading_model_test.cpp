@@ -18,7 +18,7 @@
 
 namespace {
 
-class TNumberingContext : public TdxPDFWritingContext {
+class TShadingModelNumberingContext : public TdxPDFWritingContext {
  public:
   int32_t RegisterObject(TdxPDFObject* object) override {
     FObjects.push_back(RefPtr<TdxPDFObject>(object));
@@ -45,7 +45,7 @@ class ShadingModelTest : public ::testing::Test {
         PDFCast<TdxPDFDictionary>(object.CreateWriterObject(*FHelper).get()));
   }
   TdxPDFDocumentRepository FRepository;
-  TNumberingContext FContext;
+  TShadingModelNumberingContext FContext;
   std::unique_ptr<TdxPDFWriterHelper> FHelper;
 };
 

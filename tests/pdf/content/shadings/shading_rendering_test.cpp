@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr TdxAlphaColor kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
+constexpr TdxAlphaColor kShadingRenderingWhite = 0xFFFFFFFF, kShadingRenderingRed = 0xFFFF0000, kShadingRenderingGreen = 0xFF00FF00,
                         kBlue = 0xFF0000FF;
 
 // Objects numbered from 10: (number, text); a text with "stream" after the
@@ -72,7 +72,7 @@ TdxAlphaColor Rgb(double r, double g, double b) {
 }
 
 // The pixel whose centre is at PDF (x + 0.5, y - 0.5) on the 100-unit page.
-TdxAlphaColor At(const TdxGPBitmap& bitmap, int x, int y) {
+TdxAlphaColor ShadingRenderingAt(const TdxGPBitmap& bitmap, int x, int y) {
   return bitmap.GetPixel(x, 100 - y);
 }
 
@@ -119,14 +119,14 @@ TEST(ShadingRendering, AxialShadingsFollowTheirFunctionAndExtend) {
                            (box ? " with box" : "");
         for (int x : {5, 19, 21, 35, 50, 65, 79, 81, 95}) {
           double t = (x + 0.5 - 20) / 60;
-          TdxAlphaColor expected = t < 0   ? (start ? kRed : kWhite)
-                                   : t > 1 ? (end ? kBlue : kWhite)
+          TdxAlphaColor expected = t < 0   ? (start ? kShadingRenderingRed : kShadingRenderingWhite)
+                                   : t > 1 ? (end ? kBlue : kShadingRenderingWhite)
                                            : RedToBlue(t);
-          TdxAlphaColor actual = At(*bitmap, x, 30);
+          TdxAlphaColor actual = ShadingRenderingAt(*bitmap, x, 30);
           EXPECT_TRUE(Near(actual, expected))
               << name << " x " << x << std::hex << " got " << actual << " want " << expected;
-          TdxAlphaColor top = At(*bitmap, x, 80);
-          EXPECT_TRUE(Near(top, box ? kWhite : expected)) << name << " x " << x << " top";
+          TdxAlphaColor top = ShadingRenderingAt(*bitmap, x, 80);
+          EXPECT_TRUE(Near(top, box ? kShadingRenderingWhite : expected)) << name << " x " << x << " top";
         }
       }
 }
@@ -143,8 +143,8 @@ TEST(ShadingRendering, AShadingDrawnAgainAtAnotherSizeFollowsItsFunction) {
   ASSERT_TRUE(bitmap);
   for (int x : {50, 70, 80, 88, 94, 98}) {
     double t = std::pow((x + 0.5) / 100, 6);
-    EXPECT_TRUE(Near(At(*bitmap, x, 50), Rgb(1 - t, 0, t)))
-        << "x " << x << std::hex << " got " << At(*bitmap, x, 50);
+    EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), Rgb(1 - t, 0, t)))
+        << "x " << x << std::hex << " got " << ShadingRenderingAt(*bitmap, x, 50);
   }
 }
 
@@ -162,13 +162,13 @@ TEST(ShadingRendering, RadialShadingsTakeTheLargestCircleThroughEachPoint) {
       for (int x : {52, 58, 61, 70, 85, 89, 91, 98}) {
         double d = std::hypot(x + 0.5 - 50, 50 - 0.5 - 50);
         double s = (d - 10) / 30;
-        TdxAlphaColor expected = s < 0   ? (start ? kRed : kWhite)
-                                 : s > 1 ? (end ? kBlue : kWhite)
+        TdxAlphaColor expected = s < 0   ? (start ? kShadingRenderingRed : kShadingRenderingWhite)
+                                 : s > 1 ? (end ? kBlue : kShadingRenderingWhite)
                                          : RedToBlue(s);
         if (std::fabs(d - 10) < 1 || std::fabs(d - 40) < 1) continue;  // edge pixels
-        EXPECT_TRUE(Near(At(*bitmap, x, 50), expected))
+        EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), expected))
             << painting.Name << " extend " << flags << " x " << x << std::hex << " got "
-            << At(*bitmap, x, 50);
+            << ShadingRenderingAt(*bitmap, x, 50);
       }
     }
   // Two circles apart: from a point at (20, 50) to radius 30 around (60, 50).
@@ -183,9 +183,9 @@ TEST(ShadingRendering, RadialShadingsTakeTheLargestCircleThroughEachPoint) {
   for (int x : {25, 40, 55, 70, 85}) {
     double right = (x + 0.5 - 20) / 70, left = (x + 0.5 - 20) / 10;
     double s = left <= 1 ? left : right;
-    EXPECT_TRUE(Near(At(*bitmap, x, 50), RedToBlue(s))) << x;
+    EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), RedToBlue(s))) << x;
   }
-  EXPECT_EQ(At(*bitmap, 10, 50), kWhite);  // behind the start point, no extension
+  EXPECT_EQ(ShadingRenderingAt(*bitmap, 10, 50), kShadingRenderingWhite);  // behind the start point, no extension
 }
 
 TEST(ShadingRendering, DegenerateGeometryPaintsNothing) {
@@ -200,7 +200,7 @@ TEST(ShadingRendering, DegenerateGeometryPaintsNothing) {
   for (const char* shading : shadings) {
     auto bitmap = Paint(kPaintings[0], std::string(shading) + kRedToBlue + " >>");
     ASSERT_TRUE(bitmap) << shading;
-    for (int x : {10, 50, 90}) EXPECT_EQ(At(*bitmap, x, 50), kWhite) << shading << " x " << x;
+    for (int x : {10, 50, 90}) EXPECT_EQ(ShadingRenderingAt(*bitmap, x, 50), kShadingRenderingWhite) << shading << " x " << x;
   }
 }
 
@@ -213,12 +213,12 @@ TEST(ShadingRendering, BackgroundOnlyInPatternFills) {
       Render("0 0 1 rg 0 0 10 100 re f /Sh sh", "<< /Shading << /Sh 10 0 R >> >>", {{10, shading}});
   auto fill = Paint(kPaintings[1], shading);
   ASSERT_TRUE(sh && fill);
-  EXPECT_EQ(At(*sh, 5, 50), kBlue);
-  EXPECT_EQ(At(*sh, 15, 50), kWhite);
-  EXPECT_TRUE(Near(At(*sh, 50, 50), RedToBlue((50.5 - 20) / 60)));
-  EXPECT_EQ(At(*fill, 5, 50), kGreen);
-  EXPECT_EQ(At(*fill, 95, 50), kGreen);
-  EXPECT_TRUE(Near(At(*fill, 50, 50), RedToBlue((50.5 - 20) / 60)));
+  EXPECT_EQ(ShadingRenderingAt(*sh, 5, 50), kBlue);
+  EXPECT_EQ(ShadingRenderingAt(*sh, 15, 50), kShadingRenderingWhite);
+  EXPECT_TRUE(Near(ShadingRenderingAt(*sh, 50, 50), RedToBlue((50.5 - 20) / 60)));
+  EXPECT_EQ(ShadingRenderingAt(*fill, 5, 50), kShadingRenderingGreen);
+  EXPECT_EQ(ShadingRenderingAt(*fill, 95, 50), kShadingRenderingGreen);
+  EXPECT_TRUE(Near(ShadingRenderingAt(*fill, 50, 50), RedToBlue((50.5 - 20) / 60)));
 }
 
 TEST(ShadingRendering, ShadingPatternsAreAnchoredToThePatternSpace) {
@@ -229,7 +229,7 @@ TEST(ShadingRendering, ShadingPatternsAreAnchoredToThePatternSpace) {
       "0.5 0 0 0.5 0 0 cm /Pattern cs /P scn 0 0 200 200 re f", "<< /Pattern << /P 11 0 R >> >>",
       {{10, shading}, {11, "<< /PatternType 2 /Shading 10 0 R /Matrix [1 0 0 1 10 0] >>"}});
   ASSERT_TRUE(bitmap);
-  for (int x : {30, 50, 70}) EXPECT_TRUE(Near(At(*bitmap, x, 50), RedToBlue((x + 0.5 - 20) / 60)));
+  for (int x : {30, 50, 70}) EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), RedToBlue((x + 0.5 - 20) / 60)));
 }
 
 TEST(ShadingRendering, MalformedShadingsAreRefused) {
@@ -249,8 +249,8 @@ TEST(ShadingRendering, MalformedShadingsAreRefused) {
     auto bitmap = Render("0 0 1 rg 0 0 50 100 re f /Sh sh", "<< /Shading << /Sh 10 0 R >> >>",
                          {{10, shading}});
     ASSERT_TRUE(bitmap) << shading;
-    EXPECT_EQ(At(*bitmap, 25, 50), kBlue) << shading;
-    EXPECT_EQ(At(*bitmap, 75, 50), kWhite) << shading;
+    EXPECT_EQ(ShadingRenderingAt(*bitmap, 25, 50), kBlue) << shading;
+    EXPECT_EQ(ShadingRenderingAt(*bitmap, 75, 50), kShadingRenderingWhite) << shading;
   }
 }
 
@@ -273,45 +273,45 @@ TEST(PatternRendering, TilingPatternsRepeatTheirCell) {
        "/PaintType 1 /BBox [0 0 10 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 10 10 re f",
        "/Pattern cs /P scn 0 0 100 100 re f",
-       {{{5, 5}, kRed}, {{15, 5}, kWhite}, {{25, 25}, kRed}, {{45, 65}, kRed}, {{45, 75}, kWhite}}},
+       {{{5, 5}, kShadingRenderingRed}, {{15, 5}, kShadingRenderingWhite}, {{25, 25}, kShadingRenderingRed}, {{45, 65}, kShadingRenderingRed}, {{45, 75}, kShadingRenderingWhite}}},
       {"uncoloured in the colour given with scn",
        "/PaintType 2 /BBox [0 0 10 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 10 10 re f",
        "/CS0 cs 0 1 0 /P scn 0 0 100 100 re f",
-       {{{5, 5}, kGreen}, {{15, 5}, kWhite}, {{65, 85}, kGreen}}},
+       {{{5, 5}, kShadingRenderingGreen}, {{15, 5}, kShadingRenderingWhite}, {{65, 85}, kShadingRenderingGreen}}},
       // The cell reaches 10 units past its step: its right part shows at the
       // left of the next cell.
       {"overlapping cells",
        "/PaintType 1 /BBox [0 0 30 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 5 10 re f 0 0 1 rg 25 0 5 10 re f",
        "/Pattern cs /P scn 0 0 100 100 re f",
-       {{{2, 5}, kRed}, {{7, 5}, kBlue}, {{15, 5}, kWhite}, {{47, 45}, kBlue}, {{42, 45}, kRed}}},
+       {{{2, 5}, kShadingRenderingRed}, {{7, 5}, kBlue}, {{15, 5}, kShadingRenderingWhite}, {{47, 45}, kBlue}, {{42, 45}, kShadingRenderingRed}}},
       // Turned a quarter: pattern (x, y) is page (-y, x).
       {"rotated matrix",
        "/PaintType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0 1 -1 0 0 0]",
        "1 0 0 rg 0 0 5 10 re f",
        "/Pattern cs /P scn 0 0 100 100 re f",
-       {{{15, 2}, kRed}, {{5, 2}, kWhite}, {{15, 8}, kWhite}, {{55, 42}, kRed}}},
+       {{{15, 2}, kShadingRenderingRed}, {{5, 2}, kShadingRenderingWhite}, {{15, 8}, kShadingRenderingWhite}, {{55, 42}, kShadingRenderingRed}}},
       {"stroke with a pattern",
        "/PaintType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
        "1 0 0 rg 0 0 10 10 re f",
        "/Pattern CS /P SCN 10 w 0 50 m 100 50 l S",
-       {{{50, 50}, kRed}, {{50, 20}, kWhite}, {{50, 80}, kWhite}}},
+       {{{50, 50}, kShadingRenderingRed}, {{50, 20}, kShadingRenderingWhite}, {{50, 80}, kShadingRenderingWhite}}},
       // The pattern space is the page's default space, whatever the matrix at the fill.
       {"anchored to the page",
        "/PaintType 1 /BBox [0 0 10 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 10 10 re f",
        "2 0 0 2 3 3 cm /Pattern cs /P scn 0 0 50 50 re f",
-       {{{5, 5}, kRed}, {{15, 5}, kWhite}, {{25, 25}, kRed}}},
+       {{{5, 5}, kShadingRenderingRed}, {{15, 5}, kShadingRenderingWhite}, {{25, 25}, kShadingRenderingRed}}},
   };
   for (const TCase& c : cases) {
     auto bitmap =
         Tile(c.Pattern, c.Cell, c.Content, "/ColorSpace << /CS0 [/Pattern /DeviceRGB] >> ");
     ASSERT_TRUE(bitmap) << c.Name;
     for (const auto& [point, expected] : c.Probes)
-      EXPECT_TRUE(Near(At(*bitmap, point.first, point.second), expected, 40))
+      EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, point.first, point.second), expected, 40))
           << c.Name << " at " << point.first << "," << point.second << std::hex << " got "
-          << At(*bitmap, point.first, point.second);
+          << ShadingRenderingAt(*bitmap, point.first, point.second);
   }
 }
 
@@ -330,7 +330,7 @@ TEST(PatternRendering, TextFillsWithPatterns) {
        "<< /Pattern << /P 10 0 R >> " + font + " >>",
        {{10, "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
          "1 0 0 rg 0 0 10 10 re f", true}},
-       kRed},
+       kShadingRenderingRed},
       {"shading",
        "/Pattern cs /P scn BT /F1 90 Tf 10 20 Td (HH) Tj ET",
        "<< /Pattern << /P 11 0 R >> " + font + " >>",
@@ -349,7 +349,7 @@ TEST(PatternRendering, TextFillsWithPatterns) {
         TdxAlphaColor pixel = bitmap->GetPixel(x, y);
         if (pixel == c.Expected)
           ++painted;
-        else if (pixel != kWhite && Near(pixel, 0xFF000000, 60))
+        else if (pixel != kShadingRenderingWhite && Near(pixel, 0xFF000000, 60))
           ++other;
       }
     EXPECT_GT(painted, 100) << c.Name;
@@ -400,7 +400,7 @@ TEST(PatternRendering, HostilePatternsEnd) {
     auto bitmap = Render("1 0 0 rg 50 0 50 100 re f " + c.Content,
                          "<< /Pattern << /P 10 0 R >> /Shading << /Sh 10 0 R >> >>", c.Objects);
     ASSERT_TRUE(bitmap) << c.Name;
-    EXPECT_EQ(At(*bitmap, 75, 50), kRed) << c.Name;
+    EXPECT_EQ(ShadingRenderingAt(*bitmap, 75, 50), kShadingRenderingRed) << c.Name;
   }
 }
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-struct TAnnotated {
+struct TAppearanceFormsAnnotated {
   std::unique_ptr<TdxPDFDocument> Document;
   RefPtr<TdxPDFCustomAnnotation> Annotation;
 };
 
-TAnnotated Read(const std::string& appearance) {
-  TAnnotated result;
+TAppearanceFormsAnnotated AppearanceFormsRead(const std::string& appearance) {
+  TAppearanceFormsAnnotated result;
   result.Document = LoadDocument(NavigationFile(
       "", {{10, "<< /Type /Page /Parent 2 0 R /Annots [20 0 R] >>"},
            {20, "<< /Subtype /Widget /Rect [0 0 10 10] /AS /Off /AP " + appearance + " >>"},
@@ -44,7 +44,7 @@ TEST(AppearanceForms, StatesGiveTheirFormsByName) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Appearance);
-    TAnnotated annotated = Read(c.Appearance);
+    TAppearanceFormsAnnotated annotated = AppearanceFormsRead(c.Appearance);
     TdxPDFStringFormDictionary forms = annotated.Annotation->GetAppearanceForms(c.State);
     std::vector<std::string> names = forms.Names();
     std::vector<std::string> expected = c.Names;
@@ -59,7 +59,7 @@ TEST(AppearanceForms, StatesGiveTheirFormsByName) {
 }
 
 TEST(AppearanceForms, AddingExtractingAndDeletingHoldAndLetGo) {
-  TAnnotated annotated = Read("<< /N << /Yes 21 0 R /Off 22 0 R >> >>");
+  TAppearanceFormsAnnotated annotated = AppearanceFormsRead("<< /N << /Yes 21 0 R /Off 22 0 R >> >>");
   TdxPDFStringFormDictionary forms = annotated.Annotation->GetAppearanceForms(asNormal);
   RefPtr<TdxPDFXForm> yes(forms.Find("Yes"));
   ASSERT_TRUE(yes);

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct TAnnotated {
+struct TMeasureAnnotated {
   std::unique_ptr<TdxPDFDocument> Document;
   RefPtr<TdxPDFCustomAnnotation> Annotation;
 };
 
-TAnnotated ReadPage(std::unique_ptr<TdxPDFDocument> document) {
-  TAnnotated result;
+TMeasureAnnotated ReadPage(std::unique_ptr<TdxPDFDocument> document) {
+  TMeasureAnnotated result;
   result.Document = std::move(document);
   TdxPDFPage* page = result.Document->Catalog()->Pages()->GetPage(0);
   auto annotations = page->GetPageData()->AnnotationObjects(page);
@@ -25,16 +25,16 @@ TAnnotated ReadPage(std::unique_ptr<TdxPDFDocument> document) {
   return result;
 }
 
-TAnnotated Read(const std::string& annotation) {
+TMeasureAnnotated MeasureRead(const std::string& annotation) {
   return ReadPage(LoadDocument(NavigationFile(
       "", {{10, "<< /Type /Page /Parent 2 0 R /Annots [20 0 R] >>"}, {20, annotation}})));
 }
 
-TdxPDFPathAnnotation* Path(const TAnnotated& annotated) {
+TdxPDFPathAnnotation* Path(const TMeasureAnnotated& annotated) {
   return dynamic_cast<TdxPDFPathAnnotation*>(annotated.Annotation.get());
 }
 
-std::string Written(TdxPDFObject* object) {
+std::string MeasureWritten(TdxPDFObject* object) {
   TNumberingContext context;
   TdxPDFWriterHelper helper(&context, nullptr);
   return WrittenSyntax(helper.PrepareWriterObject(object->CreateWriterObject(helper).get()).get());
@@ -74,7 +74,7 @@ TEST(Measure, ReadsItsEntriesAndKeepsWhatTheKindAllows) {
     std::string measure = c.Measure;
     for (size_t at; (at = measure.find('$')) != std::string::npos;) measure.replace(at, 1, Feet);
     SCOPED_TRACE(c.Measure);
-    TAnnotated annotated = Read(Line(measure));
+    TMeasureAnnotated annotated = MeasureRead(Line(measure));
     ASSERT_NE(Path(annotated), nullptr);
     EXPECT_EQ(Path(annotated)->Vertices().size(), 2u);
     TdxPDFRectilinearMeasure* read = Path(annotated)->Measure();
@@ -87,7 +87,7 @@ TEST(Measure, ReadsItsEntriesAndKeepsWhatTheKindAllows) {
     EXPECT_EQ(read->AngleNumberFormats().size(), c.T);
     EXPECT_EQ(read->LineSlopeNumberFormats().size(), c.S);
     EXPECT_EQ(read->YAxisSharesX(), c.YSharesX);
-    const std::string written = Written(read);
+    const std::string written = MeasureWritten(read);
     EXPECT_EQ(written.find("/Y ") != std::string::npos, !c.YSharesX) << written;
   }
 }
@@ -122,7 +122,7 @@ TEST(Measure, NumberFormatsReadAndWriteTheirDefaults) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Format);
-    TAnnotated annotated = Read(Line(std::string("<< /R (1:1) /X [") + c.Format + "] /D [" + Feet +
+    TMeasureAnnotated annotated = MeasureRead(Line(std::string("<< /R (1:1) /X [") + c.Format + "] /D [" + Feet +
                                      "] /A [" + Feet + "] >>"));
     ASSERT_NE(Path(annotated)->Measure(), nullptr);
     TdxPDFNumberFormat* format = Path(annotated)->Measure()->XAxisNumberFormats().at(0).get();
@@ -130,7 +130,7 @@ TEST(Measure, NumberFormatsReadAndWriteTheirDefaults) {
     EXPECT_EQ(format->Precision(), c.Precision);
     EXPECT_EQ(format->Denominator(), c.Denominator);
     EXPECT_EQ(format->LabelPosition(), c.Position);
-    const std::string written = Written(format);
+    const std::string written = MeasureWritten(format);
     for (const std::string& part : c.Written)
       EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
     for (const std::string& part : c.NotWritten)
@@ -148,7 +148,7 @@ TEST(Measure, EditsThroughTheModelReachTheSavedFile) {
             "R >> /Measure << /R (1 in = 2 ft) /X [" +
                 std::string(Feet) + "] /D [" + Feet + "] /A [" + Feet + "] >> /Private 7 >>"},
            {21, "stream:0 0 m 100 100 l S"}});
-  TAnnotated annotated = ReadPage(LoadDocument(file));
+  TMeasureAnnotated annotated = ReadPage(LoadDocument(file));
   TdxPDFPathAnnotation* path = Path(annotated);
   ASSERT_NE(path, nullptr);
   ASSERT_NE(path->Measure(), nullptr);
@@ -164,7 +164,7 @@ TEST(Measure, EditsThroughTheModelReachTheSavedFile) {
   // what the model does not read still there.
   path->SetMeasure(nullptr);
   EXPECT_TRUE(path->IsEdited());
-  TAnnotated reloaded = ReadPage(SaveAndReload(*annotated.Document));
+  TMeasureAnnotated reloaded = ReadPage(SaveAndReload(*annotated.Document));
   ASSERT_NE(Path(reloaded), nullptr);
   EXPECT_EQ(Path(reloaded)->Measure(), nullptr);
   EXPECT_EQ(Path(reloaded)->Vertices().size(), 3u);
@@ -175,7 +175,7 @@ TEST(Measure, EditsThroughTheModelReachTheSavedFile) {
       TdxPDFObject::Create<TdxPDFAnnotationBorderStyle>(Path(reloaded));
   style->SetWidth(3);
   Path(reloaded)->SetBorderStyle(style);
-  TAnnotated again = ReadPage(SaveAndReload(*reloaded.Document));
+  TMeasureAnnotated again = ReadPage(SaveAndReload(*reloaded.Document));
   ASSERT_NE(Path(again)->BorderStyle(), nullptr);
   EXPECT_EQ(Path(again)->BorderStyle()->Width(), 3);
 }

@@ -53,11 +53,11 @@ std::map<int, std::string> OutlineObjects() {
   };
 }
 
-const char* const kCatalog =
+const char* const kOutlineCatalog =
     "/Outlines 5 0 R /Names << /Dests << /Names [(named) [11 0 R /Fit]] >> >>";
 
 TEST(Outline, ReadsTitlesTargetsStylesAndOpenState) {
-  auto document = LoadDocument(NavigationFile(kCatalog, OutlineObjects()));
+  auto document = LoadDocument(NavigationFile(kOutlineCatalog, OutlineObjects()));
   TdxPDFOutlines* outlines = document->Catalog()->GetOutlines();
   ASSERT_NE(outlines, nullptr);
   EXPECT_EQ(Describe(outlines), "One@0 closed\n  Tw\xC3\xB6@1\n  Web@-1\nThree@2\n");
@@ -124,7 +124,7 @@ TEST(Outline, AHundredThousandDeepChainStopsAtTheDepthLimit) {
 }
 
 TEST(Outline, AnUnchangedOutlineIsSavedAsReadWithItsOwnEntries) {
-  auto document = LoadDocument(NavigationFile(kCatalog, OutlineObjects()));
+  auto document = LoadDocument(NavigationFile(kOutlineCatalog, OutlineObjects()));
   ASSERT_NE(document->Catalog()->GetOutlines(), nullptr);
   auto saved = SaveAndReload(*document);
   EXPECT_EQ(Describe(saved->Catalog()->GetOutlines()),
@@ -134,7 +134,7 @@ TEST(Outline, AnUnchangedOutlineIsSavedAsReadWithItsOwnEntries) {
 }
 
 TEST(Outline, EditedBookmarksAreWrittenBackKeepingWhatTheyDoNotModel) {
-  auto document = LoadDocument(NavigationFile(kCatalog, OutlineObjects()));
+  auto document = LoadDocument(NavigationFile(kOutlineCatalog, OutlineObjects()));
   TdxPDFCatalog* catalog = document->Catalog();
   TdxPDFBookmarkList& bookmarks = catalog->Bookmarks();
   bookmarks.Item(0)->SetTitle("First");

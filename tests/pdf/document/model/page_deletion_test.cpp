@@ -26,13 +26,13 @@ std::map<int, std::string> Objects() {
   };
 }
 
-const char* const kCatalog =
+const char* const kPageDeletionCatalog =
     "/Outlines 5 0 R /OpenAction [11 0 R /Fit] /Dests << /old1 [11 0 R /Fit] /old2 [12 0 R /Fit] "
     ">> "
     "/Names << /Dests << /Names [(n1) [11 0 R /Fit] (n2) [12 0 R /XYZ 0 0 0]] >> >>";
 
 TEST(PageDeletion, TakesAlongWhatPointsAtThePage) {
-  auto document = LoadDocument(NavigationFile(kCatalog, Objects()));
+  auto document = LoadDocument(NavigationFile(kPageDeletionCatalog, Objects()));
   TdxPDFCatalog* catalog = document->Catalog();
   ASSERT_EQ(catalog->OpenDestination()->GetPageIndex(), 1);
   catalog->Pages()->Delete(1);
@@ -56,7 +56,7 @@ TEST(PageDeletion, TakesAlongWhatPointsAtThePage) {
 }
 
 TEST(PageDeletion, BookmarksBuiltBeforeFollow) {
-  auto document = LoadDocument(NavigationFile(kCatalog, Objects()));
+  auto document = LoadDocument(NavigationFile(kPageDeletionCatalog, Objects()));
   TdxPDFCatalog* catalog = document->Catalog();
   ASSERT_EQ(catalog->Bookmarks().Count(), 2);
   catalog->Pages()->Delete(2);

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The qpdf verdict and the encryption flag of each file, from the corpus's tables.
-std::map<std::string, std::pair<std::string, std::string>> ReadFacts() {
+std::map<std::string, std::pair<std::string, std::string>> StructureCorpusReadFacts() {
   std::map<std::string, std::pair<std::string, std::string>> facts;
   for (const std::vector<std::string>& columns : TestCorpus::FactRows())
     facts[columns[0]] = {columns[7], columns[4]};
@@ -42,7 +42,7 @@ TEST(StructureCorpus, EveryFileIsReadWithoutFault) {
   QV_REQUIRE_CORPUS();
   const int64_t budget = int64_t(16) << 20;
   TDecodeBudget limit(budget);
-  const auto facts = ReadFacts();
+  const auto facts = StructureCorpusReadFacts();
   // The passwords the suites use.
   const std::vector<std::string> passwords = {"user", "owner",  "u",          "z",    "asdfqwer",
                                               "view", "master", "attachment", "wwwww"};

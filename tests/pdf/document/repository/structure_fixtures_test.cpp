@@ -14,11 +14,11 @@ namespace {
 
 using TSection = TPdfFileBuilder::TSectionOptions;
 
-const char* const kContent = "BT /F1 12 Tf 72 720 Td (four) Tj ET";
+const char* const kStructureFixturesContent = "BT /F1 12 Tf 72 720 Td (four) Tj ET";
 
 // The objects every fixture holds, as DescribeEveryObject gives them.
 const std::map<int, std::string> kExpected = {
-    {1, "/One"},   {2, "/Two"},       {3, "/Three"}, {4, std::string("stream:") + kContent},
+    {1, "/One"},   {2, "/Two"},       {3, "/Three"}, {4, std::string("stream:") + kStructureFixturesContent},
     {5, "(five)"}, {6, "stream:six"},
 };
 
@@ -35,7 +35,7 @@ void AddPlainObjects(TPdfFileBuilder& builder, bool compressFirstThree = false,
     builder.AddObject(3, three);
     builder.AddObject(5, "(five)");
   }
-  builder.AddFlateStream(4, "", kContent);
+  builder.AddFlateStream(4, "", kStructureFixturesContent);
   builder.AddStream(6, "", "six");
 }
 

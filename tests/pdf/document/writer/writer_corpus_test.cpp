@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Larger files would only slow the run down; the corpus has none so far.
-constexpr uintmax_t kMaxFileSize = 16u << 20;
+constexpr uintmax_t kWriterCorpusMaxFileSize = 16u << 20;
 
 struct TPageFacts {
   TdxRectF MediaBox, CropBox;
@@ -54,7 +54,7 @@ bool SameBox(const TdxRectF& a, const TdxRectF& b) {
          std::fabs(a.Right - b.Right) <= 0.01f && std::fabs(a.Bottom - b.Bottom) <= 0.01f;
 }
 
-bool Available(const char* tool) {
+bool WriterCorpusAvailable(const char* tool) {
   return TestProcess::Run(std::string("command -v ") + tool).Status == 0;
 }
 
@@ -80,11 +80,11 @@ tr '\n' '\0' < "$1" | xargs -0 -P 4 -I{} bash -c 'check "$@"' _ {} "$2" > "$3"
 )script";
 
 // The corpus in shards that run side by side, each well inside its time limit.
-constexpr int kShards = 8;
+constexpr int kWriterCorpusShards = 8;
 // Every this many files of a shard in a sampled run.
-constexpr size_t kSampleStep = 4;
+constexpr size_t kWriterCorpusSampleStep = 4;
 
-bool FullSweep() {
+bool WriterCorpusFullSweep() {
   const char* full = std::getenv("QV_CORPUS_FULL");
   return full && std::string(full) == "1";
 }
@@ -93,19 +93,19 @@ class WriterCorpus : public testing::TestWithParam<int> {};
 
 TEST_P(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   QV_REQUIRE_CORPUS();
-  if (!Available("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  const bool haveText = Available("pdftotext");
+  if (!WriterCorpusAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const bool haveText = WriterCorpusAvailable("pdftotext");
   TTemporaryFolder folder("qv-writer-corpus-");
   std::ofstream list(folder.Path() + "list.txt");
   int loaded = 0, refused = 0, skipped = 0;
   std::vector<std::string> refusals;
   const std::vector<std::string> files = TestCorpus::PdfFiles();
-  const size_t step = kShards * (FullSweep() ? 1 : kSampleStep);
+  const size_t step = kWriterCorpusShards * (WriterCorpusFullSweep() ? 1 : kWriterCorpusSampleStep);
   for (size_t index = static_cast<size_t>(GetParam()); index < files.size(); index += step) {
     const std::string& path = files[index];
     const std::string name = fs::path(path).filename().string();
     SCOPED_TRACE(name);
-    if (fs::file_size(path) > kMaxFileSize) {
+    if (fs::file_size(path) > kWriterCorpusMaxFileSize) {
       ++skipped;
       continue;
     }
@@ -187,7 +187,7 @@ TEST_P(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   std::printf(
       "writer corpus: %d loaded, %d refused, %d skipped over %ju bytes; %d checked; text "
       "same %d, differs %d, not comparable %d\n",
-      loaded, refused, skipped, kMaxFileSize, checked, verdicts["same"],
+      loaded, refused, skipped, kWriterCorpusMaxFileSize, checked, verdicts["same"],
       verdicts["differs"] + verdicts["failed"], verdicts["none"]);
   EXPECT_EQ(checked, loaded - refused);
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
@@ -199,6 +199,6 @@ TEST_P(WriterCorpus, SavedFilesLoadPassQpdfAndKeepTheirText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, WriterCorpus, testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, WriterCorpus, testing::Range(0, kWriterCorpusShards));
 
 }  // namespace
