@@ -150,8 +150,8 @@ TEST(TextRendering, TrueTypeProgramWithoutWidthsAdvancesByItsGlyphs) {
       program);
   TDrawn drawn = Draw(file);
   ASSERT_FALSE(drawn.Image.IsEmpty());
-  EXPECT_LT(Darkest(drawn.Image, 88, 34, 93, 48), 80);     // the o's left side
-  EXPECT_EQ(Darkest(drawn.Image, 115, 0, 200, 100), 255);  // nothing after the run
+  EXPECT_LT(TextRenderDarkest(drawn.Image, 88, 34, 93, 48), 80);     // the o's left side
+  EXPECT_EQ(TextRenderDarkest(drawn.Image, 115, 0, 200, 100), 255);  // nothing after the run
   if (RenderAgreement::PeersAvailable()) {
     EXPECT_LT(drawn.Peers.Mutool, RenderAgreement::Tolerance);
   }

@@ -21,16 +21,16 @@
 
 namespace {
 
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kTrueTypeWidthsDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-bool IsDark(TdxAlphaColor color) {
+bool TrueTypeWidthsIsDark(TdxAlphaColor color) {
   return ((color >> 16) & 0xFF) < 96 && ((color >> 8) & 0xFF) < 96 && (color & 0xFF) < 96;
 }
 
 // "Hello" at size 40 from (10, 30) on a 200 x 100 page in a TrueType font
 // without /Widths; the program is embedded when given.
-struct TTrueTypePage {
-  TTrueTypePage(const std::string& baseFont, const std::string& program) {
+struct TTrueTypeWidthsPage {
+  TTrueTypeWidthsPage(const std::string& baseFont, const std::string& program) {
     TPdfFileBuilder builder;
     builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
     builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -66,11 +66,11 @@ struct TTrueTypePage {
 };
 
 // The left and right ends of the ink between the heights (page units).
-std::pair<int, int> InkSpan(const TdxGPBitmap& bitmap, int bottom, int top) {
+std::pair<int, int> TrueTypeWidthsInkSpan(const TdxGPBitmap& bitmap, int bottom, int top) {
   int left = 200, right = -1;
   for (int x = 0; x < 200; ++x)
     for (int y = 100 - top; y < 100 - bottom; ++y)
-      if (IsDark(bitmap.GetPixel(x, y))) {
+      if (TrueTypeWidthsIsDark(bitmap.GetPixel(x, y))) {
         left = std::min(left, x);
         right = std::max(right, x);
       }
@@ -81,18 +81,18 @@ std::pair<int, int> InkSpan(const TdxGPBitmap& bitmap, int bottom, int top) {
 // in 2048 units), as mutool draws them: the characters start at 10, 40.08,
 // 64.69, 75.80 and 86.91, and the "o" ends near 109.
 TEST(TrueTypeWidths, EmbeddedProgramWithoutWidthsAdvancesByItsGlyphs) {
-  std::ifstream in(kDejaVu, std::ios::binary);
+  std::ifstream in(kTrueTypeWidthsDejaVu, std::ios::binary);
   if (!in) GTEST_SKIP() << "no DejaVu Sans";
   std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TTrueTypePage page("DejaVuSans", program);
+  TTrueTypeWidthsPage page("DejaVuSans", program);
   auto bitmap = page.Render();
   ASSERT_TRUE(bitmap);
-  auto [left, right] = InkSpan(*bitmap, 30, 60);
+  auto [left, right] = TrueTypeWidthsInkSpan(*bitmap, 30, 60);
   EXPECT_NEAR(left, 13, 3);
   EXPECT_NEAR(right, 109, 3);
   // The "o"'s left side, where a pile of glyphs at the start leaves nothing.
   bool dark = false;
-  for (int y = 100 - 45; y < 100 - 35; ++y) dark |= IsDark(bitmap->GetPixel(90, y));
+  for (int y = 100 - 45; y < 100 - 35; ++y) dark |= TrueTypeWidthsIsDark(bitmap->GetPixel(90, y));
   EXPECT_TRUE(dark);
   std::vector<TdxPDFTextCharacter> characters = page.Characters();
   ASSERT_EQ(characters.size(), 5u);
@@ -109,10 +109,10 @@ TEST(TrueTypeWidths, EmbeddedProgramWithoutWidthsAdvancesByItsGlyphs) {
 // in, as pdftoppm and mutool (its substitute's) set them: H 722, e 556, l 222,
 // o 556.
 TEST(TrueTypeWidths, FontWithoutProgramOrWidthsAdvancesByTheStandardFont) {
-  TTrueTypePage page("Verdana", "");
+  TTrueTypeWidthsPage page("Verdana", "");
   auto bitmap = page.Render();
   ASSERT_TRUE(bitmap);
-  auto [left, right] = InkSpan(*bitmap, 30, 60);
+  auto [left, right] = TrueTypeWidthsInkSpan(*bitmap, 30, 60);
   EXPECT_GT(right - left, 80) << left << " to " << right;
   std::vector<TdxPDFTextCharacter> characters = page.Characters();
   ASSERT_EQ(characters.size(), 5u);
