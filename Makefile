@@ -38,10 +38,12 @@ bench: setup
 	cmake -S . -B $(BENCHDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	scripts/bench $(BENCHDIR)
-	# The whole corpus sweep of the writer, which `make test` only samples.
+	# The whole corpus sweeps of the writer, the navigation model and the first
+	# pages drawn under the sanitizers, which `make test` only samples.
 	cmake -S . -B $(TESTDIR) $(GENERATOR) $(TEST_CONFIG)
-	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document
-	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_document --gtest_filter='Shards/WriterCorpus.*'
+	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document test_tools qvpdf-tool
+	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_document --gtest_filter='Shards/WriterCorpus.*:Shards/Navigation*'
+	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_tools --gtest_filter='Shards/RenderCorpus.*'
 	# Every corpus file through the application's scenario.
 	cmake --build $(TESTDIR) -j $(JOBS) --target test_shell qvpdf-tool
 	scripts/app_corpus $(TESTDIR)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,7 +114,8 @@ bool HasSanitizerReport(const std::string& text) {
 }
 
 // Each shard draws the first page of every eighth corpus file under the
-// sanitizers; the pages of paths only must agree with a peer. Their known
+// sanitizers (`make test` every other one of those; QV_CORPUS_FULL=1, as
+// `make bench` sets it, all); the pages of paths only must agree with a peer. Their known
 // exceptions, at most one a shard: a rectangle of no height filled as one
 // pixel row (the design's rule for rectangles, where the peers draw a
 // hairline), and optional content, which nothing here hides yet.
@@ -130,7 +132,9 @@ TEST_P(RenderCorpus, FirstPagesDrawWithoutReportsAndVectorPagesAgree) {
   std::vector<std::string> files = TestCorpus::PdfFiles();
   int total = 0, agree = 0;
   std::string failures;
-  for (size_t i = GetParam(); i < files.size(); i += kShards) {
+  const char* full = std::getenv("QV_CORPUS_FULL");
+  const size_t step = kShards * (full && std::string(full) == "1" ? 1 : 2);
+  for (size_t i = GetParam(); i < files.size(); i += step) {
     auto result =
         RunTool("render " + Quote(files[i]) + " --page 1 --classify --dpi " + std::to_string(kRenderCommandDpi) +
                 " --format ppm --threads 1 --out " + Quote(prefix));

@@ -1,7 +1,7 @@
 // The navigation model against other readers on the shared corpus: outline
 // titles and target pages against `mutool show FILE outline`, attachment
 // names against `pdfdetach -list`, link rectangles and explicit targets
-// against `qpdf --json`. `make test` takes every fourth file of each shard;
+// against `qpdf --json`. `make test` takes every eighth file of each shard;
 // QV_CORPUS_FULL=1 takes them all.
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr uintmax_t kMaxFileSize = 8u << 20;
 constexpr int kShards = 4;
-constexpr size_t kSampleStep = 4;
+constexpr size_t kSampleStep = 8;
 
 bool FullSweep() {
   const char* full = std::getenv("QV_CORPUS_FULL");
