@@ -47,8 +47,43 @@ function(qv_test name folder)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_TOOL_PATH="$<TARGET_FILE:qvpdf-tool>")
   add_dependencies(${name} qvpdf-tool)
+  if(QV_SANITIZE)
+    # The tests' own code (GoogleTest's assertions, mostly) unoptimised: two
+    # fifths less compile time, and the sanitizers check it as closely; the
+    # libraries under test keep the build type's optimisation.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # Each test process gets a scratch folder of its own (see tests/own_tmp.sh).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/own_tmp.sh")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  qv_register_suites(${name} "${environment}ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# qv_register_suites(<target> <environment>)
+# When ctest starts (and the program or this listing is newer than the tests
+# it found), cmake/QvTestSuites.cmake lists the program's tests and adds a
+# ctest test per suite and per corpus shard.
+set(QV_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QvTestSuites.cmake")
+function(qv_register_suites target environment)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(tests_file "${base}_suites.cmake")
+  get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"set(QV_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+if(EXISTS \"\${QV_EXECUTABLE}\")
+  if(NOT EXISTS [==[${tests_file}]==] OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${QV_EXECUTABLE}\" OR
+     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${QV_SUITES_SCRIPT}]==])
+    set(QV_EMULATOR [==[${emulator}]==])
+    set(QV_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(QV_ENVIRONMENT [==[${environment}]==])
+    set(QV_TIMEOUT 60)
+    set(QV_CTEST_FILE [==[${tests_file}]==])
+    include([==[${QV_SUITES_SCRIPT}]==])
+  endif()
+  include([==[${tests_file}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
