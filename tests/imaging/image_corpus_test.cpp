@@ -215,7 +215,9 @@ TEST_P(ImageCorpus, ImagesDecodeOrAreRefusedAndEqualPdfimages) {
   TdxPDFLimits::MaxDecodedSize = int64_t(64) << 20;
   TTotals totals;
   std::vector<std::string> files = TestCorpus::PdfFiles();
-  for (size_t i = size_t(GetParam()); i < files.size(); i += kShards) {
+  // `make test` takes every other file of a shard; `make bench` all of them.
+  const size_t step = kShards * (TestCorpus::FullSweep() ? 1 : 2);
+  for (size_t i = size_t(GetParam()); i < files.size(); i += step) {
     SCOPED_TRACE(files[i]);
     CheckFile(files[i], totals);
   }

@@ -72,6 +72,7 @@ std::string GlobalsObject(const std::string& dictionary) {
 
 // Every JBIG2 image of the corpus whose stream is JBIG2Decode alone: our page
 // equals jbig2dec's, or we give no image (for the coding methods we leave out).
+// `make test` takes every other file with JBIG2 in it; `make bench` all.
 TEST(JBIG2Corpus, PagesEqualJbig2decOrAreRefused) {
   QV_REQUIRE_CORPUS();
   std::filesystem::path folder =
@@ -81,8 +82,11 @@ TEST(JBIG2Corpus, PagesEqualJbig2decOrAreRefused) {
                     globalsFile = (folder / "globals.bin").string();
   int compared = 0, equal = 0, refused = 0, popplerOnly = 0;
   std::vector<std::string> refusedNames;
+  const int step = TestCorpus::FullSweep() ? 1 : 2;
+  int withJBIG2 = 0;
   for (const std::string& path : TestCorpus::PdfFiles()) {
-    if (TestProcess::ReadFile(path).find("JBIG2") == std::string::npos) continue;
+    if (TestProcess::ReadFile(path).find("JBIG2") == std::string::npos || withJBIG2++ % step != 0)
+      continue;
     for (const TJBIG2Image& image : ListJBIG2Images(path)) {
       std::string object = std::to_string(image.Object);
       std::string dictionary =

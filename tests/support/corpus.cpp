@@ -36,6 +36,11 @@ std::vector<std::string> PdfFiles() {
   return files;
 }
 
+bool FullSweep() {
+  const char* full = std::getenv("QV_CORPUS_FULL");
+  return full && std::string(full) == "1";
+}
+
 std::vector<std::vector<std::string>> FactRows() {
   std::vector<std::vector<std::string>> rows;
   for (const char* table : {"pdfjs.tsv", "qpdf.tsv"}) {

@@ -13,6 +13,9 @@ std::vector<std::string> PdfFiles();
 // headers, each with its eight columns: file, bytes, pages_poppler,
 // pages_mupdf, encrypted, version, page1_size_pt, qpdf_check.
 std::vector<std::vector<std::string>> FactRows();
+// QV_CORPUS_FULL=1 in the environment (as `make bench` sets it): the sweeps
+// that `make test` samples take every file.
+bool FullSweep();
 }  // namespace TestCorpus
 
 // Skips the current test when the corpus is not there.

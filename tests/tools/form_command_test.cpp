@@ -242,16 +242,18 @@ TEST(FormCommand, ResetAndFlatten) {
   EXPECT_NE(text.Out.find("Ann"), std::string::npos) << text.Out;
 }
 
-// A sample of the corpus forms (every fourth file with a form, so make test
-// stays quick): the same fields, kinds and text values as pdftk lists.
-// bench/form_peers compares the whole corpus with qpdf and pdftk.
+// A sample of the corpus forms (every eighth file with a form, so make test
+// stays quick; QV_CORPUS_FULL=1, as make bench sets it, every one): the same
+// fields, kinds and text values as pdftk lists. bench/form_peers compares the
+// whole corpus with qpdf and pdftk.
 TEST(FormCommand, CorpusFormsListLikePdftk) {
   QV_REQUIRE_CORPUS();
   if (!PdftkAvailable()) GTEST_SKIP() << "pdftk missing";
   int withForm = 0, compared = 0;
+  const int step = TestCorpus::FullSweep() ? 1 : 8;
   for (const std::string& file : TestCorpus::PdfFiles()) {
     const std::string data = TestProcess::ReadFile(file);
-    if (data.find("/AcroForm") == std::string::npos || withForm++ % 4 != 0) continue;
+    if (data.find("/AcroForm") == std::string::npos || withForm++ % step != 0) continue;
     TestProcess::TResult ours = RunTool("form " + Quote(file));
     TestProcess::TResult peer =
         TestProcess::Run("timeout 60 pdftk " + Quote(file) + " dump_data_fields_utf8 2>/dev/null");
