@@ -6,6 +6,10 @@
 #include <mutex>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct TLoading {
@@ -26,7 +30,16 @@ void InstalledFonts::StartLoading() {
   TLoading& loading = Loading();
   std::call_once(loading.Started, [&loading] {
     try {
-      loading.Done = std::async(std::launch::async, [] { FcInit(); }).share();
+      loading.Done = std::async(std::launch::async, [] {
+#if defined(__SANITIZE_ADDRESS__)
+                       // fontconfig keeps blocks of its configuration for the whole
+                       // process. Left out of the leak check here, they need no
+                       // suppression at exit, whose matching reads the debug
+                       // information of every frame (a fifth of a second a process).
+                       __lsan::ScopedDisabler keptForTheProcess;
+#endif
+                       FcInit();
+                     }).share();
     } catch (const std::system_error&) {
       // No thread to spare: the first query reads the configuration itself.
     }
