@@ -380,9 +380,11 @@ void TdxPDFCustomViewer::SetRotationAngle(TcxRotationAngle angle) {
   RecreatePages();
   // The thumbnails turn with the view (they share its document state).
   if (FNavigationPane) {
-    TdxPDFDocumentPageThumbnailViewer& thumbnails = FNavigationPane->Thumbnails().ThumbnailViewer();
-    thumbnails.ClearRenderer();
-    thumbnails.RecreatePages(false);
+    if (TdxPDFDocumentPageThumbnailViewer* thumbnails =
+            FNavigationPane->Thumbnails().ThumbnailViewerIfMade()) {
+      thumbnails->ClearRenderer();
+      thumbnails->RecreatePages(false);
+    }
   }
   FController->HistoryController().AddViewState(vsctRotation);
   if (OnRotationAngleChanged) OnRotationAngleChanged();
