@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "pdf/document/document.h"
 #include "shell/backstage.h"
@@ -582,8 +583,15 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName,
   }
   DropPreload();
   FPreload = std::move(preload);
+  // Read already (the usual case at start-up): opened at once, without the
+  // wait cursor (an animated cursor: dozens of images sent to the X server).
+  if (FPreload->IsDone()) {
+    OpenPreloaded();
+    return;
+  }
   // As during a load: the wait cursor, and no "no pages" text.
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  FPreloadAwaited = true;
   FViewer->SetDocumentAwaited(true);
   FPreload->WhenDone(this, [this] { OpenPreloaded(); });
 }
@@ -591,28 +599,36 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName,
 void TFormPDF::OpenPreloaded() {
   if (!FPreload) return;
   std::unique_ptr<TdxPDFDocumentPreload> preload = std::move(FPreload);
-  FViewer->SetDocumentAwaited(false);
-  QApplication::restoreOverrideCursor();
+  EndPreloadWait();
   const std::string fileName = preload->FileName();
   // A file the preload could not read is loaded as usual: its password
   // prompt, its reason for failing.
-  OpenDocumentWith(fileName, [&] {
-    if (!FViewer->LoadPreloaded(*preload)) FViewer->LoadFromFile(fileName);
-  });
+  OpenDocumentWith(
+      fileName,
+      [&] {
+        if (!FViewer->LoadPreloaded(*preload)) FViewer->LoadFromFile(fileName);
+      },
+      !preload->HasDocument());
 }
 
 void TFormPDF::DropPreload() {
   if (!FPreload) return;
   FPreload.reset();
+  EndPreloadWait();
+}
+
+void TFormPDF::EndPreloadWait() {
+  if (!std::exchange(FPreloadAwaited, false)) return;
   FViewer->SetDocumentAwaited(false);
   QApplication::restoreOverrideCursor();
 }
 
-void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<void()>& load) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<void()>& load,
+                                bool busy) {
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     load();
-    QApplication::restoreOverrideCursor();
+    if (busy) QApplication::restoreOverrideCursor();
     // A page tree without a page leaves nothing to show: the file fails to
     // open as any unreadable file does, with the reason.
     if (!FViewer->IsDocumentLoaded()) {
@@ -620,7 +636,7 @@ void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function
       ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", Text("MESSAGE_DOCUMENT_HAS_NO_PAGES"));
     }
   } catch (const std::exception& error) {
-    QApplication::restoreOverrideCursor();
+    if (busy) QApplication::restoreOverrideCursor();
     ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", error);
   }
   try {

@@ -111,9 +111,13 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   void LoadRecentFiles();
   // The open steps around the load: the failed-open dialogs, the recent
   // list, the page label.
-  void OpenDocumentWith(const std::string& fileName, const std::function<void()>& load);
+  // busy: the wait cursor during the load (not for a document read already).
+  void OpenDocumentWith(const std::string& fileName, const std::function<void()>& load,
+                        bool busy = true);
   void OpenPreloaded();
   void DropPreload();
+  // The wait cursor and the awaited state of a preload still reading, undone.
+  void EndPreloadWait();
   QString Text(const char* code) const;
 
   std::unique_ptr<TqvFormDialogs> FDialogs;
@@ -139,4 +143,5 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   TqvKeyStatePanel* FKeyState = nullptr;
   std::vector<std::pair<QAction*, int>> FFixedZooms;
   std::unique_ptr<TdxPDFDocumentPreload> FPreload;
+  bool FPreloadAwaited = false;
 };

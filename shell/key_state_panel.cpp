@@ -17,7 +17,13 @@ unsigned ReadIndicators() {
 }
 
 void Light(QLabel* label, bool on) {
-  label->setStyleSheet(on ? "color: black;" : "color: #A0A0A0;");
+  // A palette, not a style sheet: this runs twice a second, and a style
+  // sheet is parsed and the label polished anew at each setting.
+  const QColor color = on ? QColor(Qt::black) : QColor(0xA0, 0xA0, 0xA0);
+  if (label->palette().color(QPalette::WindowText) == color) return;
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
 }
 
 }  // namespace
@@ -35,7 +41,10 @@ TqvKeyStatePanel::TqvKeyStatePanel(QWidget* parent) : QWidget(parent) {
   connect(timer, &QTimer::timeout, this, &TqvKeyStatePanel::UpdateState);
   timer->start(500);
   qApp->installEventFilter(this);
-  UpdateState();
+  for (QLabel* label : {FCaps, FNum, FScroll}) Light(label, false);
+  // Not at once: reading the lights waits for the X server, which may still
+  // be taking in the window's first frame.
+  QTimer::singleShot(0, this, &TqvKeyStatePanel::UpdateState);
 }
 
 TqvKeyStatePanel::~TqvKeyStatePanel() {

@@ -153,6 +153,11 @@ void TdxPDFDocumentPreload::WhenDone(QObject* receiver, std::function<void()> do
   FShared->OnDone = std::move(done);
 }
 
+bool TdxPDFDocumentPreload::HasDocument() const {
+  std::lock_guard<std::mutex> lock(FShared->Lock);
+  return FShared->Done && FShared->Document;
+}
+
 std::unique_ptr<TdxPDFDocument> TdxPDFDocumentPreload::TakeDocument() {
   std::lock_guard<std::mutex> lock(FShared->Lock);
   return std::move(FShared->Document);

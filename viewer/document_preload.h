@@ -38,6 +38,8 @@ class TdxPDFDocumentPreload {
   // From the receiver's thread, once: done runs there when the thread has
   // finished (at once when it has), and never once the receiver is gone.
   void WhenDone(QObject* receiver, std::function<void()> done);
+  // After done: a document was read and is still there to take.
+  bool HasDocument() const;
   // After done: the loaded document, null when the load failed (taken once).
   std::unique_ptr<TdxPDFDocument> TakeDocument();
   // After done: the first page drawn, a null image when it was not.

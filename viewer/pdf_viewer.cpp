@@ -102,7 +102,7 @@ TdxPDFCustomViewer::~TdxPDFCustomViewer() {
 
 // Loading and clearing.
 
-void TdxPDFCustomViewer::BeginDocumentLoading() {
+void TdxPDFCustomViewer::BeginDocumentLoading(bool busy) {
   FIsDocumentLoading = true;
   // The picture on screen stays while the load (and its password prompt)
   // runs. An empty view keeps none: loading, it paints its background alone.
@@ -112,11 +112,12 @@ void TdxPDFCustomViewer::BeginDocumentLoading() {
   CancelUpdate();
   FDocument->SetPasswordAttemptsLimit(FPasswordAttemptsLimit);
   BeginUpdate();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FBusyCursor = busy;
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void TdxPDFCustomViewer::EndDocumentLoading() {
-  QApplication::restoreOverrideCursor();
+  if (std::exchange(FBusyCursor, false)) QApplication::restoreOverrideCursor();
   EndUpdate();
   FLockedStateImage = QImage();
   FIsDocumentLoading = false;
@@ -128,8 +129,8 @@ void TdxPDFCustomViewer::EndDocumentLoading() {
   viewport()->update();
 }
 
-void TdxPDFCustomViewer::Load(const std::function<void()>& load) {
-  BeginDocumentLoading();
+void TdxPDFCustomViewer::Load(const std::function<void()>& load, bool busy) {
+  BeginDocumentLoading(busy);
   try {
     load();
   } catch (...) {
@@ -153,7 +154,9 @@ void TdxPDFCustomViewer::SetDocumentAwaited(bool value) {
 bool TdxPDFCustomViewer::LoadPreloaded(TdxPDFDocumentPreload& preload) {
   std::unique_ptr<TdxPDFDocument> document = preload.TakeDocument();
   if (!document) return false;
-  Load([&] { FDocument->TakeLoaded(*document); });
+  // Read already: nothing to wait for (and the animated wait cursor would
+  // cost the X server dozens of images at start-up).
+  Load([&] { FDocument->TakeLoaded(*document); }, false);
   TdxPDFDocumentPreload::TPage page = preload.TakeFirstPage();
   if (page.Image.isNull() || PageCount() == 0 || !Renderer()) return true;
   const TdxPDFRenderPageSnapshot snapshot = CreateRenderSnapshot(0);
@@ -380,9 +383,11 @@ void TdxPDFCustomViewer::SetRotationAngle(TcxRotationAngle angle) {
   RecreatePages();
   // The thumbnails turn with the view (they share its document state).
   if (FNavigationPane) {
-    TdxPDFDocumentPageThumbnailViewer& thumbnails = FNavigationPane->Thumbnails().ThumbnailViewer();
-    thumbnails.ClearRenderer();
-    thumbnails.RecreatePages(false);
+    if (TdxPDFDocumentPageThumbnailViewer* thumbnails =
+            FNavigationPane->Thumbnails().ThumbnailViewerIfMade()) {
+      thumbnails->ClearRenderer();
+      thumbnails->RecreatePages(false);
+    }
   }
   FController->HistoryController().AddViewState(vsctRotation);
   if (OnRotationAngleChanged) OnRotationAngleChanged();

@@ -193,7 +193,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::unique_ptr<TdxPDFViewerCustomDocumentState> CreateDocumentState(
       TdxPDFDocument* document) override;
   void LoadDocumentPages();
-  void BeginDocumentLoading();
+  // busy: the wait cursor while loading (not for a document read already).
+  void BeginDocumentLoading(bool busy = true);
   void EndDocumentLoading();
   std::unique_ptr<TdxPreviewPage> CreatePage() override;
   std::unique_ptr<TdxCustomPreviewLayoutCalculator> CreateLayoutCalculator() override;
@@ -233,7 +234,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   bool event(QEvent* event) override;
 
  private:
-  void Load(const std::function<void()>& load);
+  void Load(const std::function<void()>& load, bool busy = true);
   void AddScrollingViewState();
   void ScrollToBottom();
   bool IsLastPageTopHidden() const;
@@ -257,6 +258,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // The picture kept on screen while a load runs.
   QImage FLockedStateImage;
   bool FIsDocumentLoading = false;
+  bool FBusyCursor = false;
   bool FIsDocumentAwaited = false;
   bool FIsDocumentClearing = false;
   bool FHandTool = false;

@@ -239,6 +239,14 @@ TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
   EXPECT_TRUE(Dialogs->Messages.empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(Form->Designer().Modified);
+  // Read already (as at start-up): opened at once, no wait cursor left.
+  auto done = std::make_unique<TdxPDFDocumentPreload>(a);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done->IsDone(); }, 20000));
+  Form->OpenDocumentFile(a, std::move(done));
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   // A preload of another file than the one opened is not taken.
   std::string b = Pdf("docs/b.pdf", 2);
   Form->OpenDocumentFile(b, std::make_unique<TdxPDFDocumentPreload>(a));

@@ -39,20 +39,34 @@ std::unique_ptr<TdxPDFViewerNavigationPaneToolButton> ToolButton(
 
 TdxPDFViewerThumbnails::TdxPDFViewerThumbnails(TdxPDFViewerNavigationPane* pane)
     : TdxPDFViewerNavigationPanePage(pane),
-      FOptions(std::make_unique<TdxPDFViewerOptionsNavigationPage>(pane->Viewer(), this)),
-      FViewer(new TdxPDFDocumentPageThumbnailViewer(pane)),
-      FSizeTrackBar(new QSlider(Qt::Horizontal, pane)) {
+      FOptions(std::make_unique<TdxPDFViewerOptionsNavigationPage>(pane->Viewer(), this)) {}
+
+TdxPDFViewerThumbnails::~TdxPDFViewerThumbnails() {
+  if (FViewer) {
+    FViewer->OnSelectedPageChanged = nullptr;
+    FViewer->OnThumbnailSizeChanged = nullptr;
+  }
+  // Its renderer waits for the task in flight before the document may go.
+  delete FViewer;
+  delete FSizeTrackBar;
+}
+
+void TdxPDFViewerThumbnails::MakeControls() const {
+  if (FViewer) return;
+  auto* self = const_cast<TdxPDFViewerThumbnails*>(this);
+  FViewer = new TdxPDFDocumentPageThumbnailViewer(FPane);
+  FSizeTrackBar = new QSlider(Qt::Horizontal, FPane);
   FViewer->setObjectName("PageThumbnails");
   FViewer->hide();
-  ++FLockCount;
+  ++self->FLockCount;
   FViewer->SetMaxSize(1000);
   FViewer->SetMinSize(160);
   FViewer->OnThumbnailSizeChanged = [this] { FSizeTrackBar->setValue(FViewer->ThumbnailSize()); };
-  FViewer->OnSelectedPageChanged = [this](int index) { ThumbnailSelected(index); };
+  FViewer->OnSelectedPageChanged = [self](int index) { self->ThumbnailSelected(index); };
   FViewer->OnContextMenu = [this](QPoint point) {
     TdxPDFViewerThumbnailsPopupMenu(Viewer()).Popup(point);
   };
-  --FLockCount;
+  --self->FLockCount;
   FSizeTrackBar->setObjectName("ThumbnailSizeTrackBar");
   FSizeTrackBar->hide();
   FSizeTrackBar->setToolTip(PopupMenuText(sdxPDFViewerNavigationPaneZoomPageThumbnails));
@@ -62,14 +76,18 @@ TdxPDFViewerThumbnails::TdxPDFViewerThumbnails(TdxPDFViewerNavigationPane* pane)
   FSizeTrackBar->setValue(FViewer->MinSize());
   QObject::connect(FSizeTrackBar, &QSlider::valueChanged,
                    [this](int value) { FViewer->SetThumbnailSize(value); });
+  // The document loaded before the controls were made.
+  if (Viewer()->IsDocumentLoaded()) self->Populate();
 }
 
-TdxPDFViewerThumbnails::~TdxPDFViewerThumbnails() {
-  FViewer->OnSelectedPageChanged = nullptr;
-  FViewer->OnThumbnailSizeChanged = nullptr;
-  // Its renderer waits for the task in flight before the document may go.
-  delete FViewer;
-  delete FSizeTrackBar;
+TdxPDFDocumentPageThumbnailViewer& TdxPDFViewerThumbnails::ThumbnailViewer() const {
+  MakeControls();
+  return *FViewer;
+}
+
+QSlider& TdxPDFViewerThumbnails::SizeTrackBar() const {
+  MakeControls();
+  return *FSizeTrackBar;
 }
 
 QString TdxPDFViewerThumbnails::GetCaption() const {
@@ -89,10 +107,11 @@ bool TdxPDFViewerThumbnails::IsVisible() const {
 }
 
 void TdxPDFViewerThumbnails::Clear() {
-  FViewer->Clear();
+  if (FViewer) FViewer->Clear();
 }
 
 void TdxPDFViewerThumbnails::Populate() {
+  if (!FViewer) return;
   FViewer->SetDocument(Viewer()->IsDocumentLoaded() ? Viewer()->Document() : nullptr);
   FSizeTrackBar->setValue(FViewer->ThumbnailSize());
 }
@@ -102,8 +121,9 @@ QWidget* TdxPDFViewerThumbnails::Control() const {
 }
 
 void TdxPDFViewerThumbnails::SetControlBounds(const QRect& rect) {
+  if (!rect.isEmpty()) MakeControls();
   TdxPDFViewerNavigationPanePage::SetControlBounds(rect);
-  if (rect.isEmpty()) FSizeTrackBar->hide();
+  if (rect.isEmpty() && FSizeTrackBar) FSizeTrackBar->hide();
 }
 
 void TdxPDFViewerThumbnails::CreateToolBarCells(TdxPDFViewerNavigationPaneToolBarViewInfo&) {}
@@ -113,6 +133,8 @@ void TdxPDFViewerThumbnails::ToolBarLaidOut(const QRect& freeArea) {
   QRect bounds;
   if (freeArea.width() >= width)
     bounds = QRect(freeArea.right() + 1 - width, freeArea.top(), width, freeArea.height());
+  if (bounds.isEmpty() && !FSizeTrackBar) return;
+  MakeControls();
   if (FSizeTrackBar->geometry() != bounds) FSizeTrackBar->setGeometry(bounds);
   FSizeTrackBar->setVisible(!bounds.isEmpty());
 }
@@ -122,36 +144,38 @@ std::unique_ptr<TdxPDFViewerCustomPopupMenu> TdxPDFViewerThumbnails::CreateOptio
 }
 
 void TdxPDFViewerThumbnails::EnlargePageThumbnails() {
-  FSizeTrackBar->setValue(FSizeTrackBar->value() + 50);
+  SizeTrackBar().setValue(SizeTrackBar().value() + 50);
 }
 
 void TdxPDFViewerThumbnails::ReducePageThumbnails() {
-  FSizeTrackBar->setValue(FSizeTrackBar->value() - 50);
+  SizeTrackBar().setValue(SizeTrackBar().value() - 50);
 }
 
 bool TdxPDFViewerThumbnails::CanEnlargePageThumbnails() const {
-  return FSizeTrackBar->value() < FSizeTrackBar->maximum();
+  return SizeTrackBar().value() < SizeTrackBar().maximum();
 }
 
 bool TdxPDFViewerThumbnails::CanReducePageThumbnails() const {
-  return FSizeTrackBar->value() > FSizeTrackBar->minimum();
+  return SizeTrackBar().value() > SizeTrackBar().minimum();
 }
 
 void TdxPDFViewerThumbnails::PrintPages() {
   if (!Viewer()->CanPrint()) return;
-  const std::vector<int> pages = FViewer->GetSelectedPageNumbers();
+  const std::vector<int> pages = ThumbnailViewer().GetSelectedPageNumbers();
   if (!pages.empty()) Viewer()->PrintPages(pages);
 }
 
 void TdxPDFViewerThumbnails::RotatePages() {
   if (!Viewer()->IsDocumentLoaded()) return;
+  MakeControls();
   FViewer->SaveSelection();
   ShowRotatePagesDialog(Viewer(), FViewer->GetSelectedPageNumbers());
   FViewer->RestoreSelection();
 }
 
 void TdxPDFViewerThumbnails::SyncWithCurrentPage() {
-  if (!FViewer->isVisible() || Viewer()->IsAnimatedScrolling() || FLockCount > 0) return;
+  if (!FViewer || !FViewer->isVisible() || Viewer()->IsAnimatedScrolling() || FLockCount > 0)
+    return;
   const int index = Viewer()->CurrentPageIndex();
   if (index < 0 || index >= FViewer->PageCount()) return;
   ++FLockCount;

@@ -36,8 +36,12 @@ class TdxPDFViewerThumbnails : public TdxPDFViewerNavigationPanePage {
   void ToolBarLaidOut(const QRect& freeArea) override;
   std::unique_ptr<TdxPDFViewerCustomPopupMenu> CreateOptionsMenu() const override;
 
-  TdxPDFDocumentPageThumbnailViewer& ThumbnailViewer() const { return *FViewer; }
-  QSlider& SizeTrackBar() const { return *FSizeTrackBar; }
+  // The controls are made when first shown or asked for: most sessions never
+  // open the pane, and a thumbnail view costs the window's start-up time.
+  TdxPDFDocumentPageThumbnailViewer& ThumbnailViewer() const;
+  QSlider& SizeTrackBar() const;
+  // Null until made.
+  TdxPDFDocumentPageThumbnailViewer* ThumbnailViewerIfMade() const { return FViewer; }
   void EnlargePageThumbnails();
   void ReducePageThumbnails();
   bool CanEnlargePageThumbnails() const;
@@ -55,10 +59,11 @@ class TdxPDFViewerThumbnails : public TdxPDFViewerNavigationPanePage {
  private:
   // The thumbnails' selection event: the viewer follows.
   void ThumbnailSelected(int index);
+  void MakeControls() const;
 
   std::unique_ptr<TdxPDFViewerOptionsNavigationPage> FOptions;
-  TdxPDFDocumentPageThumbnailViewer* FViewer;
-  QSlider* FSizeTrackBar;
+  mutable TdxPDFDocumentPageThumbnailViewer* FViewer = nullptr;
+  mutable QSlider* FSizeTrackBar = nullptr;
   int FLockCount = 0;
 };
 

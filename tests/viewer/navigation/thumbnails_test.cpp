@@ -150,6 +150,31 @@ TEST_F(Thumbnails, TurnWithTheView) {
   EXPECT_GT(bitmap.width(), bitmap.height());
 }
 
+// The thumbnails are made when the pane first shows them (a window's start
+// does not pay for them), with the document and the turn the view has then.
+TEST_F(Thumbnails, MadeWhenFirstShownWithTheViewsDocumentAndTurn) {
+  FViewer.OptionsNavigationPane().SetVisible(true);
+  ShowViewer(FViewer, 900, 700);
+  FViewer.LoadFromFile(WriteNavigationFixture(FFolder, 3, false, {}));
+  QCoreApplication::processEvents();
+  TdxPDFViewerThumbnails& thumbnails = FViewer.NavigationPane()->Thumbnails();
+  EXPECT_EQ(thumbnails.ThumbnailViewerIfMade(), nullptr);
+  FViewer.RotateClockwise();
+  EXPECT_EQ(thumbnails.ThumbnailViewerIfMade(), nullptr);
+  FViewer.OptionsNavigationPane().SetActivePage(apThumbnails);
+  QCoreApplication::processEvents();
+  ASSERT_NE(thumbnails.ThumbnailViewerIfMade(), nullptr);
+  EXPECT_TRUE(View().isVisible());
+  EXPECT_EQ(View().PageCount(), 3);
+  EXPECT_GT(View().ImageBounds(0).width(), View().ImageBounds(0).height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  // Closed and opened again, the same ones show the next document.
+  FViewer.LoadFromFile(WriteNavigationFixture(FFolder, 5, false, {}, "other.pdf"));
+  FViewer.OptionsNavigationPane().SetActivePage(apThumbnails);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(View().PageCount(), 5);
+}
+
 TEST(ThumbnailSize, ClampedAndStepped) {
   TdxPDFDocumentPageThumbnailViewer view;
   int changes = 0;
