@@ -427,7 +427,8 @@ void TdxPDFDocument::Repair() {
   FRepository->RemoveCorruptedObjects();
   parser.FindObjects();
   RefPtr<TdxPDFDictionary> trailer;
-  if (parser.FindToken("trailer")) {
+  const bool trailerWritten = parser.FindToken("trailer");
+  if (trailerWritten) {
     try {
       trailer = parser.ReadTrailer();
     } catch (const EdxPDFAbortException&) {
@@ -437,7 +438,25 @@ void TdxPDFDocument::Repair() {
   // None after the last table: a file of cross-reference streams (whose last
   // stream's dictionary is the trailer), or one whose last "startxref" follows its trailer.
   if (!trailer) trailer = parser.ReadLastTrailer();
-  ReadTrailer(trailer.get());
+  if (!trailer && !trailerWritten) TdxPDFUtils::Abort();
+  if (trailer) ReadTrailer(trailer.get());
+  // A trailer that does not read (garbage in it, nesting past the limit) or
+  // names no root: the catalog is the last object of its type, as other
+  // readers take it. Not for an encrypted file: its objects are read once its
+  // key is known.
+  if (TdxPDFUtils::IsIntegerValid(FRootObjectNumber) || FEncryptionDictionary ||
+      TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber))
+    return;
+  for (int32_t number : parser.FindCatalogCandidates()) {
+    TdxPDFDictionary* catalog = nullptr;
+    TdxPDFUtils::RunOptional([&] { catalog = FRepository->GetDictionary(number); });
+    if (catalog && TdxPDFUtils::ConvertToStr(catalog->GetValue("Type")) == "Catalog" &&
+        catalog->GetValue("Pages")) {
+      FRootObjectNumber = number;
+      return;
+    }
+  }
+  if (!trailer) TdxPDFUtils::Abort();
 }
 
 void TdxPDFDocument::ReadTrailer(TdxPDFDictionary* trailer) {

@@ -11,6 +11,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {
@@ -536,4 +537,28 @@ RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadLastTrailer() {
     }
   }
   return ReadLastCrossReferenceStreamDictionary();
+}
+
+std::vector<int32_t> TdxPDFDocumentParser::FindCatalogCandidates() {
+  std::vector<int32_t> result;
+  const std::vector<int64_t>& headers = ObjectIndex().HeaderStarts;
+  constexpr std::string_view kName = "/Catalog";
+  int64_t lastHeader = -1;
+  for (int64_t at = FindLastText(kName, 0, StreamSize());
+       at >= 0 && result.size() < static_cast<size_t>(TdxPDFLimits::MaxCatalogCandidates);
+       at = FindLastText(kName, 0, at)) {
+    const int64_t after = at + static_cast<int64_t>(kName.size());
+    if (after < StreamSize() && !EndsToken(FileData()[after])) continue;
+    // The object whose header stands last before the name.
+    auto header = std::upper_bound(headers.begin(), headers.end(), at);
+    if (header == headers.begin()) break;
+    const int64_t start = *(header - 1);
+    if (start == lastHeader) continue;
+    lastHeader = start;
+    int32_t number = 0, generation = 0;
+    if (TryReadObjectHeader(number, generation, start) &&
+        std::find(result.begin(), result.end(), number) == result.end())
+      result.push_back(number);
+  }
+  return result;
 }

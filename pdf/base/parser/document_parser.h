@@ -80,6 +80,10 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   // cross-reference stream's dictionary the repair scan found, whichever stands
   // later (the other when that one cannot be read); null without either.
   RefPtr<TdxPDFDictionary> ReadLastTrailer();
+  // The numbers of the objects whose data names /Catalog, the last in the
+  // file first, each once, at most TdxPDFLimits::MaxCatalogCandidates: where a
+  // file whose trailer is lost or names no root keeps its catalog.
+  std::vector<int32_t> FindCatalogCandidates();
 
  private:
   // "xref" at the position after white space; its position in start.

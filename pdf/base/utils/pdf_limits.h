@@ -16,6 +16,9 @@ struct TdxPDFLimits {
   // Objects whose parse needs another object's parse (a /Length that is a
   // reference) nest no deeper: each level is native recursion.
   static constexpr int MaxNestedParses = 32;
+  // Objects naming /Catalog parsed to find the catalog of a file whose
+  // trailer is lost, the last first: a file full of the word costs a few reads.
+  static constexpr int MaxCatalogCandidates = 16;
   // Page-tree levels read, without native recursion: real trees are a handful
   // deep, and other readers open chains of a few hundred single-kid nodes.
   static constexpr int MaxPageTreeDepth = 1024;

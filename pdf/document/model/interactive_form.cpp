@@ -454,11 +454,21 @@ void TdxPDFInteractiveForm::Add(TdxPDFInteractiveFormField* field) {
 }
 
 void TdxPDFInteractiveForm::ListChangedField(TdxPDFInteractiveFormField* field) {
-  if (FUnlistedFields.empty() || !field || field->Form() != this) return;
+  if (!field || field->Form() != this) return;
   TdxPDFInteractiveFormField* top = field;
-  for (int depth = 0; top->ParentField() && depth <= TdxPDFLimits::MaxFieldDepth; ++depth)
+  for (int depth = 0; top->ParentField() && depth <= TdxPDFLimits::MaxFieldDepth; ++depth) {
     top = top->ParentField();
-  if (FUnlistedFields.erase(top) == 0 || !top->Dictionary()) return;
+    // A parent read with kids that named it without being listed lists them
+    // now: readers that go down /Kids from /Fields find the changed field.
+    TdxPDFDictionary* dictionary = top->Dictionary();
+    if (dictionary && !top->Kids().empty() &&
+        !TdxPDFNavigationUtils::ResolveArray(GetRepository(), dictionary->GetValue("Kids"))) {
+      RefPtr<TdxPDFArray> made;
+      KidsOf(GetRepository(), top, made);
+      dictionary->Add("Kids", made);
+    }
+  }
+  if (FUnlistedFields.empty() || FUnlistedFields.erase(top) == 0 || !top->Dictionary()) return;
   if (!FDictionary) {
     if (auto* catalog = dynamic_cast<TdxPDFCatalog*>(Parent()))
       FDictionary.reset(catalog->EnsureAcroForm());

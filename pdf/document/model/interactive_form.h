@@ -65,7 +65,8 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   void Add(TdxPDFInteractiveFormField* field);
   // A field whose value changed: when its top-most ancestor was read from a
   // widget /Fields does not reach, that ancestor goes into /Fields (made
-  // when missing), so that other readers find the field in the saved file.
+  // when missing), and ancestors read with kids that named them without a
+  // /Kids get one, so that other readers find the field in the saved file.
   void ListChangedField(TdxPDFInteractiveFormField* field);
   // Takes the field (and a parent left without kids) out of the tree and its
   // widgets off their pages; with flatten their appearances are drawn into

@@ -177,6 +177,57 @@ TEST(Document, DamagedFilesOpenThroughTheRecoveryPass) {
   }
 }
 
+// A trailer that is written but does not read (a broken string in it,
+// nesting past the limit) or names no root: the last catalog of the file is
+// the root, as other readers take it; the page tree follows from there.
+TEST(Document, ALostTrailerLeavesTheCatalogToTheRecoveryPass) {
+  const std::string file = OnePageFile();
+  const std::string body = file.substr(0, file.find("trailer"));
+  const std::string tail = "\nstartxref\n" + std::to_string(file.find("xref")) + "\n%%EOF\n";
+  // An older catalog of another number, with no pages: the last one counts.
+  const std::string twoCatalogs =
+      file.substr(0, file.find("1 0 obj")) + "9 0 obj\n<< /Type /Catalog /Pages 8 0 R >>\nendobj\n" +
+      file.substr(file.find("1 0 obj"), file.find("trailer") - file.find("1 0 obj"));
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"binary bytes in the /ID string",
+       body + "trailer\n<< /Size 5 /Root 1 0 R /ID [<0102\xa4\x9e\x01> <0102>] >>" + tail},
+      {"the /ID string cut off", body + "trailer\n<< /Root 1 0 R /ID [<904e5a\xa4\x9e@\xc1#"},
+      {"nesting past the limit",
+       body + "trailer\n" + std::string(4000, '<') + std::string(4000, '>') + tail},
+      {"no /Root", body + "trailer\n<< /Size 5 /Info 4 0 R >>" + tail},
+      {"a /Root of no object", body + "trailer\n<< /Size 5 /Root 1 0 >>" + tail},
+      {"two catalogs", twoCatalogs + "trailer\n<< /Size 5 /Root 1 0 R /ID [<01\xa4> <01>] >>" + tail},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto document = LoadDocument(c.Text);
+    EXPECT_TRUE(document->Repaired());
+    ASSERT_EQ(document->PageCount(), 1);
+    EXPECT_EQ(document->RootObjectNumber(), 1);
+  }
+  // Without a catalog of pages the file stays unrecognized.
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = body;
+    text.replace(text.find(from), from.size(), to);
+    return text + "trailer\n<< /ID [<0\xa4> <0>] >>" + tail;
+  };
+  for (const std::string& text :
+       {replaced("/Type /Catalog", "/Type /Katalog"), replaced("/Catalog /Pages 2 0 R", "/Catalog")}) {
+    TdxPDFDocument document;
+    try {
+      document.LoadFromBytes(ToBytes(text), "name.pdf");
+      ADD_FAILURE() << "loaded";
+    } catch (const EdxPDFException& e) {
+      EXPECT_STREQ(e.what(), kNotRecognized);
+    }
+    EXPECT_TRUE(document.IsEmpty());
+  }
+}
+
 TEST(Document, BadOptionalMembersAreLeftOut) {
   struct TCase {
     const char* Name;

@@ -452,6 +452,65 @@ TEST(InteractiveFormTest, AChangedFieldOutsideTheFieldsArrayIsListedWhenSaved) {
   }
 }
 
+// Kids that name a parent without /Kids are read under it; once one of them
+// changes, the parent lists them in a /Kids of its own, so that readers going
+// down from /Fields (qpdf, pdftk) reach the kids and their widgets in the
+// saved file; a save without changes leaves the parent as it was.
+TEST(InteractiveFormTest, AParentWithoutKidsListsThemWhenOneChanges) {
+  const std::vector<std::pair<int, std::string>> objects = {
+      {10, "<< /FT /Tx /T (group) /V (hello) >>"},
+      {11, Widget("/Parent 10 0 R /T (a)")},
+      {12, Widget("/Parent 10 0 R /T (b)")}};
+  auto save = [](TdxPDFDocument& document) {
+    TMemoryStream stream;
+    document.SaveToStream(stream);
+    return stream.Bytes();
+  };
+  auto hasKids = [](const TBytes& bytes) {
+    TFormFixture reread;
+    reread.Load(bytes);
+    return reread.Find("group") && reread.Find("group")->Dictionary()->GetArray("Kids");
+  };
+  for (const char* fields : {"[10 0 R]", "[]"}) {
+    SCOPED_TRACE(fields);
+    TFormFixture fixture;
+    fixture.Load(FormDocumentWithFields(fields, objects, "11 0 R 12 0 R"));
+    ASSERT_NE(fixture.Find("group.a"), nullptr);
+    EXPECT_FALSE(hasKids(save(fixture.Document)));
+    fixture.Find("group.a")->SetEditValue("X");
+    const TBytes saved = save(fixture.Document);
+    EXPECT_TRUE(hasKids(saved));
+    TFormFixture reread;
+    reread.Load(saved);
+    ASSERT_EQ(reread.Form->Fields().size(), 1u);
+    ASSERT_EQ(reread.Form->Fields()[0]->Kids().size(), 2u);
+    ASSERT_NE(reread.Find("group.a"), nullptr);
+    EXPECT_EQ(reread.Find("group.a")->EditValueText(), "X");
+    ASSERT_NE(reread.Find("group.b"), nullptr);
+    EXPECT_EQ(reread.Find("group.b")->EditValueText(), "hello");
+    for (const auto& kid : reread.Form->Fields()[0]->Kids()) EXPECT_NE(kid->WidgetPage(), nullptr);
+    const std::string file = ::testing::TempDir() + "qv_parent_without_kids.pdf";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.data()),
+               static_cast<std::streamsize>(saved.size()));
+    if (TestProcess::QpdfAvailable()) {
+      TestProcess::TResult qpdf =
+          TestProcess::Run("qpdf --json=2 --json-key=acroform " + TestProcess::Quote(file));
+      EXPECT_NE(qpdf.Out.find("\"fullname\": \"group.a\""), std::string::npos) << qpdf.Out;
+      EXPECT_NE(qpdf.Out.find("\"fullname\": \"group.b\""), std::string::npos);
+      EXPECT_EQ(qpdf.Err.find("not reachable"), std::string::npos) << qpdf.Err;
+      EXPECT_EQ(TestProcess::Run("qpdf --check " + TestProcess::Quote(file)).Status, 0);
+    }
+    TestProcess::TResult pdftk =
+        TestProcess::Run("pdftk " + TestProcess::Quote(file) + " dump_data_fields 2>/dev/null");
+    if (pdftk.Status == 0) {
+      EXPECT_NE(pdftk.Out.find("FieldName: group.a\n"), std::string::npos) << pdftk.Out;
+      EXPECT_NE(pdftk.Out.find("FieldValue: X\n"), std::string::npos);
+      EXPECT_NE(pdftk.Out.find("FieldName: group.b\n"), std::string::npos);
+    }
+  }
+}
+
 // A radio group shows what its kids show when /V is missing or names no
 // kid's state; nothing is written until the value is set.
 TEST(InteractiveFormTest, RadioValueFollowsTheKidsWhenTheValueNamesNoState) {
