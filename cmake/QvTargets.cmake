@@ -47,19 +47,6 @@ function(qv_test name folder)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_TOOL_PATH="$<TARGET_FILE:qvpdf-tool>")
   add_dependencies(${name} qvpdf-tool)
-  if(NOT ARG_GUI)
-    # GoogleTest's and the standard library's headers parsed once for every
-    # test program without Qt (those with Qt compile as position-independent
-    # code, which a shared precompiled header would have to match).
-    get_property(pch_owner GLOBAL PROPERTY QV_TEST_PCH_OWNER)
-    if(pch_owner)
-      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
-    else()
-      set_property(GLOBAL PROPERTY QV_TEST_PCH_OWNER ${name})
-      target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm>
-                                <filesystem> <fstream> <map> <memory> <sstream> <string> <vector>)
-    endif()
-  endif()
   if(QV_SANITIZE)
     # The tests' own code (GoogleTest's assertions, mostly) unoptimised: two
     # fifths less compile time, and the sanitizers check it as closely; the
