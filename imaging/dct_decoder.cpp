@@ -148,9 +148,11 @@ void TdxPDFDCTImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
   const uint8_t* row = &FSourceData.Data[size_t(FOffset)];
   for (size_t x = 0, o = 0; x < size_t(FWidth) && o + out <= buffer.size(); ++x, o += out) {
     const uint8_t* pixel = row + x * components;
-    // libjpeg gives red, green, blue already; Adobe CMYK is stored inverted.
-    for (size_t c = 0; c < components; ++c)
-      buffer[o + c] = components == 4 ? static_cast<uint8_t>(255 - pixel[c]) : pixel[c];
+    // libjpeg gives red, green, blue already, and CMYK as stored: the image's
+    // /Decode says whether it is stored inverted (Adobe's files carry
+    // 1 0 1 0 1 0 1 0, as the ones we write do). Inverting here too drew
+    // such images in negative, and plain CMYK ones nearly black.
+    for (size_t c = 0; c < components; ++c) buffer[o + c] = pixel[c];
     if (HasAlpha()) {
       bool masked = true;
       for (size_t c = 0; c < components && masked; ++c) {

@@ -51,7 +51,7 @@ std::vector<int> Djpeg(const std::string& jpeg, const std::string& name) {
 }
 
 std::vector<int> DctDecode(const std::string& jpeg, const std::string& colorSpace, int width,
-                        int height, const std::string& more = {}) {
+                           int height, const std::string& more = {}) {
   TImageRepository files;
   files.AddImage(1,
                  "/Width " + std::to_string(width) + " /Height " + std::to_string(height) +
@@ -128,7 +128,7 @@ TEST(DCTDecoder, HeightRepairStaysInsideTheData) {
   EXPECT_EQ(repaired[8], 0x34);
 }
 
-TEST(DCTDecoder, CMYKIsDeliveredInvertedAndConverted) {
+TEST(DCTDecoder, CMYKIsDeliveredAsStoredAndConverted) {
   std::vector<uint8_t> ink = Pattern(8, 8, 4);
   std::string jpeg = CompressJPEG(8, 8, 4, ink);
   TdxPDFImagingServices::TFormatInfo info = TdxPDFImagingServices::SniffImageFormat(
@@ -140,7 +140,7 @@ TEST(DCTDecoder, CMYKIsDeliveredInvertedAndConverted) {
   TdxPDFDCTImageScanlineSource source(result, 8, {});
   std::vector<uint8_t> row(32);
   source.ReadNextScanline(row);
-  for (size_t i = 0; i < row.size(); ++i) EXPECT_NEAR(row[i], 255 - ink[i], 6) << i;
+  for (size_t i = 0; i < row.size(); ++i) EXPECT_NEAR(row[i], ink[i], 6) << i;
   EXPECT_EQ(DctDecode(jpeg, "/DeviceCMYK", 8, 8).size(), 8u * 8 * 3);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "imaging/bitmap_data_converters.h"
-#include "pdf/document/resources/image_xobject_converter.h"
 #include "pdf/base/writer/pdf_writer.h"
+#include "pdf/document/resources/image_xobject_converter.h"
 #include "platform/gp_image_handle.h"
 #include "platform/stream.h"
 #include "tests/imaging/image_test_support.h"
@@ -281,8 +281,9 @@ TEST(ImageXObjectRoundTrip, JPEGDataPassesThroughUnchanged) {
     EXPECT_TRUE(extracted == std::string(files[i].begin(), files[i].end())) << i;
   }
   // The written Decode inverts the stored CMYK once: MuPDF draws cyan above
-  // black. (Our renderer inverts Adobe CMYK JPEG data once more; see the
-  // DCT row source.)
+  // black, and so do we (the JPEG rows are taken as stored; inverting them
+  // as well drew this picture in negative: white below). Our cyan is
+  // poppler's, which converts CMYK as we do.
   const std::string drawn = folder + "qv_jpeg_m.ppm";
   TestProcess::Run("mutool draw -q -r 72 -c rgb -o " + TestProcess::Quote(drawn) + " " +
                    TestProcess::Quote(path) + " 1");
@@ -291,5 +292,11 @@ TEST(ImageXObjectRoundTrip, JPEGDataPassesThroughUnchanged) {
   ASSERT_EQ(image.Width, TConstructedPage::Side);
   EXPECT_NEAR(image.At(150, TConstructedPage::Side - 1 - 75), 179, 12);
   EXPECT_LT(image.At(150, TConstructedPage::Side - 1 - 25), 20);
+  RenderAgreement::TGrayImage ours =
+      RenderAgreement::RenderWithTool(QV_TOOL_PATH, path, 1, 72, folder);
+  ASSERT_EQ(ours.Width, TConstructedPage::Side);
+  EXPECT_LT(ours.At(150, TConstructedPage::Side - 1 - 25), 20);
+  EXPECT_LE(RenderAgreement::ComparePeers(ours, path, 1, 72, folder).Poppler,
+            RenderAgreement::Tolerance);
   std::remove(path.c_str());
 }
