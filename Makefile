@@ -39,11 +39,14 @@ bench: setup
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	scripts/bench $(BENCHDIR)
 	# The whole corpus sweeps of the writer, the navigation model, the images
-	# against pdfimages and jbig2dec, the forms against pdftk and the first
-	# pages drawn under the sanitizers, which `make test` only samples.
+	# against pdfimages and jbig2dec, the forms against pdftk, the form data
+	# formats and the first pages drawn under the sanitizers, which `make test`
+	# only samples.
 	cmake -S . -B $(TESTDIR) $(GENERATOR) $(TEST_CONFIG)
-	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document test_imaging test_tools qvpdf-tool
+	cmake --build $(TESTDIR) -j $(JOBS) --target test_pdf_document test_pdf_interactive test_imaging \
+	  test_tools qvpdf-tool
 	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_document --gtest_filter='Shards/WriterCorpus.*:Shards/Navigation*'
+	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_pdf_interactive --gtest_filter='FormDataCorpus.*'
 	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_imaging --gtest_filter='Shards/ImageCorpus.*:JBIG2Corpus.*'
 	QV_CORPUS_FULL=1 $(TESTDIR)/tests/test_tools \
 	  --gtest_filter='Shards/RenderCorpus.*:FormCommand.CorpusFormsListLikePdftk'
