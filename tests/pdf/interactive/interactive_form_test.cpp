@@ -69,6 +69,20 @@ std::string Widget(const std::string& entries) {
 
 const char* const kCheckAppearance = "/AP << /N << /Yes 90 0 R /Off 90 0 R >> >>";
 
+// The saved bytes as a file for the peers; its path.
+std::string WriteForPeers(const TBytes& saved, const std::string& name) {
+  const std::string file = ::testing::TempDir() + name;
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(saved.data()),
+             static_cast<std::streamsize>(saved.size()));
+  return file;
+}
+
+// qpdf's view of the saved form's fields (their full names in Out, warnings in Err).
+TestProcess::TResult QpdfFields(const std::string& file) {
+  return TestProcess::Run("qpdf --json=2 --json-key=acroform " + TestProcess::Quote(file));
+}
+
 }  // namespace
 
 TEST(InteractiveFormTest, NamesFlagsAndValuesAreInheritedThroughTheTree) {
@@ -428,13 +442,9 @@ TEST(InteractiveFormTest, AChangedFieldOutsideTheFieldsArrayIsListedWhenSaved) {
     ASSERT_NE(reread.Find("group.inner"), nullptr);
     EXPECT_EQ(reread.Find("group.inner")->EditValueText(), "y");
     // The peers that read /Fields alone see the fields.
-    const std::string file = ::testing::TempDir() + "qv_listed_fields.pdf";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(saved.data()),
-               static_cast<std::streamsize>(saved.size()));
+    const std::string file = WriteForPeers(saved, "qv_listed_fields.pdf");
     if (TestProcess::QpdfAvailable()) {
-      TestProcess::TResult qpdf =
-          TestProcess::Run("qpdf --json=2 --json-key=acroform " + TestProcess::Quote(file));
+      TestProcess::TResult qpdf = QpdfFields(file);
       EXPECT_NE(qpdf.Out.find("\"fullname\": \"text\""), std::string::npos) << qpdf.Out;
       EXPECT_NE(qpdf.Out.find("\"fullname\": \"group.inner\""), std::string::npos);
       // Only "veg" stays outside /Fields when it was.
@@ -489,13 +499,9 @@ TEST(InteractiveFormTest, AParentWithoutKidsListsThemWhenOneChanges) {
     ASSERT_NE(reread.Find("group.b"), nullptr);
     EXPECT_EQ(reread.Find("group.b")->EditValueText(), "hello");
     for (const auto& kid : reread.Form->Fields()[0]->Kids()) EXPECT_NE(kid->WidgetPage(), nullptr);
-    const std::string file = ::testing::TempDir() + "qv_parent_without_kids.pdf";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(saved.data()),
-               static_cast<std::streamsize>(saved.size()));
+    const std::string file = WriteForPeers(saved, "qv_parent_without_kids.pdf");
     if (TestProcess::QpdfAvailable()) {
-      TestProcess::TResult qpdf =
-          TestProcess::Run("qpdf --json=2 --json-key=acroform " + TestProcess::Quote(file));
+      TestProcess::TResult qpdf = QpdfFields(file);
       EXPECT_NE(qpdf.Out.find("\"fullname\": \"group.a\""), std::string::npos) << qpdf.Out;
       EXPECT_NE(qpdf.Out.find("\"fullname\": \"group.b\""), std::string::npos);
       EXPECT_EQ(qpdf.Err.find("not reachable"), std::string::npos) << qpdf.Err;
