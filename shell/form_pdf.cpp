@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -110,24 +111,25 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent),
       FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TqvFormDialogs>()) {
   setWindowTitle(DesignCaption);
-  setWindowIcon(TdxViewerIcons::Get("application-pdf"));
   resize(1200, 800);
 
-  FViewerArea = std::make_unique<TqvViewerDocumentArea>(this);
+  // Each part is made in its place: a widget moved into another window part
+  // has its style sheets' rules matched again, all its children with it.
+  FCentral = new QStackedWidget(this);
+  auto* document = new QWidget(FCentral);
+  FViewerArea = std::make_unique<TqvViewerDocumentArea>(document);
   FViewer = FViewerArea.get();
   QWidget* viewer = FViewer->Widget();
   CreateActions();
-  CreateRibbon();
+  CreateRibbon(document);
   CreateBackstage();
   CreateStatusBar();
 
-  auto* document = new QWidget;
   auto* layout = new QVBoxLayout(document);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(FRibbon);
   layout->addWidget(viewer, 1);
-  FCentral = new QStackedWidget(this);
   FCentral->addWidget(document);
   FCentral->addWidget(FBackstage);
   setCentralWidget(FCentral);
@@ -250,8 +252,8 @@ void TFormPDF::CreateActions() {
   for (auto& [name, action] : FActions) addAction(action);
 }
 
-void TFormPDF::CreateRibbon() {
-  FRibbon = new TqvRibbon(this);
+void TFormPDF::CreateRibbon(QWidget* parent) {
+  FRibbon = new TqvRibbon(parent);
   FRibbon->SetApplicationButtonText("File");
   FRibbon->OnApplicationButtonClick = [this] { ShowBackstage(true); };
   for (const char* name : {"ActionOpen", "ActionClose", "ActionSave", "ActionUploadToServer", "",
@@ -296,7 +298,7 @@ void TFormPDF::CreateRibbon() {
 }
 
 void TFormPDF::CreateBackstage() {
-  FBackstage = new TqvBackstageView(this);
+  FBackstage = new TqvBackstageView(FCentral);
   FBackstage->OnBack = [this] { ShowBackstage(false); };
   for (const char* name : {"ActionOpen", "ActionClose", "ActionSave", "ActionSaveAs",
                            "ActionUploadToServer", "ActionExportToFile", "ActionPrint"}) {
@@ -715,6 +717,14 @@ void TFormPDF::SaveSettings() {
   } catch (const std::exception& error) {
     ShowException(error);
   }
+}
+
+void TFormPDF::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  // Drawn in every size the window manager may show and sent to the X
+  // server: after the first frame, which does not show it.
+  if (!std::exchange(FIconSet, true))
+    QTimer::singleShot(0, this, [this] { setWindowIcon(TdxViewerIcons::Get("application-pdf")); });
 }
 
 void TFormPDF::closeEvent(QCloseEvent* event) {

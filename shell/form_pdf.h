@@ -93,13 +93,15 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The first frame sets the window's icon.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QAction* NewAction(const QString& name, const QString& caption, const QString& hint,
                      const char* icon);
   QAction* AddViewerAction(const QString& name, const QString& viewerName);
   void CreateActions();
-  void CreateRibbon();
+  void CreateRibbon(QWidget* parent);
   void CreateBackstage();
   void CreateStatusBar();
   void ConnectViewer();
@@ -144,4 +146,5 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   std::vector<std::pair<QAction*, int>> FFixedZooms;
   std::unique_ptr<TdxPDFDocumentPreload> FPreload;
   bool FPreloadAwaited = false;
+  bool FIconSet = false;
 };

@@ -84,7 +84,6 @@ TdxPDFViewerFindPanel::TdxPDFViewerFindPanel(TdxPDFCustomViewer* viewer)
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
   FEdit->setObjectName(QStringLiteral("findPanelSearchBox"));
-  FEdit->setClearButtonEnabled(true);
   FEdit->installEventFilter(this);
   QObject::connect(FEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     FOptions->SetSearchString(text.toStdU16String());
@@ -140,6 +139,9 @@ void TdxPDFViewerFindPanel::SetVisible(bool value) {
   if (FVisible == value) return;
   FVisible = value;
   if (value) {
+    // Its icon is read from the style's pictures: at the first showing, not
+    // while the window starts.
+    FEdit->setClearButtonEnabled(true);
     FEdit->setText(QString::fromStdU16String(FOptions->SearchString()));
     Recalculate();
     SetFocusedCell(FViewInfo->Edit());
@@ -185,6 +187,9 @@ void TdxPDFViewerFindPanel::Animate(bool hiding) {
 void TdxPDFViewerFindPanel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::LanguageChange) return;
+  // A hidden panel is measured when it shows: its cells' pictures are read
+  // then, not while the window starts.
+  if (!FVisible && !IsAnimating()) return;
   Recalculate();
   update();
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 
 namespace {
 
@@ -72,42 +73,61 @@ QPixmap DrawGlyph(const TGlyph& glyph, int size) {
   return pixmap;
 }
 
-// A glyph's icon, its pixmaps drawn when it is first shown: the window makes
+// A glyph's icon, each size drawn when it is first asked for: the window makes
 // some forty icons at start-up, most of them on ribbon pages and menus not yet
-// seen. Once drawn it answers as the icon of those pixmaps does.
+// seen, and a shown one is wanted at one size. It answers as an icon of
+// pixmaps of 16, 24, 32 and 48 pixels does, a size between them drawn as it
+// is rather than scaled.
 class TGlyphIconEngine : public QIconEngine {
  public:
   explicit TGlyphIconEngine(const TGlyph& glyph) : FGlyph(glyph) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    Icon(Extent(rect.size() * scale, scale)).paint(painter, rect, Qt::AlignCenter, mode, state);
   }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().actualSize(size, mode, state);
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int extent = Extent(size, 1.0);
+    return {extent, extent};
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().pixmap(size, 1.0, mode, state);
+    return Icon(Extent(size, 1.0)).pixmap(size, 1.0, mode, state);
   }
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                        qreal scale) override {
-    return Icon().pixmap(size / scale, scale, mode, state);
+    // The size in device pixels.
+    return Icon(Extent(size, scale)).pixmap(size / scale, scale, mode, state);
   }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Icon().availableSizes(mode, state);
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int size : StandardSizes) sizes.append({size, size});
+    return sizes;
   }
   QIconEngine* clone() const override { return new TGlyphIconEngine(*this); }
   QString key() const override { return QStringLiteral("qvGlyph"); }
   bool isNull() override { return false; }
 
  private:
-  const QIcon& Icon() {
-    if (FIcon.isNull())
-      for (int size : {16, 24, 32, 48}) FIcon.addPixmap(DrawGlyph(FGlyph, size));
+  static constexpr int StandardSizes[] = {16, 24, 32, 48};
+
+  // The side of the square drawn for a size in device pixels: up to the
+  // largest standard size (times the pixel ratio), as such an icon gives.
+  static int Extent(const QSize& deviceSize, qreal scale) {
+    const int largest = qRound(StandardSizes[3] * std::max<qreal>(scale, 1.0));
+    return std::clamp(std::min(deviceSize.width(), deviceSize.height()), 1, largest);
+  }
+
+  const QIcon& Icon(int extent) {
+    if (!FDrawn.contains(extent)) {
+      FIcon.addPixmap(DrawGlyph(FGlyph, extent));
+      FDrawn.append(extent);
+    }
     return FIcon;
   }
 
   const TGlyph& FGlyph;
   QIcon FIcon;
+  QList<int> FDrawn;
 };
 
 QIcon Fallback(const char* name) {

@@ -255,6 +255,17 @@ TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
   EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
 }
 
+// The window's icon, drawn in four sizes for the window manager, waits for
+// the first frame.
+TEST_F(MainWindow, TheWindowIconComesAfterTheFirstFrame) {
+  Start();
+  EXPECT_TRUE(Form->windowIcon().isNull());
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->windowIcon().isNull(); }, 5000));
+  EXPECT_FALSE(Form->windowIcon().pixmap(32).isNull());
+}
+
 // What the thread could not read is opened as usual once it is done: the
 // failed-open dialogs, the password prompt.
 TEST_F(MainWindow, APreloadThatCannotReadTheFileLeavesItToTheUsualOpen) {

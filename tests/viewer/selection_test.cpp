@@ -411,6 +411,8 @@ TEST_F(Selection, FindPanelKeysButtonsAndLayout) {
   Key(Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(panel.IsVisible());
   EXPECT_TRUE(panel.SearchBox()->isVisible());
+  // Its clear button comes with the first showing.
+  EXPECT_TRUE(panel.SearchBox()->isClearButtonEnabled());
   TdxPDFViewerFindPanelViewInfo& info = *panel.ViewInfo();
   // Next and Previous wait for text.
   EXPECT_FALSE(info.NextButton()->IsEnabled());
