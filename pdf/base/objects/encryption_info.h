@@ -19,4 +19,7 @@ class IdxPDFEncryptionInfo {
   }
   // False when the document's metadata streams are stored unencrypted.
   virtual bool EncryptMetadata() const { return true; }
+  // False when this encryption can be read but not written (AES): what is
+  // made in memory for such a document is kept in the clear.
+  virtual bool CanEncrypt() const { return true; }
 };

@@ -39,11 +39,15 @@ class TdxPDFStreamElement : public TdxPDFReference {
 // A not yet parsed indirect object: its raw bytes.
 class TdxPDFIndirectObject : public TdxPDFBase {
  public:
-  TdxPDFIndirectObject(int32_t number, TBytes data, int32_t generation)
-      : TdxPDFBase(number, generation), FData(std::move(data)) {}
+  // inTheClear: bytes made in memory without the file's encryption, which
+  // could not be written; they are read back as they are.
+  TdxPDFIndirectObject(int32_t number, TBytes data, int32_t generation, bool inTheClear = false)
+      : TdxPDFBase(number, generation), FData(std::move(data)), FInTheClear(inTheClear) {}
   TdxPDFBaseType ObjectType() const override { return otIndirectObject; }
   const TBytes& Data() const { return FData; }
+  bool InTheClear() const { return FInTheClear; }
 
  private:
   TBytes FData;
+  bool FInTheClear;
 };

@@ -38,6 +38,7 @@ class TdxPDFEncryptionInfo : public TdxPDFBase, public IdxPDFEncryptionInfo {
   TBytes DecryptString(const TBytes& data, int32_t number, int32_t generation) override;
   TBytes EncryptString(const TBytes& data, int32_t number, int32_t generation) override;
   bool EncryptMetadata() const override { return FAlgorithm->EncryptMetadata(); }
+  bool CanEncrypt() const override { return FAlgorithm->GetType() != eatAES; }
 
   // The /Encrypt entries of the dictionary being written.
   void WriteDictionary(TdxPDFDictionary* dictionary) const {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/base/objects/encryption_info.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-// A writer for one object of the repository, encrypted as the file is.
+// A writer for one object of the repository, encrypted as the file is (none:
+// in the clear).
 class TObjectWriter : public TdxPDFWriter {
  public:
   TObjectWriter(TStream* stream, IdxPDFEncryptionInfo* encryption, int32_t number)
@@ -47,8 +49,13 @@ class TStorageContext : public TdxPDFWritingContext {
     return number;
   }
 
-  // Writes every registered object (writing one may register more).
+  // Writes every registered object (writing one may register more). An
+  // encryption that cannot be written (AES) leaves them in the clear: the
+  // document can still show and print what is filled in, though not save it.
   void WriteAll(TdxPDFWriterHelper& helper) {
+    IdxPDFEncryptionInfo* encryption = FRepository.GetEncryptionInfo();
+    const bool inTheClear = encryption && !encryption->CanEncrypt();
+    if (inTheClear) encryption = nullptr;
     for (size_t i = 0; i < FPending.size(); ++i) {
       RefPtr<TdxPDFObject> object = FPending[i];
       const int32_t number = FNumbers.at(object.get());
@@ -56,7 +63,7 @@ class TStorageContext : public TdxPDFWritingContext {
       written = helper.PrepareWriterObject(written.get());
       TMemoryStream memory;
       {
-        TObjectWriter writer(&memory, FRepository.GetEncryptionInfo(), number);
+        TObjectWriter writer(&memory, encryption, number);
         if (written)
           written->Write(writer);
         else
@@ -66,7 +73,8 @@ class TStorageContext : public TdxPDFWritingContext {
     }
     std::lock_guard<std::recursive_mutex> lock(FRepository.Lock());
     for (const auto& [number, bytes] : FWritten)
-      FRepository.ReplaceObject(number, MakeRef<TdxPDFIndirectObject>(number, bytes, 0).get());
+      FRepository.ReplaceObject(number,
+                                MakeRef<TdxPDFIndirectObject>(number, bytes, 0, inTheClear).get());
   }
 
  private:

@@ -152,20 +152,23 @@ TdxPDFBase* TdxPDFDocumentRepository::ParseIndirectObject(int32_t number,
   TdxPDFParseObjectScope scope(*this, number);
   if (!scope.Entered()) return nullptr;
   RefPtr<TdxPDFIndirectObject> hold(object);
-  return ParseObjectData(number, object->Generation(), TSharedBytes(object->Data()));
+  return ParseObjectData(number, object->Generation(), TSharedBytes(object->Data()),
+                         object->InTheClear());
 }
 
 TdxPDFBase* TdxPDFDocumentRepository::ParseObjectData(int32_t number, int32_t generation,
-                                                      const TSharedBytes& data) {
+                                                      const TSharedBytes& data, bool inTheClear) {
   // The /Encrypt dictionary itself is stored in the clear.
-  bool decrypt = FEncryptionInfo && number != FEncryptionDictionaryNumber;
+  bool decrypt = FEncryptionInfo && !inTheClear && number != FEncryptionDictionaryNumber;
   RefPtr<TdxPDFStructureParser> parser =
       decrypt ? MakeRef<TdxPDFEncryptedStructureParser>(this, number, generation)
               : MakeRef<TdxPDFStructureParser>(this);
   RefPtr<TdxPDFBase> object = parser->ReadObject(data);
   if (!object) TdxPDFUtils::Abort();
   if (auto* stream = PDFCast<TdxPDFStream>(object.get())) {
-    if (HasType(stream, "XRef")) {
+    if (inTheClear) {
+      stream->SetEncryptionInfo(nullptr);
+    } else if (HasType(stream, "XRef")) {
       // A cross-reference stream is never encrypted: it is read again in the clear.
       if (decrypt && Mentions(data, "XRef")) {
         parser = MakeRef<TdxPDFStructureParser>(this);

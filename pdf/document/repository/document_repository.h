@@ -166,7 +166,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // in place (an array holding its own dictionary) cannot keep a cycle alive.
   void BreakReferenceCycles();
   // The raw object bytes parsed for the number and generation, replacing the entry.
-  TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, const TSharedBytes& data);
+  // inTheClear: bytes that were never encrypted (see TdxPDFIndirectObject).
+  TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, const TSharedBytes& data,
+                              bool inTheClear = false);
 
   IdxPDFRepositoryDocument* FDocument = nullptr;
   RefPtr<TdxPDFEncryptionInfo> FEncryptionInfo;
