@@ -267,6 +267,14 @@ TEST_F(AppCorpus, EveryFileOpensOrFailsCleanlyAndComesBackAfterSaveAs) {
       // leaves no file behind.
       EXPECT_GT(FDialogs->Messages.size(), messages);
       EXPECT_FALSE(fs::exists(copy));
+      // Fields filled in that cannot be saved are not dropped without the
+      // question: the user discards them.
+      if (FForm->Designer().Modified) {
+        FDialogs->Answers.push_back(QMessageBox::No);
+        messages = FDialogs->Messages.size();
+        FForm->CloseDocument();
+        EXPECT_EQ(FDialogs->Messages.size(), messages + 1);
+      }
     }
     FForm->CloseDocument();
     EXPECT_FALSE(FArea->IsDocumentLoaded());

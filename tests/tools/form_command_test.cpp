@@ -16,6 +16,8 @@ using TestProcess::Quote;
 
 struct TListedField {
   std::string Kind, Value;
+  // pdftk: the first FieldValue alone (a later one is a kid widget's own value).
+  std::string First;
 };
 
 // Line breaks as one LF: the peers print CR, CR LF and LF alike.
@@ -54,7 +56,7 @@ std::map<std::string, TListedField> ParseOurs(const std::string& out) {
     std::istringstream cells(line);
     for (std::string cell; std::getline(cells, cell, '\t');) parts.push_back(cell);
     if (parts.size() >= 3)
-      result.emplace(Unescape(parts[0]), TListedField{parts[1], Unescape(parts[2])});
+      result.emplace(Unescape(parts[0]), TListedField{parts[1], Unescape(parts[2]), {}});
   }
   return result;
 }
@@ -65,9 +67,10 @@ std::map<std::string, TListedField> ParsePdftk(const std::string& out) {
   std::map<std::string, TListedField> result;
   std::string name, type, value;
   bool hasValue = false;
+  std::string first;
   auto flush = [&] {
-    if (!name.empty()) result.emplace(name, TListedField{type, value});
-    name.clear(), type.clear(), value.clear(), hasValue = false;
+    if (!name.empty()) result.emplace(name, TListedField{type, value, hasValue ? first : value});
+    name.clear(), type.clear(), value.clear(), first.clear(), hasValue = false;
   };
   std::istringstream lines(out);
   bool inValue = false;
@@ -81,6 +84,7 @@ std::map<std::string, TListedField> ParsePdftk(const std::string& out) {
     } else if (line.rfind("FieldType: ", 0) == 0) {
       type = line.substr(11);
     } else if (line.rfind("FieldValue: ", 0) == 0) {
+      if (hasValue && first.empty()) first = value;
       value += (hasValue ? "\n" : "") + line.substr(12);
       hasValue = inValue = true;
       continue;
@@ -104,6 +108,36 @@ std::string PdftkKind(const std::string& kind) {
 
 bool PdftkAvailable() {
   return TestProcess::Run("pdftk --version").Status == 0;
+}
+
+// qpdf's full names of a file's fields, each once (ours number a repeated
+// name "name (1)", "name (2)": taken without the number).
+std::vector<std::string> QpdfNames(const std::string& file) {
+  const std::string json =
+      TestProcess::Run("qpdf --json --json-key=acroform " + Quote(file) + " 2>/dev/null").Out;
+  std::vector<std::string> names;
+  const std::string key = "\"fullname\": \"";
+  for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+    at += key.size();
+    std::string name;
+    while (at < json.size() && json[at] != '"') {
+      if (json[at] == '\\' && at + 1 < json.size()) ++at;
+      name += json[at++];
+    }
+    if (!name.empty()) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+std::string WithoutRepeatNumber(const std::string& name) {
+  const size_t open = name.rfind(" (");
+  if (open == std::string::npos || name.back() != ')') return name;
+  const std::string digits = name.substr(open + 2, name.size() - open - 3);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)
+             ? name.substr(0, open)
+             : name;
 }
 
 // A two-page document with a text field, a check box, a radio group of two
@@ -271,14 +305,30 @@ TEST(FormCommand, CorpusFormsListLikePdftk) {
     std::vector<std::string> names, peerNames;
     for (const auto& [name, field] : mine) names.push_back(name);
     for (const auto& [name, field] : theirs) peerNames.push_back(name);
-    EXPECT_EQ(names, peerNames);
+    if (names != peerNames && TestProcess::QpdfAvailable()) {
+      // pdftk reads some forms otherwise (a radio group with a named kid, a
+      // parent of widgets and fields, fields repeated in /Fields): then qpdf
+      // reads the names as we do.
+      std::vector<std::string> unnumbered;
+      for (const std::string& name : names) unnumbered.push_back(WithoutRepeatNumber(name));
+      std::sort(unnumbered.begin(), unnumbered.end());
+      unnumbered.erase(std::unique(unnumbered.begin(), unnumbered.end()), unnumbered.end());
+      EXPECT_EQ(unnumbered, QpdfNames(file)) << "pdftk: " << testing::PrintToString(peerNames);
+    } else {
+      EXPECT_EQ(names, peerNames);
+    }
     for (const auto& [name, field] : mine) {
       auto found = theirs.find(name);
       if (found == theirs.end()) continue;
       EXPECT_EQ(PdftkKind(field.Kind), found->second.Kind) << name;
-      if (field.Kind == "text") {
-        EXPECT_EQ(Lines(field.Value), Lines(found->second.Value)) << name;
-      }
+      if (field.Kind != "text") continue;
+      // pdftk adds a kid widget's own value after the field's, and shows the
+      // byte order mark of a UTF-8 text string as the Latin-1 letters of its bytes.
+      std::string peer = Lines(found->second.Value), first = Lines(found->second.First);
+      for (std::string* value : {&peer, &first})
+        if (value->rfind("\xC3\xAF\xC2\xBB\xC2\xBF", 0) == 0) value->erase(0, 6);
+      const std::string value = Lines(field.Value);
+      EXPECT_TRUE(value == peer || value == first) << name << ": " << value << ", pdftk " << peer;
     }
   }
   EXPECT_GT(compared, 0);
