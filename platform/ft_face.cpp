@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/installed_fonts_loader.h"
@@ -239,8 +241,19 @@ std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::st
                     (serif ? "s" : "") + "|" + language;
   std::lock_guard lock(FLock);
   if (auto it = FSubstitutes.find(key); it != FSubstitutes.end()) return it->second;
+  // A kept answer is the face's index and file, or empty for none.
+  const std::string question = "substitute " + key;
+  if (std::optional<std::string> kept = InstalledFonts::Remembered(question)) {
+    size_t blank = kept->find(' ');
+    if (kept->empty()) return FSubstitutes[key] = nullptr;
+    if (blank != std::string::npos && blank > 0 && blank < 10 &&
+        kept->find_first_not_of("0123456789") == blank)
+      if (auto face = TdxFTFace::CreateFromFile(kept->substr(blank + 1), std::stoi(*kept)))
+        return FSubstitutes[key] = face;
+  }
   InstalledFonts::AwaitLoading();
   std::shared_ptr<const TdxFTFace> face;
+  std::string answer;
   FcPattern* pattern = FcPatternCreate();
   if (!family.empty())
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -256,16 +269,21 @@ std::shared_ptr<const TdxFTFace> TdxFTFaceRegistry::FindSubstitute(const std::st
   FcDefaultSubstitute(pattern);
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  const bool matched = match != nullptr;
   if (match) {
     FcChar8* file = nullptr;
     int index = 0;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       face = TdxFTFace::CreateFromFile(reinterpret_cast<const char*>(file), index);
+      if (face && index >= 0)
+        answer = std::to_string(index) + " " + reinterpret_cast<const char*>(file);
     }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // A face FreeType cannot read is not kept: the next run asks again.
+  if (!answer.empty() || !matched) InstalledFonts::Remember(question, answer);
   FSubstitutes[key] = face;
   return face;
 }

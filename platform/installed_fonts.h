@@ -5,7 +5,7 @@
 #include <vector>
 
 // The fonts installed on the system as fontconfig lists them (scalable ones
-// only), read afresh on every call.
+// only), kept between runs while the set-up is unchanged.
 namespace InstalledFonts {
 
 // Every family name, in fontconfig's order, each once.
