@@ -129,10 +129,10 @@ TMemo& Memo() {
 
 }  // namespace
 
-void InstalledFonts::StartLoading() {
+void InstalledFonts::StartLoading(TLoadingStart when) {
   TLoading& loading = Loading();
-  std::call_once(loading.Started, [&loading] {
-    {
+  std::call_once(loading.Started, [&loading, when] {
+    if (when == TLoadingStart::UnlessRemembered) {
       TMemo& memo = Memo();
       std::lock_guard lock(memo.Lock);
       if (memo.Memo.IsValid()) return;

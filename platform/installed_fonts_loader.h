@@ -10,9 +10,12 @@
 // TInstalledFontsMemo) need no reading at all.
 namespace InstalledFonts {
 
-// Starts the reading once, unless the kept answers hold; later calls, and
-// calls after AwaitLoading, do nothing.
-void StartLoading();
+// When a reading is started: a window's toolkit reads the same set-up for
+// its own fonts, and is spared that wait only by a reading started early.
+enum class TLoadingStart { UnlessRemembered, Always };
+// Starts the reading once (unless asked so and the kept answers hold); later
+// calls, and calls after AwaitLoading, do nothing.
+void StartLoading(TLoadingStart when = TLoadingStart::UnlessRemembered);
 // Waits for a reading StartLoading began, or reads on this thread when none was.
 void AwaitLoading();
 

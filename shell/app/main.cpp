@@ -10,7 +10,7 @@
 // does when it opens a PDF with the application).
 int main(int argc, char** argv) {
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
-  InstalledFonts::StartLoading();
+  InstalledFonts::StartLoading(InstalledFonts::TLoadingStart::Always);
   TdxPDFEngine::Initialize();
   // The file is read, and its first page drawn, while Qt and the window start.
   std::unique_ptr<TdxPDFDocumentPreload> preload;
