@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/atomic_file.h"
+#include "platform/stream.h"
+
 namespace {
 
 constexpr std::string_view kHeader = "qvpdf installed fonts 1";
@@ -69,7 +72,8 @@ bool SplitLine(std::string_view line, std::string& kind, std::string& first, std
 std::string ReadSmallFile(const std::string& fileName, size_t maxSize, bool& tooLarge) {
   std::string data;
   tooLarge = false;
-  int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Never waits on a pipe put in the file's place.
+  int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle < 0) return data;
   struct stat info {};
   if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -226,20 +230,9 @@ void TInstalledFontsMemo::Write() const {
   if (text.size() > MaxFileSize) return;
   size_t slash = FFileName.rfind('/');
   if (slash == std::string::npos || slash == 0 || !MakeFolders(FFileName.substr(0, slash))) return;
-  // A memo is only a saving: a failed write leaves the old file, and a
-  // torn one (no end line) reads as no memo.
-  std::string temporary = FFileName + ".XXXXXX";
-  int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (handle < 0) return;
-  bool written = true;
-  for (size_t done = 0; done < text.size() && written;) {
-    ssize_t count = ::write(handle, text.data() + done, text.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0)
-      written = false;
-    else
-      done += static_cast<size_t>(count);
+  // A memo is only a saving: a failed write leaves the old file.
+  try {
+    WriteFileAtomically(FFileName, text.data(), static_cast<int64_t>(text.size()));
+  } catch (const EStreamError&) {
   }
-  if (::close(handle) != 0) written = false;
-  if (!written || ::rename(temporary.c_str(), FFileName.c_str()) != 0) ::unlink(temporary.c_str());
 }
