@@ -16,10 +16,12 @@ namespace {
 void ReadType1(const TBytes& bytes) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   size_t eexec = text.find("eexec");
-  int64_t plain = eexec == std::string_view::npos ? static_cast<int64_t>(bytes.size()) : static_cast<int64_t>(eexec + 6);
+  int64_t plain = eexec == std::string_view::npos ? static_cast<int64_t>(bytes.size())
+                                                  : static_cast<int64_t>(eexec + 6);
   if (plain > static_cast<int64_t>(bytes.size())) plain = static_cast<int64_t>(bytes.size());
   try {
-    auto program = TdxPDFType1FontClassicFontProgram::Parse("F", bytes, plain, static_cast<int64_t>(bytes.size()) - plain);
+    auto program = TdxPDFType1FontClassicFontProgram::Parse(
+        "F", bytes, plain, static_cast<int64_t>(bytes.size()) - plain);
     if (program) program->ToPostScript();
   } catch (const std::exception&) {
   }
@@ -33,7 +35,8 @@ void ReadCFF(const TBytes& bytes) {
   } catch (const std::exception&) {
     return;
   }
-  for (auto write : {&TdxCompactFontFormatTopDictIndexWriter::Write, &TdxPDFCompactFontFormatTopDictIndexWriter::Write}) {
+  for (auto write : {&TdxCompactFontFormatTopDictIndexWriter::Write,
+                     &TdxPDFCompactFontFormatTopDictIndexWriter::Write}) {
     TBytes written;
     try {
       written = write(*program);
@@ -49,7 +52,8 @@ void ReadCFF(const TBytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes bytes(data, data + size);
-  if (auto cipher = TdxPDFType1FontEexecCipher::CreateCipher(bytes, 0, static_cast<int64_t>(size))) cipher->Decrypt();
+  if (auto cipher = TdxPDFType1FontEexecCipher::CreateCipher(bytes, 0, static_cast<int64_t>(size)))
+    cipher->Decrypt();
   if (size > 0 && data[0] == '%')
     ReadType1(bytes);
   else

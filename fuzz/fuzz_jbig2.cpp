@@ -1,7 +1,7 @@
 // An embedded JBIG2 stream: the first bytes give the image size and where the
 // globals end; the globals come first, the page segments after them.
-#include "imaging/jbig2_image.h"
 #include "fuzz/fuzz_filter_support.h"
+#include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -36,7 +36,8 @@ class FuzzRepository : public TdxPDFCustomRepository {
     size_t start = 0;
     for (int32_t number = 1; start <= input.size() && number < 64; ++number) {
       size_t end = input.find("endobj", start);
-      std::string piece = input.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      std::string piece =
+          input.substr(start, end == std::string::npos ? std::string::npos : end - start);
       Add(number, new TdxPDFIndirectObject(number, ToBytes(piece), 0), true);
       if (end == std::string::npos) break;
       start = end + 6;
@@ -200,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (data[0] & 8)
         raw.ReadStreamData(data[1] & 0x7F, token, out);
       else
-        raw.ReadDataUntilToken(token, data[0] & 1, out, (data[0] >> 1) & 1, (data[0] & 4) ? &marker : nullptr);
+        raw.ReadDataUntilToken(token, data[0] & 1, out, (data[0] >> 1) & 1,
+                               (data[0] & 4) ? &marker : nullptr);
     } catch (const EdxPDFAbortException&) {
     }
   }

@@ -12,10 +12,10 @@
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/parser/structure_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/postscript/postscript_font_runner.h"
 #include "pdf/postscript/postscript_interpreter.h"
-#include "pdf/document/repository/document_repository.h"
 #include "platform/bytes.h"
 
 namespace {

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cmap->Validate(false, size % 2 == 0);
     }
     if (auto* kern = font.KernTable()) kern->GetKerning(1, 2);
-    if (auto* head = font.HeadTable(); head && font.GlyphTable()) head->Validate(font.GlyphTable()->Glyphs());
+    if (auto* head = font.HeadTable(); head && font.GlyphTable())
+      head->Validate(font.GlyphTable()->Glyphs());
     if (auto* hhea = font.HheaTable()) hhea->Validate();
     if (auto* hmtx = font.HmtxTable()) hmtx->Validate(font);
     if (auto* os2 = font.OS2Table()) os2->SetWinAscent(os2->WinAscent());

@@ -28,8 +28,8 @@ struct TReplayTarget {
 }  // namespace
 
 // REPLAY_TARGET(name) for every target, written by the build.
-#define REPLAY_TARGET(name)                                                   \
-  extern "C" int name##_TestOneInput(const uint8_t* data, size_t size);      \
+#define REPLAY_TARGET(name)                                             \
+  extern "C" int name##_TestOneInput(const uint8_t* data, size_t size); \
   extern "C" __attribute__((weak)) int name##_Initialize(int* argc, char*** argv);
 #include "replay_targets.inc"
 #undef REPLAY_TARGET

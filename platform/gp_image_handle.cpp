@@ -1,6 +1,5 @@
 #include "platform/gp_image_handle.h"
 
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>

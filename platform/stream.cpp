@@ -41,7 +41,9 @@ TBytes TStream::ReadRest() {
 }
 
 static int64_t SeekTarget(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin) {
-  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position : size;
+  int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                 : origin == TSeekOrigin::soCurrent ? position
+                                                    : size;
   int64_t target = base + offset;
   if (target < 0) throw EStreamError("Invalid stream position");
   return target;
@@ -84,21 +86,31 @@ int64_t TMemoryViewStream::Read(void* buffer, int64_t count) {
   return n;
 }
 
-int64_t TMemoryViewStream::Write(const void*, int64_t) { throw EStreamError("Stream is read-only"); }
+int64_t TMemoryViewStream::Write(const void*, int64_t) {
+  throw EStreamError("Stream is read-only");
+}
 
 int64_t TMemoryViewStream::Seek(int64_t offset, TSeekOrigin origin) {
   FPosition = SeekTarget(FPosition, FSize, offset, origin);
   return FPosition;
 }
 
-void TMemoryViewStream::SetSize(int64_t) { throw EStreamError("Stream is read-only"); }
+void TMemoryViewStream::SetSize(int64_t) {
+  throw EStreamError("Stream is read-only");
+}
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
-    case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::fmOpenRead:
+      flags |= O_RDONLY;
+      break;
+    case TFileMode::fmCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case TFileMode::fmOpenReadWrite:
+      flags |= O_RDWR;
+      break;
   }
   FHandle = ::open(fileName.c_str(), flags, 0666);
   if (FHandle < 0)
@@ -112,9 +124,11 @@ TFileStream::~TFileStream() {
 int64_t TFileStream::Read(void* buffer, int64_t count) {
   int64_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(FHandle, static_cast<uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
+    ssize_t n =
+        ::read(FHandle, static_cast<uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EStreamError("Cannot read file \"" + FFileName + "\". " + std::strerror(errno));
+    if (n < 0)
+      throw EStreamError("Cannot read file \"" + FFileName + "\". " + std::strerror(errno));
     if (n == 0) break;
     done += n;
   }
@@ -124,16 +138,20 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   int64_t done = 0;
   while (done < count) {
-    ssize_t n = ::write(FHandle, static_cast<const uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
+    ssize_t n = ::write(FHandle, static_cast<const uint8_t*>(buffer) + done,
+                        static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EStreamError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+    if (n <= 0)
+      throw EStreamError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
     done += n;
   }
   return done;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+               : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                  : SEEK_END;
   off_t result = ::lseek(FHandle, offset, whence);
   if (result < 0) throw EStreamError("Invalid stream position");
   return result;

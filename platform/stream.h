@@ -33,7 +33,9 @@ class TStream {
   // Exactly count bytes or EStreamError.
   void ReadBuffer(void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);
-  void WriteBytes(const TBytes& data) { WriteBuffer(data.data(), static_cast<int64_t>(data.size())); }
+  void WriteBytes(const TBytes& data) {
+    WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  }
   // Copies count bytes from source's position (count 0: from its start to its end).
   int64_t CopyFrom(TStream& source, int64_t count);
   // The bytes from the current position to the end.
@@ -54,7 +56,10 @@ class TMemoryStream : public TStream {
 
   const TBytes& Bytes() const { return FData; }
   TBytes& Bytes() { return FData; }
-  void Clear() { FData.clear(); FPosition = 0; }
+  void Clear() {
+    FData.clear();
+    FPosition = 0;
+  }
 
  private:
   TBytes FData;

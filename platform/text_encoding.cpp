@@ -238,7 +238,8 @@ bool TryEncodePDFDoc(std::string_view text, std::string& bytes) {
   std::string result;
   for (char32_t cp : Utf8ToCodePoints(text)) {
     // Characters that read back as themselves.
-    if ((cp < 0x18 && cp != 0x16) || (cp >= 0x20 && cp < 0x7F) || (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD)) {
+    if ((cp < 0x18 && cp != 0x16) || (cp >= 0x20 && cp < 0x7F) ||
+        (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD)) {
       result += static_cast<char>(cp);
       continue;
     }

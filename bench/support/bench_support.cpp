@@ -31,7 +31,6 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-
 namespace fs = std::filesystem;
 
 int Run(const std::vector<std::string>& arguments) {

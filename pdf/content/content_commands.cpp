@@ -12,14 +12,14 @@
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/content/command_interpreter.h"
 #include "pdf/content/content_reader.h"
+#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/device_color_spaces.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
-#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
-#include "pdf/document/writer/writer_context.h"
 #include "pdf/document/resources/xobject.h"
+#include "pdf/document/writer/writer_context.h"
 
 // Text
 

@@ -64,8 +64,8 @@ TdxRect TdxPDFRenderingInterpreter::GetDeviceArea(const TdxPDFTransformationMatr
   }
   // Outward to whole pixels, so that anti-aliased edges stay inside; only
   // what lies on the bitmap and in the clip can show.
-  TdxRect area{ToOffscreenInt(std::floor(left)), ToOffscreenInt(std::floor(top)), ToOffscreenInt(std::ceil(right)),
-               ToOffscreenInt(std::ceil(bottom))};
+  TdxRect area{ToOffscreenInt(std::floor(left)), ToOffscreenInt(std::floor(top)),
+               ToOffscreenInt(std::ceil(right)), ToOffscreenInt(std::ceil(bottom))};
   TdxRect clip = trimToClip ? Graphics()->GetClip()->GetBounds()
                             : TdxRect{0, 0, Graphics()->Width(), Graphics()->Height()};
   area.Left = std::max({area.Left, clip.Left, 0});

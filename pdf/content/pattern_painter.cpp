@@ -158,7 +158,8 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
 TdxRect TdxPDFPatternPainter::GetPaintableArea(const TdxRectF& bounds) const {
   // The margins added before the clamp: a bound at the int limit stays there.
   TdxRect area{ToPatternInt(std::floor(bounds.Left) - 1), ToPatternInt(std::floor(bounds.Top) - 1),
-               ToPatternInt(std::ceil(bounds.Right) + 1), ToPatternInt(std::ceil(bounds.Bottom) + 1)};
+               ToPatternInt(std::ceil(bounds.Right) + 1),
+               ToPatternInt(std::ceil(bounds.Bottom) + 1)};
   TdxGPCanvas* canvas = FRenderer.Graphics();
   if (!canvas) return {};
   area = Intersect(area, canvas->GetClip()->GetBounds());

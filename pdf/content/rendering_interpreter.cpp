@@ -94,7 +94,8 @@ TdxRect TdxPDFRenderingInterpreter::RegionLimits() const {
          right = std::ceil(std::max(r.Left, r.Right)) + 1;
   double top = std::floor(std::min(r.Top, r.Bottom)) - 1,
          bottom = std::ceil(std::max(r.Top, r.Bottom)) + 1;
-  TdxRect limits{ToRenderingInt(left), ToRenderingInt(top), ToRenderingInt(right), ToRenderingInt(bottom)};
+  TdxRect limits{ToRenderingInt(left), ToRenderingInt(top), ToRenderingInt(right),
+                 ToRenderingInt(bottom)};
   if (Graphics()) {
     // Nothing outside the bitmap is drawn anyway.
     limits.Left = std::max(limits.Left, 0);
@@ -257,8 +258,9 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   }
   // Outward to whole pixels, so that anti-aliased edges stay on the layer;
   // only what lies on the bitmap and in the clip can show.
-  TdxRect area{ToRenderingInt(std::floor(deviceRect.Left)), ToRenderingInt(std::floor(deviceRect.Top)),
-               ToRenderingInt(std::ceil(deviceRect.Right)), ToRenderingInt(std::ceil(deviceRect.Bottom))};
+  TdxRect area{
+      ToRenderingInt(std::floor(deviceRect.Left)), ToRenderingInt(std::floor(deviceRect.Top)),
+      ToRenderingInt(std::ceil(deviceRect.Right)), ToRenderingInt(std::ceil(deviceRect.Bottom))};
   TdxRect clip = Graphics()->GetClip()->GetBounds();
   area.Left = std::max({area.Left, clip.Left, 0});
   area.Top = std::max({area.Top, clip.Top, 0});

@@ -107,8 +107,9 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
     if (!IsFinite(points[0]) || !IsFinite(points[1]) || !IsFinite(points[2]) || !IsFinite(origin))
       continue;
     TdxPDFTextCharacter character;
-    character.Bounds = TdxPDFOrientedRect::Create(points[corner], PointDistance(points[0], points[1]),
-                                                  PointDistance(points[0], points[2]), FAngle);
+    character.Bounds =
+        TdxPDFOrientedRect::Create(points[corner], PointDistance(points[0], points[1]),
+                                   PointDistance(points[0], points[2]), FAngle);
     character.BaseLineLocation = origin;
     character.FontSizeF = static_cast<float>(FFontSize);
     if (cache && codes[i].size() == 1) {
@@ -176,8 +177,9 @@ bool TdxPDFTextParserState::IsNewLine() const {
   if (FPreviousCharacterBlock == &CurrentBlock()) return false;
   const TdxPDFTextCharacter& previous = FPreviousCharacterBlock->Characters().front();
   const TdxPDFTextCharacter& current = CurrentBlock().Characters().front();
-  double dy = UnrotateForRecognition(previous.BaseLineLocation, FPreviousCharacterBlock->Angle()).Y -
-              UnrotateForRecognition(current.BaseLineLocation, CurrentBlock().Angle()).Y;
+  double dy =
+      UnrotateForRecognition(previous.BaseLineLocation, FPreviousCharacterBlock->Angle()).Y -
+      UnrotateForRecognition(current.BaseLineLocation, CurrentBlock().Angle()).Y;
   return std::fabs(dy) > 0.3 * std::min(previous.Bounds.Height, current.Bounds.Height) &&
          !IsSubscriptOrSuperscript(previous, current);
 }

@@ -6,9 +6,9 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
-#include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/document/resources/cmap_stream_parser.h"
+#include "pdf/document/writer/writer_dictionary.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/character_mapping.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/resources/image_xobject_converter.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/resources/image_xobject_converter.h"
 #include "pdf/document/resources/xobject.h"
 #include "platform/gdip_exception.h"
 #include "platform/gp_image_handle.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "imaging/image_data_sources.h"
-#include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "tests/imaging/image_test_support.h"
 
 namespace {

@@ -15,7 +15,8 @@ RefPtr<TdxPDFName> Name(const char* value) {
   return MakeRef<TdxPDFName>(value);
 }
 
-TBytes FilterDecode(const char* filterName, const TBytes& data, TdxPDFDictionary* parameters = nullptr) {
+TBytes FilterDecode(const char* filterName, const TBytes& data,
+                    TdxPDFDictionary* parameters = nullptr) {
   return TdxPDFStreamFilterFactory::Create(filterName, parameters)->Decode(data);
 }
 

@@ -38,7 +38,8 @@ TEST(ImageMasks, StencilSampleOneMakesThePixelTransparent) {
   files.AddImage(2, "/Width 2 /Height 1 /ImageMask true", "\x80");
   files.AddImage(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 2 0 R",
                  std::string("\xFF\x00\x00\x00\xFF\x00", 6));
-  EXPECT_EQ(MaskDecode(files.Image(1).get(), {2, 1}), (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
+  EXPECT_EQ(MaskDecode(files.Image(1).get(), {2, 1}),
+            (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
 }
 
 // A 1-bit gray image given as the mask without /ImageMask is read as other
@@ -49,11 +50,13 @@ TEST(ImageMasks, GrayImageGivenAsTheMaskShowsTheImageWhereItIsWhite) {
   const std::string samples("\xFF\x00\x00\x00\xFF\x00", 6);
   files.AddImage(2, "/Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray", "\x80");
   files.AddImage(1, image + "/Mask 2 0 R", samples);
-  EXPECT_EQ(MaskDecode(files.Image(1).get(), {2, 1}), (std::vector<int>{255, 0, 0, 255, 0, 255, 0, 0}));
+  EXPECT_EQ(MaskDecode(files.Image(1).get(), {2, 1}),
+            (std::vector<int>{255, 0, 0, 255, 0, 255, 0, 0}));
   files.AddImage(4, "/Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]",
                  "\x80");
   files.AddImage(3, image + "/Mask 4 0 R", samples);
-  EXPECT_EQ(MaskDecode(files.Image(3).get(), {2, 1}), (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
+  EXPECT_EQ(MaskDecode(files.Image(3).get(), {2, 1}),
+            (std::vector<int>{255, 0, 0, 0, 0, 255, 0, 255}));
 }
 
 TEST(ImageMasks, SoftMaskBytesBecomeAlphaAndMatteIsRemoved) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "imaging/image_filters.h"
 #include "imaging/jpx_codestream.h"
 #include "imaging/jpx_color_transformation.h"
 #include "imaging/jpx_exception.h"
 #include "imaging/jpx_image.h"
-#include "imaging/image_filters.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "tests/imaging/jpx_test_support.h"
 
@@ -191,7 +191,8 @@ TEST(JPXCodestream, PsotZeroRunsToTheEnd) {
 // An image as the JPX filter sees it.
 class TJpxCodestreamFakeImage : public IdxPDFDocumentImage {
  public:
-  TJpxCodestreamFakeImage(int width, int height, int components) : W(width), H(height), C(components) {}
+  TJpxCodestreamFakeImage(int width, int height, int components)
+      : W(width), H(height), C(components) {}
   int GetBitsPerComponent() const override { return 8; }
   int GetComponentCount() const override { return C; }
   int GetHeight() const override { return H; }

@@ -1,9 +1,9 @@
 // qvpdf-tool outline, links and attachments on a small file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/temporary_folder.h"
 #include "tests/support/pdf_file_builder.h"
@@ -25,8 +25,9 @@ std::string NavigationFixture(const std::string& folder) {
                     "(https://example.com/\\n) >> >> << /Subtype /Text /Rect [0 0 1 1] >>] >>");
   builder.AddObject(4, "<< /Type /Page /Parent 2 0 R >>");
   builder.AddObject(5, "<< /First 6 0 R /Last 8 0 R /Count 3 >>");
-  builder.AddObject(6, "<< /Title (Start) /Parent 5 0 R /Next 8 0 R /First 7 0 R /Last 7 0 R /Count 1 "
-                       "/Dest [3 0 R /Fit] >>");
+  builder.AddObject(6,
+                    "<< /Title (Start) /Parent 5 0 R /Next 8 0 R /First 7 0 R /Last 7 0 R /Count 1 "
+                    "/Dest [3 0 R /Fit] >>");
   builder.AddObject(7, "<< /Title (Inner) /Parent 6 0 R /A << /S /Named /N /LastPage >> >>");
   builder.AddObject(8, "<< /Title (End) /Parent 5 0 R /Prev 6 0 R /Dest (n) >>");
   builder.AddObject(9, "<< /Type /Filespec /F (../../x) /Desc (Up) /EF << /F 10 0 R >> >>");
@@ -41,7 +42,8 @@ std::string NavigationFixture(const std::string& folder) {
 
 TEST(QvpdfTool, OutlinePrintsTheBookmarkTree) {
   TTemporaryFolder folder("qv-outline-");
-  TestProcess::TResult run = RunTool("outline " + TestProcess::Quote(NavigationFixture(folder.Path())));
+  TestProcess::TResult run =
+      RunTool("outline " + TestProcess::Quote(NavigationFixture(folder.Path())));
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "Start\tpage 1 Fit\n  Inner\tnamed LastPage\nEnd\tpage 2 FitH\n");
   EXPECT_EQ(RunTool("outline").Status, 2);
@@ -52,7 +54,8 @@ TEST(QvpdfTool, LinksPrintsEachLinkWithItsTarget) {
   const std::string file = TestProcess::Quote(NavigationFixture(folder.Path()));
   TestProcess::TResult run = RunTool("links " + file);
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "1\t10 20 110 40\tpage 2 FitH\n1\t200 650 300 700\turi https://example.com/ \n");
+  EXPECT_EQ(run.Out,
+            "1\t10 20 110 40\tpage 2 FitH\n1\t200 650 300 700\turi https://example.com/ \n");
   EXPECT_EQ(RunTool("links " + file + " --page 2").Out, "");
   EXPECT_EQ(RunTool("links " + file + " --page 3").Status, 1);
 }
@@ -62,7 +65,8 @@ TEST(QvpdfTool, AttachmentsListsAndExtractsUnderSafeNames) {
   const std::string file = TestProcess::Quote(NavigationFixture(folder.Path()));
   const std::string out = folder.Path() + "out";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-  TestProcess::TResult run = RunTool("attachments " + file + " --extract " + TestProcess::Quote(out));
+  TestProcess::TResult run =
+      RunTool("attachments " + file + " --extract " + TestProcess::Quote(out));
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "x\t6\tUp\npasswd\t4\t\n");
   EXPECT_EQ(TestProcess::ReadFile(out + "/x"), "secret");

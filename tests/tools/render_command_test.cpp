@@ -135,16 +135,16 @@ TEST_P(RenderCorpus, FirstPagesDrawWithoutReportsAndVectorPagesAgree) {
   const char* full = std::getenv("QV_CORPUS_FULL");
   const size_t step = kShards * (full && std::string(full) == "1" ? 1 : 2);
   for (size_t i = GetParam(); i < files.size(); i += step) {
-    auto result =
-        RunTool("render " + Quote(files[i]) + " --page 1 --classify --dpi " + std::to_string(kRenderCommandDpi) +
-                " --format ppm --threads 1 --out " + Quote(prefix));
+    auto result = RunTool("render " + Quote(files[i]) + " --page 1 --classify --dpi " +
+                          std::to_string(kRenderCommandDpi) + " --format ppm --threads 1 --out " +
+                          Quote(prefix));
     // 3: a password is needed.
     EXPECT_TRUE(result.Status == 0 || result.Status == 1 || result.Status == 3) << files[i] << "\n"
                                                                                 << result.Err;
     EXPECT_FALSE(HasSanitizerReport(result.Err)) << files[i] << "\n" << result.Err;
     if (peers && result.Out == "1 vector\n") {
-      RenderAgreement::TPageResult page =
-          RenderAgreement::ComparePeers(RenderAgreement::ReadPnm(image), files[i], 1, kRenderCommandDpi, folder);
+      RenderAgreement::TPageResult page = RenderAgreement::ComparePeers(
+          RenderAgreement::ReadPnm(image), files[i], 1, kRenderCommandDpi, folder);
       if (page.PeerRendered) {
         ++total;
         if (page.Agrees())

@@ -95,7 +95,8 @@ TDrawn Draw(const std::string& file) {
 }
 
 // The darkest pixel of a box given in page coordinates (y up).
-int TextRenderDarkest(const RenderAgreement::TGrayImage& image, int left, int bottom, int right, int top) {
+int TextRenderDarkest(const RenderAgreement::TGrayImage& image, int left, int bottom, int right,
+                      int top) {
   int darkest = 255;
   for (int y = image.Height - top; y < image.Height - bottom; ++y)
     for (int x = left; x < right; ++x)
@@ -250,7 +251,8 @@ TEST(TextRendering, Type3GlyphsThatShowTheirOwnFontFinish) {
                                   std::string("BT /F1 40 Tf 20 20 Td ") + text + " Tj ET",
                                   "/Font << /F1 5 0 R >>", Type3Objects()));
     ASSERT_FALSE(drawn.Image.IsEmpty());
-    for (int x : {20, 60, 100, 140}) EXPECT_LT(TextRenderDarkest(drawn.Image, x + 2, 22, x + 14, 34), 40);
+    for (int x : {20, 60, 100, 140})
+      EXPECT_LT(TextRenderDarkest(drawn.Image, x + 2, 22, x + 14, 34), 40);
     EXPECT_EQ(TextRenderDarkest(drawn.Image, 20, 40, 200, 100), 255);
     ExpectPeersAgree(drawn);
   }
@@ -273,7 +275,8 @@ TEST(TextRendering, Type3GlyphsInTheClippingModesClipByTheirShapes) {
         "/Font << /F1 5 0 R >>", Type3Objects()));
     ASSERT_FALSE(drawn.Image.IsEmpty());
     EXPECT_NEAR(TextRenderDarkest(drawn.Image, 24, 24, 48, 48), 128, 6);  // the square, gray
-    EXPECT_NEAR(TextRenderDarkest(drawn.Image, 62, 22, 68, 26), 128, 6);  // the triangle under the gray
+    EXPECT_NEAR(TextRenderDarkest(drawn.Image, 62, 22, 68, 26), 128,
+                6);  // the triangle under the gray
     if (c.TriangleRight == 255)
       EXPECT_EQ(TextRenderDarkest(drawn.Image, 72, 21, 90, 26), 255);
     else

@@ -6,8 +6,8 @@
 // Two 400 x 400 pages in Helvetica 10:
 //  page 0: "alpha beta gamma" at (20, 350), "delta epsilon" at (20, 330),
 //          "needle" at (20, 310); a red 40 x 20 pixel image drawn on
-//          200 50 280 90; a link on 20 200 120 220 (hint its URI, http://example.com/); a file attachment
-//          annotation on 300 300 320 320;
+//          200 50 280 90; a link on 20 200 120 220 (hint its URI, http://example.com/); a file
+//          attachment annotation on 300 300 320 320;
 //  page 1: "zeta eta theta" at (20, 350), "Needle needles" at (20, 330),
 //          and "iota kappa" turned 90 degrees, running up from (300, 100).
 // The image's matrix may be given.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
 #include "tools/qvpdf-tool/tool_commands.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "pdf/content/document_text_search.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "platform/text_encoding.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 

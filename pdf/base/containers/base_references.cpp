@@ -8,7 +8,9 @@ void TdxPDFBaseReferences::Add(int32_t number, TdxPDFReferencedObject* object) {
   if (number > FMaxKey) FMaxKey = number;
 }
 
-void TdxPDFBaseReferences::Remove(int32_t number) { FItems.erase(number); }
+void TdxPDFBaseReferences::Remove(int32_t number) {
+  FItems.erase(number);
+}
 
 bool TdxPDFBaseReferences::TryGetValue(int32_t number, TdxPDFReferencedObject*& object) const {
   object = GetItem(number);

@@ -14,7 +14,8 @@ class TdxPDFNamedObjectDictionary {
 
   // A name that is not a key of the dictionary.
   std::string GetNewResourceName(const TdxPDFStringReferencedObjectDictionary& dictionary);
-  std::string GetNewResourceName(const TdxPDFStringReferencedObjectDictionary& dictionary, std::string name);
+  std::string GetNewResourceName(const TdxPDFStringReferencedObjectDictionary& dictionary,
+                                 std::string name);
   bool ContainsValue(int32_t number) const;
   void ClearResourceNames();
 

@@ -14,7 +14,9 @@ class TdxPDFObjectList {
   bool IsEmpty() const { return FItems.empty(); }
   T* operator[](int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
   T* Items(int index) const { return (*this)[index]; }
-  void SetItem(int index, RefPtr<T> item) { FItems.at(static_cast<size_t>(index)) = std::move(item); }
+  void SetItem(int index, RefPtr<T> item) {
+    FItems.at(static_cast<size_t>(index)) = std::move(item);
+  }
 
   int Add(RefPtr<T> item) {
     FItems.push_back(std::move(item));

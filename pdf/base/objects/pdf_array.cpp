@@ -8,21 +8,39 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/writer/pdf_writer.h"
 
-TdxPDFArray::TdxPDFArray(const std::vector<int>& values) { Add(values); }
-TdxPDFArray::TdxPDFArray(const std::vector<float>& values) { Add(values); }
-TdxPDFArray::TdxPDFArray(const std::vector<double>& values) { Add(values); }
-TdxPDFArray::TdxPDFArray(const std::vector<std::string>& texts) { Add(texts); }
-TdxPDFArray::TdxPDFArray(TdxPointF point) { Add(point); }
+TdxPDFArray::TdxPDFArray(const std::vector<int>& values) {
+  Add(values);
+}
+TdxPDFArray::TdxPDFArray(const std::vector<float>& values) {
+  Add(values);
+}
+TdxPDFArray::TdxPDFArray(const std::vector<double>& values) {
+  Add(values);
+}
+TdxPDFArray::TdxPDFArray(const std::vector<std::string>& texts) {
+  Add(texts);
+}
+TdxPDFArray::TdxPDFArray(TdxPointF point) {
+  Add(point);
+}
 
 void TdxPDFArray::Add(RefPtr<TdxPDFBase> object) {
   if (!object) object = MakeRef<TdxPDFNull>();
   FElementList.push_back(std::move(object));
 }
 
-void TdxPDFArray::Add(int64_t value) { Add(MakeRef<TdxPDFInteger>(value)); }
-void TdxPDFArray::Add(double value) { Add(MakeRef<TdxPDFDouble>(value)); }
-void TdxPDFArray::Add(std::string_view text) { Add(TdxPDFString::CreateFromText(text)); }
-void TdxPDFArray::Add(bool value) { Add(MakeRef<TdxPDFBoolean>(value)); }
+void TdxPDFArray::Add(int64_t value) {
+  Add(MakeRef<TdxPDFInteger>(value));
+}
+void TdxPDFArray::Add(double value) {
+  Add(MakeRef<TdxPDFDouble>(value));
+}
+void TdxPDFArray::Add(std::string_view text) {
+  Add(TdxPDFString::CreateFromText(text));
+}
+void TdxPDFArray::Add(bool value) {
+  Add(MakeRef<TdxPDFBoolean>(value));
+}
 
 void TdxPDFArray::Add(TdxPointF point) {
   Add(static_cast<double>(point.X));
@@ -47,9 +65,15 @@ void TdxPDFArray::Add(const std::vector<std::string>& texts) {
   for (const auto& t : texts) Add(std::string_view(t));
 }
 
-void TdxPDFArray::AddName(std::string_view name) { Add(MakeRef<TdxPDFName>(std::string(name))); }
-void TdxPDFArray::AddBytes(const TBytes& data) { Add(MakeRef<TdxPDFBytes>(data)); }
-void TdxPDFArray::AddNull() { Add(MakeRef<TdxPDFNull>()); }
+void TdxPDFArray::AddName(std::string_view name) {
+  Add(MakeRef<TdxPDFName>(std::string(name)));
+}
+void TdxPDFArray::AddBytes(const TBytes& data) {
+  Add(MakeRef<TdxPDFBytes>(data));
+}
+void TdxPDFArray::AddNull() {
+  Add(MakeRef<TdxPDFNull>());
+}
 void TdxPDFArray::AddReference(int32_t number, int32_t generation) {
   Add(MakeRef<TdxPDFReference>(number, generation));
 }
@@ -82,13 +106,14 @@ bool TdxPDFArray::TryGetArray(int index, TdxPDFArray*& array) const {
 }
 
 bool TdxPDFArray::TryGetDictionary(int index, TdxPDFDictionary*& dictionary) const {
-  dictionary =
-      index >= 0 && index < Count() ? PDFCast<TdxPDFDictionary>(FElementList[index].get()) : nullptr;
+  dictionary = index >= 0 && index < Count() ? PDFCast<TdxPDFDictionary>(FElementList[index].get())
+                                             : nullptr;
   return dictionary != nullptr;
 }
 
 bool TdxPDFArray::TryGetString(int index, TdxPDFString*& string) const {
-  string = index >= 0 && index < Count() ? PDFCast<TdxPDFString>(FElementList[index].get()) : nullptr;
+  string =
+      index >= 0 && index < Count() ? PDFCast<TdxPDFString>(FElementList[index].get()) : nullptr;
   return string != nullptr;
 }
 

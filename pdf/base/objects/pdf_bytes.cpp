@@ -2,9 +2,13 @@
 
 #include "pdf/base/writer/pdf_writer.h"
 
-void TdxPDFCustomBytes::Write(TdxPDFWriter& writer) const { writer.WriteHexadecimalString(FData); }
+void TdxPDFCustomBytes::Write(TdxPDFWriter& writer) const {
+  writer.WriteHexadecimalString(FData);
+}
 
-void TdxPDFBytes::Write(TdxPDFWriter& writer) const { writer.WriteHexadecimalString(writer.EncryptString(FData)); }
+void TdxPDFBytes::Write(TdxPDFWriter& writer) const {
+  writer.WriteHexadecimalString(writer.EncryptString(FData));
+}
 
 void TdxPDFPlaceHolder::Write(TdxPDFWriter& writer) const {
   FOffset = writer.Stream()->Position();

@@ -33,7 +33,8 @@ class TdxPDFSpecialBytes : public TdxPDFCustomBytes {
 // A range of the output reserved while writing and filled in afterwards.
 class TdxPDFPlaceHolder : public TdxPDFCustomBytes {
  public:
-  explicit TdxPDFPlaceHolder(int64_t length) : TdxPDFCustomBytes(TBytes(static_cast<size_t>(length), 0)) {}
+  explicit TdxPDFPlaceHolder(int64_t length)
+      : TdxPDFCustomBytes(TBytes(static_cast<size_t>(length), 0)) {}
   void Write(TdxPDFWriter& writer) const override;
   int64_t Size() const { return static_cast<int64_t>(FData.size()); }
   bool IsValid() const { return FOffset != -1; }

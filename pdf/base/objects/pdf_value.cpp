@@ -2,10 +2,18 @@
 
 #include "pdf/base/writer/pdf_writer.h"
 
-void TdxPDFBoolean::Write(TdxPDFWriter& writer) const { writer.WriteString(FValue ? "true" : "false"); }
+void TdxPDFBoolean::Write(TdxPDFWriter& writer) const {
+  writer.WriteString(FValue ? "true" : "false");
+}
 
-void TdxPDFNull::Write(TdxPDFWriter& writer) const { writer.WriteString("null"); }
+void TdxPDFNull::Write(TdxPDFWriter& writer) const {
+  writer.WriteString("null");
+}
 
-void TdxPDFNumericObject::Write(TdxPDFWriter& writer) const { writer.WriteDouble(AsDouble()); }
+void TdxPDFNumericObject::Write(TdxPDFWriter& writer) const {
+  writer.WriteDouble(AsDouble());
+}
 
-void TdxPDFInteger::Write(TdxPDFWriter& writer) const { writer.WriteInteger(FIntValue); }
+void TdxPDFInteger::Write(TdxPDFWriter& writer) const {
+  writer.WriteInteger(FIntValue);
+}

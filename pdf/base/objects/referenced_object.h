@@ -21,7 +21,9 @@ class TdxPDFReferencedObject {
   void Release() const noexcept {
     if (FReferenceCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete this;
   }
-  int32_t GetReferenceCount() const noexcept { return FReferenceCount.load(std::memory_order_acquire); }
+  int32_t GetReferenceCount() const noexcept {
+    return FReferenceCount.load(std::memory_order_acquire);
+  }
 
  private:
   mutable std::atomic<int32_t> FReferenceCount{0};

@@ -302,14 +302,15 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
       bool canReplace = replaceableFree && replaceableFree->count(n) != 0;
       switch (type) {
         case 0:
-          Register(n, new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1], true, false),
+          Register(n,
+                   new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1], true, false),
                    false);
           break;
         case 1:
           if (fields[1] >= 0)
             Register(n,
-                     new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1] + correction, false,
-                                         true),
+                     new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1] + correction,
+                                         false, true),
                      canReplace);
           break;
         case 2:

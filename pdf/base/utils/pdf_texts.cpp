@@ -9,10 +9,13 @@ const char* const kProduct = "VevurozARORadide";
 void dxPDFRegisterEngineTexts() {
   TdxResourceStringsRepository::Instance().Register(
       kProduct, {{sdxPDFDocumentIncorrectPassword, "The password you supplied is not correct."},
-                 {sdxPDFDocumentInvalidFormatMessage, "The document format is not recognized as valid PDF."}});
+                 {sdxPDFDocumentInvalidFormatMessage,
+                  "The document format is not recognized as valid PDF."}});
 }
 
-void dxPDFUnregisterEngineTexts() { TdxResourceStringsRepository::Instance().Unregister(kProduct); }
+void dxPDFUnregisterEngineTexts() {
+  TdxResourceStringsRepository::Instance().Unregister(kProduct);
+}
 
 std::string dxPDFGetText(const char* id) {
   // Registering is idempotent and cheap; doing it here keeps the texts

@@ -104,7 +104,9 @@ void CopyElements(const std::vector<T>& source, int64_t sourceIndex, std::vector
 
 }  // namespace
 
-void TdxPDFUtils::Abort() { throw EdxPDFAbortException(); }
+void TdxPDFUtils::Abort() {
+  throw EdxPDFAbortException();
+}
 
 bool TdxPDFUtils::IsFatal(const std::exception_ptr& error) {
   try {
@@ -118,9 +120,13 @@ bool TdxPDFUtils::IsFatal(const std::exception_ptr& error) {
   }
 }
 
-void TdxPDFUtils::RaiseNotImplementedException() { RaiseException("Not implemented"); }
+void TdxPDFUtils::RaiseNotImplementedException() {
+  RaiseException("Not implemented");
+}
 
-std::string TdxPDFUtils::InvalidFormatMessage() { return dxPDFGetText(sdxPDFDocumentInvalidFormatMessage); }
+std::string TdxPDFUtils::InvalidFormatMessage() {
+  return dxPDFGetText(sdxPDFDocumentInvalidFormatMessage);
+}
 
 // Conversions from PDF objects.
 
@@ -485,4 +491,6 @@ std::string TdxPDFUtils::FormatPDFNumber(double value) {
   return text;
 }
 
-double TdxPDFUtils::RoundToSixDecimals(double value) { return std::nearbyint(value * 1e6) / 1e6; }
+double TdxPDFUtils::RoundToSixDecimals(double value) {
+  return std::nearbyint(value * 1e6) / 1e6;
+}

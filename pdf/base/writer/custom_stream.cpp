@@ -27,7 +27,9 @@ int TdxPDFCustomStream::ReadByte() {
   return FStream->Read(&b, 1) == 1 ? b : -1;
 }
 
-int16_t TdxPDFCustomStream::ReadShort() { return static_cast<int16_t>(ReadUShort()); }
+int16_t TdxPDFCustomStream::ReadShort() {
+  return static_cast<int16_t>(ReadUShort());
+}
 
 uint16_t TdxPDFCustomStream::ReadUShort() {
   int b1 = ReadByte();
@@ -46,17 +48,22 @@ int64_t TdxPDFCustomStream::ReadLong() {
   return static_cast<int64_t>(value);
 }
 
-float TdxPDFCustomStream::ReadFixed() { return static_cast<float>(ReadInt() / 65536.0); }
+float TdxPDFCustomStream::ReadFixed() {
+  return static_cast<float>(ReadInt() / 65536.0);
+}
 
 int32_t TdxPDFCustomStream::ReadOffset(int size) {
   switch (size) {
-    case 2: return ReadUShort();
+    case 2:
+      return ReadUShort();
     case 3: {
       int b1 = ReadByte(), b2 = ReadByte(), b3 = ReadByte();
       return b1 * 65536 + b2 * 256 + b3;
     }
-    case 4: return ReadInt();
-    default: return ReadByte();
+    case 4:
+      return ReadInt();
+    default:
+      return ReadByte();
   }
 }
 
@@ -109,8 +116,8 @@ void TdxPDFCustomStream::WriteShortArrayEx(const std::vector<uint16_t>& values) 
 
 void TdxPDFCustomStream::WriteInt(int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
-  uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v)};
+  uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                  static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
   FStream->WriteBuffer(b, 4);
 }
 
@@ -130,7 +137,9 @@ void TdxPDFCustomStream::WriteFixed(double value) {
   WriteInt(static_cast<int32_t>(bits));
 }
 
-void TdxPDFCustomStream::WriteDouble(double value) { WriteString(TdxPDFUtils::FormatPDFNumber(value)); }
+void TdxPDFCustomStream::WriteDouble(double value) {
+  WriteString(TdxPDFUtils::FormatPDFNumber(value));
+}
 
 void TdxPDFCustomStream::WriteString(std::string_view text) {
   FStream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -140,7 +149,9 @@ void TdxPDFCustomStream::WriteArray(const TBytes& bytes) {
   FStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-void TdxPDFCustomStream::WriteArray(const void* buffer, int64_t count) { FStream->WriteBuffer(buffer, count); }
+void TdxPDFCustomStream::WriteArray(const void* buffer, int64_t count) {
+  FStream->WriteBuffer(buffer, count);
+}
 
 void TdxPDFCustomStream::WriteEmptyArray(int64_t count) {
   static const uint8_t zeros[4096] = {};
@@ -153,7 +164,8 @@ void TdxPDFCustomStream::WriteEmptyArray(int64_t count) {
 
 TdxPDFMemoryStream::TdxPDFMemoryStream() : TdxPDFMemoryStream(new TMemoryStream()) {}
 
-TdxPDFMemoryStream::TdxPDFMemoryStream(const TBytes& bytes) : TdxPDFMemoryStream(new TMemoryStream(bytes)) {}
+TdxPDFMemoryStream::TdxPDFMemoryStream(const TBytes& bytes)
+    : TdxPDFMemoryStream(new TMemoryStream(bytes)) {}
 
 TdxPDFMemoryStream::TdxPDFMemoryStream(TMemoryStream* buffer)
     : TdxPDFDocumentCustomStream(buffer, true), FBuffer(buffer) {}

@@ -21,7 +21,9 @@ void TdxPDFWriter::WriteInteger(int64_t value) {
   FStream->WriteArray(buffer, result.ptr - buffer);
 }
 
-void TdxPDFWriter::WriteDouble(double value) { FStream->WriteString(TdxPDFUtils::FormatPDFNumber(value)); }
+void TdxPDFWriter::WriteDouble(double value) {
+  FStream->WriteString(TdxPDFUtils::FormatPDFNumber(value));
+}
 
 std::string TdxPDFWriter::EscapeName(std::string_view name) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -31,8 +33,17 @@ std::string TdxPDFWriter::EscapeName(std::string_view name) {
     uint8_t b = static_cast<uint8_t>(c);
     bool escape = b < 0x21 || b > 0x7E;
     switch (b) {
-      case '#': case '/': case '(': case ')': case '<': case '>':
-      case '[': case ']': case '{': case '}': case '%':
+      case '#':
+      case '/':
+      case '(':
+      case ')':
+      case '<':
+      case '>':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case '%':
         escape = true;
         break;
     }
@@ -63,13 +74,20 @@ void TdxPDFWriter::WriteStringValue(std::string_view bytes) {
   out += '(';
   for (char c : bytes) {
     switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '(': case ')': case '\\':
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '(':
+      case ')':
+      case '\\':
         out += '\\';
         out += c;
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   out += ')';
@@ -91,7 +109,8 @@ void TdxPDFWriter::WriteHexadecimalString(std::string_view bytes) {
 }
 
 void TdxPDFWriter::WriteHexadecimalString(const TBytes& bytes) {
-  WriteHexadecimalString(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  WriteHexadecimalString(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void TdxPDFWriter::WriteStringBytes(std::string_view bytes) {

@@ -6,8 +6,8 @@
 
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/utils/pdf_limits.h"
-#include "pdf/document/resources/gradient_shadings.h"
 #include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/gradient_shadings.h"
 #include "platform/bytes.h"
 #include "platform/gp_bitmap.h"
 

@@ -7,11 +7,11 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/object_factory.h"
+#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
-#include "pdf/document/model/object_factory.h"
-#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/shading_pattern.h"
 #include "pdf/document/resources/xobject.h"
 

@@ -55,7 +55,8 @@ void TdxPDFRectilinearMeasure::DoRead(TdxPDFDictionary* dictionary) {
   if (origin && origin->Count() == 2) {
     auto coordinate = [&](int index) {
       TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, origin->GetElement(index));
-      return IsMeasureNumber(value) ? static_cast<float>(TdxPDFUtils::ConvertToDouble(value)) : 0.0f;
+      return IsMeasureNumber(value) ? static_cast<float>(TdxPDFUtils::ConvertToDouble(value))
+                                    : 0.0f;
     };
     FOrigin = TdxPointF(coordinate(0), coordinate(1));
   }

@@ -11,8 +11,8 @@
 #include "pdf/base/parser/document_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/reader_dictionary.h"
 
 const char* GetObjectKindName(TdxPDFBase* object) {

@@ -96,10 +96,13 @@ TdxPDFAnnotationHighlightingMode TdxPDFReaderDictionary::GetAnnotationHighlighti
   static const struct {
     const char* Name;
     TdxPDFAnnotationHighlightingMode Mode;
-  } kModes[] = {
-      {"N", ahmNone}, {"I", ahmInvert}, {"O", ahmOutline}, {"P", ahmPush}, {"Y", ahmToggle},
-      // The standard names toggling /T; /Y is kept for files that use it.
-      {"T", ahmToggle}};
+  } kModes[] = {{"N", ahmNone},
+                {"I", ahmInvert},
+                {"O", ahmOutline},
+                {"P", ahmPush},
+                {"Y", ahmToggle},
+                // The standard names toggling /T; /Y is kept for files that use it.
+                {"T", ahmToggle}};
   for (const auto& mode : kModes)
     if (name->Value() == mode.Name) return mode.Mode;
   return ahmNone;

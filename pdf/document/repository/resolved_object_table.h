@@ -8,7 +8,6 @@
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/resources/resources.h"
 
-
 // The model objects a repository shares by object number: however many
 // resource lists name object 12, they resolve to one model object.
 struct TdxPDFResolvedObjectTable {

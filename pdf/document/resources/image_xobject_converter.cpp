@@ -3,8 +3,8 @@
 #include <string>
 
 #include "imaging/bitmap_data_converters.h"
-#include "pdf/base/filters/flate_lzw_filters.h"
 #include "imaging/image_filters.h"
+#include "pdf/base/filters/flate_lzw_filters.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"

@@ -6,18 +6,18 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/color_space.h"
 #include "pdf/document/model/deferred_object.h"
+#include "pdf/document/model/object_factory.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
-#include "pdf/document/model/object_factory.h"
-#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/shading_pattern.h"
+#include "pdf/document/resources/xobject.h"
 #include "pdf/document/writer/writer_context.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
-#include "pdf/document/resources/xobject.h"
 
 // TdxPDFNamedObjectList
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/transparency_group.h"
 
 // The soft mask of an ExtGState: a group form ("G") whose drawing gives the

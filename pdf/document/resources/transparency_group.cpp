@@ -2,9 +2,9 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
 
 TdxPDFTransparencyGroup::~TdxPDFTransparencyGroup() = default;
 

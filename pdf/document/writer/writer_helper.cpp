@@ -187,8 +187,7 @@ RefPtr<TdxPDFBase> TdxPDFWriterHelper::CopyParsedObject(TdxPDFBase* object, int 
   }
   if (auto* array = PDFCast<TdxPDFArray>(object)) {
     RefPtr<TdxPDFWriterArray> copy = CreateArray();
-    for (const auto& element : array->ElementList())
-      copy->Add(PrepareValue(element.get(), depth));
+    for (const auto& element : array->ElementList()) copy->Add(PrepareValue(element.get(), depth));
     return copy;
   }
   return RefPtr<TdxPDFBase>(object);

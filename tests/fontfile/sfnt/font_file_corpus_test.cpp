@@ -19,7 +19,8 @@ std::vector<TBytes> EmbeddedTrueTypePrograms(const std::string& path) {
   std::vector<TBytes> programs;
   const std::string raw = TestProcess::ReadFile(path);
   // Descriptors may sit in compressed object streams, so those files are opened too.
-  if (raw.find("FontFile2") == std::string::npos && raw.find("ObjStm") == std::string::npos) return programs;
+  if (raw.find("FontFile2") == std::string::npos && raw.find("ObjStm") == std::string::npos)
+    return programs;
   try {
     TdxPDFDocument document;
     document.LoadFromFile(path);
@@ -30,7 +31,8 @@ std::vector<TBytes> EmbeddedTrueTypePrograms(const std::string& path) {
         if (!repository->TryGetDictionary(number, dictionary) || !dictionary ||
             !dictionary->Contains("FontFile2"))
           continue;
-        if (TdxPDFStream* stream = dictionary->GetStream("FontFile2")) programs.push_back(stream->UncompressedData());
+        if (TdxPDFStream* stream = dictionary->GetStream("FontFile2"))
+          programs.push_back(stream->UncompressedData());
       } catch (const std::exception&) {
       }
     }

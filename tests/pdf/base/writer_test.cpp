@@ -28,9 +28,16 @@ TEST(Writer, Reals) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{1, "1"},           {0.5, "0.5"},          {-2.25, "-2.25"},   {1.0 / 3, "0.333333"},
-               {612.0000001, "612"}, {1234567.1234567, "1234567.123457"}, {-0.0000004, "0"},
-               {1e15, "1000000000000000"}, {0.0000006, "0.000001"}, {-7, "-7"}};
+  } cases[] = {{1, "1"},
+               {0.5, "0.5"},
+               {-2.25, "-2.25"},
+               {1.0 / 3, "0.333333"},
+               {612.0000001, "612"},
+               {1234567.1234567, "1234567.123457"},
+               {-0.0000004, "0"},
+               {1e15, "1000000000000000"},
+               {0.0000006, "0.000001"},
+               {-7, "-7"}};
   for (const auto& c : cases)
     EXPECT_EQ(Written([&](TdxPDFWriter& w) { w.WriteDouble(c.value); }), c.text) << c.value;
 }
@@ -52,12 +59,9 @@ TEST(Writer, RealsPastSixtyFourBitsKeepAPoint) {
 TEST(Writer, NamesEscapeEveryDelimiterAndNonPrintable) {
   struct Case {
     std::string name, text;
-  } cases[] = {{"A B/C(D)%E", "/A#20B#2FC#28D#29#25E"},
-               {"a#b", "/a#23b"},
-               {"Foo[Bar]", "/Foo#5BBar#5D"},
-               {"<{}>", "/#3C#7B#7D#3E"},
-               {std::string("\x01\xE9", 2), "/#01#E9"},
-               {"Type", "/Type"}};
+  } cases[] = {{"A B/C(D)%E", "/A#20B#2FC#28D#29#25E"}, {"a#b", "/a#23b"},
+               {"Foo[Bar]", "/Foo#5BBar#5D"},           {"<{}>", "/#3C#7B#7D#3E"},
+               {std::string("\x01\xE9", 2), "/#01#E9"}, {"Type", "/Type"}};
   for (const auto& c : cases) EXPECT_EQ(Written(TdxPDFName(c.name)), c.text);
 }
 

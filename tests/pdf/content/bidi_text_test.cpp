@@ -53,7 +53,8 @@ std::u16string BidiTextBuild(const std::vector<std::u16string>& characters) {
 
 TEST(BiDiStringBuilder, RightToLeftRunsReadInTheirOrder) {
   EXPECT_EQ(BidiTextBuild({u"\u05D0", u"\u05D1"}), u"\u05D1\u05D0");
-  EXPECT_EQ(BidiTextBuild({u"a", u" ", u"\u05D0", u"\u05D1", u" ", u"1", u"2"}), u"a 12 \u05D1\u05D0");
+  EXPECT_EQ(BidiTextBuild({u"a", u" ", u"\u05D0", u"\u05D1", u" ", u"1", u"2"}),
+            u"a 12 \u05D1\u05D0");
   EXPECT_EQ(BidiTextBuild({u"\u05D0", u"(", u"\u05D1"}), u"\u05D1)\u05D0");
   EXPECT_EQ(BidiTextBuild({u"a", std::u16string(1, u'\0'), u"b"}), u"a b");
   EXPECT_EQ(BidiTextBuild({u"abc"}), u"abc");

@@ -50,7 +50,8 @@ struct TCase {
 const std::vector<TCase>& Cases() {
   static const std::vector<TCase> cases = {
       // Paths
-      {"rectangle", [](TConstructor& c) { c.AppendRectangle(CommandConstructorRect(10, 20, 110, 70)); },
+      {"rectangle",
+       [](TConstructor& c) { c.AppendRectangle(CommandConstructorRect(10, 20, 110, 70)); },
        " 10 20 100 50 re"},
       {"polygon of one point",
        [](TConstructor& c) {
@@ -87,7 +88,8 @@ const std::vector<TCase>& Cases() {
        " 1 2 m 3 4 l 5 6 7 8 9 10 c h 0 0 m f"},
       {"fill and stroke", [](TConstructor& c) { c.FillAndStrokePath(true); }, " B"},
       {"fill and stroke even-odd", [](TConstructor& c) { c.FillAndStrokePath(false); }, " B*"},
-      {"clip rectangle", [](TConstructor& c) { c.IntersectClip(CommandConstructorRect(0, 0, 10, 10)); },
+      {"clip rectangle",
+       [](TConstructor& c) { c.IntersectClip(CommandConstructorRect(0, 0, 10, 10)); },
        " 0 0 10 10 re W n"},
       {"clip path even-odd", [](TConstructor& c) { c.IntersectClip(*SamplePath(true), false); },
        " 1 2 m 3 4 l 5 6 7 8 9 10 c h W* n"},
@@ -113,11 +115,14 @@ const std::vector<TCase>& Cases() {
          c.DrawPolygon({{1, 2}, {3, 4}});
        },
        " 1 2 m 3 4 l s"},
-      {"rectangle outline", [](TConstructor& c) { c.DrawRectangle(CommandConstructorRect(1, 2, 3, 5)); },
+      {"rectangle outline",
+       [](TConstructor& c) { c.DrawRectangle(CommandConstructorRect(1, 2, 3, 5)); },
        " 1 2 2 3 re S"},
-      {"filled rectangle", [](TConstructor& c) { c.FillRectangle(CommandConstructorRect(1, 2, 3, 5)); },
+      {"filled rectangle",
+       [](TConstructor& c) { c.FillRectangle(CommandConstructorRect(1, 2, 3, 5)); },
        " 1 2 2 3 re f"},
-      {"ellipse outline", [](TConstructor& c) { c.DrawEllipse(CommandConstructorRect(0, 0, 0, 0)); },
+      {"ellipse outline",
+       [](TConstructor& c) { c.DrawEllipse(CommandConstructorRect(0, 0, 0, 0)); },
        " 0 0 m 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c s"},
       {"filled ellipse", [](TConstructor& c) { c.FillEllipse(CommandConstructorRect(0, 0, 0, 0)); },
        " 0 0 m 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c 0 0 0 0 0 0 c h f"},
@@ -345,8 +350,12 @@ TEST(CommandConstructor, RefusesNumbersThatCannotBeWritten) {
       [&](TConstructor& c, TdxPDFXObject*) { c.SetLineWidth(nan); },
       [&](TConstructor& c, TdxPDFXObject*) { c.SetMiterLimit(inf); },
       [&](TConstructor& c, TdxPDFXObject*) { c.SetWordSpacing(-1e39); },
-      [&](TConstructor& c, TdxPDFXObject*) { c.FillRectangle(CommandConstructorRect(0, 0, fnan, 1)); },
-      [&](TConstructor& c, TdxPDFXObject*) { c.DrawEllipse(CommandConstructorRect(0, 0, 1, fnan)); },
+      [&](TConstructor& c, TdxPDFXObject*) {
+        c.FillRectangle(CommandConstructorRect(0, 0, fnan, 1));
+      },
+      [&](TConstructor& c, TdxPDFXObject*) {
+        c.DrawEllipse(CommandConstructorRect(0, 0, 1, fnan));
+      },
       [&](TConstructor& c, TdxPDFXObject*) {
         c.DrawLines({{0, 0}, {1, 1}, {fnan, 2}});
       },
@@ -356,7 +365,9 @@ TEST(CommandConstructor, RefusesNumbersThatCannotBeWritten) {
       [&](TConstructor& c, TdxPDFXObject*) {
         c.ModifyTransformationMatrix(TdxPDFTransformationMatrix::Create(inf, 0, 0, 1, 0, 0));
       },
-      [&](TConstructor& c, TdxPDFXObject* image) { c.DrawImage(image, CommandConstructorRect(0, 0, fnan, 1)); },
+      [&](TConstructor& c, TdxPDFXObject* image) {
+        c.DrawImage(image, CommandConstructorRect(0, 0, fnan, 1));
+      },
       [&](TConstructor& c, TdxPDFXObject* image) {
         c.DrawXObject(image, TdxPDFTransformationMatrix::Create(1, 0, 0, 1, nan, 0));
       },

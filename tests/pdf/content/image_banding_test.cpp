@@ -76,7 +76,8 @@ TBytes PageFile(const std::string& size, const std::string& content,
   builder.AddStream(4, "", content);
   const std::string image = "/Type /XObject /Subtype /Image /Filter /FlateDecode ";
   builder.AddStream(10, image + imageEntries, ImageBandingCompressed(samples));
-  if (!maskSamples.empty()) builder.AddStream(11, image + maskEntries, ImageBandingCompressed(maskSamples));
+  if (!maskSamples.empty())
+    builder.AddStream(11, image + maskEntries, ImageBandingCompressed(maskSamples));
   builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
   return builder.Bytes();
 }

@@ -7,10 +7,10 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/resources/color_space.h"
 #include "pdf/document/repository/document_repository.h"
-#include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/resources.h"
 #include "tests/pdf/content/content_test_support.h"
 

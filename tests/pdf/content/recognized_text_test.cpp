@@ -8,8 +8,8 @@
 
 #include "pdf/content/document_text_search.h"
 #include "pdf/content/recognized_content.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/text_encoding.h"
 #include "tests/support/pdf_file_builder.h"
@@ -84,21 +84,26 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
   };
   const TCase cases[] = {
       {"one string", RecognizedTextShow("10 100 Td (Hello World) Tj"), "", "Hello World \r\n"},
-      {"two strings a space apart", RecognizedTextShow("10 100 Td (Hello) Tj 26 0 Td (World) Tj"), "",
-       "Hello World \r\n"},
-      {"adjacent strings", RecognizedTextShow("10 100 Td (Hel) Tj 15.01 0 Td (lo) Tj"), "", "Hello \r\n"},
-      {"two lines", RecognizedTextShow("10 100 Td (Hello) Tj 0 -20 Td (World) Tj"), "", "Hello \r\nWorld \r\n"},
-      {"superscript", RecognizedTextShow("10 100 Td (mc) Tj /F1 6 Tf 13.4 4 Td (2) Tj"), "", "mc2 \r\n"},
-      {"fake bold", RecognizedTextShow("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "", "Bold text \r\n"},
+      {"two strings a space apart", RecognizedTextShow("10 100 Td (Hello) Tj 26 0 Td (World) Tj"),
+       "", "Hello World \r\n"},
+      {"adjacent strings", RecognizedTextShow("10 100 Td (Hel) Tj 15.01 0 Td (lo) Tj"), "",
+       "Hello \r\n"},
+      {"two lines", RecognizedTextShow("10 100 Td (Hello) Tj 0 -20 Td (World) Tj"), "",
+       "Hello \r\nWorld \r\n"},
+      {"superscript", RecognizedTextShow("10 100 Td (mc) Tj /F1 6 Tf 13.4 4 Td (2) Tj"), "",
+       "mc2 \r\n"},
+      {"fake bold", RecognizedTextShow("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "",
+       "Bold text \r\n"},
       {"invisible text", RecognizedTextShow("3 Tr 10 100 Td (Hidden) Tj"), "", "Hidden \r\n"},
       {"rotated text", RecognizedTextShow("0 1 -1 0 100 20 Tm (Up text) Tj"), "", "Up text \r\n"},
-      {"crop box", RecognizedTextShow("10 100 Td (In) Tj 140 0 Td (Out) Tj"), "/CropBox [0 0 100 200]",
-       "In \r\n"},
+      {"crop box", RecognizedTextShow("10 100 Td (In) Tj 140 0 Td (Out) Tj"),
+       "/CropBox [0 0 100 200]", "In \r\n"},
       {"right to left", "BT /F2 10 Tf 10 100 Td (BA) Tj ET", "", " \u05D0\u05D1\r\n"},
       {"ligature", "BT /F2 10 Tf 10 100 Td (C) Tj ET", "", "fi \r\n"},
       // A form feed would end the page in the tool's output.
       {"control characters", "BT /F2 10 Tf 10 100 Td (xDyEz) Tj ET", "", "x\uFFFDy z \r\n"},
-      {"hostile matrix", RecognizedTextShow("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
+      {"hostile matrix",
+       RecognizedTextShow("1e38 0 0 1e38 1e38 0 Tm (abc) Tj 1 0 0 1 10 100 Tm (ok) Tj"), "",
        "ok \r\n"},
       {"no text", "0 0 10 10 re f", "", ""},
       {"Type 3 names that number the codes", "BT /F3 10 Tf 10 100 Td (ABC) Tj ET", "", "ABC \r\n"},
@@ -108,10 +113,11 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "BT /F5 10 Tf 10 100 Td [(Two)-160(years)-160(after)-160(a)-160(hip)] TJ ET", "",
        "Two years after a hip \r\n"},
       {"kerned words and TJ word gaps",
-       RecognizedTextShow("10 100 Td [(T)-30(w)-20(o)-160(y)-45(e)-20(ars)-160(W)-60(a)-80(v)-50(e)] TJ"), "",
-       "Two years Wave \r\n"},
-      {"letters kerned apart", RecognizedTextShow("10 100 Td [(W)-90(A)-100(V)-90(E)-100(S)] TJ"), "",
-       "WAVES \r\n"},
+       RecognizedTextShow(
+           "10 100 Td [(T)-30(w)-20(o)-160(y)-45(e)-20(ars)-160(W)-60(a)-80(v)-50(e)] TJ"),
+       "", "Two years Wave \r\n"},
+      {"letters kerned apart", RecognizedTextShow("10 100 Td [(W)-90(A)-100(V)-90(E)-100(S)] TJ"),
+       "", "WAVES \r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -131,7 +137,8 @@ TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
   EXPECT_EQ(words[1]->Parts()[1]->WrapOffset(), 5);
   EXPECT_EQ(words[2]->Index(), 3);
 
-  TTextDocument three({RecognizedTextShow("10 100 Td (A super-) Tj 0 -12 Td (cali-) Tj 0 -12 Td (fragile) Tj")});
+  TTextDocument three(
+      {RecognizedTextShow("10 100 Td (A super-) Tj 0 -12 Td (cali-) Tj 0 -12 Td (fragile) Tj")});
   content = three.Content();
   ASSERT_EQ(content->TextLines.Lines.size(), 3u);
   EXPECT_TRUE(content->TextLines.Lines[1]->Words().empty());
@@ -208,7 +215,8 @@ TEST(DocumentTextSearch, FindsTextOfType3FontsNamingCodesByNumber) {
 }
 
 TEST(DocumentTextSearch, FindsForwardBackwardAndWraps) {
-  TTextDocument document({RecognizedTextShow("10 100 Td (xfoo barbaz) Tj"), RecognizedTextShow("10 100 Td (Hello there) Tj"),
+  TTextDocument document({RecognizedTextShow("10 100 Td (xfoo barbaz) Tj"),
+                          RecognizedTextShow("10 100 Td (Hello there) Tj"),
                           RecognizedTextShow("10 100 Td (no match) Tj")});
   TdxPDFDocumentSequentialTextSearch search;
   TdxPDFDocumentTextSearchOptions options;

@@ -11,17 +11,17 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/document_export.h"
 #include "pdf/content/polygon_clipper.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
 #include "pdf/document/document_state.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "tests/support/pdf_file_builder.h"
 
 namespace {
 
 constexpr double kOnePixelPerUnit = 0.75;
-constexpr TdxAlphaColor kRenderingWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRenderingRed = 0xFFFF0000,
-                        kRenderingGreen = 0xFF00FF00;
+constexpr TdxAlphaColor kRenderingWhite = 0xFFFFFFFF, kBlack = 0xFF000000,
+                        kRenderingRed = 0xFFFF0000, kRenderingGreen = 0xFF00FF00;
 
 // A one-page document (or more: one content per page) with the page entries.
 std::unique_ptr<TdxPDFDocument> MakeDocument(const std::vector<std::string>& contents,
@@ -80,7 +80,10 @@ struct TPageCase {
 
 const std::vector<TPageCase>& PageCases() {
   static const std::vector<TPageCase> cases = {
-      {"EmptyPageIsWhite", "", "/MediaBox [0 0 100 100]", {{0, 0, kRenderingWhite}, {99, 99, kRenderingWhite}}},
+      {"EmptyPageIsWhite",
+       "",
+       "/MediaBox [0 0 100 100]",
+       {{0, 0, kRenderingWhite}, {99, 99, kRenderingWhite}}},
       {"FillIsInPageSpaceWithYUp",
        "1 0 0 rg 10 10 20 20 re f",
        "/MediaBox [0 0 100 100]",
@@ -93,7 +96,10 @@ const std::vector<TPageCase>& PageCases() {
       {"ClipByWLimitsTheFillAndQRemovesIt",
        "q 0 0 50 100 re W n 1 0 0 rg 0 0 100 50 re f Q 0 1 0 rg 0 60 100 40 re f",
        "/MediaBox [0 0 100 100]",
-       {{25, 75, kRenderingRed}, {75, 75, kRenderingWhite}, {75, 20, kRenderingGreen}, {25, 20, kRenderingGreen}}},
+       {{25, 75, kRenderingRed},
+        {75, 75, kRenderingWhite},
+        {75, 20, kRenderingGreen},
+        {25, 20, kRenderingGreen}}},
       {"EvenOddClipLeavesAHole",
        "0 0 m 100 0 l 100 100 l 0 100 l h 40 40 m 60 40 l 60 60 l 40 60 l h W* n 0 0 100 100 re f",
        "/MediaBox [0 0 100 100]",

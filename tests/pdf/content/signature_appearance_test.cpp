@@ -36,9 +36,9 @@ TEST(SignatureAppearance, ImageRectangleByFitMode) {
       {ifmNormal, {0, 10}, {1, 1, 1, 1}},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(
-        SignatureAppearanceBox(TdxPDFImageSignatureAppearanceBuilder::CalculateImageRect(content, c.Image, c.Mode)),
-        c.Expected)
+    EXPECT_EQ(SignatureAppearanceBox(TdxPDFImageSignatureAppearanceBuilder::CalculateImageRect(
+                  content, c.Image, c.Mode)),
+              c.Expected)
         << c.Mode;
 }
 

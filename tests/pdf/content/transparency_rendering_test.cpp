@@ -278,7 +278,8 @@ TEST(TransparencyRendering, ProbesMatchComputedValuesAndAPeer) {
     TBytes file = FixtureFile(c.Content);
     auto bitmap = Render(file);
     ASSERT_TRUE(bitmap) << c.Name;
-    std::vector<uint8_t> peers[] = {TransparencyRenderingPeerImage("mutool", file), TransparencyRenderingPeerImage("pdftoppm", file)};
+    std::vector<uint8_t> peers[] = {TransparencyRenderingPeerImage("mutool", file),
+                                    TransparencyRenderingPeerImage("pdftoppm", file)};
     for (const TTransparencyRenderingProbe& p : c.Probes) {
       TdxAlphaColor pixel = bitmap->GetPixel(p.X, p.Y);
       int ours[3] = {dxGetRed(pixel), dxGetGreen(pixel), dxGetBlue(pixel)};

@@ -10,8 +10,8 @@
 
 #include "pdf/content/document_export.h"
 #include "pdf/content/rendering_interpreter.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gp_vector_canvas.h"
 #include "tests/support/corpus.h"

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr TdxAlphaColor kXobjectRenderingWhite = 0xFFFFFFFF, kXobjectRenderingRed = 0xFFFF0000, kXobjectRenderingGreen = 0xFF00FF00,
-                        kXobjectRenderingBlue = 0xFF0000FF;
+constexpr TdxAlphaColor kXobjectRenderingWhite = 0xFFFFFFFF, kXobjectRenderingRed = 0xFFFF0000,
+                        kXobjectRenderingGreen = 0xFF00FF00, kXobjectRenderingBlue = 0xFF0000FF;
 
 struct TXobjectRenderingObject {
   int Number;
@@ -24,8 +24,9 @@ struct TXobjectRenderingObject {
 };
 
 // A 100 × 100 page with the content, the resources and the other objects (numbered from 10).
-std::unique_ptr<TdxGPBitmap> XobjectRenderingRender(const std::string& content, const std::string& resources,
-                                    const std::vector<TXobjectRenderingObject>& objects) {
+std::unique_ptr<TdxGPBitmap> XobjectRenderingRender(
+    const std::string& content, const std::string& resources,
+    const std::vector<TXobjectRenderingObject>& objects) {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -109,17 +110,20 @@ TEST(XObjectRendering, ColourModelsAndMasks) {
       {"image mask in the fill colour",
        "0 0 1 rg " + cm + "/Im Do Q",
        {10, "/Subtype /Image /Width 2 /Height 2 /ImageMask true", std::string("\x40\x80", 2)},
-       {kXobjectRenderingBlue, kXobjectRenderingWhite, kXobjectRenderingWhite, kXobjectRenderingBlue}},
+       {kXobjectRenderingBlue, kXobjectRenderingWhite, kXobjectRenderingWhite,
+        kXobjectRenderingBlue}},
       {"inverted image mask",
        "0 1 0 rg " + cm + "/Im Do Q",
        {10, "/Subtype /Image /Width 2 /Height 2 /ImageMask true /Decode [1 0]",
         std::string("\x40\x80", 2)},
-       {kXobjectRenderingWhite, kXobjectRenderingGreen, kXobjectRenderingGreen, kXobjectRenderingWhite}},
+       {kXobjectRenderingWhite, kXobjectRenderingGreen, kXobjectRenderingGreen,
+        kXobjectRenderingWhite}},
       {"inline image",
        cm + "BI /W 2 /H 2 /BPC 8 /CS /RGB ID " +
            std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12) + " EI Q",
        {11, "", "", true},
-       {kXobjectRenderingRed, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingWhite}},
+       {kXobjectRenderingRed, kXobjectRenderingGreen, kXobjectRenderingBlue,
+        kXobjectRenderingWhite}},
       // Half a black image over white is the middle gray.
       {"constant alpha",
        "/G gs " + cm + "/Im Do Q",
@@ -155,19 +159,22 @@ TEST(XObjectRendering, ExplicitMasks) {
       {"image mask",
        "/Subtype /Image /Width 2 /Height 2 /ImageMask true",
        "\x40\x80",
-       {kXobjectRenderingRed, kXobjectRenderingWhite, kXobjectRenderingWhite, kXobjectRenderingWhite}},
+       {kXobjectRenderingRed, kXobjectRenderingWhite, kXobjectRenderingWhite,
+        kXobjectRenderingWhite}},
       {"1-bit gray image",
        gray + "/Width 2 /Height 2",
        "\x40\x80",
-       {kXobjectRenderingWhite, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingWhite}},
+       {kXobjectRenderingWhite, kXobjectRenderingGreen, kXobjectRenderingBlue,
+        kXobjectRenderingWhite}},
       {"1-bit gray image decoded inverted",
        gray + "/Width 2 /Height 2 /Decode [1 0]",
        "\x40\x80",
-       {kXobjectRenderingRed, kXobjectRenderingWhite, kXobjectRenderingWhite, kXobjectRenderingWhite}},
+       {kXobjectRenderingRed, kXobjectRenderingWhite, kXobjectRenderingWhite,
+        kXobjectRenderingWhite}},
   };
   for (const TCase& c : cases) {
     auto bitmap = XobjectRenderingRender("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
-                         {{10, rgb, kQuadrants.Data}, {11, c.Mask, c.Samples}});
+                                         {{10, rgb, kQuadrants.Data}, {11, c.Mask, c.Samples}});
     ASSERT_TRUE(bitmap) << c.Name;
     for (int i = 0; i < 4; ++i)
       EXPECT_TRUE(XobjectRenderingNear(ImagePixel(*bitmap, m, i % 2, i / 2), c.Expected[i], 10))
@@ -183,12 +190,13 @@ TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
       "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
       "/ColorSpace /DeviceRGB ";
   const TXobjectRenderingObject softMask{11,
-                         "/Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
-                         "/ColorSpace /DeviceGray",
-                         std::string(256, '\xFF')};
+                                         "/Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
+                                         "/ColorSpace /DeviceGray",
+                                         std::string(256, '\xFF')};
   const TXobjectRenderingObject stencil{11, "/Subtype /Image /Width 16 /Height 16 /ImageMask true",
-                        std::string(32, '\0')};
-  const TdxAlphaColor quadrants[4] = {kXobjectRenderingRed, kXobjectRenderingGreen, kXobjectRenderingBlue, kXobjectRenderingWhite};
+                                        std::string(32, '\0')};
+  const TdxAlphaColor quadrants[4] = {kXobjectRenderingRed, kXobjectRenderingGreen,
+                                      kXobjectRenderingBlue, kXobjectRenderingWhite};
   struct TCase {
     const char* Name;
     std::string Entries;
@@ -197,7 +205,7 @@ TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
                {"stencil mask", rgb + "/Mask 11 0 R", stencil}};
   for (const TCase& c : cases) {
     auto bitmap = XobjectRenderingRender("q 80 0 0 80 10 10 cm /Im Do Q", kImageResources,
-                         {{10, c.Entries, kQuadrants.Data}, c.Mask});
+                                         {{10, c.Entries, kQuadrants.Data}, c.Mask});
     ASSERT_TRUE(bitmap) << c.Name;
     // Device pixels near the middle of the image and near its corners.
     for (double u : {0.08, 0.42, 0.58, 0.92})
@@ -213,9 +221,9 @@ TEST(XObjectRendering, ImagesEnlargedToAFinerMaskStaySharp) {
 // Two opaque images that meet inside a pixel leave no lighter seam there.
 TEST(XObjectRendering, AbuttingImagesShowNoSeam) {
   const TXobjectRenderingObject black{10,
-                      "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
-                      "/ColorSpace /DeviceGray",
-                      std::string(4, '\0')};
+                                      "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+                                      "/ColorSpace /DeviceGray",
+                                      std::string(4, '\0')};
   for (const char* content : {"q 20.5 0 0 80 10 10 cm /Im Do Q q 19.5 0 0 80 30.5 10 cm /Im Do Q",
                               "q 80 0 0 20.3 10 10 cm /Im Do Q q 80 0 0 20 10 30.3 cm /Im Do Q"}) {
     auto bitmap = XobjectRenderingRender(content, kImageResources, {black});
@@ -227,10 +235,10 @@ TEST(XObjectRendering, AbuttingImagesShowNoSeam) {
 
 TEST(XObjectRendering, FormsDrawThroughTheirMatrixAndBoundingBox) {
   // The form fills far beyond its box; only the box, moved by the matrix, shows.
-  auto bitmap =
-      XobjectRenderingRender("/F Do", "<< /XObject << /F 10 0 R >> >>",
-             {{10, "/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Matrix [1 0 0 1 20 30]",
-               "0 0 1 rg -100 -100 300 300 re f"}});
+  auto bitmap = XobjectRenderingRender(
+      "/F Do", "<< /XObject << /F 10 0 R >> >>",
+      {{10, "/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Matrix [1 0 0 1 20 30]",
+        "0 0 1 rg -100 -100 300 300 re f"}});
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->GetPixel(40, 50), kXobjectRenderingBlue);  // PDF (40, 50)
   EXPECT_EQ(bitmap->GetPixel(22, 68), kXobjectRenderingBlue);
@@ -270,7 +278,7 @@ TEST(XObjectRendering, HostileFormsEnd) {
   for (const TCase& c : cases) {
     std::string first = c.Objects.front().Number == 10 ? "10" : "20";
     auto bitmap = XobjectRenderingRender("1 0 0 rg 50 50 50 50 re f /F Do",
-                         "<< /XObject << /F " + first + " 0 R >> >>", c.Objects);
+                                         "<< /XObject << /F " + first + " 0 R >> >>", c.Objects);
     ASSERT_TRUE(bitmap) << c.Name;
     EXPECT_EQ(bitmap->GetPixel(75, 25), kXobjectRenderingRed) << c.Name;
     EXPECT_EQ(bitmap->GetPixel(5, 95), kXobjectRenderingBlue) << c.Name;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "tests/support/corpus.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/pdf/document/document_test_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/document_information.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
+#include "tests/pdf/document/document_test_support.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -186,7 +186,8 @@ TEST(Document, ALostTrailerLeavesTheCatalogToTheRecoveryPass) {
   const std::string tail = "\nstartxref\n" + std::to_string(file.find("xref")) + "\n%%EOF\n";
   // An older catalog of another number, with no pages: the last one counts.
   const std::string twoCatalogs =
-      file.substr(0, file.find("1 0 obj")) + "9 0 obj\n<< /Type /Catalog /Pages 8 0 R >>\nendobj\n" +
+      file.substr(0, file.find("1 0 obj")) +
+      "9 0 obj\n<< /Type /Catalog /Pages 8 0 R >>\nendobj\n" +
       file.substr(file.find("1 0 obj"), file.find("trailer") - file.find("1 0 obj"));
   struct TCase {
     const char* Name;
@@ -200,7 +201,8 @@ TEST(Document, ALostTrailerLeavesTheCatalogToTheRecoveryPass) {
        body + "trailer\n" + std::string(4000, '<') + std::string(4000, '>') + tail},
       {"no /Root", body + "trailer\n<< /Size 5 /Info 4 0 R >>" + tail},
       {"a /Root of no object", body + "trailer\n<< /Size 5 /Root 1 0 >>" + tail},
-      {"two catalogs", twoCatalogs + "trailer\n<< /Size 5 /Root 1 0 R /ID [<01\xa4> <01>] >>" + tail},
+      {"two catalogs",
+       twoCatalogs + "trailer\n<< /Size 5 /Root 1 0 R /ID [<01\xa4> <01>] >>" + tail},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -215,8 +217,8 @@ TEST(Document, ALostTrailerLeavesTheCatalogToTheRecoveryPass) {
     text.replace(text.find(from), from.size(), to);
     return text + "trailer\n<< /ID [<0\xa4> <0>] >>" + tail;
   };
-  for (const std::string& text :
-       {replaced("/Type /Catalog", "/Type /Katalog"), replaced("/Catalog /Pages 2 0 R", "/Catalog")}) {
+  for (const std::string& text : {replaced("/Type /Catalog", "/Type /Katalog"),
+                                  replaced("/Catalog /Pages 2 0 R", "/Catalog")}) {
     TdxPDFDocument document;
     try {
       document.LoadFromBytes(ToBytes(text), "name.pdf");
@@ -236,15 +238,15 @@ TEST(Document, BadOptionalMembersAreLeftOut) {
   const std::string pages = "/Pages 2 0 R";
   auto file = [&](const std::string& catalog, const std::map<int, std::string>& more = {},
                   const std::string& trailer = "") {
-    std::map<int, std::string> objects = {
-        {1, "<< /Type /Catalog " + catalog + " >>"},
-        {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-        {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"}};
+    std::map<int, std::string> objects = {{1, "<< /Type /Catalog " + catalog + " >>"},
+                                          {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                                          {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"}};
     objects.insert(more.begin(), more.end());
     return MakeFile(objects, trailer);
   };
   const TCase cases[] = {
-      {"open action that does not parse", file(pages + " /OpenAction 5 0 R", {{5, "<< /S /GoTo /D [ >>"}})},
+      {"open action that does not parse",
+       file(pages + " /OpenAction 5 0 R", {{5, "<< /S /GoTo /D [ >>"}})},
       {"open action of another kind", file(pages + " /OpenAction 42")},
       {"XMP that does not parse",
        file(pages + " /Metadata 5 0 R", {{5, "stream:<x:xmpmeta><unclosed></x:xmpmeta"}})},
@@ -253,7 +255,8 @@ TEST(Document, BadOptionalMembersAreLeftOut) {
       {"form that does not parse", file(pages + " /AcroForm 5 0 R", {{5, "<< /Fields [ 1 2 >>"}})},
       {"/ID of one item", file(pages, {}, "/ID [<0102>]")},
       {"/ID that is no array", file(pages, {}, "/ID (one)")},
-      {"/Info that does not parse", file(pages, {{5, "<< /Title (x) /Author [ >>"}}, "/Info 5 0 R")},
+      {"/Info that does not parse",
+       file(pages, {{5, "<< /Title (x) /Author [ >>"}}, "/Info 5 0 R")},
       {"/Info that is no dictionary", file(pages, {{5, "[1 2]"}}, "/Info 5 0 R")},
   };
   for (const TCase& c : cases) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/model/catalog.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "tests/support/pdf_file_builder.h"
 

@@ -2,12 +2,12 @@
 // and its ToUnicode map, widths, and the styles the system must simulate.
 #include <gtest/gtest.h>
 
-#include "pdf/fonts/text_state.h"
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/fonts/editable_font_data.h"
 #include "pdf/fonts/editable_font_data_cache.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_substitution_helper.h"
+#include "pdf/fonts/text_state.h"
 #include "pdf/fonts/type0_font.h"
 #include "platform/ft_face.h"
 #include "platform/installed_font_file.h"

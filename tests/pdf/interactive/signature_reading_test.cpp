@@ -12,7 +12,7 @@ namespace {
 // A one-page document whose form holds the fields given (objects from 10 on,
 // listed in /Fields), with the extra objects given.
 TBytes SignatureReadingFormDocument(const std::string& fields,
-                    const std::vector<std::pair<int, std::string>>& objects) {
+                                    const std::vector<std::pair<int, std::string>>& objects) {
   TPdfFileBuilder builder;
   builder.AddObject(1,
                     "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>");

@@ -9,10 +9,10 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/colorspaces/cie_based_color_spaces.h"
 #include "pdf/document/resources/colorspaces/icc_based_color_space.h"
 #include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 

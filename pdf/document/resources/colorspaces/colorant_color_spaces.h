@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/color_space.h"
+#include "pdf/document/resources/functions/pdf_function.h"
 
 // Separation and DeviceN: colorants mapped by a tint transform into an
 // alternate space.

@@ -8,8 +8,8 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/device_color_spaces.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/device_color_spaces.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 

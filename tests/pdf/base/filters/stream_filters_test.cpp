@@ -26,7 +26,8 @@ RefPtr<TdxPDFDictionary> PredictorParameters(int predictor, int columns) {
   return parameters;
 }
 
-TBytes DecodeWith(const char* filterName, const TBytes& data, TdxPDFDictionary* parameters = nullptr) {
+TBytes DecodeWith(const char* filterName, const TBytes& data,
+                  TdxPDFDictionary* parameters = nullptr) {
   return TdxPDFStreamFilterFactory::Create(filterName, parameters)->Decode(data);
 }
 

@@ -8,10 +8,10 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/functions/calculator_function.h"
 #include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/functions/sampled_function.h"
-#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "tests/pdf/content/content_test_support.h"
@@ -65,50 +65,50 @@ std::vector<TFunctionCase> FunctionCases() {
        {3, 4}},
       {"sampled two samples",
        FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
-              "/BitsPerSample 8",
-              twoSamples),
+                      "/BitsPerSample 8",
+                      twoSamples),
        {0.5},
        {127.5 / 255}},
       {"sampled top corner",
        FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
-              "/BitsPerSample 8",
-              twoSamples),
+                      "/BitsPerSample 8",
+                      twoSamples),
        {1},
        {1}},
       {"sampled 4-bit",
        FunctionStream("/FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] "
-              "/BitsPerSample 4",
-              std::string("\x0F\x50", 2)),
+                      "/BitsPerSample 4",
+                      std::string("\x0F\x50", 2)),
        {2},
        {5.0 / 15}},
       {"sampled 4-bit low half",
        FunctionStream("/FunctionType 0 /Domain [0 2] /Range [0 1] /Size [3] "
-              "/BitsPerSample 4",
-              std::string("\x0F\x50", 2)),
+                      "/BitsPerSample 4",
+                      std::string("\x0F\x50", 2)),
        {1},
        {1}},
       {"sampled 12-bit",
        FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
-              "/BitsPerSample 12",
-              std::string("\x00\x0F\xFF", 3)),
+                      "/BitsPerSample 12",
+                      std::string("\x00\x0F\xFF", 3)),
        {1},
        {1}},
       {"sampled 16-bit decode",
        FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 10] /Size [2] "
-              "/BitsPerSample 16 /Decode [0 10]",
-              std::string("\x00\x00\xFF\xFF", 4)),
+                      "/BitsPerSample 16 /Decode [0 10]",
+                      std::string("\x00\x00\xFF\xFF", 4)),
        {0.5},
        {5}},
       {"sampled 2-D bilinear",
        FunctionStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] "
-              "/Size [2 2] /BitsPerSample 8",
-              std::string("\x00\xFF\xFF\xFF", 4)),
+                      "/Size [2 2] /BitsPerSample 8",
+                      std::string("\x00\xFF\xFF\xFF", 4)),
        {0.5, 0.5},
        {0.75}},
       {"sampled encode",
        FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] "
-              "/BitsPerSample 8 /Encode [1 0]",
-              twoSamples),
+                      "/BitsPerSample 8 /Encode [1 0]",
+                      twoSamples),
        {0},
        {1}},
       {"stitching first piece",
@@ -125,7 +125,7 @@ std::vector<TFunctionCase> FunctionCases() {
        {1}},
       {"calculator",
        FunctionStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1]",
-              "{2 copy add 2 div 3 1 roll mul exch}"),
+                      "{2 copy add 2 div 3 1 roll mul exch}"),
        {0.5, 0.25},
        {0.125, 0.375}},
       {"calculator leaving too few values",
@@ -134,7 +134,7 @@ std::vector<TFunctionCase> FunctionCases() {
        {0, 0.5}},
       {"calculator added operators",
        FunctionStream("/FunctionType 4 /Domain [0 1] /Range [-10 10 -10 10 -10 10]",
-              "{dup neg exch dup 10 mul cvi 3 mod exch 0.5 ge {1} {0} ifelse}"),
+                      "{dup neg exch dup 10 mul cvi 3 mod exch 0.5 ge {1} {0} ifelse}"),
        {0.7},
        {-0.7, 1, 1}},
       {"calculator sin stays as the Part leaves it",
@@ -155,7 +155,7 @@ std::vector<TFunctionCase> FunctionCases() {
        {0}},
       {"gray to CMYK",
        FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
-              "{dup 0 mul exch dup 0 mul exch dup 0 mul exch 1 mul }"),
+                      "{dup 0 mul exch dup 0 mul exch dup 0 mul exch 1 mul }"),
        {0.3},
        {0, 0, 0, 0.3}},
       {"identity", "/Identity", {0.3, 7}, {0.3, 7}},
@@ -213,12 +213,13 @@ TEST_F(FunctionTest, ReadingAbortsOnMalformedFunctions) {
       "<< /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1] /N 1 >>",
       // Sizes below 1, too many inputs, too many samples.
       FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8", "ab"),
-      FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 "
-             "2] /BitsPerSample 8",
-             "ab"),
+      FunctionStream(
+          "/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 "
+          "2] /BitsPerSample 8",
+          "ab"),
       FunctionStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [4294967296 4294967296] "
-             "/BitsPerSample 8",
-             "ab"),
+                     "/BitsPerSample 8",
+                     "ab"),
   };
   for (const std::string& text : aborting) EXPECT_THROW(Read(text), EdxPDFAbortException) << text;
   EXPECT_EQ(Read("<< /FunctionType 1 /Domain [0 1] >>"), nullptr);
@@ -232,8 +233,8 @@ TEST_F(FunctionTest, ReadingAbortsOnMalformedFunctions) {
 }
 
 TEST_F(FunctionTest, ShortSampleDataLeavesNoSamples) {
-  RefPtr<TdxPDFCustomFunction> function =
-      Read(FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [4] /BitsPerSample 8", "ab"));
+  RefPtr<TdxPDFCustomFunction> function = Read(FunctionStream(
+      "/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [4] /BitsPerSample 8", "ab"));
   auto* sampled = dynamic_cast<TdxPDFSampledFunction*>(function.get());
   ASSERT_NE(sampled, nullptr);
   EXPECT_TRUE(sampled->Samples().empty());
@@ -275,11 +276,11 @@ TEST_F(FunctionTest, SelfNestedStitchingEnds) {
 TEST_F(FunctionTest, TwoThreadsEvaluateOneFunctionAtOnce) {
   RefPtr<TdxPDFCustomFunction> calculator =
       Read(FunctionStream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1]",
-                  "{dup dup mul exch 0.5 ge {1} {0} ifelse}"));
+                          "{dup dup mul exch 0.5 ge {1} {0} ifelse}"));
   std::string samples;
   for (int i = 0; i < 256; ++i) samples += static_cast<char>(i);
-  RefPtr<TdxPDFCustomFunction> sampled = Read(
-      FunctionStream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [256] /BitsPerSample 8", samples));
+  RefPtr<TdxPDFCustomFunction> sampled = Read(FunctionStream(
+      "/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [256] /BitsPerSample 8", samples));
   ASSERT_NE(calculator, nullptr);
   ASSERT_NE(sampled, nullptr);
   auto work = [&](int seed, int& failures) {

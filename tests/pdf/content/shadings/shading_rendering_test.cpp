@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr TdxAlphaColor kShadingRenderingWhite = 0xFFFFFFFF, kShadingRenderingRed = 0xFFFF0000, kShadingRenderingGreen = 0xFF00FF00,
-                        kBlue = 0xFF0000FF;
+constexpr TdxAlphaColor kShadingRenderingWhite = 0xFFFFFFFF, kShadingRenderingRed = 0xFFFF0000,
+                        kShadingRenderingGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 // Objects numbered from 10: (number, text); a text with "stream" after the
 // dictionary is given as dictionary entries and data separately.
@@ -126,7 +126,8 @@ TEST(ShadingRendering, AxialShadingsFollowTheirFunctionAndExtend) {
           EXPECT_TRUE(Near(actual, expected))
               << name << " x " << x << std::hex << " got " << actual << " want " << expected;
           TdxAlphaColor top = ShadingRenderingAt(*bitmap, x, 80);
-          EXPECT_TRUE(Near(top, box ? kShadingRenderingWhite : expected)) << name << " x " << x << " top";
+          EXPECT_TRUE(Near(top, box ? kShadingRenderingWhite : expected))
+              << name << " x " << x << " top";
         }
       }
 }
@@ -185,7 +186,8 @@ TEST(ShadingRendering, RadialShadingsTakeTheLargestCircleThroughEachPoint) {
     double s = left <= 1 ? left : right;
     EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), RedToBlue(s))) << x;
   }
-  EXPECT_EQ(ShadingRenderingAt(*bitmap, 10, 50), kShadingRenderingWhite);  // behind the start point, no extension
+  EXPECT_EQ(ShadingRenderingAt(*bitmap, 10, 50),
+            kShadingRenderingWhite);  // behind the start point, no extension
 }
 
 TEST(ShadingRendering, DegenerateGeometryPaintsNothing) {
@@ -200,7 +202,9 @@ TEST(ShadingRendering, DegenerateGeometryPaintsNothing) {
   for (const char* shading : shadings) {
     auto bitmap = Paint(kPaintings[0], std::string(shading) + kRedToBlue + " >>");
     ASSERT_TRUE(bitmap) << shading;
-    for (int x : {10, 50, 90}) EXPECT_EQ(ShadingRenderingAt(*bitmap, x, 50), kShadingRenderingWhite) << shading << " x " << x;
+    for (int x : {10, 50, 90})
+      EXPECT_EQ(ShadingRenderingAt(*bitmap, x, 50), kShadingRenderingWhite)
+          << shading << " x " << x;
   }
 }
 
@@ -229,7 +233,8 @@ TEST(ShadingRendering, ShadingPatternsAreAnchoredToThePatternSpace) {
       "0.5 0 0 0.5 0 0 cm /Pattern cs /P scn 0 0 200 200 re f", "<< /Pattern << /P 11 0 R >> >>",
       {{10, shading}, {11, "<< /PatternType 2 /Shading 10 0 R /Matrix [1 0 0 1 10 0] >>"}});
   ASSERT_TRUE(bitmap);
-  for (int x : {30, 50, 70}) EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), RedToBlue((x + 0.5 - 20) / 60)));
+  for (int x : {30, 50, 70})
+    EXPECT_TRUE(Near(ShadingRenderingAt(*bitmap, x, 50), RedToBlue((x + 0.5 - 20) / 60)));
 }
 
 TEST(ShadingRendering, MalformedShadingsAreRefused) {
@@ -273,36 +278,53 @@ TEST(PatternRendering, TilingPatternsRepeatTheirCell) {
        "/PaintType 1 /BBox [0 0 10 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 10 10 re f",
        "/Pattern cs /P scn 0 0 100 100 re f",
-       {{{5, 5}, kShadingRenderingRed}, {{15, 5}, kShadingRenderingWhite}, {{25, 25}, kShadingRenderingRed}, {{45, 65}, kShadingRenderingRed}, {{45, 75}, kShadingRenderingWhite}}},
+       {{{5, 5}, kShadingRenderingRed},
+        {{15, 5}, kShadingRenderingWhite},
+        {{25, 25}, kShadingRenderingRed},
+        {{45, 65}, kShadingRenderingRed},
+        {{45, 75}, kShadingRenderingWhite}}},
       {"uncoloured in the colour given with scn",
        "/PaintType 2 /BBox [0 0 10 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 10 10 re f",
        "/CS0 cs 0 1 0 /P scn 0 0 100 100 re f",
-       {{{5, 5}, kShadingRenderingGreen}, {{15, 5}, kShadingRenderingWhite}, {{65, 85}, kShadingRenderingGreen}}},
+       {{{5, 5}, kShadingRenderingGreen},
+        {{15, 5}, kShadingRenderingWhite},
+        {{65, 85}, kShadingRenderingGreen}}},
       // The cell reaches 10 units past its step: its right part shows at the
       // left of the next cell.
       {"overlapping cells",
        "/PaintType 1 /BBox [0 0 30 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 5 10 re f 0 0 1 rg 25 0 5 10 re f",
        "/Pattern cs /P scn 0 0 100 100 re f",
-       {{{2, 5}, kShadingRenderingRed}, {{7, 5}, kBlue}, {{15, 5}, kShadingRenderingWhite}, {{47, 45}, kBlue}, {{42, 45}, kShadingRenderingRed}}},
+       {{{2, 5}, kShadingRenderingRed},
+        {{7, 5}, kBlue},
+        {{15, 5}, kShadingRenderingWhite},
+        {{47, 45}, kBlue},
+        {{42, 45}, kShadingRenderingRed}}},
       // Turned a quarter: pattern (x, y) is page (-y, x).
       {"rotated matrix",
        "/PaintType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0 1 -1 0 0 0]",
        "1 0 0 rg 0 0 5 10 re f",
        "/Pattern cs /P scn 0 0 100 100 re f",
-       {{{15, 2}, kShadingRenderingRed}, {{5, 2}, kShadingRenderingWhite}, {{15, 8}, kShadingRenderingWhite}, {{55, 42}, kShadingRenderingRed}}},
+       {{{15, 2}, kShadingRenderingRed},
+        {{5, 2}, kShadingRenderingWhite},
+        {{15, 8}, kShadingRenderingWhite},
+        {{55, 42}, kShadingRenderingRed}}},
       {"stroke with a pattern",
        "/PaintType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
        "1 0 0 rg 0 0 10 10 re f",
        "/Pattern CS /P SCN 10 w 0 50 m 100 50 l S",
-       {{{50, 50}, kShadingRenderingRed}, {{50, 20}, kShadingRenderingWhite}, {{50, 80}, kShadingRenderingWhite}}},
+       {{{50, 50}, kShadingRenderingRed},
+        {{50, 20}, kShadingRenderingWhite},
+        {{50, 80}, kShadingRenderingWhite}}},
       // The pattern space is the page's default space, whatever the matrix at the fill.
       {"anchored to the page",
        "/PaintType 1 /BBox [0 0 10 10] /XStep 20 /YStep 20",
        "1 0 0 rg 0 0 10 10 re f",
        "2 0 0 2 3 3 cm /Pattern cs /P scn 0 0 50 50 re f",
-       {{{5, 5}, kShadingRenderingRed}, {{15, 5}, kShadingRenderingWhite}, {{25, 25}, kShadingRenderingRed}}},
+       {{{5, 5}, kShadingRenderingRed},
+        {{15, 5}, kShadingRenderingWhite},
+        {{25, 25}, kShadingRenderingRed}}},
   };
   for (const TCase& c : cases) {
     auto bitmap =

@@ -59,7 +59,8 @@ TEST(AppearanceForms, StatesGiveTheirFormsByName) {
 }
 
 TEST(AppearanceForms, AddingExtractingAndDeletingHoldAndLetGo) {
-  TAppearanceFormsAnnotated annotated = AppearanceFormsRead("<< /N << /Yes 21 0 R /Off 22 0 R >> >>");
+  TAppearanceFormsAnnotated annotated =
+      AppearanceFormsRead("<< /N << /Yes 21 0 R /Off 22 0 R >> >>");
   TdxPDFStringFormDictionary forms = annotated.Annotation->GetAppearanceForms(asNormal);
   RefPtr<TdxPDFXForm> yes(forms.Find("Yes"));
   ASSERT_TRUE(yes);

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "tests/pdf/document/document_test_support.h"
-#include "tests/pdf/document/model/model_test_support.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "platform/stream.h"
+#include "tests/pdf/document/document_test_support.h"
+#include "tests/pdf/document/model/model_test_support.h"
 #include "tests/support/time_zone_scope.h"
 
 namespace {
@@ -30,17 +30,18 @@ const char* const kPacket =
     "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 
 TEST(Catalog, MembersAreReadAndWrittenBack) {
-  auto document = LoadDocument(MakeFile(
-      {{1, "<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Names << /Dests 6 0 R >> "
-           "/OpenAction [3 0 R /Fit] /AcroForm << /Fields [7 0 R] >> /Metadata 8 0 R "
-           "/PageMode /UseOutlines /StructTreeRoot 9 0 R >>"},
-       {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-       {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"},
-       {5, "<< /Type /Outlines /Count 0 >>"},
-       {6, "<< /Names [] >>"},
-       {7, "<< /FT /Tx /T (field) >>"},
-       {8, std::string("stream:") + kPacket},
-       {9, "<< /Type /StructTreeRoot >>"}}));
+  auto document = LoadDocument(
+      MakeFile({{1,
+                 "<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Names << /Dests 6 0 R >> "
+                 "/OpenAction [3 0 R /Fit] /AcroForm << /Fields [7 0 R] >> /Metadata 8 0 R "
+                 "/PageMode /UseOutlines /StructTreeRoot 9 0 R >>"},
+                {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"},
+                {5, "<< /Type /Outlines /Count 0 >>"},
+                {6, "<< /Names [] >>"},
+                {7, "<< /FT /Tx /T (field) >>"},
+                {8, std::string("stream:") + kPacket},
+                {9, "<< /Type /StructTreeRoot >>"}}));
   TdxPDFCatalog* catalog = document->Catalog();
   EXPECT_EQ(catalog->Metadata()->Data().GetValue("dc:title"), "Packet title");
   EXPECT_TRUE(catalog->HasFields());
@@ -53,9 +54,10 @@ TEST(Catalog, MembersAreReadAndWrittenBack) {
   RefPtr<TdxPDFBase> written = catalog->CreateWriterObject(helper);
   // The modelled members are written from the model; the others (page mode,
   // structure tree) as they were read, so that a save does not lose them.
-  EXPECT_EQ(Syntax(written.get()),
-            "<</Type /Catalog /Pages 1 0 R /Outlines 2 0 R /Metadata 3 0 R /Names <</Dests 6 0 R>>  "
-            "/OpenAction [3 0 R /Fit] /AcroForm 4 0 R /PageMode /UseOutlines /StructTreeRoot 9 0 R>> ");
+  EXPECT_EQ(
+      Syntax(written.get()),
+      "<</Type /Catalog /Pages 1 0 R /Outlines 2 0 R /Metadata 3 0 R /Names <</Dests 6 0 R>>  "
+      "/OpenAction [3 0 R /Fit] /AcroForm 4 0 R /PageMode /UseOutlines /StructTreeRoot 9 0 R>> ");
 
   // Deleting the open destination's page makes it point to no page.
   document->Pages().Delete(0);
@@ -104,14 +106,15 @@ TEST(Catalog, ANewDocumentHasAnEmptyCatalog) {
 
 TEST(DocumentInformation, ReadWriteAndPacket) {
   TimeZoneScope zone("UTC0");
-  auto document = LoadDocument(MakeFile(
-      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-       {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-       {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"},
-       {4, "<< /Title <FEFF00540069007400720065> /Author () /Subject (Sub) /Keywords (k1 k2) "
-           "/Creator (Maker) /Producer (Press) /CreationDate (D:20240102030405+01'00') "
-           "/ModDate (no date) >>"}},
-      "/Info 4 0 R"));
+  auto document = LoadDocument(
+      MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"},
+                {4,
+                 "<< /Title <FEFF00540069007400720065> /Author () /Subject (Sub) /Keywords (k1 k2) "
+                 "/Creator (Maker) /Producer (Press) /CreationDate (D:20240102030405+01'00') "
+                 "/ModDate (no date) >>"}},
+               "/Info 4 0 R"));
   TdxPDFDocumentInformation* information = document->Information();
   EXPECT_EQ(information->Title(), "Titre");
   EXPECT_EQ(information->Subject(), "Sub");
@@ -123,7 +126,9 @@ TEST(DocumentInformation, ReadWriteAndPacket) {
   TdxPDFMetadata* metadata = document->Catalog()->Metadata();
   metadata->Update(*information);
   const std::string packet = BytesToString(metadata->Data().Save());
-  EXPECT_EQ(packet.rfind("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\r\n", 0), 0u);
+  EXPECT_EQ(
+      packet.rfind("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\r\n", 0),
+      0u);
   EXPECT_NE(packet.find("</x:xmpmeta>\r\n<?xpacket end=\"w\"?>"), std::string::npos);
   EXPECT_EQ(packet.substr(packet.size() - 19), "<?xpacket end=\"w\"?>");
   EXPECT_NE(packet.find("x:xmptk=\"XMP Core 5.5.0\""), std::string::npos);

@@ -122,8 +122,8 @@ TEST(Measure, NumberFormatsReadAndWriteTheirDefaults) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Format);
-    TMeasureAnnotated annotated = MeasureRead(Line(std::string("<< /R (1:1) /X [") + c.Format + "] /D [" + Feet +
-                                     "] /A [" + Feet + "] >>"));
+    TMeasureAnnotated annotated = MeasureRead(Line(std::string("<< /R (1:1) /X [") + c.Format +
+                                                   "] /D [" + Feet + "] /A [" + Feet + "] >>"));
     ASSERT_NE(Path(annotated)->Measure(), nullptr);
     TdxPDFNumberFormat* format = Path(annotated)->Measure()->XAxisNumberFormats().at(0).get();
     EXPECT_EQ(format->DisplayFormat(), c.Display);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/model/pdf_object.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/writer_context.h"
 
 // A repository that keeps every change set that reaches it.

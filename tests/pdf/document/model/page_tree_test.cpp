@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/pdf/document/document_test_support.h"
-#include "tests/pdf/document/model/model_test_support.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_stream.h"
@@ -17,6 +15,8 @@
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "platform/stream.h"
+#include "tests/pdf/document/document_test_support.h"
+#include "tests/pdf/document/model/model_test_support.h"
 
 namespace {
 

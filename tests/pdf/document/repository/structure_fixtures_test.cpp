@@ -18,7 +18,8 @@ const char* const kStructureFixturesContent = "BT /F1 12 Tf 72 720 Td (four) Tj 
 
 // The objects every fixture holds, as DescribeEveryObject gives them.
 const std::map<int, std::string> kExpected = {
-    {1, "/One"},   {2, "/Two"},       {3, "/Three"}, {4, std::string("stream:") + kStructureFixturesContent},
+    {1, "/One"},   {2, "/Two"},
+    {3, "/Three"}, {4, std::string("stream:") + kStructureFixturesContent},
     {5, "(five)"}, {6, "stream:six"},
 };
 

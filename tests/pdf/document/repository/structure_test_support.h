@@ -35,9 +35,12 @@ struct TLoadedFile {
     Document.SetPasswordAttemptsLimit(1);
     Document.LoadFromBytes(ToBytes(text));
     Repository.reset(Document.Repository());
-    Structure = {Document.Information()->Version(), Document.RootObjectNumber(),
-                 Document.InfoObjectNumber(),       Document.ID(),
-                 Document.IsEncrypted(),            Document.Repaired()};
+    Structure = {Document.Information()->Version(),
+                 Document.RootObjectNumber(),
+                 Document.InfoObjectNumber(),
+                 Document.ID(),
+                 Document.IsEncrypted(),
+                 Document.Repaired()};
   }
   ~TLoadedFile() { Repository->Clear(); }
 

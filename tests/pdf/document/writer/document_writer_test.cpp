@@ -12,10 +12,10 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/security/pdf_encryption_info.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/model/catalog.h"
+#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/stream.h"
@@ -291,12 +291,12 @@ TEST(DocumentWriter, ValuesNestedAsDeepAsTheParserReadsAreKept) {
   };
   for (int levels : {200, TdxPDFLimits::MaxObjectNesting}) {
     SCOPED_TRACE(levels);
-    auto document = LoadDocument(MakeFile(
-        {{1, "<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>"},
-         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
-         {4, std::string(static_cast<size_t>(levels), '[') + "42" +
-                 std::string(static_cast<size_t>(levels), ']')}}));
+    auto document =
+        LoadDocument(MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>"},
+                               {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                               {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
+                               {4, std::string(static_cast<size_t>(levels), '[') + "42" +
+                                       std::string(static_cast<size_t>(levels), ']')}}));
     ASSERT_EQ(depth(*document), levels);
     auto reloaded = LoadDocument(SaveToText(*document));
     EXPECT_EQ(depth(*reloaded), levels);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "tests/pdf/document/model/model_test_support.h"
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/objects/encryption_info.h"
 #include "pdf/base/objects/pdf_reference.h"
@@ -10,6 +9,7 @@
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
+#include "tests/pdf/document/model/model_test_support.h"
 
 namespace {
 
