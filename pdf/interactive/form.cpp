@@ -8,7 +8,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/writer/widget_annotation_flattener.h"
+#include "pdf/document/model/widget_annotation_flattener.h"
 #include "pdf/interactive/interactive_form_field_kinds.h"
 
 namespace {

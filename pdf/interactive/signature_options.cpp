@@ -14,9 +14,9 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/reader_dictionary.h"
 #include "pdf/interactive/x509_signer.h"
 
