@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
 #include "viewer/render/async_renderer.h"

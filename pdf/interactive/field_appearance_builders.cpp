@@ -1,6 +1,5 @@
 #include "pdf/interactive/field_appearance_builders.h"
 
-#include <mutex>
 #include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -177,14 +176,11 @@ bool UpdateCheckButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation
 }  // namespace
 
 void TdxPDFFieldAppearanceBuilders::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    TdxPDFFieldAppearanceUpdaters& updaters = TdxPDFFieldAppearanceUpdaters::Instance();
-    updaters.Register(ftText, &UpdateText);
-    updaters.Register(ftListBox, &UpdateChoice);
-    updaters.Register(ftComboBox, &UpdateChoice);
-    updaters.Register(ftPushButton, &UpdatePushButton);
-    updaters.Register(ftRadioGroup, &UpdateCheckButton);
-    updaters.Register(ftCheckBox, &UpdateCheckButton);
-  });
+  TdxPDFFieldAppearanceUpdaters& updaters = TdxPDFFieldAppearanceUpdaters::Instance();
+  updaters.Register(ftText, &UpdateText);
+  updaters.Register(ftListBox, &UpdateChoice);
+  updaters.Register(ftComboBox, &UpdateChoice);
+  updaters.Register(ftPushButton, &UpdatePushButton);
+  updaters.Register(ftRadioGroup, &UpdateCheckButton);
+  updaters.Register(ftCheckBox, &UpdateCheckButton);
 }

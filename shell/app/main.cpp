@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "pdf/content/pdf_engine.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "shell/form_pdf.h"
 #include "viewer/document_preload.h"

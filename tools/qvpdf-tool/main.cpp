@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "pdf/content/pdf_engine.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/interrupt_cleanup.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 

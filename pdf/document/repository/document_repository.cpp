@@ -50,10 +50,7 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
       FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
-      FFontStorage(TdxPDFRepositoryFonts::CreateStorage(*this)) {
-  // Streams read through a repository may name the imaging library's filters.
-  TdxPDFImageFilters::Register();
-}
+      FFontStorage(TdxPDFRepositoryFonts::CreateStorage(*this)) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   if (FFontStorage) FFontStorage->Close();

@@ -17,7 +17,6 @@
 #include "pdf/document/objects/document_limits.h"
 #include "pdf/interactive/interactive_form_button_field.h"
 #include "pdf/interactive/interactive_form_choice_field.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
 #include "pdf/interactive/interactive_form_text_field.h"
 #include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
@@ -52,7 +51,6 @@ struct TFormFixture {
   TdxPDFInteractiveForm* Form = nullptr;
 
   void Load(const TBytes& bytes) {
-    TdxPDFInteractiveFormFieldKinds::Register();
     Document.LoadFromBytes(bytes);
     Form = Document.Catalog()->InteractiveForm();
   }
