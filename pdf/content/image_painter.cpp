@@ -12,6 +12,7 @@
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/xobject.h"
+#include "platform/gp_box_reduction.h"
 
 namespace {
 
@@ -194,8 +195,23 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
                                      size.Width * 4, {});
 }
 
-void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom,
-                                   bool opaque, bool banded) {
+void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& rows, double top, double bottom, bool opaque,
+                                   bool banded) {
+  // Drawn at less than half its pixels either way, the piece is first
+  // averaged down by whole factors, so that every pixel counts.
+  const double across =
+      std::hypot(double(FPoints[1].X) - FPoints[0].X, double(FPoints[1].Y) - FPoints[0].Y);
+  const double down =
+      std::hypot(double(FPoints[2].X) - FPoints[0].X, double(FPoints[2].Y) - FPoints[0].Y) *
+      (bottom - top);
+  auto factor = [](int pixels, double length) {
+    const double ratio = length > 0 ? std::floor(pixels / length) : 1;
+    return std::isfinite(ratio) ? static_cast<int>(std::clamp(ratio, 1.0, double(pixels))) : 1;
+  };
+  const int factorX = factor(rows.Width(), across), factorY = factor(rows.Height(), down);
+  std::unique_ptr<TdxGPBitmap> reduced;
+  if (factorX > 1 || factorY > 1) reduced = ReduceByBoxes(rows, factorX, factorY);
+  const TdxGPBitmap& bitmap = reduced ? *reduced : rows;
   // An opaque piece is first drawn a little larger, sharp: its anti-aliased
   // edge then closes the seam to an abutting image or band instead of
   // showing the page through it. Bands with transparency are drawn without

@@ -40,8 +40,9 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
                                                 const std::vector<uint32_t>& palette,
                                                 bool& opaque) const;
   // Rows from top to bottom of the image's height (as shares of it) through
-  // their part of the parallelogram.
-  void DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom, bool opaque, bool banded);
+  // their part of the parallelogram, averaged down first where they are
+  // drawn at less than half their size.
+  void DrawPiece(const TdxGPBitmap& rows, double top, double bottom, bool opaque, bool banded);
   TdxPointF At(double u, double v) const;
   // The shares of the image's width and height (left, top, right, bottom,
   // within 0..1) that the clip's bounds can show.
