@@ -110,6 +110,11 @@ void TdxPDFImagePainter::Draw() {
   if (FBounds.Right < clip.Left || FBounds.Left > clip.Right || FBounds.Bottom < clip.Top ||
       FBounds.Top > clip.Bottom)
     return;
+  if (FImage->ImageMask() && state->NonStrokingColor().FPattern) {
+    // Painted through the mask: what the pattern paints over the image's bounds.
+    FMaskBrush = FRenderer.GetPaintBrush(false, FBounds);
+    if (!FMaskBrush) return;
+  }
   TdxSizeF size = FRenderer.CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
   FDeviceSize = TdxSize{std::max(1, ToInt(std::ceil(size.Width))),
                         std::max(1, ToInt(std::ceil(size.Height)))};
@@ -165,16 +170,26 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
                                        static_cast<int>(stride), colors);
   }
-  // The decoded mask is gray: 0 where the fill colour paints.
+  // The decoded mask is gray: 0 where the fill colour paints. Through a
+  // pattern's brush the coverage alone counts, and the fill alpha with it.
   TdxPDFGraphicsState* state = FRenderer.GraphicsState();
-  TdxPDFARGBColor fill = TdxPDFARGBColor::Create(state->NonStrokingColor());
-  if (fill.IsNull() || state->NonStrokingColor().FPattern) return nullptr;
-  uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
-          b = dxPDFColorChannelToByte(fill.FBlue);
+  uint8_t r = 0, g = 0, b = 0;
+  int scale = 255;
+  if (FMaskBrush) {
+    scale = std::isfinite(FAlpha)
+                ? static_cast<int>(std::lround(std::clamp(FAlpha, 0.0, 1.0) * 255))
+                : 255;
+  } else {
+    TdxPDFARGBColor fill = TdxPDFARGBColor::Create(state->NonStrokingColor());
+    if (fill.IsNull() || state->NonStrokingColor().FPattern) return nullptr;
+    r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
+    b = dxPDFColorChannelToByte(fill.FBlue);
+  }
   if (format == pfGray8bit) {
     std::vector<TdxAlphaColor> ramp(256);
     for (int i = 0; i < 256; ++i)
-      ramp[i] = dxMakeAlphaColor(uint8_t(255 - (paletteColor(uint8_t(i)) & 0xFF)), r, g, b);
+      ramp[i] = dxMakeAlphaColor(uint8_t((255 - (paletteColor(uint8_t(i)) & 0xFF)) * scale / 255),
+                                 r, g, b);
     return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
                                        static_cast<int>(stride), ramp);
   }
@@ -185,7 +200,8 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     uint8_t* out = pixels.data() + int64_t(y) * size.Width * 4;
     for (int x = 0; x < size.Width; ++x, out += 4) {
       const int alpha = format == pfArgb32bpp ? in[x * 4 + 3] : 255;
-      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255);
+      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255 *
+                                    scale / 255);
       out[0] = b;
       out[1] = g;
       out[2] = r;
@@ -231,8 +247,11 @@ void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& rows, double top, double b
   } else if (banded) {
     canvas.SetSmoothingMode(false);
   }
-  canvas.DrawImage(bitmap, piece, FInterpolation,
-                   static_cast<float>(std::isfinite(FAlpha) ? FAlpha : 1.0));
+  if (FMaskBrush)
+    canvas.FillMask(*FMaskBrush, bitmap, piece, FInterpolation);
+  else
+    canvas.DrawImage(bitmap, piece, FInterpolation,
+                     static_cast<float>(std::isfinite(FAlpha) ? FAlpha : 1.0));
 }
 
 void TdxPDFImagePainter::DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item,

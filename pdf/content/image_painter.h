@@ -17,7 +17,8 @@ class TdxPDFRenderingInterpreter;
 // the document's image cache keeps at the device size. The cache item calls
 // back with its rows, a kept raster or a source read in bands while drawing;
 // one converter turns rows into bitmaps (an image mask's gray into coverage
-// in the fill colour), placed on the image's parallelogram of the canvas.
+// in the fill colour, or the alpha through which a pattern paints), placed
+// on the image's parallelogram of the canvas.
 class TdxPDFImagePainter : public IdxPDFImageCachePainter {
  public:
   TdxPDFImagePainter(TdxPDFRenderingInterpreter& renderer, TdxPDFDocumentImage* image);
@@ -65,4 +66,7 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   TdxGPInterpolation FInterpolation = giBilinear;
   double FAlpha = 1;
   bool FFullAlpha = true;
+  // An image mask filled with a pattern: the mask's coverage is the alpha
+  // through which this brush paints.
+  std::shared_ptr<const TdxGPBrush> FMaskBrush;
 };
