@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
@@ -122,7 +123,7 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     // Cells at (i x, j y) whose boxes reach into the window, one more each
     // way for the edges' smoothing.
     auto range = [](double low, double high, double step) {
-      const double limit = TdxPDFLimits::MaxPatternCellCopies;
+      const double limit = TdxPDFContentLimits::MaxPatternCellCopies;
       double first = std::floor(low / step), last = std::ceil(high / step);
       first = std::clamp(first, -limit, limit);
       last = std::clamp(last, first, first + limit);
@@ -135,7 +136,7 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     int copies = 0;
     for (int j = firstRow; j <= lastRow; ++j)
       for (int i = firstColumn; i <= lastColumn; ++i) {
-        if (++copies > TdxPDFLimits::MaxPatternCellCopies || IsCanceled()) return;
+        if (++copies > TdxPDFContentLimits::MaxPatternCellCopies || IsCanceled()) return;
         DrawCell(commands, cell, i * FXStep, j * FYStep);
       }
   }
@@ -317,13 +318,14 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   double height = std::max(1.0, std::round(window.Height * unitY));
   if (!std::isfinite(width) || !std::isfinite(height)) return nullptr;
   double pixels = width * height;
-  if (pixels > static_cast<double>(TdxPDFLimits::MaxPatternCellPixels)) {
-    double shrink = std::sqrt(static_cast<double>(TdxPDFLimits::MaxPatternCellPixels) / pixels);
+  if (pixels > static_cast<double>(TdxPDFContentLimits::MaxPatternCellPixels)) {
+    double shrink =
+        std::sqrt(static_cast<double>(TdxPDFContentLimits::MaxPatternCellPixels) / pixels);
     width = std::max(1.0, std::floor(width * shrink));
     height = std::max(1.0, std::floor(height * shrink));
   }
-  width = std::min(width, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
-  height = std::min(height, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
+  width = std::min(width, static_cast<double>(TdxImagingLimits::MaxBitmapSide));
+  height = std::min(height, static_cast<double>(TdxImagingLimits::MaxBitmapSide));
   window.Size = TdxSize{static_cast<int>(width), static_cast<int>(height)};
   const TdxSize tileSize = window.Size;
 
