@@ -147,11 +147,35 @@ bool TdxPDFImagePainter::Prepare(TdxSize imageSize) {
   return true;
 }
 
+TdxSize TdxPDFImagePainter::ReductionFactors(TdxSize size, double top, double bottom) const {
+  const double across =
+      std::hypot(double(FPoints[1].X) - FPoints[0].X, double(FPoints[1].Y) - FPoints[0].Y);
+  const double down =
+      std::hypot(double(FPoints[2].X) - FPoints[0].X, double(FPoints[2].Y) - FPoints[0].Y) *
+      (bottom - top);
+  auto factor = [](int pixels, double length) {
+    const double ratio = length > 0 ? std::floor(pixels / length) : 1;
+    return std::isfinite(ratio) ? static_cast<int>(std::clamp(ratio, 1.0, double(pixels))) : 1;
+  };
+  return {factor(size.Width, across), factor(size.Height, down)};
+}
+
 std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     const uint8_t* rows, int64_t stride, TdxSize size, TdxPDFPixelFormat format,
-    const std::vector<uint32_t>& palette, bool& opaque) const {
+    const std::vector<uint32_t>& palette, double top, double bottom, bool& opaque) const {
   opaque = false;
   if (!rows || size.Width <= 0 || size.Height <= 0) return nullptr;
+  // Rows drawn at less than half their size either way are averaged down
+  // by whole factors as the bitmap is made, so that every pixel counts.
+  const TdxSize factors = ReductionFactors(size, top, bottom);
+  auto bitmap = [&](TdxGPPixelFormat layout, const uint8_t* data, int64_t dataStride,
+                    const std::vector<TdxAlphaColor>& colors) {
+    if (factors.Width > 1 || factors.Height > 1)
+      return ReduceByBoxes(size.Width, size.Height, layout, data, static_cast<int>(dataStride),
+                           colors, factors.Width, factors.Height);
+    return TdxGPBitmap::CreateFromData(size.Width, size.Height, layout, data,
+                                       static_cast<int>(dataStride), colors);
+  };
   auto paletteColor = [&](uint8_t gray) {
     return gray < palette.size() ? palette[gray] : 0xFF000000u | gray * 0x010101u;
   };
@@ -163,13 +187,10 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
           hasAlpha = rows[int64_t(y) * stride + int64_t(x) * 4 + 3] != 255;
     opaque = !hasAlpha && FImage->BitsPerComponent() > 1;
     if (format != pfGray8bit)
-      return TdxGPBitmap::CreateFromData(size.Width, size.Height,
-                                         format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows,
-                                         static_cast<int>(stride), {});
+      return bitmap(format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows, stride, {});
     std::vector<TdxAlphaColor> colors(256);
     for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | paletteColor(uint8_t(i));
-    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
-                                       static_cast<int>(stride), colors);
+    return bitmap(gpf8bppIndexed, rows, stride, colors);
   }
   // The decoded mask is gray: 0 where the fill colour paints. Through a
   // pattern's brush the coverage alone counts, and the fill alpha with it.
@@ -191,8 +212,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     for (int i = 0; i < 256; ++i)
       ramp[i] = dxMakeAlphaColor(uint8_t((255 - (paletteColor(uint8_t(i)) & 0xFF)) * scale / 255),
                                  r, g, b);
-    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
-                                       static_cast<int>(stride), ramp);
+    return bitmap(gpf8bppIndexed, rows, stride, ramp);
   }
   // A mask in colour rows: its blue byte is the gray.
   TBytes pixels(size_t(size.Width) * size_t(size.Height) * 4);
@@ -208,27 +228,11 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
       out[2] = r;
     }
   }
-  return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf32bppARGB, pixels.data(),
-                                     size.Width * 4, {});
+  return bitmap(gpf32bppARGB, pixels.data(), int64_t(size.Width) * 4, {});
 }
 
-void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& rows, double top, double bottom, bool opaque,
-                                   bool banded) {
-  // Drawn at less than half its pixels either way, the piece is first
-  // averaged down by whole factors, so that every pixel counts.
-  const double across =
-      std::hypot(double(FPoints[1].X) - FPoints[0].X, double(FPoints[1].Y) - FPoints[0].Y);
-  const double down =
-      std::hypot(double(FPoints[2].X) - FPoints[0].X, double(FPoints[2].Y) - FPoints[0].Y) *
-      (bottom - top);
-  auto factor = [](int pixels, double length) {
-    const double ratio = length > 0 ? std::floor(pixels / length) : 1;
-    return std::isfinite(ratio) ? static_cast<int>(std::clamp(ratio, 1.0, double(pixels))) : 1;
-  };
-  const int factorX = factor(rows.Width(), across), factorY = factor(rows.Height(), down);
-  std::unique_ptr<TdxGPBitmap> reduced;
-  if (factorX > 1 || factorY > 1) reduced = ReduceByBoxes(rows, factorX, factorY);
-  const TdxGPBitmap& bitmap = reduced ? *reduced : rows;
+void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom,
+                                   bool opaque, bool banded) {
   // An opaque piece is first drawn a little larger, sharp: its anti-aliased
   // edge then closes the seam to an abutting image or band instead of
   // showing the page through it. Bands with transparency are drawn without
@@ -260,7 +264,7 @@ void TdxPDFImagePainter::DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item
   if (int64_t(data.size()) < item->CalculateBufferSize() || !Prepare(item->Size())) return;
   bool opaque = false;
   std::unique_ptr<TdxGPBitmap> bitmap = CreateRowsBitmap(
-      data.data(), item->Stride(), FImageSize, item->PixelFormat(), item->Palette(), opaque);
+      data.data(), item->Stride(), FImageSize, item->PixelFormat(), item->Palette(), 0, 1, opaque);
   if (!bitmap) return;
   FRenderer.PerformRendering(FBounds, [&] { DrawPiece(*bitmap, 0, 1, opaque, false); });
 }
@@ -299,9 +303,9 @@ void TdxPDFImagePainter::DrawImageCacheItemSection(TdxPDFImageDataSourceCacheIte
         source->FillBuffer(buffer, rows);
       if (first + rows < firstShown) continue;
       bool opaque = false;
-      std::unique_ptr<TdxGPBitmap> bitmap =
-          CreateRowsBitmap(band.data(), stride, {FImageSize.Width, rows}, item->PixelFormat(),
-                           item->Palette(), opaque);
+      std::unique_ptr<TdxGPBitmap> bitmap = CreateRowsBitmap(
+          band.data(), stride, {FImageSize.Width, rows}, item->PixelFormat(), item->Palette(),
+          double(first) / height, double(first + rows) / height, opaque);
       if (!bitmap) return;
       DrawPiece(*bitmap, double(first) / height, double(first + rows) / height, opaqueImage,
                 bandRows < height);

@@ -33,17 +33,22 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   // The image is drawn from rows of this size: interpolation and alpha follow.
   bool Prepare(TdxSize imageSize);
   // A bitmap of decoded rows in the image cache's layouts (gray through the
-  // palette, blue-green-red or blue-green-red-alpha at the stride). Null for
+  // palette, blue-green-red or blue-green-red-alpha at the stride), to be
+  // drawn from top to bottom of the image's height (as shares of it):
+  // averaged down where that is less than half their size. Null for
   // nothing; opaque when every pixel covers fully (no mask, more than 1 bit a
   // sample).
   std::unique_ptr<TdxGPBitmap> CreateRowsBitmap(const uint8_t* rows, int64_t stride, TdxSize size,
                                                 TdxPDFPixelFormat format,
-                                                const std::vector<uint32_t>& palette,
-                                                bool& opaque) const;
+                                                const std::vector<uint32_t>& palette, double top,
+                                                double bottom, bool& opaque) const;
+  // The whole factors by which rows of the size drawn from top to bottom
+  // are reduced: how many times the device pixels they cover each way, at
+  // least 1.
+  TdxSize ReductionFactors(TdxSize size, double top, double bottom) const;
   // Rows from top to bottom of the image's height (as shares of it) through
-  // their part of the parallelogram, averaged down first where they are
-  // drawn at less than half their size.
-  void DrawPiece(const TdxGPBitmap& rows, double top, double bottom, bool opaque, bool banded);
+  // their part of the parallelogram.
+  void DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom, bool opaque, bool banded);
   TdxPointF At(double u, double v) const;
   // The shares of the image's width and height (left, top, right, bottom,
   // within 0..1) that the clip's bounds can show.
