@@ -31,6 +31,7 @@ class TdxPDFTilingPattern;
 // interpreter.
 class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // The painters work with the renderer's state.
+  friend class TdxPDFImagePainter;
   friend class TdxPDFPatternPainter;
   friend class TdxPDFTextPainter;
 
