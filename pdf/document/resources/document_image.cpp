@@ -276,12 +276,15 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
       mask = {FStencilMask->GetWidth(), FStencilMask->GetHeight()};
     else if (FSoftMask)
       mask = {FSoftMask->GetWidth(), FSoftMask->GetHeight()};
-    // A side of the mask's grid finer than the device shows is taken at the
-    // size drawn (but never below the image's own): a mask of 30000 × 4000
-    // samples drawn on a few hundred device pixels is reduced as it is read,
-    // not enlarged to with its image and shrunk afterwards.
-    auto side = [](int length, int shown, int own) {
-      return std::min(length, std::max(shown, own));
+    // A side of a large mask's grid finer than the device shows is taken at
+    // the size drawn (but never below the image's own): a mask of 30000 ×
+    // 4000 samples drawn on a few hundred device pixels is reduced as it is
+    // read, not enlarged to with its image and shrunk afterwards. So is a
+    // side longer than any bitmap (a thin mask millions of samples long).
+    const bool large = int64_t(mask.Width) * mask.Height > TdxPDFLimits::ScalableImagePixels;
+    auto side = [large](int length, int shown, int own) {
+      return large || length > TdxPDFLimits::MaxBitmapSide ? std::min(length, std::max(shown, own))
+                                                           : length;
     };
     mask = {side(mask.Width, requested.FSize.Width, width),
             side(mask.Height, requested.FSize.Height, height)};
