@@ -3,11 +3,13 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pdf/document/document.h"
 #include "viewer/document_custom_viewer.h"
+#include "viewer/preview/preview_zoom_anchor.h"
 #include "viewer/view_state_history.h"
 #include "viewer/viewer_highlights.h"
 #include "viewer/viewer_options.h"
@@ -85,6 +87,9 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void SetPasswordAttemptsLimit(int value) { FPasswordAttemptsLimit = std::max(0, value); }
 
   void SetZoomFactor(int value) override;
+  // A fit keeps the place: Whole Page the current page's top, the others the
+  // point at the view's centre.
+  void SetZoomMode(TdxPreviewZoomMode value) override;
   bool IsZoomInProgress() const { return FZoomProcessCount > 0; }
   bool IsResizing() const { return FResizeProcessCount > 0; }
   bool IsPageHighlighted(int pageIndex) const;
@@ -238,6 +243,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void AddScrollingViewState();
   void ScrollToBottom();
   bool IsLastPageTopHidden() const;
+  // Scrolls the pending zoom anchor's point back under its client point.
+  void ApplyZoomAnchor();
 
   std::unique_ptr<TdxPDFViewerOptionsBehavior> FViewerOptionsBehavior;
   std::unique_ptr<TdxPDFViewerOptionsForm> FViewerOptionsForm;
@@ -268,6 +275,10 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   int FTargetSelectedPageIndex = -1;
   int FScrollingLockCount = 0;
   int FZoomProcessCount = 0;
+  // Taken before a zoom or fit changes the layout, applied after it.
+  std::optional<TdxPreviewZoomAnchor> FZoomAnchor;
+  // Where the wheel turned, while its event is handled.
+  std::optional<QPoint> FWheelPoint;
   int FResizeProcessCount = 0;
   int64_t FCellsCleared = 0;
 };

@@ -566,7 +566,7 @@ void TdxPDFViewerSelectionController::MakeSelectionVisible() {
     if (!rects || rects->empty()) return;
     rect = rects->front();
   }
-  if (pageIndex >= 0 && OnMakeRectVisible) OnMakeRectVisible(pageIndex, rect);
+  if (pageIndex >= 0 && OnMakeRectVisible) OnMakeRectVisible(pageIndex, rect, vtCentered);
 }
 
 // Keys

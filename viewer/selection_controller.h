@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/gui/visibility_type.h"
 #include "viewer/text_selection.h"
 
 class QPainter;
@@ -107,8 +108,9 @@ class TdxPDFViewerSelectionController {
   int ClickCount() const { return FClickController.ClickCount(); }
 
   std::function<void()> OnSelectionChanged;
-  // Page index and a recognised-content rectangle to scroll into view.
-  std::function<void(int, const TdxRectF&)> OnMakeRectVisible;
+  // Page index and a recognised-content rectangle to scroll into view: the
+  // selection centred, the caret by the nearest edge.
+  std::function<void(int, const TdxRectF&, TdxVisibilityType)> OnMakeRectVisible;
 
  private:
   TdxPDFViewerDocumentHitTest& HitTest() const;
