@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/document_limits.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/interactivity_controller.h"
 #include "viewer/render/document_viewer_renderer.h"
@@ -560,7 +561,7 @@ TEST_F(PdfViewer, ALongNextChainEndsWithoutDepthOrOneLayoutPerAction) {
   viewer.OnSelectedPageChanged = [&](int) { ++changes; };
   ClickAt(viewer, PagePoint(viewer, 0, 100, 75));
   // The chain stops at its limit; the page moves once.
-  EXPECT_EQ(viewer.CurrentPageIndex(), TdxPDFLimits::MaxActionChain);
+  EXPECT_EQ(viewer.CurrentPageIndex(), TdxPDFDocumentLimits::MaxActionChain);
   EXPECT_EQ(changes, 1);
 }
 
