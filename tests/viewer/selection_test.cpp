@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,6 +277,33 @@ TEST_F(Selection, CopiesAreExact) {
     ASSERT_TRUE(controller.IsImageSelected());
     EXPECT_EQ(controller.AsBitmap().size(), QSize(40, 20));
   }
+}
+
+// Selected text is offered as the X11 primary selection: its text made when
+// an application asks, nothing once the selection it came from has gone;
+// Copy still fills the clipboard.
+TEST_F(Selection, SelectedTextIsOfferedAsThePrimarySelection) {
+  auto wait = [] { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); };
+  Clicks(At(0, 57, 353), 2);
+  std::unique_ptr<QMimeData> asked = Controller().CreatePrimarySelectionData();
+  std::unique_ptr<QMimeData> late = Controller().CreatePrimarySelectionData();
+  ASSERT_TRUE(asked->hasText());
+  EXPECT_EQ(asked->text().toStdString(), "beta");
+  EXPECT_EQ(asked->data("text/plain").toStdString(), "beta");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->supportsSelection()) {
+    EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), "beta");
+  }
+  wait();
+  Clicks(At(0, 30, 333), 2);
+  EXPECT_EQ(Text(), "delta");
+  // Asked before: the text it gave; asked only now: nothing, as the
+  // selection it stood for is gone.
+  EXPECT_EQ(asked->text().toStdString(), "beta");
+  EXPECT_TRUE(late->text().isEmpty());
+  EXPECT_EQ(Controller().CreatePrimarySelectionData()->text().toStdString(), "delta");
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), "delta");
 }
 
 TEST_F(Selection, ImageSelectionsThatNoLongerMatchCopyNothing) {
