@@ -455,7 +455,10 @@ TEST_F(PdfViewer, LinksRunTheirDestinationsAndActions) {
   std::vector<QUrl> opened;
   std::vector<QString> asked;
   bool agree = false;
-  viewer.OnOpenUrl = [&](const QUrl& url) { opened.push_back(url); };
+  viewer.OnOpenUrl = [&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
   viewer.OnConfirmOpenUri = [&](const QString& uri) {
     asked.push_back(uri);
     return agree;
