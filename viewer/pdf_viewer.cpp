@@ -1017,6 +1017,10 @@ void TdxPDFCustomViewer::HideFindPanel() {
   FFindPanel->SetVisible(false);
 }
 
+void TdxPDFCustomViewer::ShowFindPanelOptionsMenu(QPoint globalPoint) {
+  TdxPDFViewerFindPanelOptionsPopupMenu(this).Popup(globalPoint);
+}
+
 bool TdxPDFCustomViewer::IsFindPanelVisible() const {
   return FFindPanel && FFindPanel->IsVisible();
 }

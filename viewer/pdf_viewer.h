@@ -13,6 +13,7 @@
 #include "viewer/view_state_history.h"
 #include "viewer/viewer_highlights.h"
 #include "viewer/viewer_options.h"
+#include "viewer/viewer_pane_owner.h"
 
 class QUrl;
 class TStream;
@@ -34,7 +35,7 @@ class TdxPDFViewerTextSearch;
 // page, zoom and rotation, records the views in a history, and hands the
 // user's input to its controller. Events fire in this order on a load:
 // the pages exist and the first page is current, then OnDocumentLoaded.
-class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
+class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewerPaneOwner {
  public:
   explicit TdxPDFCustomViewer(QWidget* parent = nullptr);
   ~TdxPDFCustomViewer() override;
@@ -51,7 +52,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // done when it is empty.
   void LoadDocument(TdxPDFDocument& document);
   void Clear() override;
-  bool IsDocumentLoaded() const;
+  bool IsDocumentLoaded() const override;
   bool IsDocumentLoading() const { return FIsDocumentLoading; }
   // A document is on its way (a preload): no text says there is none.
   void SetDocumentAwaited(bool value);
@@ -118,14 +119,22 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   TdxPDFViewerOptionsSelection* OptionsSelection() const { return FViewerOptionsSelection.get(); }
   TdxPDFViewerOptionsView* OptionsView() const { return FViewerOptionsView.get(); }
   TdxPDFViewerOptionsZoom* OptionsZoom() const { return FViewerOptionsZoom.get(); }
-  TdxPDFViewerController* Controller() const { return FController.get(); }
+  TdxPDFViewerController* Controller() const override { return FController.get(); }
   TdxPDFViewerPainter* Painter() const { return FPainter.get(); }
   // Selecting and finding.
-  TdxPDFViewerTextSearch* TextSearch() const { return FTextSearch.get(); }
+  TdxPDFViewerTextSearch* TextSearch() const override { return FTextSearch.get(); }
   TdxPDFViewerFindPanel* FindPanel() const { return FFindPanel.get(); }
   TdxPDFViewerOptionsFindPanel& OptionsFindPanel() const;
   void ShowFindPanel();
-  void HideFindPanel();
+  void HideFindPanel() override;
+  // IdxPDFViewerPaneOwner: what the find panel asks of its viewer.
+  QWidget* OwnerControl() override { return this; }
+  QWidget* OwnerViewport() override { return viewport(); }
+  void ShowFindPanelOptionsMenu(QPoint globalPoint) override;
+  void GoToPrevPage() override { TdxPDFDocumentCustomViewer::GoToPrevPage(); }
+  void GoToNextPage() override { TdxPDFDocumentCustomViewer::GoToNextPage(); }
+  void ZoomIn() override { TdxPDFDocumentCustomViewer::ZoomIn(); }
+  void ZoomOut() override { TdxPDFDocumentCustomViewer::ZoomOut(); }
   bool IsFindPanelVisible() const;
   // The find command can be offered: a document and a panel shown on demand.
   bool CanUseFindPanel() const;

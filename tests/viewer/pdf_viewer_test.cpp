@@ -277,7 +277,9 @@ TEST_F(PdfViewer, ZoomAndFitsKeepThePlaceWhenTheRowsReflow) {
     if (c.Anchor == Wheel) still = viewer.ToViewerPoint(page, {300, 500});
     const TdxPointF point = viewer.ToDocumentPoint(page, still);
     c.Change(viewer);
-    if (c.ExpectedZoom) EXPECT_EQ(viewer.ZoomFactor(), c.ExpectedZoom);
+    if (c.ExpectedZoom) {
+      EXPECT_EQ(viewer.ZoomFactor(), c.ExpectedZoom);
+    }
     EXPECT_EQ(viewer.PagesRows().Count() != rowsBefore, c.Reflows);
     EXPECT_EQ(viewer.CurrentPageIndex(), page);
     if (c.Anchor == PageTop) {
@@ -287,7 +289,9 @@ TEST_F(PdfViewer, ZoomAndFitsKeepThePlaceWhenTheRowsReflow) {
     const QPointF shown = viewer.ToViewerPoint(page, point);
     EXPECT_NEAR(shown.y(), still.y(), 1);
     // Across only where the view can scroll there.
-    if (!c.Reflows) EXPECT_NEAR(shown.x(), still.x(), 1);
+    if (!c.Reflows) {
+      EXPECT_NEAR(shown.x(), still.x(), 1);
+    }
   }
 }
 
