@@ -538,7 +538,6 @@ std::string WriteColouredForm(const QTemporaryDir& folder) {
 }
 
 TEST_F(FormFilling, EditorsTypeInTheFieldColourAndCombosKeepTheirButtons) {
-  TdxPDFInteractiveFormFieldKinds::Register();
   FViewer.LoadFromFile(WriteColouredForm(FFolder));
   FViewer.StopZooming();
   FViewer.OptionsForm()->SetFocusRect(false);
