@@ -62,28 +62,40 @@ TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   FParent->SetRepository(nullptr);
   // Parsed streams point at the security handler: they go first.
   FResolvedObjects->Release();
-  BreakReferenceCycles();
-  FReferences->Clear();
+  ReleaseObjects();
   FObjectHolder.clear();
 }
 
-void TdxPDFDocumentRepository::BreakReferenceCycles() {
+void TdxPDFDocumentRepository::ReleaseObjects() {
+  // By kind, not by cast: a table of many thousand objects is released at
+  // every close. Only arrays, streams and dictionaries (and their subclasses)
+  // report those kinds; model objects report none of them.
   auto empty = [](TdxPDFBase* object) {
-    if (auto* array = PDFCast<TdxPDFArray>(object))
-      array->Clear();
-    else if (auto* stream = PDFCast<TdxPDFStream>(object))
-      stream->Dictionary()->Clear();
-    else if (auto* dictionary = PDFCast<TdxPDFDictionary>(object))
-      dictionary->Clear();
+    switch (object->ObjectType()) {
+      case otArray:
+        static_cast<TdxPDFArray*>(object)->Clear();
+        break;
+      case otStream:
+        if (TdxPDFDictionary* dictionary = static_cast<TdxPDFStream*>(object)->Dictionary())
+          dictionary->Clear();
+        break;
+      case otDictionary:
+        static_cast<TdxPDFDictionary*>(object)->Clear();
+        break;
+      default:
+        break;
+    }
   };
-  for (int32_t number : FReferences->Keys()) {
-    auto* object = dynamic_cast<TdxPDFBase*>(FReferences->GetItem(number));
-    if (auto* objectStream = PDFCast<TdxPDFReaderObjectStream>(object)) {
-      for (const auto& item : objectStream->Objects()) empty(item.get());
+  FReferences->ReleaseEach([&empty](TdxPDFReferencedObject* entry) {
+    auto* object = dynamic_cast<TdxPDFBase*>(entry);
+    if (!object) return;
+    if (object->ObjectType() == otObjectStream) {
+      for (const auto& item : static_cast<TdxPDFReaderObjectStream*>(object)->Objects())
+        if (item) empty(item.get());
     } else {
       empty(object);
     }
-  }
+  });
 }
 
 TdxPDFObject* TdxPDFDocumentRepository::Parent() const {
@@ -261,7 +273,7 @@ void TdxPDFDocumentRepository::Clear() {
   // form's content takes the form's lock, which comes before the repository's.
   FResolvedObjects->Release();
   std::lock_guard<std::recursive_mutex> lock(FLock);
-  BreakReferenceCycles();
+  ReleaseObjects();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
   if (FFontStorage) FFontStorage->Clear();

@@ -162,9 +162,10 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   TdxPDFBase* ReadMisplacedObject(int32_t number, int32_t generation);
 
  private:
-  // Empties the parsed containers of the table, so that references resolved
-  // in place (an array holding its own dictionary) cannot keep a cycle alive.
-  void BreakReferenceCycles();
+  // Releases the table in one pass, emptying its parsed containers first, so
+  // that references resolved in place (an array holding its own dictionary)
+  // cannot keep a cycle alive.
+  void ReleaseObjects();
   // The raw object bytes parsed for the number and generation, replacing the entry.
   // inTheClear: bytes that were never encrypted (see TdxPDFIndirectObject).
   TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, const TSharedBytes& data,
