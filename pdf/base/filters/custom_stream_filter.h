@@ -8,13 +8,12 @@
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/objects/referenced_object.h"
 #include "pdf/base/objects/token_description.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
 
 class TdxPDFDictionary;
 
 // Checks that keep a hostile stream from asking for unbounded memory, against
-// TdxPDFLimits::MaxDecodedSize.
+// TdxPDFBaseLimits::MaxDecodedSize.
 class TdxPDFFilterLimits {
  public:
   // The silent abort when size is negative or above the budget.

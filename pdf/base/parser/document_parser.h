@@ -81,7 +81,7 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   // later (the other when that one cannot be read); null without either.
   RefPtr<TdxPDFDictionary> ReadLastTrailer();
   // The numbers of the objects whose data names /Catalog, the last in the
-  // file first, each once, at most TdxPDFLimits::MaxCatalogCandidates: where a
+  // file first, each once, at most TdxPDFBaseLimits::MaxCatalogCandidates: where a
   // file whose trailer is lost or names no root keeps its catalog.
   std::vector<int32_t> FindCatalogCandidates();
 

@@ -10,8 +10,8 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/parser/structure_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 
 // Reads the header pairs and the objects of one object stream out of its data.
@@ -144,7 +144,7 @@ void TdxPDFReaderObjectStream::ReadHeader(TdxPDFDocumentRepository* repository) 
     FPending[i] = true;
     ++FPendingCount;
   }
-  FRetryBudget = TdxPDFLimits::ObjectStreamRereadFactor * length;
+  FRetryBudget = TdxPDFDocumentLimits::ObjectStreamRereadFactor * length;
   if (FPendingCount > 0) FParser = std::move(parser);
 }
 

@@ -12,6 +12,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "tests/pdf/base/filters/filter_test_support.h"
 
@@ -184,9 +185,9 @@ TEST(FilterChainReader, PiecesGiveWhatTheWholeDecodeGives) {
 TEST(FilterChainReader, LargeContentIsNotHeldWhole) {
   if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "needs the sanitizer's heap";
   struct TCountAhead {
-    int64_t Saved = TdxPDFLimits::DecodeCountAheadSize;
-    TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = 64 << 10; }
-    ~TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = Saved; }
+    int64_t Saved = TdxPDFBaseLimits::DecodeCountAheadSize;
+    TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = 64 << 10; }
+    ~TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = Saved; }
   } countAhead;
   const TBytes text = Text(100000);  // some 2 MB
   for (const auto& chain : std::vector<std::vector<std::string>>{
