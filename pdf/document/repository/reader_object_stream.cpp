@@ -18,7 +18,7 @@
 class TdxPDFReaderObjectStream::TParser : public TdxPDFStructureParser {
  public:
   TParser(TdxPDFCustomRepository* repository, std::shared_ptr<const TBytes> data)
-      : TdxPDFStructureParser(repository) {
+      : TdxPDFStructureParser(repository), FData(data) {
     InitializeData(std::move(data), 0);
   }
 
@@ -39,6 +39,8 @@ class TdxPDFReaderObjectStream::TParser : public TdxPDFStructureParser {
     }
     return true;
   }
+
+  const TBytes& Data() const { return *FData; }
 
   // The objects were decrypted with their stream's data.
   IdxPDFEncryptionInfo* GetEncryptionInfo() override { return nullptr; }
@@ -62,6 +64,9 @@ class TdxPDFReaderObjectStream::TParser : public TdxPDFStructureParser {
     FDataLength = length;
     return object;
   }
+
+ private:
+  std::shared_ptr<const TBytes> FData;
 };
 
 TdxPDFReaderObjectStream::TdxPDFReaderObjectStream(TdxPDFDocumentRepository* repository,
@@ -82,11 +87,32 @@ TdxPDFBase* TdxPDFReaderObjectStream::GetObject(int index) {
 }
 
 TdxPDFBase* TdxPDFReaderObjectStream::GetObject(int index, int32_t number) {
-  if (index >= 0 && index < Count() && FNumbers[static_cast<size_t>(index)] == number)
-    return GetObject(index);
+  const int place = PlaceOf(index, number);
+  return GetObject(place >= 0 ? place : index);
+}
+
+int TdxPDFReaderObjectStream::PlaceOf(int index, int32_t number) const {
+  if (index >= 0 && index < Count() && FNumbers[static_cast<size_t>(index)] == number) return index;
   auto it = FPlaces.find(number);
-  if (it != FPlaces.end()) return GetObject(static_cast<int>(it->second));
-  return GetObject(index);
+  if (it != FPlaces.end()) return static_cast<int>(it->second);
+  return index >= 0 && index < Count() ? index : -1;
+}
+
+bool TdxPDFReaderObjectStream::MayHold(int index, int32_t number, std::string_view bytes) const {
+  const int found = PlaceOf(index, number);
+  if (found < 0) return false;
+  const size_t place = static_cast<size_t>(found);
+  if (!FPending[place]) return FObjects[place] != nullptr;
+  const TBytes& data = FParser->Data();
+  const int64_t start = FStarts[place], end = FEnds[place];
+  std::string_view text(reinterpret_cast<const char*>(data.data()) + start,
+                        static_cast<size_t>(end - start));
+  if (text.find(bytes) != std::string_view::npos || text.find('#') != std::string_view::npos)
+    return true;
+  // A dictionary that ends before the next object is all there is of it;
+  // anything else may be cut by a wrong offset and read on past it.
+  const size_t last = text.find_last_not_of(" \t\r\n\f");
+  return last == std::string_view::npos || last < 1 || text.substr(last - 1, 2) != ">>";
 }
 
 void TdxPDFReaderObjectStream::ReadHeader(TdxPDFDocumentRepository* repository) {

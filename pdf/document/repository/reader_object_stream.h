@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,12 @@ class TdxPDFReaderObjectStream : public TdxPDFBase {
   // place the header gives the number, else the object at the index as such.
   // std::out_of_range when neither the index nor the number is found.
   TdxPDFBase* GetObject(int index, int32_t number);
+  // Whether the object GetObject(index, number) gives may hold the bytes, told
+  // without parsing it where it is still to be parsed: false only when its
+  // bytes lack them (and lack any "#" escape that could spell them). An
+  // object already parsed, or one that may run on past the next object's
+  // start, may hold them.
+  bool MayHold(int index, int32_t number, std::string_view bytes) const;
   // The object number the header gives each place (the undefined number for a bad pair).
   const std::vector<int32_t>& ObjectNumbers() const { return FNumbers; }
   TdxPDFStream* Stream() const { return FStream.get(); }
@@ -49,6 +56,8 @@ class TdxPDFReaderObjectStream : public TdxPDFBase {
   class TParser;
 
   void ReadHeader(TdxPDFDocumentRepository* repository);
+  // The place GetObject(index, number) reads; -1 for none.
+  int PlaceOf(int index, int32_t number) const;
   void ReadObject(size_t place);
 
   std::vector<RefPtr<TdxPDFBase>> FObjects;
