@@ -952,11 +952,13 @@ TdxPDFPageData::WrittenAnnotationModels() {
   std::vector<std::pair<int32_t, RefPtr<TdxPDFCustomAnnotation>>> result;
   const auto& annotations = Annotations();
   std::lock_guard lock(FAnnotationObjectsLock);
+  FWrittenFromModel.emplace();
   for (const auto& annotation : annotations) {
     auto model = FAnnotationObjects.find(annotation.get());
+    if (model == FAnnotationObjects.end() || !IsWrittenFromModel(*model->second)) continue;
+    FWrittenFromModel->insert(annotation.get());
     const int32_t number = annotation->Number();
-    if (model != FAnnotationObjects.end() && TdxPDFUtils::IsIntegerValid(number) && number > 0 &&
-        IsWrittenFromModel(*model->second))
+    if (TdxPDFUtils::IsIntegerValid(number) && number > 0)
       result.emplace_back(number, model->second);
   }
   return result;
@@ -985,13 +987,19 @@ void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& d
     std::lock_guard lock(FAnnotationObjectsLock);
     for (const auto& annotation : annotations) {
       // One whose appearance was built, or that was changed through the
-      // model, is written by its model; the others as they were read.
+      // model, is written by its model; the others as they were read. A save
+      // keeps the choice it made when it numbered the objects.
       auto model = FAnnotationObjects.find(annotation.get());
-      if (model != FAnnotationObjects.end() && IsWrittenFromModel(*model->second))
+      const bool fromModel = model != FAnnotationObjects.end() &&
+                             (FWrittenFromModel ? FWrittenFromModel->count(annotation.get()) > 0
+                                                : IsWrittenFromModel(*model->second));
+      if (fromModel)
         array->AddReference(static_cast<TdxPDFObject*>(model->second.get()));
       else
         array->AddReference(static_cast<TdxPDFBase*>(annotation.get()));
     }
     dictionary.Add("Annots", array.get());
   }
+  std::lock_guard lock(FAnnotationObjectsLock);
+  FWrittenFromModel.reset();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -387,6 +388,10 @@ class TdxPDFPageData : public TdxPDFObject {
   std::once_flag FAnnotationsLoaded;
   std::mutex FAnnotationObjectsLock;
   std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFCustomAnnotation>> FAnnotationObjects;
+  // The annotations the save under way writes from their models, chosen once
+  // when it numbered them: a drawing thread may build an appearance meanwhile,
+  // and the page must write what the form's /Fields was pointed at.
+  std::optional<std::unordered_set<const TdxPDFDictionary*>> FWrittenFromModel;
   RefPtr<TdxPDFDictionary> FTransparencyGroup;
   std::mutex FCommandsLock;
   // One reference held once published.
