@@ -19,6 +19,9 @@ struct TdxPDFLimits {
   // Objects naming /Catalog parsed to find the catalog of a file whose
   // trailer is lost, the last first: a file full of the word costs a few reads.
   static constexpr int MaxCatalogCandidates = 16;
+  // Trailers read to find the one that names /Encrypt when the newest does
+  // not (a linearized file cut short): files have a few, one per update.
+  static constexpr int MaxTrailerCandidates = 16;
   // Page-tree levels read, without native recursion: real trees are a handful
   // deep, and other readers open chains of a few hundred single-kid nodes.
   static constexpr int MaxPageTreeDepth = 1024;
@@ -61,6 +64,10 @@ struct TdxPDFLimits {
   // comment or inline image longer than half the window may be cut at a
   // refill. A variable so that tests can lower it.
   static inline int64_t ContentWindowSize = int64_t(32) << 20;
+  // Filters one stream may name: real files use one or two, and a few dozen
+  // is beyond any of them; a longer chain decodes to nothing, as the peers
+  // refuse it, rather than holding a decoder and its buffers per filter.
+  static constexpr int MaxFilterChainLength = 32;
   // JBIG2 globals that name globals again: a loop of them must end.
   static constexpr int MaxGlobalsDepth = 4;
 
