@@ -870,6 +870,18 @@ std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(Td
   return result;
 }
 
+RefPtr<TdxPDFCustomAnnotation> TdxPDFPageData::AnnotationObject(TdxPDFPage* page,
+                                                                TdxPDFDictionary* dictionary) {
+  Annotations();
+  std::lock_guard lock(FAnnotationObjectsLock);
+  auto found = FAnnotationObjects.find(dictionary);
+  if (found != FAnnotationObjects.end()) return found->second;
+  RefPtr<TdxPDFCustomAnnotation> annotation =
+      TdxPDFCustomAnnotation::CreateFromValue(page, dictionary);
+  if (annotation) FAnnotationObjects.emplace(dictionary, annotation);
+  return annotation;
+}
+
 void TdxPDFPageData::ReleaseAnnotationObjects() {
   std::lock_guard lock(FAnnotationObjectsLock);
   FAnnotationObjects.clear();

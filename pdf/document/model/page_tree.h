@@ -357,6 +357,10 @@ class TdxPDFPageData : public TdxPDFObject {
   // The annotations as model objects in /Annots order: each made once for its
   // dictionary and kept while the dictionary stays on the page.
   std::vector<RefPtr<TdxPDFCustomAnnotation>> AnnotationObjects(TdxPDFPage* page);
+  // The model object of one dictionary the page lists, made once as
+  // AnnotationObjects makes it, without going through the whole list (a form
+  // finds each of its many widgets so); null when it makes no annotation.
+  RefPtr<TdxPDFCustomAnnotation> AnnotationObject(TdxPDFPage* page, TdxPDFDictionary* dictionary);
   // Drops the annotation objects: what they hold (destinations) may hold the page.
   void ReleaseAnnotationObjects();
   void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
