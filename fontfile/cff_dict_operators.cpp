@@ -5,7 +5,7 @@
 #include "fontfile/cff_dict_parser.h"
 #include "fontfile/cff_stream.h"
 #include "fontfile/cff_writer.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "fontfile/fontfile_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 // --- Typed bases -------------------------------------------------------------
@@ -352,7 +352,7 @@ void TdxCompactFontFormatDictIndexFDArrayOperator::Execute(
   if (!IsWithinData(stream, FOffset)) TdxPDFUtils::Abort();
   stream.SetPosition(FOffset);
   TdxCompactFontFormatBinaryIndex index(stream);
-  if (index.ObjectCount() > TdxPDFLimits::MaxCFFFontDicts) TdxPDFUtils::Abort();
+  if (index.ObjectCount() > TdxFontFileLimits::MaxCFFFontDicts) TdxPDFUtils::Abort();
   TdxType1FontCIDGlyphGroupDataList list;
   for (const TBytes& object : index.Data())
     list.push_back(

@@ -4,7 +4,7 @@
 
 #include "fontfile/cff_dict_operators.h"
 #include "fontfile/cff_stream.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "fontfile/fontfile_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 int TdxCompactFontFormatDictIndexParser::NextByte() {
@@ -46,7 +46,7 @@ TdxCompactFontFormatDictIndexOperatorList TdxCompactFontFormatDictIndexParser::P
   TdxCompactFontFormatDictIndexOperatorList result;
   std::vector<double> operands;
   while (FCurrentPosition < FData.size()) {
-    if (operands.size() > static_cast<size_t>(TdxPDFLimits::MaxCFFDictOperands))
+    if (operands.size() > static_cast<size_t>(TdxFontFileLimits::MaxCFFDictOperands))
       TdxPDFUtils::Abort();
     int b = NextByte();
     if (b <= 27) {

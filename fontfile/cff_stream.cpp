@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "fontfile/fontfile_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 TdxCompactFontFormatStream::TdxCompactFontFormatStream(const TBytes& data)
     : TdxPDFMemoryStream(data),
-      FCopyBudget(static_cast<int64_t>(data.size()) * TdxPDFLimits::MaxCFFCopyFactor +
-                  TdxPDFLimits::MaxCFFCopySlack) {}
+      FCopyBudget(static_cast<int64_t>(data.size()) * TdxFontFileLimits::MaxCFFCopyFactor +
+                  TdxFontFileLimits::MaxCFFCopySlack) {}
 
 int64_t TdxCompactFontFormatStream::Remaining() const {
   return std::max<int64_t>(Size() - std::max<int64_t>(Position(), 0), 0);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "fontfile/fontfile_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {
@@ -73,7 +73,7 @@ TdxCompactFontFormatPrivateDictIndexWriter::TdxCompactFontFormatPrivateDictIndex
   }
   FDataLength = CalculateDataLength();
   // The Subrs INDEX follows the DICT: its offset is the DICT's own length.
-  for (int pass = 0; FSubrsOperator && pass < TdxPDFLimits::MaxCFFLayoutPasses; ++pass) {
+  for (int pass = 0; FSubrsOperator && pass < TdxFontFileLimits::MaxCFFLayoutPasses; ++pass) {
     if (!FSubrsOperator->UpdateOffset(static_cast<int32_t>(FDataLength))) break;
     FDataLength = CalculateDataLength();
   }
@@ -244,7 +244,7 @@ void TdxCompactFontFormatCustomTopDictIndexWriter::AddTrailingOperators() {
 }
 
 void TdxCompactFontFormatCustomTopDictIndexWriter::CalculateOffsets() {
-  for (int pass = 0; pass < TdxPDFLimits::MaxCFFLayoutPasses; ++pass) {
+  for (int pass = 0; pass < TdxFontFileLimits::MaxCFFLayoutPasses; ++pass) {
     int64_t position = 26 + static_cast<int64_t>(FName.size()) + FStringIndex->DataLength() +
                        FGlobalSubrs.DataLength();
     for (const auto& entry : FOperators) position += entry->GetSize(FStringIndex);

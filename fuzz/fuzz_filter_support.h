@@ -6,6 +6,7 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 
 // Reads parameters off the front of the fuzz input.
 class TFuzzInput {
@@ -27,5 +28,5 @@ inline void AddInteger(TdxPDFDictionary* dictionary, const char* key, int64_t va
 
 // A budget small enough that the fuzzer's memory limit is never the finding.
 inline void LimitDecodedSize() {
-  TdxPDFLimits::MaxDecodedSize = 64 << 20;
+  TdxPDFBaseLimits::MaxDecodedSize = 64 << 20;
 }

@@ -1,13 +1,14 @@
 // An embedded JBIG2 stream: the first bytes give the image size and where the
 // globals end; the globals come first, the page segments after them.
 #include "fuzz/fuzz_filter_support.h"
+#include "imaging/imaging_limits.h"
 #include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LimitDecodedSize();
   // Decoding stays linear in the input; a lower factor keeps each run short.
-  TdxPDFLimits::JBIG2WorkPerDataByte = int64_t(1) << 9;
+  TdxImagingLimits::JBIG2WorkPerDataByte = int64_t(1) << 9;
   return 0;
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "platform/gp_image_handle.h"
 
 // TdxDecodeColorRanges
@@ -147,13 +147,13 @@ std::string TdxImageToBitmapDataConverter::ColorSpaceToString(int code) {
 
 void TdxImageToBitmapDataConverter::CheckImageSize(int64_t width, int64_t height,
                                                    int64_t components, int64_t bitsPerComponent) {
-  const bool sides = width > 0 && height > 0 && width <= TdxPDFLimits::MaxBitmapSide &&
-                     height <= TdxPDFLimits::MaxBitmapSide;
+  const bool sides = width > 0 && height > 0 && width <= TdxImagingLimits::MaxBitmapSide &&
+                     height <= TdxImagingLimits::MaxBitmapSide;
   // Each factor is at most 2^15 or small: the products fit in 64 bits.
   const int64_t rowBytes = sides ? (width * components * bitsPerComponent + 7) / 8 : 0;
-  if (!sides || width * height > TdxPDFLimits::MaxImagePixels ||
-      rowBytes > TdxPDFLimits::MaxImageRowBytes ||
-      rowBytes * height > TdxPDFLimits::MaxImageRasterBytes)
+  if (!sides || width * height > TdxImagingLimits::MaxImagePixels ||
+      rowBytes > TdxImagingLimits::MaxImageRowBytes ||
+      rowBytes * height > TdxImagingLimits::MaxImageRasterBytes)
     throw EdxPDFException("The picture is too large to become a PDF image");
 }
 
@@ -165,7 +165,7 @@ std::unique_ptr<TdxImageToBitmapDataConverter> TdxImageToBitmapDataConverter::Cr
   const TdxGPImagePixelFormat format = image.PixelFormat();
   const TdxSize size{image.Width(), image.Height()};
   if (image.DataFormat() == dxImageJpeg) {
-    if (static_cast<int64_t>(image.SourceData().size()) > TdxPDFLimits::MaxImageRasterBytes)
+    if (static_cast<int64_t>(image.SourceData().size()) > TdxImagingLimits::MaxImageRasterBytes)
       throw EdxPDFException("The picture is too large to become a PDF image");
     if (format == gipf32bppCMYK)
       return std::make_unique<TdxImageToDCTImageConverter>(

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "imaging/imaging_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "platform/invalid_graphic.h"
 
@@ -58,7 +58,7 @@ bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents,
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     bytes = int64_t(width) * height * components;
-    usable = bytes <= TdxPDFLimits::MaxJPEGDecodedBytes;
+    usable = bytes <= TdxImagingLimits::MaxJPEGDecodedBytes;
     if (usable) {
       result.ComponentCount = components;
       result.Stride = int64_t(width) * components;
@@ -172,7 +172,7 @@ TdxPDFImageScanlineSourcePtr TdxPDFDCTDecoder::CreateScanlineSource(const TBytes
                                                                     int) {
   if (!image) return nullptr;
   const int width = image->GetWidth(), height = image->GetHeight();
-  if (width <= 0 || height <= 0 || int64_t(width) * height > TdxPDFLimits::MaxImagePixels)
+  if (width <= 0 || height <= 0 || int64_t(width) * height > TdxImagingLimits::MaxImagePixels)
     return nullptr;
   TdxPDFDCTDecodeResult result =
       TdxPDFDCTDecodeService::DecodeWithRepair(data, width, height, image->GetComponentCount());

@@ -4,8 +4,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "platform/invalid_graphic.h"
 
 TdxPDFImageDataCacheItem::TdxPDFImageDataCacheItem(IdxPDFDocumentImage* image,
@@ -75,8 +75,9 @@ TdxPDFImageCacheItem TdxPDFImageCache::GetImage(IdxPDFDocumentImage* image,
   TdxPDFCacheItem item = CreateCacheItem(image, effective, oneUse);
   if (item.IsNull()) return TdxPDFImageCacheItem::Null();
   std::lock_guard lock(FLock);
-  const bool keepOversize = !effective.FScalable && item.FValue->SupportsSectionImage() &&
-                            item.FValue->CalculateBufferSize() > TdxPDFLimits::ImageSectionBytes;
+  const bool keepOversize =
+      !effective.FScalable && item.FValue->SupportsSectionImage() &&
+      item.FValue->CalculateBufferSize() > TdxImagingLimits::ImageSectionBytes;
   if (oneUse || (FCapacity != 0 && FCapacity < item.FSize && !keepOversize))
     return TdxPDFImageCacheItem::Create(item.FValue, true);
   RemoveItemLocked(image);
@@ -144,7 +145,7 @@ void TdxPDFImageCache::CompactQueue() {
 TBytes TdxPDFImageDataCache::GetImageRaster(const TdxPDFImageData& data) {
   const int64_t height = data.FSize.Height;
   if (!data.FData || data.FStride <= 0 || height <= 0 ||
-      data.FStride > TdxPDFLimits::MaxImageRasterBytes / height)
+      data.FStride > TdxImagingLimits::MaxImageRasterBytes / height)
     throw EdxInvalidGraphic();
   TBytes raster(size_t(data.FStride * height));
   data.FData->FillBuffer(raster, data.FSize.Height);
@@ -166,7 +167,7 @@ TdxPDFCacheItem TdxPDFImageDataCache::CreateCacheItem(IdxPDFDocumentImage* image
   if (data.FStride <= 0 || data.FStride > INT64_MAX / height) return {};
   const int64_t size = data.FStride * height;
   std::shared_ptr<TdxPDFImageDataCacheItem> value;
-  if ((Capacity() != 0 && Capacity() < size) || size > TdxPDFLimits::MaxImageRasterBytes) {
+  if ((Capacity() != 0 && Capacity() < size) || size > TdxImagingLimits::MaxImageRasterBytes) {
     auto source = std::make_shared<TdxPDFImageDataSourceCacheItem>(image, data);
     // A source that cannot deliver its rows again is for one drawing only.
     oneUse = !source->SupportsSectionImage();

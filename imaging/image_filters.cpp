@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "imaging/dct_decoder.h"
+#include "imaging/imaging_limits.h"
 #include "imaging/jbig2_image.h"
 #include "imaging/jpx_image.h"
 #include "pdf/base/filters/filter_parameters.h"
@@ -12,7 +13,6 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 using namespace TdxPDFFilterParameters;
@@ -87,7 +87,7 @@ namespace {
 
 // Globals are a stream that may itself name globals; a loop of them must end.
 thread_local int GlobalsDepth = 0;
-constexpr int kMaxGlobalsDepth = TdxPDFLimits::MaxGlobalsDepth;
+constexpr int kMaxGlobalsDepth = TdxImagingLimits::MaxGlobalsDepth;
 
 struct TGlobalsDepthGuard {
   TGlobalsDepthGuard() {

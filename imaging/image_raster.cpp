@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "imaging/imaging_limits.h"
 
 namespace {
 
 bool AllocateRaster(TdxPDFImageRaster& raster, TdxSize size) {
   if (size.Width <= 0 || size.Height <= 0 ||
-      int64_t(size.Width) * size.Height > TdxPDFLimits::MaxImagePixels ||
-      int64_t(size.Width) * size.Height * 4 > TdxPDFLimits::MaxImageRasterBytes)
+      int64_t(size.Width) * size.Height > TdxImagingLimits::MaxImagePixels ||
+      int64_t(size.Width) * size.Height * 4 > TdxImagingLimits::MaxImageRasterBytes)
     return false;
   raster.FSize = size;
   raster.FPixels.assign(size_t(size.Width) * size_t(size.Height) * 4, 255);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "imaging/imaging_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 TdxJBIG2Budget::TdxJBIG2Budget(int64_t dataBytes, int64_t segmentCount)
     : FWork((std::max<int64_t>(dataBytes, 0) +
-             (std::max<int64_t>(segmentCount, 0) + 1) * TdxPDFLimits::JBIG2SegmentSlackBytes) *
-            TdxPDFLimits::JBIG2WorkPerDataByte),
-      FMemory(TdxPDFLimits::MaxJBIG2BitmapBytes) {}
+             (std::max<int64_t>(segmentCount, 0) + 1) * TdxImagingLimits::JBIG2SegmentSlackBytes) *
+            TdxImagingLimits::JBIG2WorkPerDataByte),
+      FMemory(TdxImagingLimits::MaxJBIG2BitmapBytes) {}
 
 void TdxJBIG2Budget::Charge(int64_t units) {
   FWork -= units;
@@ -18,8 +18,9 @@ void TdxJBIG2Budget::Charge(int64_t units) {
 }
 
 void TdxJBIG2Budget::ChargeBitmap(int64_t width, int64_t height) {
-  if (width < 0 || height < 0 || width > TdxPDFLimits::MaxImagePixels ||
-      height > TdxPDFLimits::MaxImagePixels || width * height > TdxPDFLimits::MaxImagePixels)
+  if (width < 0 || height < 0 || width > TdxImagingLimits::MaxImagePixels ||
+      height > TdxImagingLimits::MaxImagePixels ||
+      width * height > TdxImagingLimits::MaxImagePixels)
     TdxPDFUtils::Abort();
   int64_t bytes = (width + 7) / 8 * height;
   // Making a bitmap is work too: a stream of empty symbols cannot allocate forever.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "imaging/imaging_limits.h"
 #include "imaging/jpx_exception.h"
 #include "imaging/mq_decoder.h"
-#include "pdf/base/utils/pdf_limits.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ class TDecoder {
 
   void Run(const TdxJPXCodeBlock& block) {
     const int passes = block.FCodingPassCount;
-    if (block.FZeroBitPlanes + (passes + 2) / 3 > TdxPDFLimits::JPXMaxBitPlanes)
+    if (block.FZeroBitPlanes + (passes + 2) / 3 > TdxImagingLimits::JPXMaxBitPlanes)
       JPXRaiseInvalidFormat();
     int type = 2;
     for (int pass = 0; pass < passes; ++pass) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "imaging/imaging_limits.h"
 #include "imaging/jpx_exception.h"
-#include "pdf/base/utils/pdf_limits.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ class TReader {
 };
 
 void TReader::ReadBoxes(TByteSpan data, int depth) {
-  if (depth > TdxPDFLimits::JPXMaxBoxNesting) JPXRaiseInvalidFormat();
+  if (depth > TdxImagingLimits::JPXMaxBoxNesting) JPXRaiseInvalidFormat();
   TCursor cursor(data);
   bool first = true;
   bool colorSeen = false;
@@ -172,7 +172,7 @@ void TReader::ReadSize(TCursor& segment) {
   size.FTileVerticalOffset = segment.Read(4);
   int64_t count = segment.Read(2);
   if (size.FGridWidth <= 0 || size.FGridHeight <= 0 || size.FTileWidth <= 0 ||
-      size.FTileHeight <= 0 || count == 0 || count > TdxPDFLimits::JPXMaxComponents ||
+      size.FTileHeight <= 0 || count == 0 || count > TdxImagingLimits::JPXMaxComponents ||
       segment.Left() != 3 * count)
     JPXRaiseInvalidFormat();
   // The origins as the codestream bounds them: the image lies inside the
@@ -200,14 +200,15 @@ void TReader::ReadSize(TCursor& segment) {
     const int64_t height = CeilDiv(size.FGridHeight, component.FVerticalSeparation) -
                            CeilDiv(size.FGridVerticalOffset, component.FVerticalSeparation);
     // Each side first, so that the product cannot overflow.
-    if (width > TdxPDFLimits::JPXMaxSamples || height > TdxPDFLimits::JPXMaxSamples ||
-        width * height > TdxPDFLimits::JPXMaxSamples - samples)
+    if (width > TdxImagingLimits::JPXMaxSamples || height > TdxImagingLimits::JPXMaxSamples ||
+        width * height > TdxImagingLimits::JPXMaxSamples - samples)
       JPXRaiseInvalidFormat();
     samples += width * height;
   }
   FHeader.FNumXTiles = CeilDiv(size.FGridWidth - size.FTileHorizontalOffset, size.FTileWidth);
   FHeader.FNumYTiles = CeilDiv(size.FGridHeight - size.FTileVerticalOffset, size.FTileHeight);
-  if (FHeader.FNumXTiles * FHeader.FNumYTiles > TdxPDFLimits::JPXMaxTiles) JPXRaiseInvalidFormat();
+  if (FHeader.FNumXTiles * FHeader.FNumYTiles > TdxImagingLimits::JPXMaxTiles)
+    JPXRaiseInvalidFormat();
   FHeader.FCodingStyleComponents.assign(size_t(count), {});
   FHeader.FQuantizationParameters.assign(size_t(count), std::nullopt);
   FHeader.FTiles.assign(size_t(FHeader.TileCount()), {});
@@ -232,7 +233,7 @@ void TReader::ReadCodingStyle(TCursor& segment) {
   component.FCodeBlockCodingStyle = int(segment.Read(1));
   component.FUseWaveletTransformation = segment.Read(1) == 1;
   if (style.FLayerCount == 0 ||
-      component.FDecompositionLevelCount > TdxPDFLimits::JPXMaxDecompositionLevels ||
+      component.FDecompositionLevelCount > TdxImagingLimits::JPXMaxDecompositionLevels ||
       component.FCodeBlockWidthExponent + component.FCodeBlockHeightExponent > 12)
     JPXRaiseInvalidFormat();
   component.FPrecinctSizes.assign(size_t(component.FDecompositionLevelCount) + 1, {});

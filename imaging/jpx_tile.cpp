@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "imaging/imaging_limits.h"
 #include "imaging/jpx_color_transformation.h"
 #include "imaging/jpx_exception.h"
-#include "pdf/base/utils/pdf_limits.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
     }
     level.FPrecinctCount = level.FPrecinctWideCount * level.FPrecinctHighCount;
     if (level.FPrecinctCount * FHeader->FDefaultCodingStyle.FLayerCount >
-        TdxPDFLimits::JPXMaxPacketsPerTile)
+        TdxImagingLimits::JPXMaxPacketsPerTile)
       JPXRaiseInvalidFormat();
     // Sub-bands (B-15).
     const int nb = r == 0 ? levels : levels - r + 1;
@@ -158,7 +158,7 @@ void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
       band.FCodeBlocksWide = TileCeilDiv(band.X1, cbw) - firstColumn;
       band.FCodeBlocksHigh = TileCeilDiv(band.Y1, cbh) - firstRow;
       codeBlocks += band.FCodeBlocksWide * band.FCodeBlocksHigh;
-      if (codeBlocks > TdxPDFLimits::JPXMaxCodeBlocksPerTile) JPXRaiseInvalidFormat();
+      if (codeBlocks > TdxImagingLimits::JPXMaxCodeBlocksPerTile) JPXRaiseInvalidFormat();
       band.FCodeBlocks.resize(size_t(band.FCodeBlocksWide * band.FCodeBlocksHigh));
       for (int64_t j = 0; j < band.FCodeBlocksHigh; ++j)
         for (int64_t i = 0; i < band.FCodeBlocksWide; ++i) {
@@ -216,7 +216,7 @@ void TdxJPXTile::BuildPacketPositions() {
     resolutions = std::max(resolutions, int(component.FResolutionLevels.size()));
     for (const TdxJPXResolutionLevel& level : component.FResolutionLevels)
       total += level.FPrecinctCount * layers;
-    if (total > TdxPDFLimits::JPXMaxPacketsPerTile) JPXRaiseInvalidFormat();
+    if (total > TdxImagingLimits::JPXMaxPacketsPerTile) JPXRaiseInvalidFormat();
   }
   FPacketPositionList.reserve(size_t(total));
   const int components = int(FComponents.size());
@@ -290,7 +290,7 @@ size_t TdxJPXTile::ReadPacket(TByteSpan data, const TdxJPXPacketPosition& positi
           include = precinct.FInclusionTree->Decode(x, y, position.FLayer + 1, readBit) <=
                     position.FLayer;
           if (include) {
-            const int limit = TdxPDFLimits::JPXMaxBitPlanes + 1;
+            const int limit = TdxImagingLimits::JPXMaxBitPlanes + 1;
             int zero = precinct.FZeroBitPlaneTree->Decode(x, y, limit, readBit);
             if (zero >= limit) JPXRaiseInvalidFormat();
             block.FZeroBitPlanes = zero;
@@ -302,7 +302,7 @@ size_t TdxJPXTile::ReadPacket(TByteSpan data, const TdxJPXPacketPosition& positi
         if (!include) continue;
         const int passes = ReadPassCount(bits);
         while (bits.ReadBit())
-          if (++block.FLBlock > TdxPDFLimits::JPXMaxLBlock) JPXRaiseInvalidFormat();
+          if (++block.FLBlock > TdxImagingLimits::JPXMaxLBlock) JPXRaiseInvalidFormat();
         const int64_t length = bits.ReadBits(block.FLBlock + FloorLog2(passes));
         included.push_back({&block, passes, length});
       }
@@ -321,7 +321,7 @@ size_t TdxJPXTile::ReadPacket(TByteSpan data, const TdxJPXPacketPosition& positi
     block.FEncodedData.insert(block.FEncodedData.end(), data.begin() + ptrdiff_t(position_),
                               data.begin() + ptrdiff_t(position_ + length));
     block.FCodingPassCount += header.FCodingPasses;
-    if (block.FCodingPassCount > 3 * TdxPDFLimits::JPXMaxBitPlanes) JPXRaiseInvalidFormat();
+    if (block.FCodingPassCount > 3 * TdxImagingLimits::JPXMaxBitPlanes) JPXRaiseInvalidFormat();
     position_ += length;
   }
   return std::max<size_t>(position_, 1);

@@ -18,9 +18,10 @@ class IqvDocumentArea {
   virtual ~IqvDocumentArea() = default;
   virtual QWidget* Widget() = 0;
 
-  // Raises the engine's exception when the file cannot be loaded; the area is
-  // then empty.
-  virtual void LoadFromFile(const std::string& fileName) = 0;
+  // The file is read before the document shown goes: when it cannot be read
+  // (the engine's exception passes on, a cancelled password prompt too) or
+  // holds no page (false), the area shows what it showed.
+  virtual bool LoadFromFile(const std::string& fileName) = 0;
   // The document a preload read for its file; false, with nothing done,
   // when it has none (the file is then loaded as usual).
   virtual bool LoadPreloaded(TdxPDFDocumentPreload& preload) = 0;
@@ -60,6 +61,9 @@ class IqvDocumentArea {
   virtual QAction* ViewerAction(const QString& name) = 0;
   // The commands' states now rather than at the next idle moment.
   virtual void UpdateActions() = 0;
+  // The width of the navigation pane's page area, in pixels.
+  virtual int NavigationPaneWidth() const = 0;
+  virtual void SetNavigationPaneWidth(int width) = 0;
   // A loaded document whose permissions allow printing.
   virtual bool CanPrint() const = 0;
   // The print dialog for the document at the current page and rotation.

@@ -131,8 +131,17 @@ void TqvBaseFormDesigner::DoFormAfterClose() {
   if (FOnFormAfterClose) FOnFormAfterClose();
 }
 
+std::string TqvBaseFormDesigner::FullFileName(const std::string& fileName) {
+  if (fileName.empty()) return {};
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(fileName, error);
+  if (error) return fileName;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return (error ? path.lexically_normal() : canonical).string();
+}
+
 void TqvBaseFormDesigner::UpdateCurrentFileName(const std::string& fileName) {
-  FileName = IsExternalFileNameStatic() ? ExternalFileName() : fileName;
+  FileName = FullFileName(IsExternalFileNameStatic() ? ExternalFileName() : fileName);
   if (!FileName.empty()) AppendToRecentFiles(FileName);
   UpdateFormTitle();
 }

@@ -72,8 +72,12 @@ class TqvBaseFormDesigner {
   void SaveSettings() { FSettings->Save(); }
   void LoadLanguage();
   void AppendToRecentFiles(const std::string& fileName) {
-    FSettings->AppendToRecentFiles(fileName);
+    FSettings->AppendToRecentFiles(FullFileName(fileName));
   }
+  // The absolute path with symbolic links resolved (as far as the file
+  // exists): what the title, the current file and the recent list keep, so
+  // that a name given relative to some folder opens from any other.
+  static std::string FullFileName(const std::string& fileName);
 
   bool IsExternalFileNameStatic() const;
   std::string ExternalFileName() const;

@@ -9,8 +9,8 @@ std::string TqvFormDialogs::GetOpenFileName(QWidget* owner, const QString& filte
 
 std::string TqvFormDialogs::GetSaveFileName(QWidget* owner, const QString& filter,
                                             const QString& defaultSuffix,
-                                            const QString& proposedName) {
-  QFileDialog dialog(owner, {}, {}, filter);
+                                            const QString& proposedName, const QString& folder) {
+  QFileDialog dialog(owner, {}, folder, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultSuffix.startsWith('.') ? defaultSuffix.mid(1) : defaultSuffix);
   dialog.selectFile(proposedName);

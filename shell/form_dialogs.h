@@ -13,8 +13,10 @@ class TqvFormDialogs {
   virtual ~TqvFormDialogs() = default;
   // The chosen path; empty when cancelled.
   virtual std::string GetOpenFileName(QWidget* owner, const QString& filter);
+  // Starts in folder (empty: the dialog's choice) with the proposed name.
   virtual std::string GetSaveFileName(QWidget* owner, const QString& filter,
-                                      const QString& defaultSuffix, const QString& proposedName);
+                                      const QString& defaultSuffix, const QString& proposedName,
+                                      const QString& folder);
   // A message box of the type whose buttons, in the order Yes, No, OK,
   // Cancel, take the captions one by one; the button chosen, Cancel when
   // the box is closed.

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "pdf/document/document.h"
@@ -36,6 +37,8 @@ namespace {
 const char* const DesignCaption = "QV PDF";
 const char* const OpenFilter = "PDF files (*.pdf)";
 constexpr int ZoomStep = 10;
+// The navigation pane's page area as the window opens.
+constexpr int NavigationPaneWidth = 200;
 constexpr int FixedZooms[] = {10, 25, 50, 75, 100, 125, 150, 200, 400, 500};
 
 // Captions and hints the viewer's actions have before a language is applied.
@@ -429,6 +432,11 @@ IqvDesignerForm::TAnswer TFormPDF::AskQuestion(const std::string& text, const st
   return TAnswer::Cancel;
 }
 
+QString TFormPDF::DocumentFolder() const {
+  if (FDesigner->FileName.empty()) return {};
+  return FromStd(std::filesystem::path(FDesigner->FileName).parent_path().string());
+}
+
 QString TFormPDF::Text(const char* code) const {
   return FromStd(FDesigner->LanguageLoader().GetText(code));
 }
@@ -462,6 +470,7 @@ void TFormPDF::InitForm() {
   if (parentWidget()) FRibbon->setStyleSheet(FRibbon->styleSheet());
   FRibbon->SetShowTabGroups(FDesigner->FormData().FormRibbonShowTabGroups);
   FBackstage->SetActiveTabSheet(0);
+  FViewer->SetNavigationPaneWidth(NavigationPaneWidth);
 }
 
 void TFormPDF::LoadRecentFiles() {
@@ -497,7 +506,11 @@ void TFormPDF::ApplyLanguage() {
     FComboBoxLanguage->setCurrentIndex(FComboBoxLanguage->findData(FromStd(settings.LanguageCode)));
   }
 
-  setWindowTitle(QLocale().toUpper(Text("TXT_APP_TITLE")));
+  // The title in the language's words, still naming the open file.
+  QString title = QLocale().toUpper(Text("TXT_APP_TITLE"));
+  if (!FDesigner->FileName.empty())
+    title += " (" + FromStd(std::filesystem::path(FDesigner->FileName).filename().string()) + ")";
+  setWindowTitle(title);
   FRibbon->SetApplicationButtonText(Text("TXT_RIBBON_TAB_FILE"));
   FRibbon->SetTabCaption(0, Text("TXT_RIBBON_TAB_HOME"));
   const char* groups[] = {"TXT_RIBBON_GROUP_FILE", "TXT_RIBBON_GROUP_FIND",
@@ -574,7 +587,7 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName) {
   if (fileName.empty()) return;
   // The file opened now wins over one still being read.
   DropPreload();
-  OpenDocumentWith(fileName, [&] { FViewer->LoadFromFile(fileName); });
+  OpenDocumentWith(fileName, [&] { return FViewer->LoadFromFile(fileName); });
 }
 
 void TFormPDF::OpenDocumentFile(const std::string& fileName,
@@ -606,10 +619,7 @@ void TFormPDF::OpenPreloaded() {
   // A file the preload could not read is loaded as usual: its password
   // prompt, its reason for failing.
   OpenDocumentWith(
-      fileName,
-      [&] {
-        if (!FViewer->LoadPreloaded(*preload)) FViewer->LoadFromFile(fileName);
-      },
+      fileName, [&] { return FViewer->LoadPreloaded(*preload) || FViewer->LoadFromFile(fileName); },
       !preload->HasDocument());
 }
 
@@ -625,24 +635,30 @@ void TFormPDF::EndPreloadWait() {
   QApplication::restoreOverrideCursor();
 }
 
-void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<void()>& load,
+void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<bool()>& load,
                                 bool busy) {
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool opened = false;
   try {
-    load();
+    opened = load();
     if (busy) QApplication::restoreOverrideCursor();
     // A page tree without a page leaves nothing to show: the file fails to
     // open as any unreadable file does, with the reason.
-    if (!FViewer->IsDocumentLoaded()) {
-      FViewer->Clear();
+    if (!opened)
       ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", Text("MESSAGE_DOCUMENT_HAS_NO_PAGES"));
-    }
   } catch (const std::exception& error) {
     if (busy) QApplication::restoreOverrideCursor();
     ShowErrorDialogs("MESSAGE_ERROR_OPENING_FILE", error);
   }
   try {
-    FDesigner->DoFileAfterLoad(fileName);
+    // A file that did not open leaves the window as it was (the document
+    // read before stays, with its name in the title); the recent list still
+    // learns of it, and a file that is gone leaves it.
+    if (opened) {
+      FDesigner->DoFileAfterLoad(fileName);
+    } else {
+      FDesigner->AppendToRecentFiles(fileName);
+    }
   } catch (const std::exception& error) {
     ShowException(error);
   }
@@ -673,7 +689,8 @@ bool TFormPDF::SaveDocument() {
 
 bool TFormPDF::SaveDocumentAs() {
   if (FDesigner->ReadOnlyMode || !FViewer->IsDocumentLoaded()) return false;
-  std::string name = FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document");
+  std::string name =
+      FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document", DocumentFolder());
   if (name.empty()) return false;
   return SaveDocumentToFile(name);
 }
@@ -698,7 +715,8 @@ void TFormPDF::ExportToFile() {
   // Like Save, only with a loaded document: after a failed open there is
   // nothing to export.
   if (FDesigner->FileName.empty() || !FViewer->IsDocumentLoaded()) return;
-  std::string name = FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document");
+  std::string name =
+      FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document", DocumentFolder());
   if (name.empty()) return;
   try {
     FViewer->Document()->SaveToFile(name, false, true);

@@ -111,16 +111,19 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // The language table's text of the code, then the reason.
   void ShowErrorDialogs(const char* code, const QString& reason);
   void LoadRecentFiles();
-  // The open steps around the load: the failed-open dialogs, the recent
-  // list, the page label.
+  // The open steps around the load (false: the file holds no page): the
+  // failed-open dialogs, the current file and title, the recent list, the
+  // page label.
   // busy: the wait cursor during the load (not for a document read already).
-  void OpenDocumentWith(const std::string& fileName, const std::function<void()>& load,
+  void OpenDocumentWith(const std::string& fileName, const std::function<bool()>& load,
                         bool busy = true);
   void OpenPreloaded();
   void DropPreload();
   // The wait cursor and the awaited state of a preload still reading, undone.
   void EndPreloadWait();
   QString Text(const char* code) const;
+  // The current file's folder, where the save dialogs start (empty: none).
+  QString DocumentFolder() const;
 
   std::unique_ptr<TqvFormDialogs> FDialogs;
   std::unique_ptr<TqvPdfFormDesigner> FDesigner;

@@ -134,7 +134,15 @@ QString TqvRibbonGroup::Caption() const {
   return FCaption->text();
 }
 
-int TqvRibbonGroup::Width(bool compact) const {
+namespace {
+
+int ButtonWidth(const TqvRibbonSmallButton* button) {
+  return (button->Compact() ? button->CompactHint() : button->FullHint()).width();
+}
+
+}  // namespace
+
+int TqvRibbonGroup::Width() const {
   int buttons = 0, items = 0;
   for (int i = 0; i < FButtons->count(); ++i) {
     QWidget* widget = FButtons->itemAt(i)->widget();
@@ -144,7 +152,7 @@ int TqvRibbonGroup::Width(bool compact) const {
       if (column.Widget != widget) continue;
       width = 0;
       for (TqvRibbonSmallButton* button : column.Buttons)
-        width = std::max(width, (compact ? button->CompactHint() : button->FullHint()).width());
+        width = std::max(width, ButtonWidth(button));
     }
     buttons += width;
     ++items;
@@ -159,11 +167,34 @@ void TqvRibbonGroup::SetCompact(bool compact) {
     for (TqvRibbonSmallButton* button : column.Buttons) button->SetCompact(compact);
 }
 
+bool TqvRibbonGroup::CompactNext() {
+  for (auto column = FColumns.rbegin(); column != FColumns.rend(); ++column) {
+    if (column->Widget->isHidden()) continue;
+    TqvRibbonSmallButton* widest = nullptr;
+    for (TqvRibbonSmallButton* button : column->Buttons) {
+      if (button->Compact() || button->isHidden()) continue;
+      if (!widest || button->FullHint().width() > widest->FullHint().width()) widest = button;
+    }
+    if (!widest) continue;
+    widest->SetCompact(true);
+    return true;
+  }
+  return false;
+}
+
 bool TqvRibbonGroup::Compact() const {
   for (const TColumn& column : FColumns)
     for (TqvRibbonSmallButton* button : column.Buttons)
       if (button->Compact()) return true;
   return false;
+}
+
+int TqvRibbonGroup::CaptionCount() const {
+  int count = 0;
+  for (const TColumn& column : FColumns)
+    for (TqvRibbonSmallButton* button : column.Buttons)
+      if (!button->Compact()) ++count;
+  return count;
 }
 
 TqvRibbonTab::TqvRibbonTab(QWidget* parent) : QWidget(parent) {
@@ -174,27 +205,21 @@ TqvRibbonTab::TqvRibbonTab(QWidget* parent) : QWidget(parent) {
 }
 
 void TqvRibbonTab::Fit() {
-  // The groups from the right show only the icons of their small buttons
-  // until the tab's width holds them all.
   QMargins margins = FLayout->contentsMargins();
   int fixed = margins.left() + margins.right();
   for (int i = 0; i < FLayout->count(); ++i) {
     QWidget* widget = FLayout->itemAt(i)->widget();
     if (widget && !qobject_cast<TqvRibbonGroup*>(widget)) fixed += widget->sizeHint().width();
   }
-  std::vector<int> full, compact;
-  int total = fixed;
-  for (TqvRibbonGroup* group : FGroups) {
-    full.push_back(group->Width(false));
-    compact.push_back(group->Width(true));
-    total += full.back();
-  }
-  std::vector<bool> compacted(FGroups.size(), false);
-  for (size_t i = FGroups.size(); i-- > 0 && total > width();) {
-    compacted[i] = true;
-    total -= full[i] - compact[i];
-  }
-  for (size_t i = 0; i < FGroups.size(); ++i) FGroups[i]->SetCompact(compacted[i]);
+  for (TqvRibbonGroup* group : FGroups) group->SetCompact(false);
+  auto total = [&] {
+    int sum = fixed;
+    for (TqvRibbonGroup* group : FGroups) sum += group->Width();
+    return sum;
+  };
+  for (size_t i = FGroups.size(); i-- > 0;)
+    while (total() > width() && FGroups[i]->CompactNext()) {
+    }
 }
 
 void TqvRibbonTab::resizeEvent(QResizeEvent* event) {

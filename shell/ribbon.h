@@ -44,10 +44,17 @@ class TqvRibbonGroup : public QFrame {
   void AddSeparator();
   void SetCaption(const QString& caption);
   QString Caption() const;
-  // The width the group asks for with its small buttons' captions shown or not.
-  int Width(bool compact) const;
+  // The width the group asks for as its small buttons show their captions now.
+  int Width() const;
+  // Every small button with its caption or without.
   void SetCompact(bool compact);
+  // The next small button from the right drops its caption (in a column,
+  // the widest first, so that each step narrows it); false when none is left.
+  bool CompactNext();
+  // Some small button shows no caption.
   bool Compact() const;
+  // The small buttons that show their captions.
+  int CaptionCount() const;
 
  private:
   struct TColumn {
@@ -69,9 +76,10 @@ class TqvRibbonTab : public QWidget {
   TqvRibbonGroup* AddGroup();
   TqvRibbonGroup* Group(int index) const { return FGroups.at(index); }
   int GroupCount() const { return static_cast<int>(FGroups.size()); }
-  // Makes groups compact from the right until they fit the tab's width, as
-  // in a longer language or a narrow window: the window never grows past
-  // the screen for the ribbon's sake.
+  // Small buttons drop their captions one at a time from the right, only
+  // until the groups fit the tab's width, as in a longer language or a
+  // narrow window: the window never grows past the screen for the ribbon's
+  // sake.
   void Fit();
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_options.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
@@ -57,7 +58,7 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   FViewer->OnPrintPages = [this](TdxPDFCustomViewer*, const std::vector<int>& pages) {
     if (!CanPrint()) return;
     ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                       FViewer, pages, &FPrinterPage);
+                       FViewer, pages, &FPrinterPage, &FPrintDlgData);
   };
 }
 
@@ -75,9 +76,19 @@ QWidget* TqvViewerDocumentArea::Widget() {
   return FViewer;
 }
 
-void TqvViewerDocumentArea::LoadFromFile(const std::string& fileName) {
-  FViewer->LoadFromFile(fileName);
+bool TqvViewerDocumentArea::LoadFromFile(const std::string& fileName) {
+  // Read beside the document shown, with the viewer's password prompt and
+  // attempts: a file that fails leaves the view as it was.
+  TdxPDFDocument source;
+  source.OnGetPassword = [this](TdxPDFCustomEncryptionAlgorithm*, std::string& password) {
+    return FViewer->DoGetPassword(password);
+  };
+  source.SetPasswordAttemptsLimit(FViewer->PasswordAttemptsLimit());
+  source.LoadFromFile(fileName);
+  if (source.IsEmpty()) return false;
+  FViewer->LoadDocument(source);
   if (OnSelectedPageChanged) OnSelectedPageChanged();
+  return true;
 }
 
 bool TqvViewerDocumentArea::LoadPreloaded(TdxPDFDocumentPreload& preload) {
@@ -207,6 +218,14 @@ void TqvViewerDocumentArea::UpdateActions() {
   FActions->UpdateActions();
 }
 
+int TqvViewerDocumentArea::NavigationPaneWidth() const {
+  return FViewer->NavigationPane()->PageSize();
+}
+
+void TqvViewerDocumentArea::SetNavigationPaneWidth(int width) {
+  FViewer->NavigationPane()->SetPageSize(width);
+}
+
 bool TqvViewerDocumentArea::CanPrint() const {
   return FViewer->CanPrint();
 }
@@ -214,5 +233,5 @@ bool TqvViewerDocumentArea::CanPrint() const {
 void TqvViewerDocumentArea::Print() {
   if (!CanPrint()) return;
   ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
-                     FViewer, {}, &FPrinterPage);
+                     FViewer, {}, &FPrinterPage, &FPrintDlgData);
 }

@@ -4,6 +4,7 @@
 
 #include "pdf/document/document.h"
 #include "shell/document_area.h"
+#include "viewer/printing/print_dlg_data.h"
 #include "viewer/printing/printer_page.h"
 
 class TdxPDFViewer;
@@ -19,7 +20,7 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
 
   TdxPDFViewer* Viewer() const { return FViewer; }
   QWidget* Widget() override;
-  void LoadFromFile(const std::string& fileName) override;
+  bool LoadFromFile(const std::string& fileName) override;
   bool LoadPreloaded(TdxPDFDocumentPreload& preload) override;
   void SetDocumentAwaited(bool value) override;
   void Clear() override;
@@ -47,12 +48,17 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void SetHandTool(bool value) override;
   QAction* ViewerAction(const QString& name) override;
   void UpdateActions() override;
+  int NavigationPaneWidth() const override;
+  void SetNavigationPaneWidth(int width) override;
   bool CanPrint() const override;
   void Print() override;
-  // How the print dialog sets the sheets up at first: the window's printer
+  // How the print dialog sets the sheets up: at first the window's printer
   // link (A4, margins of 4.216 mm, centred, orientation by page, fit to the
-  // sheet), the paper only where the printer names none.
+  // sheet), the paper only where the printer names none; then as the last
+  // dialog left it, for the window's life.
   const TdxPDFViewerPrinterPage& PrinterPage() const { return FPrinterPage; }
+  // The page-range choice and output file of the last print.
+  const TdxPrintDlgData& PrintDlgData() const { return FPrintDlgData; }
 
  private:
   void DocumentChanged(TdxPDFDocumentChanges changes) override;
@@ -60,4 +66,5 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   TdxPDFViewer* FViewer;
   std::unique_ptr<TdxPDFViewerActionList> FActions;
   TdxPDFViewerPrinterPage FPrinterPage;
+  TdxPrintDlgData FPrintDlgData;
 };

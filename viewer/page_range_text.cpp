@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "viewer/viewer_limits.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ bool TdxPageRangeText::ParsePageRange(const std::string& text, std::vector<int>&
   size_t dash = text.find('-');
   if (dash == std::string::npos) return false;
   int64_t first = ReadNumber(text.substr(0, dash)), last = ReadNumber(text.substr(dash + 1));
-  if (first < 0 || last < 0 || first > last || last - first >= TdxPDFLimits::MaxPrintedSheets)
+  if (first < 0 || last < 0 || first > last || last - first >= TdxPDFViewerLimits::MaxPrintedSheets)
     return false;
   for (int64_t n = first; n <= last; ++n) numbers.push_back(static_cast<int>(n));
   return true;
@@ -70,7 +70,7 @@ bool TdxPageRangeText::ParsePageRanges(const std::string& text, std::vector<int>
     int64_t first, last;
     if (!ReadPiece(piece, first, last)) return false;
     total += last - first + 1;
-    if (total > TdxPDFLimits::MaxPrintedSheets) return false;
+    if (total > TdxPDFViewerLimits::MaxPrintedSheets) return false;
   }
   for (const std::string& piece : pieces) {
     int64_t first, last;
@@ -93,7 +93,7 @@ TdxPageRangeText::TCheck TdxPageRangeText::Check(const std::string& text, int pa
     total += last - first + 1;
   }
   if (outOfRange) return prcOutOfRange;
-  return total > TdxPDFLimits::MaxPrintedSheets ? prcInvalid : prcValid;
+  return total > TdxPDFViewerLimits::MaxPrintedSheets ? prcInvalid : prcValid;
 }
 
 TdxPageRangeText::TCheck TdxPageRangeText::ReadPageNumbers(const std::string& text, int pageCount,

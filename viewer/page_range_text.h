@@ -5,7 +5,7 @@
 
 // Page numbers typed as a page-range text ("1,3,5-12") and written back.
 // Numbers keep the text's order and its duplicates. Nothing is expanded
-// beyond TdxPDFLimits::MaxPrintedSheets numbers: such a text is invalid.
+// beyond TdxPDFViewerLimits::MaxPrintedSheets numbers: such a text is invalid.
 class TdxPageRangeText {
  public:
   enum TCheck { prcValid, prcInvalid, prcOutOfRange };

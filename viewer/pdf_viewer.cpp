@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -155,9 +157,7 @@ void TdxPDFCustomViewer::SetDocumentAwaited(bool value) {
 bool TdxPDFCustomViewer::LoadPreloaded(TdxPDFDocumentPreload& preload) {
   std::unique_ptr<TdxPDFDocument> document = preload.TakeDocument();
   if (!document) return false;
-  // Read already: nothing to wait for (and the animated wait cursor would
-  // cost the X server dozens of images at start-up).
-  Load([&] { FDocument->TakeLoaded(*document); }, false);
+  LoadDocument(*document);
   TdxPDFDocumentPreload::TPage page = preload.TakeFirstPage();
   if (page.Image.isNull() || PageCount() == 0 || !Renderer()) return true;
   const TdxPDFRenderPageSnapshot snapshot = CreateRenderSnapshot(0);
@@ -166,6 +166,13 @@ bool TdxPDFCustomViewer::LoadPreloaded(TdxPDFDocumentPreload& preload) {
       std::fabs(snapshot.Scale - page.Scale) <= 1e-4f * page.Scale)
     Renderer()->Storage().AddThumbnail(0, page.Image, GetRenderFactor(0));
   return true;
+}
+
+void TdxPDFCustomViewer::LoadDocument(TdxPDFDocument& document) {
+  if (document.IsEmpty()) return;
+  // Read already: nothing to wait for (and the animated wait cursor would
+  // cost the X server dozens of images at start-up).
+  Load([&] { FDocument->TakeLoaded(document); }, false);
 }
 
 void TdxPDFCustomViewer::LoadFromStream(TStream& stream) {
@@ -324,12 +331,9 @@ bool TdxPDFCustomViewer::DoConfirmOpenUri(const QString& uri) {
   return box.exec() == QMessageBox::Open;
 }
 
-void TdxPDFCustomViewer::DoOpenUrl(const QUrl& url) {
-  if (OnOpenUrl) {
-    OnOpenUrl(url);
-    return;
-  }
-  QDesktopServices::openUrl(url);
+bool TdxPDFCustomViewer::DoOpenUrl(const QUrl& url) {
+  if (OnOpenUrl) return OnOpenUrl(url);
+  return QDesktopServices::openUrl(url);
 }
 
 // History.
@@ -903,11 +907,18 @@ bool TdxPDFCustomViewer::DoConfirmOpenAttachment(const QString& fileName) {
 }
 
 QString TdxPDFCustomViewer::DoGetAttachmentSaveFileName(const QString& proposedName) {
-  if (OnGetAttachmentSaveFileName) return OnGetAttachmentSaveFileName(proposedName);
-  // Only the base name is proposed; the dialog asks before overwriting.
+  // The attachment's own name (never a folder of the document's choosing), in
+  // the document's folder.
+  const QString name = QFileInfo(proposedName).fileName();
+  const std::string& document = FDocument->LoadInfo().FileName;
+  const QString proposal =
+      document.empty() ? name
+                       : QFileInfo(QString::fromStdString(document)).dir().absoluteFilePath(name);
+  if (OnGetAttachmentSaveFileName) return OnGetAttachmentSaveFileName(proposal);
+  // The dialog asks before overwriting.
   return QFileDialog::getSaveFileName(
-      QApplication::activeWindow() ? QApplication::activeWindow() : window(), QString(),
-      proposedName, "*.*");
+      QApplication::activeWindow() ? QApplication::activeWindow() : window(), QString(), proposal,
+      "*.*");
 }
 
 void TdxPDFCustomViewer::OpenAttachment(TdxPDFFileAttachment* attachment) {
@@ -931,8 +942,14 @@ void TdxPDFCustomViewer::OpenAttachment(TdxPDFFileAttachment* attachment) {
   const QString shown = QString::fromStdString(path.substr(path.find_last_of('/') + 1));
   if (TdxPDFViewerAttachmentFolder::MayExecute(path, data) && !DoConfirmOpenAttachment(shown))
     return;
-  // The desktop's handler for the file, never a shell command line.
-  DoOpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  // The desktop's handler for the file, never a shell command line; a file
+  // that nothing opens is said so (the reason would reach no one else).
+  if (DoOpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) return;
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                  PopupMenuText(sdxPDFViewerAttachmentCannotOpen), QMessageBox::Ok, window());
+  box.setInformativeText(shown);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 void TdxPDFCustomViewer::SaveAttachment(TdxPDFFileAttachment* attachment) {

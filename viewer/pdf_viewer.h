@@ -44,6 +44,10 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // drawn there standing in for the page when the view shows it at that
   // size; false, with nothing done, when the preload has no document.
   bool LoadPreloaded(TdxPDFDocumentPreload& preload);
+  // A document read elsewhere (a file read beside the one shown, which stays
+  // until the new one has been read): its contents move here; nothing is
+  // done when it is empty.
+  void LoadDocument(TdxPDFDocument& document);
   void Clear() override;
   bool IsDocumentLoaded() const;
   bool IsDocumentLoading() const { return FIsDocumentLoading; }
@@ -101,7 +105,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   TdxPDFViewerSelectionInfo& Selection() { return FSelection; }
   // A URI that is not plainly a web or mail address: the user decides.
   virtual bool DoConfirmOpenUri(const QString& uri);
-  virtual void DoOpenUrl(const QUrl& url);
+  // Whether something opened it.
+  virtual bool DoOpenUrl(const QUrl& url);
 
   TdxPDFViewerOptionsBehavior* OptionsBehavior() const { return FViewerOptionsBehavior.get(); }
   TdxPDFViewerOptionsForm* OptionsForm() const { return FViewerOptionsForm.get(); }
@@ -161,7 +166,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::function<void(TdxPDFCustomViewer*, const std::string& uri, bool& handled)> OnHyperlinkClick;
   // Replace the question and the desktop's opening (tests, hosts).
   std::function<bool(const QString& uri)> OnConfirmOpenUri;
-  std::function<void(const QUrl& url)> OnOpenUrl;
+  std::function<bool(const QUrl& url)> OnOpenUrl;
   std::function<void()> OnHandToolChanged;
   // The print command: the printing part's dialog for this viewer.
   std::function<void(TdxPDFCustomViewer*)> OnShowPrintForm;
@@ -175,9 +180,10 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   std::function<void(TdxPDFCustomViewer*, TdxPDFFileAttachment*, bool& handled)> OnAttachmentOpen;
   std::function<void(TdxPDFCustomViewer*, TdxPDFFileAttachment*, bool& handled)> OnAttachmentSave;
   // Replace the question before opening a runnable type, and the save
-  // dialog (an empty name cancels) (tests, hosts).
+  // dialog (an empty name cancels; proposed: the attachment's name in the
+  // document's folder) (tests, hosts).
   std::function<bool(const QString& fileName)> OnConfirmOpenAttachment;
-  std::function<QString(const QString& proposedName)> OnGetAttachmentSaveFileName;
+  std::function<QString(const QString& proposed)> OnGetAttachmentSaveFileName;
   // Printing chosen pages; without it the print dialog opens with them.
   std::function<void(TdxPDFCustomViewer*, const std::vector<int>& pageNumbers)> OnPrintPages;
 

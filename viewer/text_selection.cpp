@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "imaging/imaging_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gp_bitmap.h"
 #include "viewer/image_renderer.h"
@@ -196,8 +197,8 @@ QImage TdxPDFImageSelection::CreateBitmap() const {
   double s = static_cast<double>(image->DocumentImage()->Width()) / imageRect.Width();
   // A page that large at that resolution is drawn smaller: the limits
   // bound every bitmap.
-  double side = static_cast<double>(TdxPDFLimits::MaxBitmapSide);
-  double pixels = static_cast<double>(TdxPDFLimits::MaxBitmapPixels);
+  double side = static_cast<double>(TdxImagingLimits::MaxBitmapSide);
+  double pixels = static_cast<double>(TdxPDFContentLimits::MaxBitmapPixels);
   s = std::min({s, side / std::max(pageWidth, 1.0), side / std::max(pageHeight, 1.0),
                 std::sqrt(pixels / std::max(pageWidth * pageHeight, 1.0))});
   if (!(s > 0) || !std::isfinite(s)) return {};

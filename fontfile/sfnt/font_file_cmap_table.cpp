@@ -1,7 +1,7 @@
 #include "fontfile/sfnt/font_file_cmap_table.h"
 
+#include "fontfile/fontfile_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
@@ -12,7 +12,7 @@ TdxFontFileCMapTable::TdxFontFileCMapTable(const TBytes& data)
   const int count = s.ReadShort();
   if (count < 0) throw EdxPDFException("Argument out of range");
   FCMapTables.reserve(count);
-  const int64_t budget = TdxPDFLimits::FontFileTableReadFactor * DataSize();
+  const int64_t budget = TdxFontFileLimits::FontFileTableReadFactor * DataSize();
   int64_t consumed = 0;
   for (int i = 0; i < count && consumed <= budget; ++i) {
     const auto platform = static_cast<TdxFontFilePlatformID>(static_cast<uint8_t>(s.ReadUShort()));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "fontfile/fontfile_limits.h"
 
 TdxFontFileKernTable::TdxFontFileKernTable(const TBytes& data)
     : TdxFontFileBinaryTable(data, Tag()) {
@@ -12,7 +12,7 @@ TdxFontFileKernTable::TdxFontFileKernTable(const TBytes& data)
   const int tables = s.ReadUShort();
   int64_t start = 4;
   // Subtables may overlap; their pairs are read up to a multiple of the table.
-  int64_t budget = TdxPDFLimits::FontFileTableReadFactor * DataSize() / 6;
+  int64_t budget = TdxFontFileLimits::FontFileTableReadFactor * DataSize() / 6;
   for (int t = 0; t < tables && start < DataSize() && budget > 0; ++t) {
     s.SetPosition(start);
     s.ReadUShort();

@@ -1,7 +1,7 @@
 #include "fontfile/sfnt/font_file_name_table.h"
 
+#include "fontfile/fontfile_limits.h"
 #include "fontfile/sfnt/font_file_cmap_table.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "platform/text_encoding.h"
 
@@ -13,7 +13,7 @@ TdxFontFileNameTable::TdxFontFileNameTable(const TBytes& data)
   const int count = s.ReadUShort();
   const int64_t stringOffset = s.ReadUShort();
   // Records may share their strings, up to a multiple of the table's size.
-  int64_t budget = TdxPDFLimits::FontFileTableReadFactor * DataSize();
+  int64_t budget = TdxFontFileLimits::FontFileTableReadFactor * DataSize();
   for (int i = 0; i < count && s.Position() + 12 <= DataSize(); ++i) {
     TdxFontFileNameRecord record;
     int platform = s.ReadUShort();

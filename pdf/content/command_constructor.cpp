@@ -5,9 +5,9 @@
 
 #include "pdf/base/geometry/pdf_line_style.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/content/content_commands.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/document.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
@@ -18,7 +18,7 @@
 namespace {
 
 void CheckNumber(double value) {
-  if (!std::isfinite(value) || std::fabs(value) > TdxPDFLimits::MaxContentNumber)
+  if (!std::isfinite(value) || std::fabs(value) > TdxPDFContentLimits::MaxContentNumber)
     throw EdxPDFException("A drawing operation was given a number that cannot be written");
 }
 

@@ -6,6 +6,7 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/annotations/annotation_appearance_builder.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/resources/color_space.h"
@@ -246,7 +247,7 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommand(TdxPDFCommandList* commands)
 void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter& interpreter,
                                                         TdxPDFCommandList* commands) {
   TdxPDFDrawingStack& stack = *FDrawingStack;
-  if (!commands || stack.ExecutionDepth >= MaxExecutionDepth) return;
+  if (!commands || stack.ExecutionDepth >= TdxPDFContentLimits::MaxExecutionDepth) return;
   ++stack.ExecutionDepth;
   struct TDepth {
     int& Depth;
@@ -259,7 +260,7 @@ void TdxPDFCustomCommandInterpreter::ExecuteCommandList(IdxPDFCommandInterpreter
     // One command that fails is skipped; the rest of the content still
     // runs, unless the page keeps failing.
     if (!TdxPDFUtils::RunOptional([&] { command->Execute(interpreter); }) &&
-        ++stack.CommandErrors >= TdxPDFLimits::MaxCommandErrors)
+        ++stack.CommandErrors >= TdxPDFContentLimits::MaxCommandErrors)
       stack.Stopped = true;
   }
   FlushSemitransparentText();
@@ -274,7 +275,7 @@ bool TdxPDFCustomCommandInterpreter::CanContinue() {
   TdxPDFDrawingStack& stack = *FDrawingStack;
   if (stack.Stopped) return false;
   // A fan-out of forms (each drawing the next ten times) ends here.
-  if (stack.ExecutedCommands >= TdxPDFLimits::MaxExecutedCommands) stack.Stopped = true;
+  if (stack.ExecutedCommands >= TdxPDFContentLimits::MaxExecutedCommands) stack.Stopped = true;
   return !stack.Stopped && !IsCanceled();
 }
 
@@ -287,7 +288,7 @@ bool TdxPDFCustomCommandInterpreter::TakeCommandBudget() {
 
 // Segments beyond the limit are dropped: the paths keep what they have.
 bool TdxPDFCustomCommandInterpreter::TakePathSegment() {
-  if (FPathSegments >= TdxPDFLimits::MaxPathSegments) return false;
+  if (FPathSegments >= TdxPDFContentLimits::MaxPathSegments) return false;
   ++FPathSegments;
   return true;
 }
@@ -352,7 +353,7 @@ void TdxPDFCustomCommandInterpreter::ClipToRectangle(const TdxPDFRectangle& rect
 // Graphics state
 
 void TdxPDFCustomCommandInterpreter::SaveGraphicsState() {
-  if (static_cast<int>(FGraphicsStateStack.size()) >= TdxPDFLimits::MaxGraphicsStateDepth) {
+  if (static_cast<int>(FGraphicsStateStack.size()) >= TdxPDFContentLimits::MaxGraphicsStateDepth) {
     ++FSkippedSaves;
     return;
   }
@@ -564,12 +565,13 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
   TdxPDFDrawingStack& stack = *FDrawingStack;
   // Already being drawn (a cycle of forms), or nested too deep.
   if (!stack.CanEnter(form)) return;
-  if (++stack.FormDraws > TdxPDFLimits::MaxFormDraws) {
+  if (++stack.FormDraws > TdxPDFContentLimits::MaxFormDraws) {
     stack.Stopped = true;
     return;
   }
   // Its own state would not be saved: the form would change the page's.
-  if (static_cast<int>(FGraphicsStateStack.size()) >= TdxPDFLimits::MaxGraphicsStateDepth) return;
+  if (static_cast<int>(FGraphicsStateStack.size()) >= TdxPDFContentLimits::MaxGraphicsStateDepth)
+    return;
   RefPtr<TdxPDFCommandList> commands = TdxPDFContentReader::GetFormCommands(form, nullptr);
 
   SaveGraphicsState();
@@ -602,7 +604,7 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
 
 void TdxPDFCustomCommandInterpreter::ExecuteEnclosed(TdxPDFCommandList* commands,
                                                      const TdxPDFTransformationMatrix& matrix) {
-  if (!commands || GraphicsStateStackCount() >= TdxPDFLimits::MaxGraphicsStateDepth) return;
+  if (!commands || GraphicsStateStackCount() >= TdxPDFContentLimits::MaxGraphicsStateDepth) return;
   SaveGraphicsState();
   FGraphicsState->SetTransformMatrix(matrix);
   int savedLock = FGraphicsStateStackLock;

@@ -6,7 +6,6 @@
 
 #include "pdf/base/geometry/pdf_string_command_data.h"
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/command_interpreter.h"
 #include "pdf/content/drawing_stack.h"
 #include "pdf/content/graphics_path.h"
@@ -25,11 +24,6 @@ class TdxPDFPageData;
 // an interpreter at a time.
 class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public IdxPDFPageExporter {
  public:
-  // Forms drawn inside forms, and lists run inside lists (groups and forms
-  // together), go no deeper than these.
-  static constexpr int MaxFormNesting = TdxPDFLimits::MaxFormNesting;
-  static constexpr int MaxExecutionDepth = TdxPDFLimits::MaxExecutionDepth;
-
   TdxPDFCustomCommandInterpreter();
   ~TdxPDFCustomCommandInterpreter() override;
   TdxPDFCustomCommandInterpreter(const TdxPDFCustomCommandInterpreter&) = delete;
@@ -37,8 +31,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
 
   // Runs the commands with the parameters (bounds, scale, rotation, cancel
   // callback); EndExport runs also when execution raises. An export ends
-  // early, silently, when it has executed TdxPDFLimits::MaxExecutedCommands
-  // commands or seen TdxPDFLimits::MaxCommandErrors of them fail.
+  // early, silently, when it has executed TdxPDFContentLimits::MaxExecutedCommands
+  // commands or seen TdxPDFContentLimits::MaxCommandErrors of them fail.
   void Export(TdxPDFCommandList* commands, TdxPDFExportParameters* parameters);
   // The page's export under its lock (TdxPDFPage::Export).
   void ExportPage(TdxPDFPage* page, TdxPDFExportParameters* parameters);

@@ -11,10 +11,11 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/command_factory.h"
 #include "pdf/content/content_commands.h"
+#include "pdf/content/content_limits.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
@@ -90,7 +91,7 @@ void TdxPDFCommandStreamParser::ReadAllCommands(TdxPDFCommandList& commands,
 
 bool TdxPDFCommandStreamParser::RefillWindow(bool force) {
   if (!FMore) return false;
-  const int64_t window = std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 2);
+  const int64_t window = std::max<int64_t>(TdxPDFContentLimits::ContentWindowSize, 2);
   if (!force && FDataLength - FCurrentPosition >= window / 2) return false;
   const uint8_t* rest = FData + FCurrentPosition;
   const size_t restSize = static_cast<size_t>(FDataLength - FCurrentPosition);
@@ -119,7 +120,7 @@ bool TdxPDFCommandStreamParser::RefillWindow(bool force) {
 
 void TdxPDFCommandStreamParser::CountCommand() {
   // The rest of a stream beyond the limit is dropped, as after a syntax error.
-  if (++FCommandCount > TdxPDFLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
+  if (++FCommandCount > TdxPDFContentLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
 }
 
 void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
@@ -132,8 +133,8 @@ void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
 void TdxPDFCommandStreamParser::MakeRoomForOperand() {
   // No operator takes this many: the oldest ones can never be used.
   // Half go at once, so that a long run of numbers is not shifted per number.
-  if (FOperands->Count() >= TdxPDFLimits::MaxOperandsPerOperator)
-    FOperands->KeepNewest(TdxPDFLimits::MaxOperandsPerOperator / 2);
+  if (FOperands->Count() >= TdxPDFContentLimits::MaxOperandsPerOperator)
+    FOperands->KeepNewest(TdxPDFContentLimits::MaxOperandsPerOperator / 2);
 }
 
 void TdxPDFCommandStreamParser::PushOperand(RefPtr<TdxPDFBase> operand) {
@@ -291,7 +292,7 @@ void TdxPDFCommandStreamParser::ReadGroup(TdxPDFCommandList& list, TdxPDFCustomC
   // The recursion stays bounded: deeper groups are not opened, so their
   // commands stay in the current list and their ends are passed (printer
   // drivers leave a marked-content level open per strip of a page).
-  if (FNestingLevel >= TdxPDFCommandList::MaxNestingLevel) {
+  if (FNestingLevel >= TdxPDFDocumentLimits::MaxContentGroupNesting) {
     ++(terminator == "EX" ? FFlattenedCompatibility : FFlattenedMarkedContent);
     return;
   }
@@ -412,7 +413,7 @@ bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
   // What follows must be the end of the data or an operator the registry
   // knows, possibly after its operands: content written again puts the
   // operands of the next operator (taken from before the image) there.
-  constexpr int kMaxOperands = TdxPDFLimits::MaxInlineImageEndOperands;
+  constexpr int kMaxOperands = TdxPDFContentLimits::MaxInlineImageEndOperands;
   int64_t saved = FCurrentPosition;
   bool result = false;
   // What cannot even be read is no operator: the image data goes on.

@@ -38,7 +38,7 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   using TChunkReader = std::function<bool(TBytes& data, size_t size)>;
   // Appends the commands of content too large to hold: the first bytes given,
   // the rest read as the parse goes through a window refilled between
-  // commands (TdxPDFLimits::ContentWindowSize).
+  // commands (TdxPDFContentLimits::ContentWindowSize).
   static void Parse(TdxPDFCustomRepository* repository, TBytes head, TChunkReader more,
                     TdxPDFResources* resources, TdxPDFCommandList& commands);
   // Any error ends the reading silently (the commands read so far stay),

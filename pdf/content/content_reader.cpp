@@ -6,8 +6,8 @@
 
 #include "pdf/base/filters/content_data_chunks.h"
 #include "pdf/base/objects/pdf_stream.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/command_stream_parser.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
@@ -43,7 +43,8 @@ using TContentCharge = std::function<bool(size_t size)>;
 void ReadChunks(TdxPDFCommandList& list, TdxPDFContentDataChunks& chunks,
                 TdxPDFCustomRepository* repository, TdxPDFResources* resources,
                 const TContentCharge& charge) {
-  const size_t window = static_cast<size_t>(std::max<int64_t>(TdxPDFLimits::ContentWindowSize, 1));
+  const size_t window =
+      static_cast<size_t>(std::max<int64_t>(TdxPDFContentLimits::ContentWindowSize, 1));
   TBytes head;
   while (head.size() <= window && chunks.Read(head, window + 1 - head.size())) {
   }

@@ -6,9 +6,10 @@
 #include <iterator>
 #include <vector>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/document.h"
 #include "pdf/document/document_state.h"
@@ -49,8 +50,9 @@ std::unique_ptr<TdxPDFRenderParameters> TdxPDFDocumentExport::CreateRenderParame
   // 64-bit and NaN-safe: a size the limits refuse never reaches an allocation.
   if (!(width >= 1)) width = 1;
   if (!(height >= 1)) height = 1;
-  if (!(scale > 0) || !std::isfinite(scale) || width > TdxPDFLimits::MaxBitmapSide ||
-      height > TdxPDFLimits::MaxBitmapSide || width * height > TdxPDFLimits::MaxBitmapPixels)
+  if (!(scale > 0) || !std::isfinite(scale) || width > TdxImagingLimits::MaxBitmapSide ||
+      height > TdxImagingLimits::MaxBitmapSide ||
+      width * height > TdxPDFContentLimits::MaxBitmapPixels)
     throw EdxPDFException("The page is too large to be drawn at this size.");
   parameters->ScaleFactor = static_cast<float>(scale);
   parameters->Rect = TdxRect{0, 0, static_cast<int>(width), static_cast<int>(height)};

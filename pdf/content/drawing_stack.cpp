@@ -1,4 +1,5 @@
 #include "pdf/content/drawing_stack.h"
+#include "pdf/content/content_limits.h"
 
 #include <algorithm>
 
@@ -17,12 +18,12 @@ bool TdxPDFDrawingStack::Contains(const void* object) const {
 }
 
 bool TdxPDFDrawingStack::CanEnter(const void* object) const {
-  return Depth() < TdxPDFLimits::MaxDrawingDepth && !Contains(object);
+  return Depth() < TdxPDFContentLimits::MaxDrawingDepth && !Contains(object);
 }
 
 bool TdxPDFDrawingStack::CanTakeOffscreen(int64_t pixels) const {
-  return pixels >= 0 && OffscreenBitmaps < TdxPDFLimits::MaxOffscreenBitmaps &&
-         pixels <= TdxPDFLimits::MaxOffscreenPixels - OffscreenPixels;
+  return pixels >= 0 && OffscreenBitmaps < TdxPDFContentLimits::MaxOffscreenBitmaps &&
+         pixels <= TdxPDFContentLimits::MaxOffscreenPixels - OffscreenPixels;
 }
 
 bool TdxPDFDrawingStack::TakeOffscreen(int64_t pixels) {

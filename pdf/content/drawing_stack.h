@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "pdf/base/utils/pdf_limits.h"
-
 // What one export is drawing: the objects on the way from the page to the
 // command now running (forms, soft-mask groups, tiling cells), the native
 // nesting of command lists, and the export's budgets. The export's
@@ -39,7 +37,7 @@ class TdxPDFDrawingStack {
   int Depth() const { return static_cast<int>(FObjects.size()); }
 
   // Whether an off-screen bitmap of the pixels fits the export's budget
-  // (TdxPDFLimits::MaxOffscreenBitmaps, MaxOffscreenPixels); Take spends it.
+  // (TdxPDFContentLimits::MaxOffscreenBitmaps, MaxOffscreenPixels); Take spends it.
   bool CanTakeOffscreen(int64_t pixels) const;
   bool TakeOffscreen(int64_t pixels);
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/color_space.h"
@@ -59,7 +59,8 @@ std::array<double, 4> TdxPDFImagePainter::VisibleShares() const {
 bool TdxPDFImagePainter::AskVisiblePart(TdxPDFImageParameters& parameters) {
   const TdxPDFImageParameters effective = FImage->GetImageParameters(parameters);
   const TdxSize size = effective.FSize;
-  if (size.Width <= TdxPDFLimits::MaxBitmapSide && size.Height <= TdxPDFLimits::MaxBitmapSide)
+  if (size.Width <= TdxImagingLimits::MaxBitmapSide &&
+      size.Height <= TdxImagingLimits::MaxBitmapSide)
     return true;
   // Two pixels more on each side, for smoothing and the seam underlay.
   const std::array<double, 4> shares = VisibleShares();
@@ -122,7 +123,7 @@ void TdxPDFImagePainter::Draw() {
   // An image outside any document: its rows decoded for this drawing.
   TdxPDFImageData data = FImage->GetImageData(FImage->GetImageParameters(parameters), true);
   if (data.IsEmpty() ||
-      int64_t(data.FSize.Width) * data.FSize.Height > TdxPDFLimits::MaxImagePixels)
+      int64_t(data.FSize.Width) * data.FSize.Height > TdxImagingLimits::MaxImagePixels)
     return;
   TdxPDFImageDataRasterCacheItem item(FImage, data, TdxPDFImageDataCache::GetImageRaster(data));
   item.DrawImage(this);
@@ -237,8 +238,8 @@ void TdxPDFImagePainter::DrawImageCacheItemSection(TdxPDFImageDataSourceCacheIte
   const int64_t stride = item->Stride();
   const int height = FImageSize.Height;
   if (stride <= 0) return;
-  const int bandRows =
-      static_cast<int>(std::clamp<int64_t>(TdxPDFLimits::ImageSectionBytes / stride, 1, height));
+  const int bandRows = static_cast<int>(
+      std::clamp<int64_t>(TdxImagingLimits::ImageSectionBytes / stride, 1, height));
   const bool opaqueImage =
       item->PixelFormat() != pfArgb32bpp && !FImage->ImageMask() && FImage->BitsPerComponent() > 1;
   auto* sections = dynamic_cast<IdxPDFImageSectionScanlineSource*>(source);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "platform/gdip_exception.h"
 #include "platform/scope_exit.h"
 
@@ -152,7 +152,8 @@ TdxGPBitmapCanvas* TdxPDFLayerStack::BeginTextLayer(uint8_t alpha) {
   // Vector output composites each glyph with the alpha itself.
   if (!FCanvas->TargetBitmap()) return nullptr;
   const TdxGPCanvas& target = *FCanvas;
-  if (int64_t(target.Width()) * target.Height() > TdxPDFLimits::MaxBitmapPixels) return nullptr;
+  if (int64_t(target.Width()) * target.Height() > TdxPDFContentLimits::MaxBitmapPixels)
+    return nullptr;
   FTextLayer = std::make_unique<TdxGPBitmap>(target.Width(), target.Height());
   FTextLayerCanvas = std::make_unique<TdxGPBitmapCanvas>(*FTextLayer);
   FTextLayerCanvas->SetWorldTransform(target.WorldTransform());

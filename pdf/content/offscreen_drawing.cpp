@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "imaging/imaging_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/soft_mask.h"
@@ -81,8 +82,9 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
     const std::function<void(TdxPDFRenderingInterpreter& device)>& draw,
     const TdxPDFGraphicsState* initialState) {
   if (IsCanceled() || size.Width < 1 || size.Height < 1) return nullptr;
-  if (size.Width > TdxPDFLimits::MaxBitmapSide || size.Height > TdxPDFLimits::MaxBitmapSide ||
-      int64_t(size.Width) * size.Height > TdxPDFLimits::MaxBitmapPixels ||
+  if (size.Width > TdxImagingLimits::MaxBitmapSide ||
+      size.Height > TdxImagingLimits::MaxBitmapSide ||
+      int64_t(size.Width) * size.Height > TdxPDFContentLimits::MaxBitmapPixels ||
       !DrawingStack().TakeOffscreen(int64_t(size.Width) * size.Height))
     return nullptr;
   auto bitmap = std::make_unique<TdxGPBitmap>(size.Width, size.Height);

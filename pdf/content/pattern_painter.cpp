@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
@@ -118,14 +119,14 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     TdxPDFTransformationMatrix cell =
         TdxPDFTransformationMatrix::Create(sx, 0, 0, sy, -left * sx, -bottom * sy);
     // Cells at (i x, j y) whose boxes reach into [left, left + x) x [bottom, bottom + y).
-    int columns = static_cast<int>(
-        std::min<double>(std::ceil((right - left) / FXStep), TdxPDFLimits::MaxPatternCellCopies));
-    int rows = static_cast<int>(
-        std::min<double>(std::ceil((top - bottom) / FYStep), TdxPDFLimits::MaxPatternCellCopies));
+    int columns = static_cast<int>(std::min<double>(std::ceil((right - left) / FXStep),
+                                                    TdxPDFContentLimits::MaxPatternCellCopies));
+    int rows = static_cast<int>(std::min<double>(std::ceil((top - bottom) / FYStep),
+                                                 TdxPDFContentLimits::MaxPatternCellCopies));
     int copies = 0;
     for (int j = -rows; j <= 0; ++j)
       for (int i = -columns; i <= 0; ++i) {
-        if (++copies > TdxPDFLimits::MaxPatternCellCopies || IsCanceled()) return;
+        if (++copies > TdxPDFContentLimits::MaxPatternCellCopies || IsCanceled()) return;
         DrawCell(commands, cell, i * FXStep, j * FYStep);
       }
   }
@@ -269,13 +270,14 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   double height = std::max(1.0, std::round(yStep * std::hypot(toDevice.C, toDevice.D)));
   if (!std::isfinite(width) || !std::isfinite(height)) return nullptr;
   double pixels = width * height;
-  if (pixels > static_cast<double>(TdxPDFLimits::MaxPatternCellPixels)) {
-    double shrink = std::sqrt(static_cast<double>(TdxPDFLimits::MaxPatternCellPixels) / pixels);
+  if (pixels > static_cast<double>(TdxPDFContentLimits::MaxPatternCellPixels)) {
+    double shrink =
+        std::sqrt(static_cast<double>(TdxPDFContentLimits::MaxPatternCellPixels) / pixels);
     width = std::max(1.0, std::floor(width * shrink));
     height = std::max(1.0, std::floor(height * shrink));
   }
-  width = std::min(width, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
-  height = std::min(height, static_cast<double>(TdxPDFLimits::MaxBitmapSide));
+  width = std::min(width, static_cast<double>(TdxImagingLimits::MaxBitmapSide));
+  height = std::min(height, static_cast<double>(TdxImagingLimits::MaxBitmapSide));
   TdxSize tileSize{static_cast<int>(width), static_cast<int>(height)};
 
   // A cell that paints with its own pattern, directly or through others,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/bidi_text.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/graphics_state.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/resources/font_base.h"
@@ -58,7 +58,7 @@ TdxPDFTextParser::~TdxPDFTextParser() = default;
 void TdxPDFTextParser::AddBlock(const TdxPDFStringData& data, TdxPDFGraphicsState& state) {
   TdxPDFCustomFont* font = state.TextState().Font();
   if (!font || data.GetCharCodes().empty() || data.FAdvances.empty()) return;
-  if (FCharacterCount >= TdxPDFLimits::RecognizedCharactersPerPage) return;
+  if (FCharacterCount >= TdxPDFContentLimits::RecognizedCharactersPerPage) return;
   std::unique_ptr<TdxPDFFontData>& fontData = FFontDataStorage[font];
   if (!fontData) {
     fontData = TdxPDFFontData::CreateFontData(font);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/graphics_path_builder.h"
 #include "pdf/content/image_painter.h"
 #include "pdf/document/repository/document_repository.h"
@@ -268,7 +268,8 @@ void TdxPDFRenderingInterpreter::PerformRendering(const TdxRectF& deviceRect,
   area.Bottom = std::min({area.Bottom, clip.Bottom, Graphics()->Height()});
   int64_t width = int64_t(area.Right) - area.Left, height = int64_t(area.Bottom) - area.Top;
   if (width < 1 || height < 1) return;
-  if (width * height > TdxPDFLimits::MaxBitmapPixels) throw EdxGdipException("Layer too large");
+  if (width * height > TdxPDFContentLimits::MaxBitmapPixels)
+    throw EdxGdipException("Layer too large");
   std::unique_ptr<TdxGPBitmap> layer;
   {
     FLayers.BeginLayer(area);

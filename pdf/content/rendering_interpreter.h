@@ -78,7 +78,7 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // the initial state with the soft mask, alphas and blend mode reset (a
   // group's start), or a fresh one without. `draw` runs between the device's
   // BeginExport and EndExport, e.g. `device.DrawFormContent(form)`. Null when
-  // cancelled or when the size is empty or beyond TdxPDFLimits::MaxBitmapPixels.
+  // cancelled or when the size is empty or beyond TdxPDFContentLimits::MaxBitmapPixels.
   std::unique_ptr<TdxGPBitmap> RenderToBitmap(
       TdxSize size, const TdxPDFTransformationMatrix& matrix,
       const std::function<void(TdxPDFRenderingInterpreter& device)>& draw,

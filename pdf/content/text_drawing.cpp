@@ -1,8 +1,8 @@
 // The renderer's side of text objects: the text clip of the clipping
 // modes, semi-transparent text on one layer, and Type 3 glyphs run as
 // content procedures. Glyphs of font programs are the text painter's.
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/content_commands.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/drawing_stack.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
@@ -68,7 +68,7 @@ void TdxPDFRenderingInterpreter::DrawType3String(const TdxPDFStringData& data) {
   // other Type 3 fonts, would draw itself without end: such text is left out.
   TdxPDFDrawingStack::TEntry entry(DrawingStack(), font);
   if (!entry.IsEntered()) return;
-  if (GraphicsStateStackCount() >= TdxPDFLimits::MaxGraphicsStateDepth) return;
+  if (GraphicsStateStackCount() >= TdxPDFContentLimits::MaxGraphicsStateDepth) return;
   TdxPDFSimpleFontEncoding* encoding = font->SimpleEncoding();
   if (!encoding) return;
   FlushSemitransparentText();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/bidi_text.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/graphics_state.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_data.h"
@@ -333,7 +333,7 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
       bool duplicate = std::any_of(FWordList.begin(), FWordList.end(),
                                    [&](const TdxPDFTextWordPtr& w) { return w->Overlap(*word); });
       if (!duplicate &&
-          static_cast<int64_t>(FWordList.size()) < TdxPDFLimits::RecognizedWordsPerLine) {
+          static_cast<int64_t>(FWordList.size()) < TdxPDFContentLimits::RecognizedWordsPerLine) {
         FWordList.push_back(word);
         FLineXOffset = std::max(FLineXOffset, word->Parts().front()->Bounds().GetRight());
         const TdxPDFTextWordPartList& parts = word->Parts();

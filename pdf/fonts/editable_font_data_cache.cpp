@@ -2,7 +2,7 @@
 
 #include "fontfile/sfnt/font_file.h"
 #include "pdf/base/crypto/lookup3.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/fonts/font_limits.h"
 #include "pdf/fonts/font_substitution_helper.h"
 #include "platform/installed_font_file.h"
 
@@ -34,7 +34,8 @@ size_t TdxPDFEditableFontDataCache::Count() const {
 TdxPDFEditableFontData* TdxPDFGDIEditableFontDataCache::SearchFontData(const std::string& family,
                                                                        TdxPDFFontStyles style) {
   // A name from a file is data only, and a short one.
-  if (family.empty() || family.size() > TdxPDFLimits::MaxSystemFontFamilyNameLength) return nullptr;
+  if (family.empty() || family.size() > TdxPDFFontLimits::MaxSystemFontFamilyNameLength)
+    return nullptr;
   bool installed =
       FFontFamilyInfos.Contains(family) || !InstalledFonts::ResolveFamily(family).empty();
   return GetFontData(family, style, installed);
@@ -57,7 +58,7 @@ std::unique_ptr<TdxPDFEditableFontData> TdxPDFGDIEditableFontDataCache::CreateFo
   const bool bold = (style & pfsBold) != 0, italic = (style & pfsItalic) != 0;
   std::optional<TInstalledFontFile> face = InstalledFonts::FindFontFile(family, bold, italic);
   if (!face) return nullptr;
-  TBytes data = InstalledFonts::ReadFontFile(*face, TdxPDFLimits::MaxSystemFontFileSize);
+  TBytes data = InstalledFonts::ReadFontFile(*face, TdxPDFFontLimits::MaxSystemFontFileSize);
   if (data.empty()) return nullptr;
   auto fontFile = std::make_unique<TdxFontFile>(data);
   // The family has no bold face when the closest one to bold is not bold.

@@ -1,8 +1,8 @@
 #include "pdf/fonts/font_data_storage.h"
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/font_base.h"
+#include "pdf/fonts/font_limits.h"
 
 struct TdxPDFFontDataStorage::TEntry {
   std::string Key;
@@ -57,14 +57,14 @@ TdxPDFFontDataStorage::TLease TdxPDFFontDataStorage::Add(const TdxPDFCustomFont&
 }
 
 void TdxPDFFontDataStorage::EvictIdle() {
-  if (FQueue.size() <= TdxPDFLimits::MaxIdleFontRegistrations) return;
+  if (FQueue.size() <= TdxPDFFontLimits::MaxIdleFontRegistrations) return;
   // Counted from the oldest: registrations held by a run (a lease besides
   // the queue's reference) stay whatever their age.
   size_t idle = 0;
   for (const auto& entry : FQueue)
     if (entry.use_count() == 1) ++idle;
   for (auto it = FQueue.begin();
-       it != FQueue.end() && idle > TdxPDFLimits::MaxIdleFontRegistrations;) {
+       it != FQueue.end() && idle > TdxPDFFontLimits::MaxIdleFontRegistrations;) {
     if (it->use_count() != 1) {
       ++it;
       continue;

@@ -7,10 +7,10 @@
 #include "fontfile/cff_writer.h"
 #include "fontfile/sfnt/font_file.h"
 #include "fontfile/type1_font_program.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_file_helper.h"
+#include "pdf/fonts/font_limits.h"
 #include "pdf/fonts/font_program_encoding.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
@@ -207,7 +207,7 @@ std::unique_ptr<TdxPDFCFFFontProgramFacade> TdxPDFCFFFontProgramFacade::Create(
   if (program->FHasFontMatrix && m[1] == 0 && m[2] == 0 && m[0] > 0 &&
       std::fabs(m[0] - m[3]) <= 1e-6 * m[0]) {
     double units = std::round(1 / m[0]);
-    if (units >= TdxPDFLimits::MinUnitsPerEm && units <= TdxPDFLimits::MaxUnitsPerEm)
+    if (units >= TdxPDFFontLimits::MinUnitsPerEm && units <= TdxPDFFontLimits::MaxUnitsPerEm)
       facade->FUnitsPerEm = static_cast<int>(units);
   }
   return facade;

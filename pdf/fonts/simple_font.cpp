@@ -8,13 +8,13 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_facade.h"
+#include "pdf/fonts/font_limits.h"
 #include "pdf/fonts/simple_font_encoding.h"
 #include "pdf/fonts/standard_fonts.h"
 #include "platform/ft_face.h"
@@ -111,8 +111,8 @@ void TdxPDFSimpleFont::AssignProgramWidths() {
   const TdxFTFace& face = *facade->Face();
   // The widths list no codes: every code of the font gets its glyph's.
   std::vector<double> widths;
-  widths.reserve(TdxPDFLimits::MaxSimpleFontCode + 1);
-  for (uint32_t code = 0; code <= TdxPDFLimits::MaxSimpleFontCode; ++code) {
+  widths.reserve(TdxPDFFontLimits::MaxSimpleFontCode + 1);
+  for (uint32_t code = 0; code <= TdxPDFFontLimits::MaxSimpleFontCode; ++code) {
     double width = 0;
     face.TryGetGlyphAdvance(facade->GetGlyphIndex({}, code), width);
     widths.push_back(width);
@@ -124,7 +124,7 @@ void TdxPDFSimpleFont::AssignProgramWidths() {
 
 void TdxPDFSimpleFont::AssignStandardWidths(const TdxPDFStandardFontWidthTable& table) {
   int64_t first = std::max<int64_t>(FFirstChar, 0);
-  int64_t last = std::min<int64_t>(FLastChar, TdxPDFLimits::MaxSimpleFontCode);
+  int64_t last = std::min<int64_t>(FLastChar, TdxPDFFontLimits::MaxSimpleFontCode);
   FWidthsFirstChar = first;
   FUseDefaultWidths = true;
   FWidths.clear();
@@ -159,7 +159,7 @@ void TdxPDFSimpleFont::ReadWidths(TdxPDFDictionary* dictionary) {
   }
   // Widths made here cover the codes a simple font has, whatever FirstChar and LastChar claim.
   int64_t first = std::max<int64_t>(FFirstChar, 0);
-  int64_t last = std::min<int64_t>(FLastChar, TdxPDFLimits::MaxSimpleFontCode);
+  int64_t last = std::min<int64_t>(FLastChar, TdxPDFFontLimits::MaxSimpleFontCode);
   FWidthsFirstChar = first;
   if (IsCourierFont()) {
     if (last >= first) FWidths.assign(static_cast<size_t>(last - first + 1), 600.0);

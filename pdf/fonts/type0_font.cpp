@@ -8,7 +8,6 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/reader_dictionary.h"
@@ -17,6 +16,7 @@
 #include "pdf/document/writer/writer_helper.h"
 #include "pdf/fonts/composite_font_encoding.h"
 #include "pdf/fonts/font_descriptors.h"
+#include "pdf/fonts/font_limits.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ void TdxPDFType0Font::ReadWidths(TdxPDFDictionary* dictionary) {
   std::unordered_map<int32_t, double> widths;
   // CIDs are 16-bit: entries beyond stand for nothing and would make the dense array unbounded.
   auto set = [&](int64_t cid, double width) {
-    if (cid >= 0 && cid <= TdxPDFLimits::MaxCID) widths.emplace(static_cast<int32_t>(cid), width);
+    if (cid >= 0 && cid <= TdxPDFFontLimits::MaxCID)
+      widths.emplace(static_cast<int32_t>(cid), width);
   };
   bool hasFirst = false;
   bool hasLast = false;
@@ -149,7 +150,7 @@ void TdxPDFType0Font::ReadWidths(TdxPDFDictionary* dictionary) {
       auto* width = NumberOf(element);
       if (width && std::isfinite(width->AsDouble()) && last >= first) {
         int64_t from = std::max<int64_t>(first, 0);
-        int64_t to = std::min<int64_t>(last, TdxPDFLimits::MaxCID);
+        int64_t to = std::min<int64_t>(last, TdxPDFFontLimits::MaxCID);
         for (int64_t cid = from; cid <= to; ++cid) set(cid, width->AsDouble());
       }
       hasFirst = false;
@@ -162,7 +163,7 @@ void TdxPDFType0Font::ReadWidths(TdxPDFDictionary* dictionary) {
 void TdxPDFType0Font::SetWidths(const std::unordered_map<int32_t, double>& widths) {
   int32_t count = 0;
   for (const auto& [cid, width] : widths)
-    if (cid >= 0 && cid <= TdxPDFLimits::MaxCID) count = std::max(count, cid + 1);
+    if (cid >= 0 && cid <= TdxPDFFontLimits::MaxCID) count = std::max(count, cid + 1);
   FWidths.assign(static_cast<size_t>(count), static_cast<double>(FDefaultWidth));
   for (const auto& [cid, width] : widths)
     if (cid >= 0 && cid < count) FWidths[static_cast<size_t>(cid)] = width;

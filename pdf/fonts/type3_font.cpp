@@ -8,13 +8,13 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
+#include "pdf/fonts/font_limits.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void TdxPDFType3Font::DoRead(TdxPDFDictionary* dictionary) {
   TGlyphProcedureParser parse = gGlyphProcedureParser.load(std::memory_order_acquire);
   if (!procs || !parse) return;
   for (const auto& [name, raw] : procs->Entries()) {
-    if (static_cast<int>(FCharProcs.size()) >= TdxPDFLimits::MaxType3CharProcs) break;
+    if (static_cast<int>(FCharProcs.size()) >= TdxPDFFontLimits::MaxType3CharProcs) break;
     auto* stream = PDFCast<TdxPDFStream>(TdxPDFRepositoryObjects::Resolve(repository, raw.get()));
     if (!stream) continue;
     auto list = MakeRef<TdxPDFCommandList>();

@@ -5,9 +5,9 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/fonts/font_limits.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ void TdxPDFVerticalMetrics::Read(TdxPDFDocumentRepository* repository,
   auto* w2 = PDFCast<TdxPDFArray>(
       TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetObject("W2")));
   if (!w2) return;
-  int64_t budget = TdxPDFLimits::MaxVerticalMetricEntries;
+  int64_t budget = TdxPDFFontLimits::MaxVerticalMetricEntries;
   auto set = [&](int64_t cid, const double* values) {
-    if (cid >= 0 && cid <= TdxPDFLimits::MaxCID)
+    if (cid >= 0 && cid <= TdxPDFFontLimits::MaxCID)
       FMetrics[static_cast<int32_t>(cid)] = {values[0], values[1], values[2]};
     return --budget > 0;
   };
@@ -65,7 +65,7 @@ void TdxPDFVerticalMetrics::Read(TdxPDFDocumentRepository* repository,
       valid = valid && ReadNumber(repository, w2->GetElement(i + 2 + j), values[j]);
     if (!valid) break;
     // A range beyond the CIDs stands for nothing; clamped so it stays bounded.
-    for (double cid = std::max(first, 0.0); cid <= std::min<double>(last, TdxPDFLimits::MaxCID);
+    for (double cid = std::max(first, 0.0); cid <= std::min<double>(last, TdxPDFFontLimits::MaxCID);
          ++cid)
       if (!set(static_cast<int64_t>(cid), values)) return;
     i += 5;

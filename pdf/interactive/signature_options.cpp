@@ -12,9 +12,9 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/reader_dictionary.h"
@@ -36,7 +36,8 @@ class TSignatureFieldWalker {
 
   void Walk(TdxPDFDictionary* field, const std::string& parentName,
             const std::string& inheritedType, int depth) {
-    if (!field || depth > TdxPDFLimits::MaxFieldDepth || !FVisited.insert(field).second) return;
+    if (!field || depth > TdxPDFDocumentLimits::MaxFieldDepth || !FVisited.insert(field).second)
+      return;
     std::string name = parentName;
     if (field->Contains("T")) {
       const std::string partial = field->GetTextString("T");

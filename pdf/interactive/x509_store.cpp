@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "pdf/interactive/x509_exception.h"
 #include "platform/stream.h"
 
@@ -61,7 +61,7 @@ std::vector<X509*> ReadCertificates(const TBytes& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return result;
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(
       BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), BIO_free);
-  while (bio && static_cast<int>(result.size()) < TdxPDFLimits::MaxStoreCertificates) {
+  while (bio && static_cast<int>(result.size()) < TdxPDFInteractiveLimits::MaxStoreCertificates) {
     X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
     if (certificate == nullptr) break;
     result.push_back(certificate);
@@ -162,7 +162,7 @@ const std::vector<std::string>& TdxX509Store::LockedFiles() {
 
 void TdxX509Store::ReadBundle(const std::string& path) {
   for (X509* certificate :
-       ReadCertificates(ReadLimited(path, TdxPDFLimits::MaxCertificateBundleSize))) {
+       ReadCertificates(ReadLimited(path, TdxPDFInteractiveLimits::MaxCertificateBundleSize))) {
     FCertificates.Add(TdxX509Certificate(certificate));
     X509_free(certificate);
   }
@@ -175,11 +175,11 @@ void TdxX509Store::ReadFolder(const std::string& path) {
     files.push_back(it->path());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    if (FCertificates.Count() >= TdxPDFLimits::MaxStoreCertificates) break;
+    if (FCertificates.Count() >= TdxPDFInteractiveLimits::MaxStoreCertificates) break;
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const TBytes bytes = ReadLimited(file, TdxPDFLimits::MaxCertificateFileSize);
+    const TBytes bytes = ReadLimited(file, TdxPDFInteractiveLimits::MaxCertificateFileSize);
     if (bytes.empty()) continue;
     if (extension == ".pfx" || extension == ".p12") {
       try {

@@ -1,8 +1,8 @@
 // Dictionaries, strings, files and the font programs' operators.
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/postscript/postscript_limits.h"
 #include "pdf/postscript/postscript_operator_support.h"
 #include "pdf/postscript/postscript_standard_encoding.h"
 
@@ -16,7 +16,7 @@ int64_t PopSize(TdxPDFPostScriptInterpreter& interpreter) {
   int64_t size = 0;
   if (!PostScriptIsNumber(operand.get()) || !ToInteger(PostScriptNumericValue(operand.get()), size))
     return 0;
-  if (size > TdxPDFLimits::PostScriptMaxObjectSize) TdxPDFUtils::Abort();
+  if (size > TdxPDFPostScriptLimits::PostScriptMaxObjectSize) TdxPDFUtils::Abort();
   return size < 0 ? 0 : size;
 }
 
@@ -40,7 +40,7 @@ QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptDictOperator, "dict") {
   if (!PostScriptIsNumber(operand.get()) ||
       !ToInteger(PostScriptNumericValue(operand.get()), capacity))
     return;
-  if (capacity > TdxPDFLimits::PostScriptMaxObjectSize) TdxPDFUtils::Abort();
+  if (capacity > TdxPDFPostScriptLimits::PostScriptMaxObjectSize) TdxPDFUtils::Abort();
   interpreter.Stack().Push(MakeRef<TdxPDFPostScriptDictionary>(static_cast<int>(capacity)));
 }
 

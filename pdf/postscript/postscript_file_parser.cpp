@@ -5,8 +5,8 @@
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/postscript/postscript_limits.h"
 #include "pdf/postscript/postscript_objects.h"
 #include "pdf/postscript/postscript_operator.h"
 #include "pdf/postscript/postscript_operator_factory.h"
@@ -103,7 +103,7 @@ RefPtr<TdxPDFBase> TdxPDFPostScriptFileParser::ReadOtherObject(bool) {
 }
 
 RefPtr<TdxPDFBase> TdxPDFPostScriptFileParser::ReadProcedure() {
-  if (FProcedureLevel >= TdxPDFLimits::PostScriptMaxNestingLevel) TdxPDFUtils::Abort();
+  if (FProcedureLevel >= TdxPDFPostScriptLimits::PostScriptMaxNestingLevel) TdxPDFUtils::Abort();
   ++FProcedureLevel;
   MoveForward();
   auto procedure = MakeRef<TdxPDFArray>();

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "pdf/base/objects/pdf_array.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/postscript/postscript_limits.h"
 #include "pdf/postscript/postscript_operator.h"
 
 TdxPDFPostScriptInterpreter::TExecutionScope::TExecutionScope(
     TdxPDFPostScriptInterpreter& interpreter)
     : FInterpreter(interpreter) {
-  if (FInterpreter.FExecutionDepth >= TdxPDFLimits::PostScriptMaxExecutionDepth)
+  if (FInterpreter.FExecutionDepth >= TdxPDFPostScriptLimits::PostScriptMaxExecutionDepth)
     TdxPDFUtils::Abort();
   if (FInterpreter.FExecutionDepth == 0) {
     FInterpreter.FOperationCount = 0;
-    FInterpreter.FOperationBudget = TdxPDFLimits::PostScriptOperationBudget;
+    FInterpreter.FOperationBudget = TdxPDFPostScriptLimits::PostScriptOperationBudget;
   }
   ++FInterpreter.FExecutionDepth;
 }
@@ -86,8 +86,9 @@ void TdxPDFPostScriptInterpreter::Execute(const TdxPDFPostScriptObjectList& obje
 void TdxPDFPostScriptInterpreter::Execute(TBytes data) {
   TExecutionScope scope(*this);
   if (FExecutionDepth == 1)
-    FOperationBudget = std::max(FOperationBudget, static_cast<int64_t>(data.size()) *
-                                                      TdxPDFLimits::PostScriptOperationsPerByte);
+    FOperationBudget =
+        std::max(FOperationBudget, static_cast<int64_t>(data.size()) *
+                                       TdxPDFPostScriptLimits::PostScriptOperationsPerByte);
   FParser = MakeRef<TdxPDFPostScriptFileParser>();
   FParser->InitializeData(std::move(data), 0);
   RefPtr<TdxPDFPostScriptFileParser> parser = FParser;

@@ -16,7 +16,7 @@ class TdxPDFArray;
 // It runs the calculator functions' programs and the clear text of Type 1
 // font programs. A hostile program ends with the silent abort: each run has
 // an operation budget, procedures nest only so deep, and stacks and new
-// objects have size caps (TdxPDFLimits). One thread at a time.
+// objects have size caps (TdxPDFPostScriptLimits). One thread at a time.
 class TdxPDFPostScriptInterpreter {
  public:
   // Makes what `definefont` stores in FontDirectory from the font dictionary.

@@ -5,9 +5,9 @@
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/postscript/postscript_container_tracker.h"
+#include "pdf/postscript/postscript_limits.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ void TdxPDFPostScriptStack::Push(TdxPDFReferencedObject* object) {
 }
 
 void TdxPDFPostScriptStack::Push(RefPtr<TdxPDFReferencedObject> object) {
-  if (static_cast<int64_t>(FList.size()) >= TdxPDFLimits::PostScriptMaxStackDepth)
+  if (static_cast<int64_t>(FList.size()) >= TdxPDFPostScriptLimits::PostScriptMaxStackDepth)
     TdxPDFUtils::Abort();
   if (FTracker) FTracker->Track(object.get());
   FList.push_back(std::move(object));

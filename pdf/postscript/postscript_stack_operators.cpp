@@ -1,7 +1,7 @@
 // Stack manipulation and control flow.
 #include "pdf/base/objects/pdf_array.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/postscript/postscript_limits.h"
 #include "pdf/postscript/postscript_operator_support.h"
 
 using namespace postscript;
@@ -24,7 +24,8 @@ QV_POSTSCRIPT_OPERATOR(TdxPDFPostScriptCopyOperator, "copy") {
   int64_t count;
   if (!PostScriptIsInteger(operand.get()) || !IntegerValue(operand.get(), count) || count < 0)
     return;
-  if (count > stack.Count() || count > TdxPDFLimits::PostScriptMaxObjectSize) TdxPDFUtils::Abort();
+  if (count > stack.Count() || count > TdxPDFPostScriptLimits::PostScriptMaxObjectSize)
+    TdxPDFUtils::Abort();
   for (int64_t i = 0; i < count; ++i) stack.Push(stack.PeekAtIndex(count - 1));
 }
 

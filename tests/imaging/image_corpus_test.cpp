@@ -14,6 +14,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/document.h"
 #include "pdf/document/repository/document_repository.h"
@@ -211,8 +212,8 @@ class ImageCorpus : public testing::TestWithParam<int> {};
 
 TEST_P(ImageCorpus, ImagesDecodeOrAreRefusedAndEqualPdfimages) {
   QV_REQUIRE_CORPUS();
-  int64_t savedLimit = TdxPDFLimits::MaxDecodedSize;
-  TdxPDFLimits::MaxDecodedSize = int64_t(64) << 20;
+  int64_t savedLimit = TdxPDFBaseLimits::MaxDecodedSize;
+  TdxPDFBaseLimits::MaxDecodedSize = int64_t(64) << 20;
   TTotals totals;
   std::vector<std::string> files = TestCorpus::PdfFiles();
   // `make test` takes every other file of a shard; `make bench` all of them.
@@ -221,7 +222,7 @@ TEST_P(ImageCorpus, ImagesDecodeOrAreRefusedAndEqualPdfimages) {
     SCOPED_TRACE(files[i]);
     CheckFile(files[i], totals);
   }
-  TdxPDFLimits::MaxDecodedSize = savedLimit;
+  TdxPDFBaseLimits::MaxDecodedSize = savedLimit;
   RecordProperty("images", totals.Images);
   RecordProperty("decoded", totals.Decoded);
   RecordProperty("refused", totals.Refused);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/base/filters/flate_lzw_filters.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/base_limits.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ std::vector<std::vector<uint8_t>> ReadRows(IdxPDFImageScanlineSource& source, in
 class InflatingScanlineSource : public ::testing::Test {
  protected:
   void SetUp() override {
-    FSaved = TdxPDFLimits::MaxStoredImageSamples;
-    TdxPDFLimits::MaxStoredImageSamples = 256;
+    FSaved = TdxPDFBaseLimits::MaxStoredImageSamples;
+    TdxPDFBaseLimits::MaxStoredImageSamples = 256;
   }
-  void TearDown() override { TdxPDFLimits::MaxStoredImageSamples = FSaved; }
+  void TearDown() override { TdxPDFBaseLimits::MaxStoredImageSamples = FSaved; }
   int64_t FSaved = 0;
 };
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <random>
 
+#include "imaging/imaging_limits.h"
 #include "imaging/jbig2_image.h"
 #include "pdf/base/filters/image_decoder_services.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "tests/imaging/jbig2_stream_builder.h"
 #include "tests/imaging/jbig2_test_support.h"
 #include "tests/support/process.h"
@@ -200,8 +200,8 @@ TEST(JBIG2Decoder, SegmentHeaderFormsAndNonDrawingSegments) {
 // Hostile and damaged streams: bounded work, a clear empty result, and no
 // more lost than the damage.
 TEST(JBIG2Decoder, DamagedAndHostileStreams) {
-  int64_t savedWork = TdxPDFLimits::JBIG2WorkPerDataByte;
-  TdxPDFLimits::JBIG2WorkPerDataByte = int64_t(1) << 10;
+  int64_t savedWork = TdxImagingLimits::JBIG2WorkPerDataByte;
+  TdxImagingLimits::JBIG2WorkPerDataByte = int64_t(1) << 10;
   TTestBitmap shapes = Pattern(40, 30, "shapes", 3);
   TTestBitmap a = Pattern(7, 9, "noise", 1);
   auto build = [](auto&& add) {
@@ -357,7 +357,7 @@ TEST(JBIG2Decoder, DamagedAndHostileStreams) {
     EXPECT_EQ(TdxJBIG2Image::Decode(c.Stream, c.Globals.empty() ? nullptr : &c.Globals, c.Size),
               c.Expected);
   }
-  TdxPDFLimits::JBIG2WorkPerDataByte = savedWork;
+  TdxImagingLimits::JBIG2WorkPerDataByte = savedWork;
 }
 
 }  // namespace

@@ -275,7 +275,9 @@ TEST_F(EndToEnd, OpenPageZoomFindCopyLanguageClose) {
   Click(330, 92);  // the language list
   Key("End");
   Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return WindowName() == "ПДФ ПРЕГЛЕДАЧ"; }, 10s)) << WindowName();
+  // The title in the new language still names the file.
+  EXPECT_TRUE(WaitFor([&] { return WindowName() == "ПДФ ПРЕГЛЕДАЧ (tracemonkey.pdf)"; }, 10s))
+      << WindowName();
   Shot("08-language");
   // Back to the document: the status bar speaks the new language too.
   Key("Escape");

@@ -14,13 +14,19 @@
 
 #include <filesystem>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <optional>
 #include "pdf/document/document.h"
 #include "shell/backstage.h"
 #include "shell/form_pdf.h"
 #include "shell/ribbon.h"
 #include "shell/viewer_document_area.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/process.h"
+#include "viewer/dialogs/password_dialog.h"
 #include "viewer/document_preload.h"
+#include "viewer/navigation/navigation_pane.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/printing/pdf_print_preview.h"
@@ -47,9 +53,62 @@ class MainWindow : public ::testing::Test {
   std::string Title() const { return Form->windowTitle().toStdString(); }
   QAction* Action(const char* name) const { return Form->Action(name); }
 
+  // A copy of a plain file encrypted with user password "secret": RC4 as
+  // we write it, AES-256 as qpdf does.
+  std::string LockedPdf(const std::string& relative, bool aes) {
+    std::string locked = (Sandbox.Root() / relative).string();
+    std::string plain = Pdf(relative + ".plain.pdf", 2);
+    if (aes) {
+      TestProcess::TResult result =
+          TestProcess::Run("qpdf --encrypt secret owner 256 -- " + TestProcess::Quote(plain) + " " +
+                           TestProcess::Quote(locked));
+      EXPECT_EQ(result.Status, 0) << result.Err;
+      return locked;
+    }
+    TdxPDFDocument document;
+    document.LoadFromFile(plain);
+    TdxPDFSecurityOptions options;
+    options.Enabled = true;
+    options.UserPassword = "secret";
+    options.OwnerPassword = "owner";
+    document.SetSecurityOptions(options);
+    document.SaveToFile(locked);
+    return locked;
+  }
+
   TShellSandbox Sandbox;
   TRecordingDialogs* Dialogs = nullptr;
   std::unique_ptr<TFormPDF> Form;
+};
+
+// Answers the password prompts that come while it lives as a user does: with
+// Escape, or the password typed and Enter.
+class TPasswordAnswer {
+ public:
+  explicit TPasswordAnswer(std::optional<QString> password) : FPassword(std::move(password)) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
+    FTimer.start(5);
+  }
+  int Prompts() const { return FPrompts; }
+
+ private:
+  void Answer() {
+    auto* prompt = dynamic_cast<TdxPDFViewerPasswordDialogForm*>(QApplication::activeModalWidget());
+    if (!prompt || prompt == FLast) return;
+    FLast = prompt;
+    ++FPrompts;
+    if (FPassword) {
+      QTest::keyClicks(prompt->PasswordEdit(), *FPassword);
+      QTest::keyClick(prompt->PasswordEdit(), Qt::Key_Return);
+    } else {
+      QTest::keyClick(prompt->PasswordEdit(), Qt::Key_Escape);
+    }
+  }
+
+  std::optional<QString> FPassword;
+  QTimer FTimer;
+  QWidget* FLast = nullptr;
+  int FPrompts = 0;
 };
 
 TEST_F(MainWindow, StartUpTitleInEachLanguage) {
@@ -168,17 +227,28 @@ TEST_F(MainWindow, FailedOpenShowsTwoDialogsAndRecordsTheFile) {
   EXPECT_EQ(Dialogs->Messages[0].Captions, QStringList{"OK"});
   EXPECT_TRUE(Dialogs->Messages[1].Plain);
   EXPECT_EQ(Dialogs->Messages[1].Text, "The document format is not recognized as valid PDF.");
-  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
-  EXPECT_EQ(Title(), "QV PDF (bad.pdf)");
+  // The document read before stays, with its title and page label; the
+  // list still learns of the file.
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Form->Designer().FileName, good);
+  EXPECT_EQ(Title(), "QV PDF (good.pdf)");
   EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + bad + "\n" + good + "\n");
-  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 0/0");
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
 
-  // A recent file that was deleted: the dialogs, and it leaves the list.
-  fs::remove(good);
-  Dialogs->Messages.clear();
+  // A recent file that was deleted: the dialogs say it is gone, it leaves
+  // the list, and the open document stays open.
+  std::string gone = Pdf("docs/gone.pdf");
+  Form->OpenDocumentFile(gone);
+  fs::remove(gone);
   Form->OpenDocumentFile(good);
-  EXPECT_EQ(Dialogs->Messages.size(), 2u);
-  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + bad + "\n");
+  Dialogs->Messages.clear();
+  Form->OpenDocumentFile(gone);
+  ASSERT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_TRUE(Dialogs->Messages[1].Text.contains("No such file"))
+      << Dialogs->Messages[1].Text.toStdString();
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + good + "\n" + bad + "\n");
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF (good.pdf)");
 
   // In Serbian the first dialog speaks Serbian.
   Form->ComboBoxLanguage()->setCurrentIndex(2);
@@ -190,7 +260,7 @@ TEST_F(MainWindow, FailedOpenShowsTwoDialogsAndRecordsTheFile) {
 }
 
 // A page tree without a page: the failed-open dialogs say why, in each
-// language, and the document shown before is gone.
+// language, and the document shown before stays.
 TEST_F(MainWindow, FileWithoutPagesFailsToOpenWithTheReason) {
   Start();
   std::string good = Pdf("docs/good.pdf"), empty = Pdf("docs/empty.pdf", 0);
@@ -212,10 +282,17 @@ TEST_F(MainWindow, FileWithoutPagesFailsToOpenWithTheReason) {
     EXPECT_EQ(Dialogs->Messages[0].Text, c.Failed);
     EXPECT_EQ(Dialogs->Messages[1].Text, c.Reason);
     EXPECT_TRUE(Dialogs->Messages[1].Plain);
-    EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
-    EXPECT_EQ(Form->PDFViewer()->PageCount(), 0);
-    EXPECT_FALSE(Action("ViewerCloseDocument")->isEnabled());
+    EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+    EXPECT_TRUE(Action("ViewerCloseDocument")->isEnabled());
+    EXPECT_EQ(Form->Designer().FileName, good);
   }
+  // With nothing open, nothing is.
+  Action("ActionClose")->trigger();
+  Form->OpenDocumentFile(empty);
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_FALSE(Action("ViewerCloseDocument")->isEnabled());
+  EXPECT_EQ(Title(), "QV PDF");
 }
 
 // Start-up with the file read on a thread: no document (and the wait cursor)
@@ -276,7 +353,7 @@ TEST_F(MainWindow, APreloadThatCannotReadTheFileLeavesItToTheUsualOpen) {
   ASSERT_EQ(Dialogs->Messages.size(), 2u);
   EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
   EXPECT_EQ(Dialogs->Messages[1].Text, "The document format is not recognized as valid PDF.");
-  EXPECT_EQ(Title(), "QV PDF (bad.pdf)");
+  EXPECT_EQ(Title(), "QV PDF VIEWER");
   EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
 
   std::string locked = Sandbox.Root().string() + "/docs/locked.pdf";
@@ -334,6 +411,102 @@ TEST_F(MainWindow, APreloadStillReadingGivesWayToTheUser) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Escape at the prompt fails the open and leaves the window as it was,
+// with or without a document open; the next open prompts again; the right
+// password opens the file.
+TEST_F(MainWindow, ACancelledPasswordPromptLeavesTheFileOpenable) {
+  Start();
+  std::string good = Pdf("docs/good.pdf", 3);
+  for (bool aes : {false, true}) {
+    SCOPED_TRACE(aes ? "AES" : "RC4");
+    if (aes && !TestProcess::QpdfAvailable()) continue;
+    std::string locked = LockedPdf(aes ? "docs/aes.pdf" : "docs/rc4.pdf", aes);
+    Action("ActionClose")->trigger();
+    for (bool shown : {false, true}) {
+      if (shown) Form->OpenDocumentFile(good);
+      const std::string title = Title();
+      const QString label = Form->LabelPageNumbers()->text();
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        TPasswordAnswer escape(std::nullopt);
+        Dialogs->Messages.clear();
+        Dialogs->FileNames = {locked};
+        Action("ActionOpen")->trigger();
+        EXPECT_EQ(escape.Prompts(), 1) << shown << attempt;
+        ASSERT_EQ(Dialogs->Messages.size(), 2u);
+        EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+        EXPECT_EQ(Title(), title);
+        EXPECT_EQ(Form->LabelPageNumbers()->text(), label);
+        EXPECT_EQ(Form->PDFViewer()->IsDocumentLoaded(), shown);
+        EXPECT_EQ(Form->Designer().FileName, shown ? good : "");
+      }
+    }
+    TPasswordAnswer right(QString("secret"));
+    Dialogs->Messages.clear();
+    Dialogs->FileNames = {locked};
+    Action("ActionOpen")->trigger();
+    EXPECT_EQ(right.Prompts(), 1);
+    EXPECT_TRUE(Dialogs->Messages.empty());
+    EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+    EXPECT_EQ(Title(), aes ? "QV PDF (aes.pdf)" : "QV PDF (rc4.pdf)");
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/2");
+  }
+}
+
+// The list keeps the absolute path with links resolved, once per file, so
+// an entry made from a relative name opens after the working folder moved.
+TEST_F(MainWindow, RecentEntriesOpenFromAnyFolder) {
+  std::string a = Pdf("docs/a.pdf");
+  fs::create_symlink(Sandbox.Root() / "docs", Sandbox.Root() / "link");
+  fs::create_directories(Sandbox.Root() / "elsewhere");
+  const fs::path before = fs::current_path();
+  fs::current_path(Sandbox.Root());
+  Start();
+  for (const char* name : {"docs/a.pdf", "./docs/../docs/a.pdf", "link/a.pdf"}) {
+    Form->OpenDocumentFile(name);
+    EXPECT_EQ(Form->Designer().FileName, a) << name;
+  }
+  Form->OpenDocumentFile(a);
+  EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + a + "\n");
+  EXPECT_EQ(Title(), "QV PDF (a.pdf)");
+  // Started again from another folder: the entry opens.
+  Form.reset();
+  fs::current_path(Sandbox.Root() / "elsewhere");
+  Start();
+  fs::current_path(before);
+  TqvGalleryControl* gallery = Form->RecentFilesGallery();
+  ASSERT_EQ(gallery->ItemCount(), 1);
+  gallery->OnItemClick(gallery->Item(0)->Description());
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Form->Designer().FileName, a);
+}
+
+// A live switch keeps the open file in the title, in the language's words.
+TEST_F(MainWindow, TheTitleFollowsALanguageSwitch) {
+  Start();
+  Form->OpenDocumentFile(Pdf("docs/a.pdf"));
+  const char* titles[] = {"QV PDF VIEWER (a.pdf)", "QV PDF PREGLEDAČ (a.pdf)",
+                          "ПДФ ПРЕГЛЕДАЧ (a.pdf)"};
+  for (int language : {2, 1, 0}) {
+    Form->ComboBoxLanguage()->setCurrentIndex(language);
+    EXPECT_EQ(Title(), titles[language]);
+  }
+  Action("ActionClose")->trigger();
+  Form->ComboBoxLanguage()->setCurrentIndex(2);
+  EXPECT_EQ(Title(), "ПДФ ПРЕГЛЕДАЧ");
+}
+
+// The navigation pane's page area opens 200 pixels wide.
+TEST_F(MainWindow, TheNavigationPaneStartsNarrow) {
+  Start();
+  EXPECT_EQ(Form->PDFViewer()->NavigationPaneWidth(), 200);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->OpenDocumentFile(Pdf("docs/a.pdf"));
+  EXPECT_EQ(Form->PDFViewer()->NavigationPaneWidth(), 200);
+}
+
 TEST_F(MainWindow, ZoomCaptionAndTrackBar) {
   Start();
   Form->OpenDocumentFile(Pdf("docs/a.pdf"));
@@ -366,7 +539,9 @@ TEST_F(MainWindow, SaveSaveAsAndExportRules) {
   Form->OpenDocumentFile(a);
   // Save As cancelled changes nothing.
   EXPECT_FALSE(Form->SaveDocumentAs());
+  // The proposed name in the document's folder, not the working folder.
   EXPECT_EQ(Dialogs->LastSaveProposal, "Document");
+  EXPECT_EQ(Dialogs->LastSaveFolder.toStdString(), (Sandbox.Root() / "docs").string());
   EXPECT_EQ(Form->Designer().FileName, a);
 
   std::string copy = (Sandbox.Root() / "out/copy.pdf").string();
@@ -400,7 +575,10 @@ TEST_F(MainWindow, SaveSaveAsAndExportRules) {
   EXPECT_EQ(Dialogs->Messages[0].Text, "Error saving file. File is not saved.");
   EXPECT_EQ(Form->Designer().FileName, copy);
 
-  // After a failed open, Export does nothing (there is no document).
+  // Export starts in the document's folder too.
+  EXPECT_EQ(Dialogs->LastSaveFolder.toStdString(), (Sandbox.Root() / "out").string());
+  // After a failed open of nothing, Export does nothing (there is no document).
+  Action("ActionClose")->trigger();
   Form->OpenDocumentFile(Sandbox.Write("docs/bad.pdf", "no"));
   int dialogs = Dialogs->FileDialogs;
   Form->ExportToFile();
@@ -499,6 +677,60 @@ TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
   // The window's printer link: A4 (no printer names another) and 4.216 mm margins.
   EXPECT_TRUE(paper.startsWith("A4")) << paper.toStdString();
   EXPECT_EQ(margins, 4);
+}
+
+// What the print dialog was left with comes back in the next one, for the
+// window's life: print as image, scale, centring, the range and the file.
+TEST_F(MainWindow, PrintSettingsLastForTheWindowsLife) {
+  cupsSetServer("/nonexistent/qvpdf-no-cups.sock");
+  Start();
+  Form->OpenDocumentFile(Pdf("docs/p.pdf", 3));
+  const std::string out = (Sandbox.Root() / "printed.pdf").string();
+  struct TSeen {
+    bool Image = false, AdjustTo = false, CenterH = true, Ranges = false;
+    int Scale = 0;
+    QString RangeText, FileName;
+  } first, second;
+  auto look = [](TdxPDFPrintDialog* dialog, TSeen& seen) {
+    seen = {dialog->cbPrintAsImage->isChecked(), dialog->rbtnAdjustTo->isChecked(),
+            dialog->cbCenterHorz->isChecked(),   dialog->rbtnPageRanges->isChecked(),
+            dialog->seScaleFactor->value(),      dialog->edPageRanges->text(),
+            dialog->edFileName->text()};
+  };
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TdxPDFPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    look(dialog, first);
+    dialog->cbPrintAsImage->click();
+    dialog->rbtnAdjustTo->click();
+    dialog->seScaleFactor->setValue(50);
+    dialog->cbCenterHorz->click();
+    dialog->edPageRanges->setText("2-3");
+    dialog->rbtnPageRanges->click();
+    dialog->edFileName->setText(QString::fromStdString(out));
+    dialog->btnPrint->click();
+  });
+  Action("ActionPrint")->trigger();
+  EXPECT_TRUE(fs::exists(out));
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TdxPDFPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    look(dialog, second);
+    dialog->reject();
+  });
+  Action("ActionPrint")->trigger();
+  cupsSetServer(nullptr);
+  EXPECT_FALSE(first.Image);
+  EXPECT_FALSE(first.AdjustTo);
+  EXPECT_TRUE(first.CenterH);
+  EXPECT_FALSE(first.Ranges);
+  EXPECT_TRUE(second.Image);
+  EXPECT_TRUE(second.AdjustTo);
+  EXPECT_EQ(second.Scale, 50);
+  EXPECT_FALSE(second.CenterH);
+  EXPECT_TRUE(second.Ranges);
+  EXPECT_EQ(second.RangeText, "2-3");
+  EXPECT_EQ(second.FileName.toStdString(), out);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The ribbon in a narrow window or a longer language: small buttons drop
-// their captions group by group from the right; large buttons keep theirs;
-// the window never needs to be wider than it is.
+// their captions one at a time from the right, only until the ribbon fits;
+// large buttons keep theirs; the window never needs to be wider than it is.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(RibbonFit, GroupsTurnCompactFromTheRightAndLargeButtonsKeepTheirCaptions) {
+TEST(RibbonFit, SmallButtonsDropTheirCaptionsFromTheRightOnlyUntilItFits) {
   EnsureApplication();
   TShellSandbox sandbox;
   TFormPDF form(std::make_unique<TRecordingDialogs>());
@@ -19,14 +19,19 @@ TEST(RibbonFit, GroupsTurnCompactFromTheRightAndLargeButtonsKeepTheirCaptions) {
   struct TCase {
     int Width;
     int Language;
-    // Compact groups, File to Zoom (the Zoom group has no small buttons).
-    std::vector<bool> Compact;
+    // Small buttons showing their captions, File to Zoom (of 2, 0, 3, 7, 0).
+    std::vector<int> Captions;
   } cases[] = {
-      {1800, 0, {false, false, false, false, false}},
-      {1800, 2, {false, false, false, false, false}},
-      {1400, 2, {false, false, false, true, false}},
-      {1024, 2, {false, false, true, true, false}},
-      {1024, 0, {false, false, false, true, false}},
+      {1800, 0, {2, 0, 3, 7, 0}},
+      {1800, 2, {2, 0, 3, 7, 0}},
+      // Cyrillic at 1600: the Rotate View caption, then the two of the
+      // views' column (the wider first, which alone gains little).
+      {1600, 0, {2, 0, 3, 7, 0}},
+      {1600, 2, {2, 0, 3, 4, 0}},
+      {1400, 0, {2, 0, 3, 7, 0}},
+      {1400, 2, {2, 0, 3, 3, 0}},
+      {1024, 0, {2, 0, 3, 0, 0}},
+      {1024, 2, {2, 0, 0, 0, 0}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(std::to_string(test.Width) + " " + std::to_string(test.Language));
@@ -37,9 +42,14 @@ TEST(RibbonFit, GroupsTurnCompactFromTheRightAndLargeButtonsKeepTheirCaptions) {
     EXPECT_EQ(form.width(), test.Width);
     EXPECT_LE(form.minimumSizeHint().width(), test.Width);
     TqvRibbonTab* tab = form.TabHome();
-    std::vector<bool> compact;
-    for (int i = 0; i < tab->GroupCount(); ++i) compact.push_back(tab->Group(i)->Compact());
-    EXPECT_EQ(compact, test.Compact);
+    std::vector<int> captions;
+    int groups = 0;
+    for (int i = 0; i < tab->GroupCount(); ++i) {
+      captions.push_back(tab->Group(i)->CaptionCount());
+      groups += tab->Group(i)->Width();
+    }
+    EXPECT_EQ(captions, test.Captions);
+    EXPECT_LE(groups, tab->width());
     // Every button gets at least what it asks for: no caption is cut.
     for (QToolButton* button : tab->findChildren<QToolButton*>()) {
       if (!button->isVisible()) continue;

@@ -87,8 +87,9 @@ std::string TRecordingDialogs::GetOpenFileName(QWidget*, const QString&) {
 }
 
 std::string TRecordingDialogs::GetSaveFileName(QWidget*, const QString&, const QString&,
-                                               const QString& proposedName) {
+                                               const QString& proposedName, const QString& folder) {
   LastSaveProposal = proposedName;
+  LastSaveFolder = folder;
   return GetOpenFileName(nullptr, {});
 }
 

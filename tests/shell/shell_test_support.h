@@ -45,7 +45,7 @@ class TRecordingDialogs : public TqvFormDialogs {
   };
   std::string GetOpenFileName(QWidget*, const QString& filter) override;
   std::string GetSaveFileName(QWidget*, const QString& filter, const QString& defaultSuffix,
-                              const QString& proposedName) override;
+                              const QString& proposedName, const QString& folder) override;
   QMessageBox::StandardButton MessageDlgLang(QWidget*, const QString& title, const QString& text,
                                              QMessageBox::Icon type, const QStringList& captions,
                                              QMessageBox::StandardButtons buttons) override;
@@ -55,5 +55,6 @@ class TRecordingDialogs : public TqvFormDialogs {
   std::deque<QMessageBox::StandardButton> Answers;
   std::vector<TMessage> Messages;
   QString LastSaveProposal;
+  QString LastSaveFolder;
   int FileDialogs = 0;
 };

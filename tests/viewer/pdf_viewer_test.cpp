@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/document_limits.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/interactivity_controller.h"
 #include "viewer/view_info_registry.h"
@@ -360,7 +361,10 @@ TEST_F(PdfViewer, LinksRunTheirDestinationsAndActions) {
   std::vector<QUrl> opened;
   std::vector<QString> asked;
   bool agree = false;
-  viewer.OnOpenUrl = [&](const QUrl& url) { opened.push_back(url); };
+  viewer.OnOpenUrl = [&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
   viewer.OnConfirmOpenUri = [&](const QString& uri) {
     asked.push_back(uri);
     return agree;
@@ -429,7 +433,7 @@ TEST_F(PdfViewer, ALongNextChainEndsWithoutDepthOrOneLayoutPerAction) {
   viewer.OnSelectedPageChanged = [&](int) { ++changes; };
   ClickAt(viewer, PagePoint(viewer, 0, 100, 75));
   // The chain stops at its limit; the page moves once.
-  EXPECT_EQ(viewer.CurrentPageIndex(), TdxPDFLimits::MaxActionChain);
+  EXPECT_EQ(viewer.CurrentPageIndex(), TdxPDFDocumentLimits::MaxActionChain);
   EXPECT_EQ(changes, 1);
 }
 

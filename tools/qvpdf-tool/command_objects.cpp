@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/repository/document_loader.h"
@@ -78,7 +79,7 @@ int Objects(int argc, char** argv) {
   }
   if (files.empty()) return Usage();
   // One stream may not produce more than the whole budget either.
-  TdxPDFLimits::MaxDecodedSize = std::max<int64_t>(maxDecoded, 1);
+  TdxPDFBaseLimits::MaxDecodedSize = std::max<int64_t>(maxDecoded, 1);
   bool all = true;
   for (const std::string& file : files)
     all = ReadObjects(file, hasPassword ? &password : nullptr, maxDecoded, list) && all;

@@ -34,14 +34,29 @@ TdxPDFViewerRotatePagesDialogForm::TdxPDFViewerRotatePagesDialogForm(QWidget* ow
   setObjectName("PDFViewerRotatePagesDialog");
   setWindowTitle(DialogText(sdxPDFViewerRotatePagesDialogCaption));
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(CreateRotationRow());
+  layout->addWidget(CreatePageRangeGroup());
+  layout->addWidget(CreatePageSubsetGroup());
+  layout->addWidget(CreateButtons());
+  // The last of these that applies is checked.
+  FAll->setChecked(true);
+  if (FSelection->isVisibleTo(this)) FSelection->setChecked(true);
+  if (FCurrentPage->isVisibleTo(this)) FCurrentPage->setChecked(true);
+  PageRangeChoiceChanged();
+  resize(321, 498);
+}
+
+QFormLayout* TdxPDFViewerRotatePagesDialogForm::CreateRotationRow() {
   auto* rotation = new QFormLayout;
   FRotation = new QComboBox(this);
   FRotation->addItems({DialogText(sdxPDFViewerRotatePagesDialogClockwise),
                        DialogText(sdxPDFViewerRotatePagesDialogCounterclockwise),
                        DialogText(sdxPDFViewerRotatePagesDialogUpsideDown)});
   rotation->addRow(DialogText(sdxPDFViewerRotatePagesDialogRotation), FRotation);
-  layout->addLayout(rotation);
+  return rotation;
+}
 
+QGroupBox* TdxPDFViewerRotatePagesDialogForm::CreatePageRangeGroup() {
   FPageRangeGroup = new QGroupBox(this);
   auto* range = new QVBoxLayout(FPageRangeGroup);
   FAll = new QRadioButton(PrintText(sdxPrintDialogAll), FPageRangeGroup);
@@ -58,8 +73,19 @@ TdxPDFViewerRotatePagesDialogForm::TdxPDFViewerRotatePagesDialogForm(QWidget* ow
   for (QWidget* widget : std::initializer_list<QWidget*>{FAll, FSelection, FCurrentPage, FCustom,
                                                          FPageRanges, FPageRangeErrorLabel})
     range->addWidget(widget);
-  layout->addWidget(FPageRangeGroup);
+  FSelection->setVisible(FSelectedPages.size() > 1);
+  FCurrentPage->setVisible(FSelectedPages.size() == 1);
 
+  for (QRadioButton* button : {FAll, FSelection, FCurrentPage, FCustom})
+    connect(button, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) PageRangeChoiceChanged();
+    });
+  connect(FPageRanges, &QLineEdit::textChanged, this, [this] { CalculatePageRange(); });
+  connect(FPageRanges, &QLineEdit::editingFinished, this, [this] { ValidatePageRanges(); });
+  return FPageRangeGroup;
+}
+
+QGroupBox* TdxPDFViewerRotatePagesDialogForm::CreatePageSubsetGroup() {
   FPageSubsetGroup = new QGroupBox(DialogText(sdxPDFViewerRotatePagesDialogPageSubset), this);
   auto* subset = new QFormLayout(FPageSubsetGroup);
   FPageNumbers = new QComboBox(FPageSubsetGroup);
@@ -73,33 +99,21 @@ TdxPDFViewerRotatePagesDialogForm::TdxPDFViewerRotatePagesDialogForm(QWidget* ow
        WithoutAmpersands(DialogText(sdxPDFViewerRotatePagesDialogPortraitPages)),
        WithoutAmpersands(DialogText(sdxPDFViewerRotatePagesDialogLandscapePages))});
   subset->addRow(DialogText(sdxPDFViewerRotatePagesDialogPageOrientation), FPageOrientation);
-  layout->addWidget(FPageSubsetGroup);
 
+  connect(FPageNumbers, &QComboBox::currentIndexChanged, this, [this] { CalculatePageRange(); });
+  connect(FPageOrientation, &QComboBox::currentIndexChanged, this,
+          [this] { CalculatePageRange(); });
+  return FPageSubsetGroup;
+}
+
+QDialogButtonBox* TdxPDFViewerRotatePagesDialogForm::CreateButtons() {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   FOk = buttons->button(QDialogButtonBox::Ok);
   FOk->setText(DialogText(sdxPDFViewerDialogButtonOK));
   buttons->button(QDialogButtonBox::Cancel)->setText(DialogText(sdxPDFViewerDialogButtonCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
-
-  FSelection->setVisible(FSelectedPages.size() > 1);
-  FCurrentPage->setVisible(FSelectedPages.size() == 1);
-  for (QRadioButton* button : {FAll, FSelection, FCurrentPage, FCustom})
-    connect(button, &QRadioButton::toggled, this, [this](bool on) {
-      if (on) PageRangeChoiceChanged();
-    });
-  connect(FPageNumbers, &QComboBox::currentIndexChanged, this, [this] { CalculatePageRange(); });
-  connect(FPageOrientation, &QComboBox::currentIndexChanged, this,
-          [this] { CalculatePageRange(); });
-  connect(FPageRanges, &QLineEdit::textChanged, this, [this] { CalculatePageRange(); });
-  connect(FPageRanges, &QLineEdit::editingFinished, this, [this] { ValidatePageRanges(); });
-  // The last of these that applies is checked.
-  FAll->setChecked(true);
-  if (FSelection->isVisibleTo(this)) FSelection->setChecked(true);
-  if (FCurrentPage->isVisibleTo(this)) FCurrentPage->setChecked(true);
-  PageRangeChoiceChanged();
-  resize(321, 498);
+  return buttons;
 }
 
 TcxRotationAngle TdxPDFViewerRotatePagesDialogForm::Rotation() const {

@@ -6,6 +6,8 @@
 #include "platform/geometry.h"
 
 class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QLabel;
@@ -47,6 +49,11 @@ class TdxPDFViewerRotatePagesDialogForm : public QDialog {
   bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
+  // One builder a group, each with its controls' handlers.
+  QFormLayout* CreateRotationRow();
+  QGroupBox* CreatePageRangeGroup();
+  QGroupBox* CreatePageSubsetGroup();
+  QDialogButtonBox* CreateButtons();
   void PageRangeChoiceChanged();
   void CalculatePageRange();
   void ValidatePageRanges();

@@ -63,7 +63,8 @@ QString PopupMenuText(const char* id) {
          {sdxPDFViewerAttachmentHintModified, "Modified: "},
          {sdxPDFViewerAttachmentHintSize, "Size: "},
          {sdxPDFViewerAttachmentMayExecute,
-          "The attachment may be a program or a script that runs when it is opened:"}});
+          "The attachment may be a program or a script that runs when it is opened:"},
+         {sdxPDFViewerAttachmentCannotOpen, "No application on this system can open the file:"}});
   });
   return QString::fromStdString(TdxResourceStringsRepository::Instance().GetText(id));
 }

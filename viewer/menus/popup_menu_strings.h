@@ -61,4 +61,5 @@ QV_MENU_TEXT(sdxPDFViewerAttachmentHintDescription)
 QV_MENU_TEXT(sdxPDFViewerAttachmentHintModified)
 QV_MENU_TEXT(sdxPDFViewerAttachmentHintSize)
 QV_MENU_TEXT(sdxPDFViewerAttachmentMayExecute)
+QV_MENU_TEXT(sdxPDFViewerAttachmentCannotOpen)
 #undef QV_MENU_TEXT

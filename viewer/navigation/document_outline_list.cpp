@@ -4,8 +4,8 @@
 #include <set>
 
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
@@ -50,7 +50,7 @@ void TdxPDFDocumentOutlineList::Populate(TdxPDFCatalog* catalog) {
     // Depth first without native recursion, no deeper than the limit.
     std::vector<TLevel> stack{{&root->Children(), 0, 0}};
     int id = 0;
-    while (!stack.empty() && FItems.size() < size_t(TdxPDFLimits::MaxOutlineItems)) {
+    while (!stack.empty() && FItems.size() < size_t(TdxPDFDocumentLimits::MaxOutlineItems)) {
       TLevel& level = stack.back();
       if (level.Next >= level.Children->size()) {
         stack.pop_back();
@@ -61,7 +61,7 @@ void TdxPDFDocumentOutlineList::Populate(TdxPDFCatalog* catalog) {
       const int depth = static_cast<int>(stack.size()) - 1;
       FItems.push_back(
           std::make_unique<TdxPDFDocumentOutlineItem>(outline, level.ParentID, ++id, depth));
-      if (outline->HasChildren() && int(stack.size()) < TdxPDFLimits::MaxOutlineDepth)
+      if (outline->HasChildren() && int(stack.size()) < TdxPDFDocumentLimits::MaxOutlineDepth)
         stack.push_back({&outline->Children(), 0, id});
     }
   } catch (const EdxPDFException&) {

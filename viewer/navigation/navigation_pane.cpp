@@ -127,9 +127,11 @@ void TdxPDFViewerNavigationPane::ToggleMaximize() {
 }
 
 void TdxPDFViewerNavigationPane::SetPageSize(int size) {
-  // Some of the strip's and the document area's width always remains.
+  // Some of the strip's and the document area's width always remains; a
+  // viewer not shown yet has no width of its own to leave.
   const int margin = static_cast<int>(50 * ScaleFactor());
-  size = std::min(size, FViewer->width() - FViewInfo->StripWidth() - margin);
+  if (FViewer->isVisible())
+    size = std::min(size, FViewer->width() - FViewInfo->StripWidth() - margin);
   size = std::max(size, margin);
   if (size == FPageSize) return;
   FPageSize = size;

@@ -91,7 +91,17 @@ void TdxPDFPrintDialog::CreateControls() {
   auto* left = new QVBoxLayout(column);
   left->setContentsMargins(0, 0, 0, 0);
   main->addWidget(column);
+  left->addWidget(CreatePrinterGroup());
+  left->addWidget(CreatePageRangeGroup());
+  left->addWidget(CreateCopiesGroup());
+  left->addWidget(CreatePlacementGroup());
+  left->addWidget(CreateOrientationGroup());
+  left->addStretch();
+  main->addLayout(CreatePreviewColumn(), 1);
+  resize(1070, 664);
+}
 
+QGroupBox* TdxPDFPrintDialog::CreatePrinterGroup() {
   auto* printer = new QGroupBox(PrintText(sdxPrintDialogPrinterGroup), this);
   auto* printerLayout = new QVBoxLayout(printer);
   auto* nameRow = new QFormLayout;
@@ -111,8 +121,25 @@ void TdxPDFPrintDialog::CreateControls() {
   printerLayout->addLayout(fileRow);
   cbPrintAsImage = new QCheckBox(PrintText(sdxPDFViewerPrintAsImage), printer);
   printerLayout->addWidget(cbPrintAsImage);
-  left->addWidget(printer);
 
+  connect(cbPrinters, &QComboBox::currentIndexChanged, this, [this] { PrinterChanged(); });
+  connect(cbPrintToFile, &QCheckBox::toggled, this, [this](bool on) {
+    cbPrinters->setEnabled(!on && !FPrinters.empty());
+    edFileName->setEnabled(on);
+    btnBrowse->setEnabled(on);
+  });
+  connect(btnBrowse, &QPushButton::clicked, this, [this] {
+    QString name = QFileDialog::getSaveFileName(this, QString(), edFileName->text(), "PDF (*.pdf)");
+    if (!name.isEmpty()) edFileName->setText(name);
+  });
+  connect(cbPrintAsImage, &QCheckBox::toggled, this, [this](bool on) {
+    if (FUpdating) return;
+    PrinterPage().SetPrintAsImage(on);
+  });
+  return printer;
+}
+
+QGroupBox* TdxPDFPrintDialog::CreatePageRangeGroup() {
   auto* range = new QGroupBox(PrintText(sdxPrintDialogPageRange), this);
   auto* rangeLayout = new QGridLayout(range);
   rbtnAll = new QRadioButton(PrintText(sdxPrintDialogAll), range);
@@ -121,6 +148,21 @@ void TdxPDFPrintDialog::CreateControls() {
   edPageRanges = new QLineEdit(range);
   lblPageRangesWarning = new QLabel(range);
   lblPageRangesWarning->setStyleSheet("color: #c00000");
+  lblPageRangesWarning->setWordWrap(true);
+  // Its place is kept while it is hidden, as high as the longer of its two
+  // texts needs: the dialog never grows, so Print stays under the pointer.
+  QSizePolicy policy = lblPageRangesWarning->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  lblPageRangesWarning->setSizePolicy(policy);
+  const int width = LeftColumnWidth - 24;
+  int height = 0;
+  for (const QString& text :
+       {PrintText(sdxPrintDialogInvalidPageRanges), PageNumbersOutOfRangeText()}) {
+    lblPageRangesWarning->setText(text);
+    height = std::max(height, lblPageRangesWarning->heightForWidth(width));
+  }
+  lblPageRangesWarning->clear();
+  lblPageRangesWarning->setFixedHeight(height);
   lblPageRangesWarning->hide();
   auto* legend = new QLabel(PrintText(sdxPrintDialogRangeLegend).remove('\r'), range);
   rbtnAll->setChecked(true);
@@ -130,8 +172,29 @@ void TdxPDFPrintDialog::CreateControls() {
   rangeLayout->addWidget(edPageRanges, 2, 1);
   rangeLayout->addWidget(lblPageRangesWarning, 3, 0, 1, 2);
   rangeLayout->addWidget(legend, 4, 0, 1, 2);
-  left->addWidget(range);
 
+  connect(rbtnAll, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) SetPagesToPrint({});
+  });
+  connect(rbtnCurrentPage, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) SetPagesToPrint({FCurrentPageIndex + 1});
+  });
+  // Nothing typed yet is no error: the warning waits for a text.
+  connect(rbtnPageRanges, &QRadioButton::toggled, this, [this](bool on) {
+    if (on && !edPageRanges->text().isEmpty()) ApplyPageRanges();
+  });
+  // While typing the warning only goes, once the text reads.
+  connect(edPageRanges, &QLineEdit::textEdited, this, [this] {
+    if (!rbtnPageRanges->isChecked()) rbtnPageRanges->setChecked(true);
+    if (ReadPageRanges().first == TdxPageRangeText::prcValid) lblPageRangesWarning->hide();
+  });
+  connect(edPageRanges, &QLineEdit::editingFinished, this, [this] {
+    if (rbtnPageRanges->isChecked()) ApplyPageRanges();
+  });
+  return range;
+}
+
+QGroupBox* TdxPDFPrintDialog::CreateCopiesGroup() {
   auto* copies = new QGroupBox(PrintText(sdxPrintDialogCopies), this);
   auto* copiesLayout = new QFormLayout(copies);
   seCopies = new QSpinBox(copies);
@@ -145,8 +208,10 @@ void TdxPDFPrintDialog::CreateControls() {
                            PrintText(sdxPrintDialogPrintOddPages),
                            PrintText(sdxPrintDialogPrintEvenPages)});
   copiesLayout->addRow(cbPageNumbers);
-  left->addWidget(copies);
+  return copies;
+}
 
+QGroupBox* TdxPDFPrintDialog::CreatePlacementGroup() {
   gbxPlacementAndScaling =
       new QGroupBox(WithoutAccelerator(PrintText(sdxPDFViewerPagePlacementAndScaling)), this);
   auto* placement = new QGridLayout(gbxPlacementAndScaling);
@@ -177,68 +242,7 @@ void TdxPDFPrintDialog::CreateControls() {
   placement->addWidget(new QLabel(PrintText(sdxCenterOnPage)), 4, 0);
   placement->addWidget(cbCenterHorz, 4, 1);
   placement->addWidget(cbCenterVert, 4, 2);
-  left->addWidget(gbxPlacementAndScaling);
 
-  Orientation = new QGroupBox(PrintText(sdxOrientation).trimmed(), this);
-  auto* orientation = new QHBoxLayout(Orientation);
-  rbtnAutoOrientation = new QRadioButton(PrintText(sdxAutoOrientation), Orientation);
-  rbtnPortrait = new QRadioButton(PrintText(sdxPortrait), Orientation);
-  rbtnLandscape = new QRadioButton(PrintText(sdxLandscape), Orientation);
-  orientation->addWidget(rbtnAutoOrientation);
-  orientation->addWidget(rbtnPortrait);
-  orientation->addWidget(rbtnLandscape);
-  left->addWidget(Orientation);
-  left->addStretch();
-
-  auto* right = new QVBoxLayout;
-  main->addLayout(right, 1);
-  gbxPreview = new QGroupBox(WithoutAccelerator(PrintText(sdxPreview)), this);
-  auto* previewLayout = new QVBoxLayout(gbxPreview);
-  FPreview = new TdxPDFPrintPreview(gbxPreview);
-  FPreview->setMinimumSize(360, 420);
-  previewLayout->addWidget(FPreview);
-  right->addWidget(gbxPreview, 1);
-  lblStatus = new QLabel(this);
-  lblStatus->setWordWrap(true);
-  right->addWidget(lblStatus);
-  auto* buttons = new QDialogButtonBox(this);
-  btnPrint = buttons->addButton(PrintText(sdxPrintDialogPrint), QDialogButtonBox::AcceptRole);
-  btnCancel = buttons->addButton(PrintText(sdxCancel), QDialogButtonBox::RejectRole);
-  btnPrint->setDefault(true);
-  right->addWidget(buttons);
-  resize(1070, 664);
-
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(cbPrinters, &QComboBox::currentIndexChanged, this, [this] { PrinterChanged(); });
-  connect(cbPrintToFile, &QCheckBox::toggled, this, [this](bool on) {
-    cbPrinters->setEnabled(!on && !FPrinters.empty());
-    edFileName->setEnabled(on);
-    btnBrowse->setEnabled(on);
-  });
-  connect(btnBrowse, &QPushButton::clicked, this, [this] {
-    QString name = QFileDialog::getSaveFileName(this, QString(), edFileName->text(), "PDF (*.pdf)");
-    if (!name.isEmpty()) edFileName->setText(name);
-  });
-  connect(cbPrintAsImage, &QCheckBox::toggled, this, [this](bool on) {
-    if (FUpdating) return;
-    PrinterPage().SetPrintAsImage(on);
-  });
-  connect(rbtnAll, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) SetPagesToPrint({});
-  });
-  connect(rbtnCurrentPage, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) SetPagesToPrint({FCurrentPageIndex + 1});
-  });
-  connect(rbtnPageRanges, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) ApplyPageRanges();
-  });
-  connect(edPageRanges, &QLineEdit::textEdited, this, [this] {
-    if (!rbtnPageRanges->isChecked()) rbtnPageRanges->setChecked(true);
-  });
-  connect(edPageRanges, &QLineEdit::editingFinished, this, [this] {
-    if (rbtnPageRanges->isChecked()) ApplyPageRanges();
-  });
   connect(cbPaper, &QComboBox::currentIndexChanged, this, [this] { PaperChanged(); });
   connect(seMargins, &QSpinBox::valueChanged, this, [this](int mm) {
     if (FUpdating) return;
@@ -276,9 +280,45 @@ void TdxPDFPrintDialog::CreateControls() {
     PrinterPage().CenterOnPageV = on;
     UpdateReport();
   });
+  return gbxPlacementAndScaling;
+}
+
+QGroupBox* TdxPDFPrintDialog::CreateOrientationGroup() {
+  Orientation = new QGroupBox(PrintText(sdxOrientation).trimmed(), this);
+  auto* orientation = new QHBoxLayout(Orientation);
+  rbtnAutoOrientation = new QRadioButton(PrintText(sdxAutoOrientation), Orientation);
+  rbtnPortrait = new QRadioButton(PrintText(sdxPortrait), Orientation);
+  rbtnLandscape = new QRadioButton(PrintText(sdxLandscape), Orientation);
+  orientation->addWidget(rbtnAutoOrientation);
+  orientation->addWidget(rbtnPortrait);
+  orientation->addWidget(rbtnLandscape);
+
   connect(rbtnAutoOrientation, &QRadioButton::clicked, this, [this] { SetOrientation(poAuto); });
   connect(rbtnPortrait, &QRadioButton::clicked, this, [this] { SetOrientation(poPortrait); });
   connect(rbtnLandscape, &QRadioButton::clicked, this, [this] { SetOrientation(poLandscape); });
+  return Orientation;
+}
+
+QVBoxLayout* TdxPDFPrintDialog::CreatePreviewColumn() {
+  auto* right = new QVBoxLayout;
+  gbxPreview = new QGroupBox(WithoutAccelerator(PrintText(sdxPreview)), this);
+  auto* previewLayout = new QVBoxLayout(gbxPreview);
+  FPreview = new TdxPDFPrintPreview(gbxPreview);
+  FPreview->setMinimumSize(360, 420);
+  previewLayout->addWidget(FPreview);
+  right->addWidget(gbxPreview, 1);
+  lblStatus = new QLabel(this);
+  lblStatus->setWordWrap(true);
+  right->addWidget(lblStatus);
+  auto* buttons = new QDialogButtonBox(this);
+  btnPrint = buttons->addButton(PrintText(sdxPrintDialogPrint), QDialogButtonBox::AcceptRole);
+  btnCancel = buttons->addButton(PrintText(sdxCancel), QDialogButtonBox::RejectRole);
+  btnPrint->setDefault(true);
+  right->addWidget(buttons);
+
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  return right;
 }
 
 void TdxPDFPrintDialog::LoadPrinters() {
@@ -311,6 +351,35 @@ void TdxPDFPrintDialog::SetNoPrintersText(const QString& text) {
   lblPrinterStatus->setText(text);
   lblPrinterStatus->setMinimumHeight(lblPrinterStatus->heightForWidth(LeftColumnWidth - 24));
   lblPrinterStatus->show();
+}
+
+void TdxPDFPrintDialog::LoadDlgData(const TdxPrintDlgData& data) {
+  edFileName->setText(QString::fromStdString(data.FileName));
+  // Without printers the file is the only target.
+  if (!FPrinters.empty()) cbPrintToFile->setChecked(data.PrintToFile);
+  edPageRanges->setText(QString::fromStdString(data.PageRanges));
+  switch (data.PageRange) {
+    case prCurrent:
+      rbtnCurrentPage->setChecked(true);
+      break;
+    case prRange:
+      rbtnPageRanges->setChecked(true);
+      break;
+    default:
+      rbtnAll->setChecked(true);
+      break;
+  }
+}
+
+TdxPrintDlgData TdxPDFPrintDialog::DlgData() const {
+  TdxPrintDlgData data;
+  data.PageRange = rbtnCurrentPage->isChecked()  ? prCurrent
+                   : rbtnPageRanges->isChecked() ? prRange
+                                                 : prAll;
+  data.PageRanges = edPageRanges->text().toStdString();
+  data.PrintToFile = cbPrintToFile->isChecked();
+  data.FileName = edFileName->text().toStdString();
+  return data;
 }
 
 void TdxPDFPrintDialog::RefreshControls() {
@@ -397,19 +466,31 @@ void TdxPDFPrintDialog::SetPagesToPrint(const std::vector<int>& pages) {
   UpdateReport();
 }
 
+QString TdxPDFPrintDialog::PageNumbersOutOfRangeText() const {
+  const int count = FDocument ? FDocument->PageCount() : 0;
+  return PrintText(sdxPrintDialogPageNumbersOutOfRange)
+      .replace("%d - %d", QString("%1 - %2").arg(1).arg(count));
+}
+
+std::pair<TdxPageRangeText::TCheck, std::vector<int>> TdxPDFPrintDialog::ReadPageRanges() const {
+  const int count = FDocument ? FDocument->PageCount() : 0;
+  std::vector<int> pages;
+  TdxPageRangeText::TCheck result = TdxPageRangeText::ReadPageNumbers(
+      edPageRanges->text().remove(' ').toStdString(), count, pages);
+  return {result, std::move(pages)};
+}
+
 bool TdxPDFPrintDialog::ApplyPageRanges() {
   QString text = edPageRanges->text().remove(' ');
   if (text != edPageRanges->text()) edPageRanges->setText(text);
-  const int count = FDocument ? FDocument->PageCount() : 0;
-  std::vector<int> pages;
-  switch (TdxPageRangeText::ReadPageNumbers(text.toStdString(), count, pages)) {
+  auto [result, pages] = ReadPageRanges();
+  switch (result) {
     case TdxPageRangeText::prcValid:
       lblPageRangesWarning->hide();
       SetPagesToPrint(pages);
       return true;
     case TdxPageRangeText::prcOutOfRange:
-      lblPageRangesWarning->setText(PrintText(sdxPrintDialogPageNumbersOutOfRange)
-                                        .replace("%d - %d", QString("%1 - %2").arg(1).arg(count)));
+      lblPageRangesWarning->setText(PageNumbersOutOfRangeText());
       break;
     case TdxPageRangeText::prcInvalid:
       lblPageRangesWarning->setText(PrintText(sdxPrintDialogInvalidPageRanges));
@@ -465,13 +546,18 @@ void TdxPDFPrintDialog::done(int result) {
 
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
                         QWidget* parent, const std::vector<int>& pages,
-                        const TdxPDFViewerPrinterPage* setup) {
+                        TdxPDFViewerPrinterPage* setup, TdxPrintDlgData* data) {
   if (!TdxPDFViewerReportLink(document, angle).CanPrint()) return false;
   TdxPDFPrintDialog dialog(document, currentPageIndex, angle, parent, setup);
+  if (data) dialog.LoadDlgData(*data);
   if (!pages.empty()) {
     dialog.edPageRanges->setText(QString::fromStdString(TdxPageRangeText::Write(pages)));
     dialog.rbtnPageRanges->setChecked(true);
   }
   dialog.exec();
+  // The sheets' setup lasts as the dialog left it (as a report link's
+  // printer page does); the rest only as it was printed with.
+  if (setup) *setup = dialog.PrinterPage();
+  if (data && dialog.Printed()) *data = dialog.DlgData();
   return dialog.Printed();
 }

@@ -3,9 +3,12 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry.h"
+#include "viewer/page_range_text.h"
+#include "viewer/printing/print_dlg_data.h"
 #include "viewer/printing/print_job.h"
 #include "viewer/printing/printer_repository.h"
 
@@ -18,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 class TdxPDFDocument;
 class TdxPDFPrintPreview;
 
@@ -52,6 +56,9 @@ class TdxPDFPrintDialog : public QDialog {
   TPrintFunction PrintFunction = PrintDocument;
   // The text shown when no CUPS queue exists (the application's language).
   void SetNoPrintersText(const QString& text);
+  // The page-range choice and the output file a previous print left.
+  void LoadDlgData(const TdxPrintDlgData& data);
+  TdxPrintDlgData DlgData() const;
 
   // Controls (named as the form names them).
   QComboBox* cbPrinters = nullptr;
@@ -89,6 +96,17 @@ class TdxPDFPrintDialog : public QDialog {
 
  private:
   void CreateControls();
+  // One builder a group, each with its controls' handlers.
+  QGroupBox* CreatePrinterGroup();
+  QGroupBox* CreatePageRangeGroup();
+  QGroupBox* CreateCopiesGroup();
+  QGroupBox* CreatePlacementGroup();
+  QGroupBox* CreateOrientationGroup();
+  // The preview, the status line and the buttons.
+  QVBoxLayout* CreatePreviewColumn();
+  QString PageNumbersOutOfRangeText() const;
+  // The page-range text read as it stands (blanks removed).
+  std::pair<TdxPageRangeText::TCheck, std::vector<int>> ReadPageRanges() const;
   void LoadPrinters();
   void RefreshControls();
   // The report rebuilt from the settings and pages; the preview follows.
@@ -118,7 +136,10 @@ class TdxPDFPrintDialog : public QDialog {
 // The print command of the viewer and the application: the dialog for the
 // document at the view's page and rotation, shown only when the document
 // may be printed; whether it printed. pages (from 1), when given, are the
-// page range offered; setup, when given, how the sheets start.
+// page range offered. setup, when given, is how the sheets start and takes
+// what the dialog changed in them; data, when given, the page-range choice
+// and output file to start with, and what was printed with (kept only when
+// the dialog printed).
 bool ExecutePrintDialog(TdxPDFDocument* document, int currentPageIndex, TcxRotationAngle angle,
                         QWidget* parent, const std::vector<int>& pages = {},
-                        const TdxPDFViewerPrinterPage* setup = nullptr);
+                        TdxPDFViewerPrinterPage* setup = nullptr, TdxPrintDlgData* data = nullptr);

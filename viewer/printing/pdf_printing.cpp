@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "imaging/imaging_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/document_export.h"
 #include "pdf/content/rendering_interpreter.h"
 #include "pdf/document/document.h"
@@ -54,11 +55,12 @@ void TdxPDFPrinting::ExportAsImage(TdxPDFDocument* document, TdxPDFPage* page,
   if (area.Right <= area.Left || area.Bottom <= area.Top) return;
   double width = area.Right - area.Left, height = area.Bottom - area.Top;
   double pixels = width * imageScale * height * imageScale;
-  if (pixels > TdxPDFLimits::MaxBitmapPixels)
-    imageScale *= std::sqrt(TdxPDFLimits::MaxBitmapPixels / pixels);
+  if (pixels > TdxPDFContentLimits::MaxBitmapPixels)
+    imageScale *= std::sqrt(TdxPDFContentLimits::MaxBitmapPixels / pixels);
   int imageWidth = std::max(1, static_cast<int>(std::lround(width * imageScale))),
       imageHeight = std::max(1, static_cast<int>(std::lround(height * imageScale)));
-  if (imageWidth > TdxPDFLimits::MaxBitmapSide || imageHeight > TdxPDFLimits::MaxBitmapSide) return;
+  if (imageWidth > TdxImagingLimits::MaxBitmapSide || imageHeight > TdxImagingLimits::MaxBitmapSide)
+    return;
   double sx = imageWidth / width, sy = imageHeight / height;
 
   auto parameters = CreateParameters(document, page, angle, placement.Scale * sx);

@@ -1,11 +1,11 @@
 #include "viewer/printing/pdf_viewer_report_link.h"
 
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "viewer/printing/pdf_printing.h"
+#include "viewer/viewer_limits.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::vector<int> TdxPDFViewerReportLink::PrintOrder(const TdxPrintJobOptions& op
     if (options.PageNumbers == pnAll || (options.PageNumbers == pnOdd) == odd) chosen.push_back(i);
   }
   const int64_t copies = std::max(1, options.Copies);
-  if (copies * static_cast<int64_t>(chosen.size()) > TdxPDFLimits::MaxPrintedSheets)
+  if (copies * static_cast<int64_t>(chosen.size()) > TdxPDFViewerLimits::MaxPrintedSheets)
     throw EdxPDFException("Too many sheets to print.");
   std::vector<int> order;
   if (options.Collate) {

@@ -50,7 +50,7 @@ class TdxPDFViewerReportLink {
   const std::vector<TSheet>& Sheets() const { return FSheets; }
   // Indices into Sheets in the order they are printed: even or odd sheets,
   // then the copies, collated (1 2 3 1 2 3) or not (1 1 2 2 3 3). Refused
-  // beyond TdxPDFLimits::MaxPrintedSheets.
+  // beyond TdxPDFViewerLimits::MaxPrintedSheets.
   std::vector<int> PrintOrder(const TdxPrintJobOptions& options) const;
 
   // Where the sheet's page lands at the resolution.

@@ -1,6 +1,6 @@
 #include "fontfile/sfnt/cmap/cmap_variation_sequences_record.h"
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "fontfile/fontfile_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {
@@ -28,7 +28,7 @@ TdxFontFileCMapUnicodeVariationSequenciesRecord::TdxFontFileCMapUnicodeVariation
   CheckCount(stream, count, 11);
   FRecords.resize(static_cast<size_t>(count));
   // Selector records may share their tables, but not without end.
-  const int64_t budget = TdxPDFLimits::FontFileTableReadFactor * stream.Size();
+  const int64_t budget = TdxFontFileLimits::FontFileTableReadFactor * stream.Size();
   int64_t consumed = 0;
   for (auto& record : FRecords) {
     record.VarSelector = ReadUInt24(stream);

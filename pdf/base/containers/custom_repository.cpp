@@ -6,6 +6,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 
 TdxPDFCustomRepository::TdxPDFCustomRepository()
     : FReferences(std::make_unique<TdxPDFBaseReferences>()) {}
@@ -31,7 +32,8 @@ RefPtr<TdxPDFDictionary> TdxPDFCustomRepository::CreateDictionary() {
 
 bool TdxPDFCustomRepository::BeginParseObject(int32_t number) {
   if (IsObjectBeingParsed(number)) return false;
-  if (static_cast<int>(FObjectsBeingParsed.size()) >= MaxNestedParses) return false;
+  if (static_cast<int>(FObjectsBeingParsed.size()) >= TdxPDFBaseLimits::MaxNestedParses)
+    return false;
   FObjectsBeingParsed.push_back(number);
   return true;
 }

@@ -7,7 +7,6 @@
 
 #include "pdf/base/containers/base_references.h"
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/base/utils/pdf_limits.h"
 
 class TdxPDFArray;
 class TdxPDFDictionary;
@@ -43,7 +42,6 @@ class TdxPDFCustomRepository : public TdxPDFReferencedObject {
   // (two streams whose /Length point at each other) cannot recurse. Begin is
   // false when the object is already being parsed or too many parses are nested;
   // the caller then answers nothing as well. Used under the repository's lock.
-  static constexpr int MaxNestedParses = TdxPDFLimits::MaxNestedParses;
   bool BeginParseObject(int32_t number);
   void EndParseObject(int32_t number);
   // Virtual so that a repository shared between threads asks under its lock.

@@ -4,8 +4,8 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/filters/filter_chain_reader.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 
 TdxPDFContentDataChunks::TdxPDFContentDataChunks(std::vector<RefPtr<TdxPDFStream>> streams,
                                                  bool separated)
@@ -18,11 +18,11 @@ int64_t TdxPDFContentDataChunks::OpenReader(TdxPDFStream* stream,
   const TSharedBytes data = stream->DecryptedData();
   std::unique_ptr<TdxPDFFilterChainReader> reader = TdxPDFFilterChainReader::Create(filters, data);
   if (!reader) return -1;
-  const int64_t budget = TdxPDFLimits::MaxDecodedSize;
+  const int64_t budget = TdxPDFBaseLimits::MaxDecodedSize;
   try {
     // The first part is held, as the whole decode holds it before it counts.
     const size_t head =
-        static_cast<size_t>(std::max<int64_t>(TdxPDFLimits::DecodeCountAheadSize, 1));
+        static_cast<size_t>(std::max<int64_t>(TdxPDFBaseLimits::DecodeCountAheadSize, 1));
     size_t produced = 0;
     bool ended = false;
     while (!ended && produced < head) {
@@ -65,7 +65,7 @@ bool TdxPDFContentDataChunks::OpenNext() {
   FHeldOffset = 0;
   FReader.reset();
   FReaderRest = 0;
-  const int64_t budget = TdxPDFLimits::MaxDecodedSize;
+  const int64_t budget = TdxPDFBaseLimits::MaxDecodedSize;
   if (FEnded || FNext >= FStreams.size() || FGiven >= budget) {
     FEnded = true;
     return false;

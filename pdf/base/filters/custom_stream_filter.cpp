@@ -6,11 +6,12 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 void TdxPDFFilterLimits::CheckSize(int64_t size) {
-  if (size < 0 || size > TdxPDFLimits::MaxDecodedSize) TdxPDFUtils::Abort();
+  if (size < 0 || size > TdxPDFBaseLimits::MaxDecodedSize) TdxPDFUtils::Abort();
 }
 
 int64_t TdxPDFFilterLimits::CheckedProduct(int64_t a, int64_t b) {
@@ -23,8 +24,8 @@ int64_t TdxPDFFilterLimits::CheckedProduct(int64_t a, int64_t b) {
 void TdxPDFFilterLimits::Grow(TBytes& output, size_t size) {
   CheckSize(static_cast<int64_t>(size));
   if (size > output.capacity())
-    output.reserve(std::max(
-        size, std::min(output.capacity() * 2, static_cast<size_t>(TdxPDFLimits::MaxDecodedSize))));
+    output.reserve(std::max(size, std::min(output.capacity() * 2,
+                                           static_cast<size_t>(TdxPDFBaseLimits::MaxDecodedSize))));
   output.resize(size);
 }
 
@@ -82,7 +83,7 @@ TBytes TdxPDFRefusedStreamFilter::DoDecode(TByteSpan) {
 
 void TdxPDFStreamFilters::Add(RefPtr<TdxPDFCustomStreamFilter> filter) {
   if (FRefused) return;
-  if (FItems.size() >= static_cast<size_t>(TdxPDFLimits::MaxFilterChainLength)) {
+  if (FItems.size() >= static_cast<size_t>(TdxPDFBaseLimits::MaxFilterChainLength)) {
     FItems.clear();
     FItems.push_back(MakeRef<TdxPDFRefusedStreamFilter>());
     FRefused = true;

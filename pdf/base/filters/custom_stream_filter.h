@@ -8,13 +8,12 @@
 #include "pdf/base/filters/image_decoder_services.h"
 #include "pdf/base/objects/referenced_object.h"
 #include "pdf/base/objects/token_description.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
 
 class TdxPDFDictionary;
 
 // Checks that keep a hostile stream from asking for unbounded memory, against
-// TdxPDFLimits::MaxDecodedSize.
+// TdxPDFBaseLimits::MaxDecodedSize.
 class TdxPDFFilterLimits {
  public:
   // The silent abort when size is negative or above the budget.
@@ -86,7 +85,7 @@ class TdxPDFUnknownStreamFilter : public TdxPDFCustomStreamFilter {
   TBytes DoDecode(TByteSpan data) override { return TBytes(data.begin(), data.end()); }
 };
 
-// What a chain longer than TdxPDFLimits::MaxFilterChainLength is made of: its
+// What a chain longer than TdxPDFBaseLimits::MaxFilterChainLength is made of: its
 // one filter decodes to nothing, as a decode past the budget does.
 class TdxPDFRefusedStreamFilter : public TdxPDFCustomStreamFilter {
  protected:

@@ -10,6 +10,7 @@
 #include "pdf/base/filters/flate_lzw_predictors.h"
 #include "pdf/base/filters/inflater.h"
 #include "pdf/base/filters/lzw_decoder.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 
@@ -66,7 +67,7 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
   const int64_t expected = rowBytes > 0 && height <= possible / rowBytes ? rowBytes * height : 0;
   // Samples too large for the image to keep are inflated row by row as they
   // are read: each drawing decodes them again anyway.
-  if (FPredictor == 1 && expected > TdxPDFLimits::MaxStoredImageSamples) {
+  if (FPredictor == 1 && expected > TdxPDFBaseLimits::MaxStoredImageSamples) {
     auto source = TdxPDFInflatingImageScanlineSource::Create(data, image, componentCount);
     if (!source) return TdxPDFScanlineTransformationResult::Null();
     return TdxPDFScanlineTransformationResult::Create(std::move(source));
@@ -96,7 +97,7 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
   // just before zlib writes it, while it is still in cache. The first step is a
   // guess from the input; steps then double up to a size that still fits the cache.
   constexpr int64_t kFirstStep = 4 << 10, kLargestStep = 1 << 20;
-  const int64_t budget = TdxPDFLimits::MaxDecodedSize;
+  const int64_t budget = TdxPDFBaseLimits::MaxDecodedSize;
   TBytes output;
   output.reserve(static_cast<size_t>(std::clamp<int64_t>(
       expectedSize > 0 ? expectedSize : static_cast<int64_t>(data.size()) * 4, 0, budget)));
@@ -110,7 +111,7 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
         inflateEnd(&stream);
         TdxPDFUtils::Abort();
       }
-      if (!counted && static_cast<int64_t>(produced) >= TdxPDFLimits::DecodeCountAheadSize) {
+      if (!counted && static_cast<int64_t>(produced) >= TdxPDFBaseLimits::DecodeCountAheadSize) {
         counted = true;
         const int64_t rest = TdxPDFInflater::CountRest(stream, data, consumed, budget);
         if (rest >= 0 && static_cast<int64_t>(produced) + rest > budget) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/utils/base_limits.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TBytes TdxLZWDecoder::Decode(TByteSpan data, int initialCodeLength, bool earlyCh
     return TBytes(data.begin(), data.end());
   TBytes output;
   // Small inputs cannot give much; larger ones are counted first.
-  if (static_cast<int64_t>(data.size()) * 4096 > TdxPDFLimits::DecodeCountAheadSize) {
+  if (static_cast<int64_t>(data.size()) * 4096 > TdxPDFBaseLimits::DecodeCountAheadSize) {
     const int64_t size = RunCodes<true>(data, initialCodeLength, earlyChange, nullptr);
     output.reserve(static_cast<size_t>(size) + 1);
   } else {

@@ -9,11 +9,12 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 TdxPDFBaseParser::TNestingScope::TNestingScope(TdxPDFBaseParser& parser) : FParser(parser) {
   // Deeply nested containers are only ever hostile; the recursion must stay bounded.
-  if (FParser.FNestingLevel >= MaxNestingLevel) TdxPDFUtils::Abort();
+  if (FParser.FNestingLevel >= TdxPDFBaseLimits::MaxObjectNesting) TdxPDFUtils::Abort();
   ++FParser.FNestingLevel;
 }
 

@@ -9,7 +9,6 @@
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/objects/referenced_object.h"
 #include "pdf/base/objects/token_description.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
 #include "platform/shared_bytes.h"
 
@@ -25,9 +24,6 @@ class TdxPDFString;
 // One thread at a time.
 class TdxPDFBaseParser : public TdxPDFReferencedObject {
  public:
-  // Arrays and dictionaries nested deeper than this abort the read.
-  static constexpr int MaxNestingLevel = TdxPDFLimits::MaxObjectNesting;
-
   TdxPDFBaseParser();
   TdxPDFBaseParser(TBytes data, int64_t position);
   ~TdxPDFBaseParser() override;

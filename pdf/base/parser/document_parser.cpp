@@ -11,7 +11,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 
 namespace {
@@ -546,7 +546,7 @@ RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadLastTrailer() {
 RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::FindEncryptingTrailer() {
   auto stream = FCrossReferenceStreamOffsets.rbegin();
   int64_t keyword = FindLastText("trailer", 0, StreamSize());
-  for (int read = 0; read < TdxPDFLimits::MaxTrailerCandidates; ++read) {
+  for (int read = 0; read < TdxPDFBaseLimits::MaxTrailerCandidates; ++read) {
     const bool haveStream = stream != FCrossReferenceStreamOffsets.rend();
     if (keyword < 0 && !haveStream) break;
     RefPtr<TdxPDFDictionary> trailer;
@@ -573,7 +573,7 @@ std::vector<int32_t> TdxPDFDocumentParser::FindCatalogCandidates() {
   constexpr std::string_view kName = "/Catalog";
   int64_t lastHeader = -1;
   for (int64_t at = FindLastText(kName, 0, StreamSize());
-       at >= 0 && result.size() < static_cast<size_t>(TdxPDFLimits::MaxCatalogCandidates);
+       at >= 0 && result.size() < static_cast<size_t>(TdxPDFBaseLimits::MaxCatalogCandidates);
        at = FindLastText(kName, 0, at)) {
     const int64_t after = at + static_cast<int64_t>(kName.size());
     if (after < StreamSize() && !EndsToken(FileData()[after])) continue;

@@ -82,12 +82,12 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   RefPtr<TdxPDFDictionary> ReadLastTrailer();
   // The newest trailer that names /Encrypt, of the "trailer" dictionaries and
   // the cross-reference streams the repair scan found, at most
-  // TdxPDFLimits::MaxTrailerCandidates of them read; null without one. A
+  // TdxPDFBaseLimits::MaxTrailerCandidates of them read; null without one. A
   // linearized file names it in its first-page trailer alone, which a cut
   // leaves while the last one is lost.
   RefPtr<TdxPDFDictionary> FindEncryptingTrailer();
   // The numbers of the objects whose data names /Catalog, the last in the
-  // file first, each once, at most TdxPDFLimits::MaxCatalogCandidates: where a
+  // file first, each once, at most TdxPDFBaseLimits::MaxCatalogCandidates: where a
   // file whose trailer is lost or names no root keeps its catalog.
   std::vector<int32_t> FindCatalogCandidates();
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "pdf/base/geometry/pdf_line_style.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/annotations/annotation_icons.h"
 #include "pdf/document/model/markup_annotation.h"
 #include "pdf/document/resources/graphics_state_parameters.h"

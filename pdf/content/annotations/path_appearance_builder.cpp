@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pdf/base/geometry/pdf_line_style.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/model/path_annotation.h"
 
 namespace {
@@ -64,8 +64,8 @@ std::vector<TdxPointF> TdxPDFPathAnnotationAppearanceBuilder::GetCloudPoints(Tdx
   if (!(d > 0) || !(arc > MinCloudArc)) return points;
   double k = std::ceil(d / arc);
   // A side of more arcs than the limit gets the limit's longer ones.
-  if (!(k <= TdxPDFLimits::MaxCloudArcsPerSide)) {
-    k = static_cast<double>(TdxPDFLimits::MaxCloudArcsPerSide);
+  if (!(k <= TdxPDFContentLimits::MaxCloudArcsPerSide)) {
+    k = static_cast<double>(TdxPDFContentLimits::MaxCloudArcsPerSide);
     arc = d / k;
   }
   const double ux = dx / d, uy = dy / d;

@@ -22,7 +22,7 @@ class TdxPDFPathAnnotationAppearanceBuilder : public TdxPDFCustomMarkupAnnotatio
   static constexpr double MinCloudArc = 1e-3;
 
   // The path through the vertices: straight sides, or cloud arcs of the
-  // length (arcs bulge outwards; at most TdxPDFLimits::MaxCloudArcsPerSide a side).
+  // length (arcs bulge outwards; at most TdxPDFContentLimits::MaxCloudArcsPerSide a side).
   static std::unique_ptr<TdxPDFGraphicsPath> BuildPath(const std::vector<TdxPointF>& vertices,
                                                        bool closed, double cloudArc);
   // The points of the arcs of one cloudy side: triples of two control points and an end.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/text_markup_annotation.h"
 
 namespace {
@@ -54,7 +54,7 @@ void DrawSquiggle(TdxPDFCommandConstructor& constructor, const TdxPDFQuadrilater
   const double s = h / 72, step = 1.8 * s;
   const double n = w / step;  // the band's length in wave units
   const int64_t periods = static_cast<int64_t>(std::ceil(n / 10));
-  if (periods > static_cast<int64_t>(TdxPDFLimits::MaxAnnotationPoints)) return;
+  if (periods > static_cast<int64_t>(TdxPDFDocumentLimits::MaxAnnotationPoints)) return;
   const double angle = std::atan2(static_cast<double>(quad.FP4.Y) - quad.FP3.Y,
                                   static_cast<double>(quad.FP4.X) - quad.FP3.X);
   const double cs = std::cos(angle), sn = std::sin(angle);

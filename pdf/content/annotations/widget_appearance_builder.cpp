@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/model/action_annotation.h"
 
 TdxPDFWidgetAnnotationAppearanceBuilder::TdxPDFWidgetAnnotationAppearanceBuilder(
@@ -20,7 +20,7 @@ TdxPDFWidgetAnnotation* TdxPDFWidgetAnnotationAppearanceBuilder::Widget() const 
 
 int32_t TdxPDFWidgetAnnotationAppearanceBuilder::CombCellCount(int64_t maxLen) {
   if (maxLen <= 0) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(maxLen, TdxPDFLimits::MaxCombCells));
+  return static_cast<int32_t>(std::min<int64_t>(maxLen, TdxPDFContentLimits::MaxCombCells));
 }
 
 TdxPDFTransformationMatrix TdxPDFWidgetAnnotationAppearanceBuilder::GetMatrix() {
@@ -185,7 +185,7 @@ void TdxPDFWidgetAnnotationAppearanceBuilder::DrawCombLines(
   const int32_t cells = CombCellCount(cellCount);
   if (cells == 0) return;
   const double cell = static_cast<double>(rect.Width()) / cells;
-  if (!(cell >= TdxPDFLimits::MinCombCellWidth)) return;
+  if (!(cell >= TdxPDFContentLimits::MinCombCellWidth)) return;
   const double half = FBorderWidth / 2;
   for (int32_t c = 1; c < cells; ++c) {
     const float x = static_cast<float>(half + c * cell);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/bidi_text.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/fonts/editable_font_data.h"
 
 namespace {
@@ -66,7 +66,7 @@ int TdxPDFStringFormatter::CalculateLineCount(double height, bool limited) const
   const double lines = (height - ascentAndDescent) / spacing;
   double count = std::floor(lines) + 1;
   if (!limited && lines - std::floor(lines) >= FLineAppearanceFactor) count += 1;
-  return static_cast<int>(std::min<double>(count, TdxPDFLimits::MaxFieldTextLines));
+  return static_cast<int>(std::min<double>(count, TdxPDFContentLimits::MaxFieldTextLines));
 }
 
 TdxPDFGlyphRunList TdxPDFStringFormatter::FormatString(const std::u16string& text,

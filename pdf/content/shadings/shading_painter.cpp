@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/gradient_shadings.h"
 #include "platform/bytes.h"
@@ -172,18 +173,19 @@ std::unique_ptr<TdxGPBitmap> TdxPDFShadingPainter::CreateBitmap(const TdxPDFShad
   int64_t areaHeight = int64_t(info.Area.Bottom) - info.Area.Top;
   if (areaWidth < 1 || areaHeight < 1) return nullptr;
   int64_t width = areaWidth, height = areaHeight;
-  if (width * height > TdxPDFLimits::MaxShadingPixels) {
-    scale = std::sqrt(static_cast<double>(TdxPDFLimits::MaxShadingPixels) /
+  if (width * height > TdxPDFContentLimits::MaxShadingPixels) {
+    scale = std::sqrt(static_cast<double>(TdxPDFContentLimits::MaxShadingPixels) /
                       (static_cast<double>(width) * height));
     width = std::max<int64_t>(1, static_cast<int64_t>(std::floor(width * scale)));
     height = std::max<int64_t>(1, static_cast<int64_t>(std::floor(height * scale)));
   }
-  if (width > TdxPDFLimits::MaxBitmapSide || height > TdxPDFLimits::MaxBitmapSide) return nullptr;
+  if (width > TdxImagingLimits::MaxBitmapSide || height > TdxImagingLimits::MaxBitmapSide)
+    return nullptr;
 
   // Enough samples for one per device pixel along the longest line the area holds.
   double diagonal = std::hypot(static_cast<double>(width), static_cast<double>(height));
-  int samples = static_cast<int>(
-      std::clamp(diagonal + 2, 16.0, static_cast<double>(TdxPDFLimits::MaxShadingColorSamples)));
+  int samples = static_cast<int>(std::clamp(
+      diagonal + 2, 16.0, static_cast<double>(TdxPDFContentLimits::MaxShadingColorSamples)));
   std::shared_ptr<const TdxPDFGradientShading::TColorTable> colors =
       shading->GetColorTable(samples, [&] { return CreateColorTable(*shading, samples); });
   const std::vector<TRGB>& table = *colors;

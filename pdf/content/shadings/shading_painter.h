@@ -43,7 +43,7 @@ struct TdxPDFShadingInfo {
 class TdxPDFShadingPainter {
  public:
   // The area's pixels, or null when the shading paints nothing there. An
-  // area of more than TdxPDFLimits::MaxShadingPixels is painted smaller:
+  // area of more than TdxPDFContentLimits::MaxShadingPixels is painted smaller:
   // scale is the bitmap's pixels per device pixel (1 normally).
   static std::unique_ptr<TdxGPBitmap> CreateBitmap(const TdxPDFShadingInfo& info, double& scale);
   // Whether the kind is painted at all.

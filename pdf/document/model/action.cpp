@@ -6,8 +6,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/writer/writer_dictionary.h"
@@ -96,7 +96,7 @@ const std::vector<RefPtr<TdxPDFCustomAction>>& TdxPDFCustomAction::GetNextAction
   TdxPDFDocumentRepository* repository = FCatalog ? FCatalog->GetRepository() : nullptr;
   TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, FNextValue.get());
   if (auto* array = PDFCast<TdxPDFArray>(value)) {
-    const int count = std::min(array->Count(), TdxPDFLimits::MaxActionChain);
+    const int count = std::min(array->Count(), TdxPDFDocumentLimits::MaxActionChain);
     for (int i = 0; i < count; ++i)
       FNext.push_back(CreateFromValue(FCatalog, array->GetElement(i)));
   } else {
@@ -118,7 +118,7 @@ std::vector<TdxPDFCustomAction*> TdxPDFCustomAction::GetActionChain() {
   std::unordered_set<int32_t> numbers;
   std::unordered_set<const TdxPDFCustomAction*> seen;
   std::vector<TdxPDFCustomAction*> stack{this};
-  while (!stack.empty() && static_cast<int>(result.size()) < TdxPDFLimits::MaxActionChain) {
+  while (!stack.empty() && static_cast<int>(result.size()) < TdxPDFDocumentLimits::MaxActionChain) {
     TdxPDFCustomAction* action = stack.back();
     stack.pop_back();
     if (!action || !seen.insert(action).second) continue;

@@ -9,8 +9,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/document_information.h"
@@ -30,7 +30,7 @@ namespace {
 // Walks the field tree of the form: fields nest through /Kids and inherit /FT.
 class TFieldTree {
  public:
-  static constexpr int MaxDepth = TdxPDFLimits::MaxFieldDepth;
+  static constexpr int MaxDepth = TdxPDFDocumentLimits::MaxFieldDepth;
 
   explicit TFieldTree(TdxPDFDocumentRepository* repository) : FRepository(repository) {}
 
@@ -401,7 +401,7 @@ namespace {
 bool HasPageReference(TdxPDFInteractiveForm& form, TdxPDFInteractiveFormField* field,
                       TdxPDFPage* page, int depth) {
   if (field->Widget()) return field->WidgetPage() == page;
-  if (field->Kids().empty() || depth > TdxPDFLimits::MaxFieldDepth) return false;
+  if (field->Kids().empty() || depth > TdxPDFDocumentLimits::MaxFieldDepth) return false;
   const std::vector<RefPtr<TdxPDFInteractiveFormField>> kids = field->Kids();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     if (HasPageReference(form, it->get(), page, depth + 1)) form.Delete(it->get(), false);

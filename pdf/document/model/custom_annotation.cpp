@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/repository/repository_objects.h"
@@ -292,8 +292,9 @@ void TdxPDFCustomAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictiona
           TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Rect"))) {
     std::vector<double> numbers;
     if (rect->Count() == 4 && ::ReadNumbers(repository, rect, numbers) &&
-        std::all_of(numbers.begin(), numbers.end(),
-                    [](double v) { return std::fabs(v) <= TdxPDFLimits::MaxAnnotationCoordinate; }))
+        std::all_of(numbers.begin(), numbers.end(), [](double v) {
+          return std::fabs(v) <= TdxPDFDocumentLimits::MaxAnnotationCoordinate;
+        }))
       FRect = TdxPDFRectangle::Create(static_cast<float>(std::min(numbers[0], numbers[2])),
                                       static_cast<float>(std::min(numbers[1], numbers[3])),
                                       static_cast<float>(std::max(numbers[0], numbers[2])),

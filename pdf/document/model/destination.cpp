@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/page_tree.h"
@@ -146,7 +146,7 @@ RefPtr<TdxPDFCustomDestination> TdxPDFCustomDestination::CreateFromArray(TdxPDFC
 RefPtr<TdxPDFCustomDestination> TdxPDFCustomDestination::CreateFromValue(TdxPDFCatalog* catalog,
                                                                          TdxPDFBase* value) {
   TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
-  for (int depth = 0; value && depth <= TdxPDFLimits::MaxDestinationIndirections; ++depth) {
+  for (int depth = 0; value && depth <= TdxPDFDocumentLimits::MaxDestinationIndirections; ++depth) {
     value = TdxPDFNavigationUtils::Resolve(repository, value);
     if (auto* array = PDFCast<TdxPDFArray>(value)) return CreateFromArray(catalog, array);
     auto* dictionary = PDFCast<TdxPDFDictionary>(value);

@@ -6,8 +6,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/navigation_utils.h"
@@ -176,8 +176,8 @@ std::string TdxPDFFileSpecification::MakeSafeFileName(std::string_view name) {
     }
     result += static_cast<char>(c);
   }
-  if (result.size() > TdxPDFLimits::MaxAttachmentNameLength) {
-    size_t cut = TdxPDFLimits::MaxAttachmentNameLength;
+  if (result.size() > TdxPDFDocumentLimits::MaxAttachmentNameLength) {
+    size_t cut = TdxPDFDocumentLimits::MaxAttachmentNameLength;
     // Not inside a UTF-8 sequence.
     while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80) --cut;
     result.resize(cut);

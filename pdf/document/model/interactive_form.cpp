@@ -10,8 +10,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form_field_factory.h"
@@ -115,7 +115,7 @@ RefPtr<TdxPDFArray> TdxPDFInteractiveForm::TopLevelFields(
         [&] { dictionary = TdxPDFNavigationUtils::ResolveDictionary(repository, element.get()); });
     // Up the /Parent chain: a visited set and the depth limit end a loop.
     std::unordered_set<const TdxPDFDictionary*> visited{dictionary};
-    for (int depth = 0; dictionary && depth < TdxPDFLimits::MaxFieldDepth; ++depth) {
+    for (int depth = 0; dictionary && depth < TdxPDFDocumentLimits::MaxFieldDepth; ++depth) {
       TdxPDFBase* parentValue = dictionary->GetValue("Parent");
       TdxPDFDictionary* parent = nullptr;
       TdxPDFUtils::RunOptional(
@@ -192,7 +192,7 @@ void TdxPDFInteractiveForm::ReadKids(TdxPDFArray* kids, TdxPDFInteractiveFormFie
     const bool seen =
         TdxPDFUtils::IsIntegerValid(number) ? !state.Numbers.insert(number).second : false;
     if (seen || !state.Dictionaries.insert(dictionary).second ||
-        depth > TdxPDFLimits::MaxFieldDepth) {
+        depth > TdxPDFDocumentLimits::MaxFieldDepth) {
       ++FSkippedFieldCount;
       continue;
     }
@@ -312,7 +312,7 @@ TdxPDFDictionary* TdxPDFInteractiveForm::Resources() const {
 bool TdxPDFInteractiveForm::Contains(TdxPDFInteractiveFormField* field) const {
   if (!field || field->Form() != this) return false;
   TdxPDFInteractiveFormField* top = field;
-  for (int depth = 0; top->ParentField() && depth <= TdxPDFLimits::MaxFieldDepth; ++depth)
+  for (int depth = 0; top->ParentField() && depth <= TdxPDFDocumentLimits::MaxFieldDepth; ++depth)
     top = top->ParentField();
   return std::any_of(FFields.begin(), FFields.end(),
                      [top](const auto& item) { return item.get() == top; });
@@ -456,7 +456,7 @@ void TdxPDFInteractiveForm::Add(TdxPDFInteractiveFormField* field) {
 void TdxPDFInteractiveForm::ListChangedField(TdxPDFInteractiveFormField* field) {
   if (!field || field->Form() != this) return;
   TdxPDFInteractiveFormField* top = field;
-  for (int depth = 0; top->ParentField() && depth <= TdxPDFLimits::MaxFieldDepth; ++depth) {
+  for (int depth = 0; top->ParentField() && depth <= TdxPDFDocumentLimits::MaxFieldDepth; ++depth) {
     top = top->ParentField();
     // A parent read with kids that named it without being listed lists them
     // now: readers that go down /Kids from /Fields find the changed field.

@@ -5,8 +5,8 @@
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/writer/writer_dictionary.h"
@@ -345,7 +345,7 @@ void TdxPDFInkAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary)
     auto* ink =
         PDFCast<TdxPDFArray>(TdxPDFNavigationUtils::Resolve(GetRepository(), element.get()));
     // A stroke that is no array ends the list there.
-    if (!ink || FInks.size() >= TdxPDFLimits::MaxAnnotationPaths) break;
+    if (!ink || FInks.size() >= TdxPDFDocumentLimits::MaxAnnotationPaths) break;
     std::vector<TdxPointF> stroke;
     std::vector<double> numbers;
     bool valid = ink->Count() % 2 == 0;
@@ -356,7 +356,8 @@ void TdxPDFInkAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary)
       if (valid) numbers.push_back(TdxPDFUtils::ConvertToDouble(value));
     }
     if (valid)
-      for (size_t i = 0; i + 1 < numbers.size() && points < TdxPDFLimits::MaxAnnotationPoints;
+      for (size_t i = 0;
+           i + 1 < numbers.size() && points < TdxPDFDocumentLimits::MaxAnnotationPoints;
            i += 2, ++points)
         stroke.emplace_back(static_cast<float>(numbers[i]), static_cast<float>(numbers[i + 1]));
     FInks.push_back(std::move(stroke));

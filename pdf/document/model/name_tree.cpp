@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/file_attachment.h"
@@ -34,7 +34,8 @@ void TdxPDFCustomTree::Read(TdxPDFBase* root) {
     auto [value, depth] = stack.back();
     stack.pop_back();
     TdxPDFBase* node = TdxPDFNavigationUtils::Resolve(repository, value);
-    if (!node || depth > TdxPDFLimits::MaxNameTreeDepth || !visited.insert(node).second) continue;
+    if (!node || depth > TdxPDFDocumentLimits::MaxNameTreeDepth || !visited.insert(node).second)
+      continue;
     if (auto* pairs = PDFCast<TdxPDFArray>(node)) {
       for (int i = 0; i + 1 < pairs->Count(); i += 2) {
         TdxPDFBase* key = TdxPDFNavigationUtils::Resolve(repository, pairs->GetElement(i));

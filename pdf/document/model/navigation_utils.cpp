@@ -6,15 +6,15 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/repository/repository_objects.h"
 
 TdxPDFBase* TdxPDFNavigationUtils::Resolve(TdxPDFDocumentRepository* repository,
                                            TdxPDFBase* value) {
   for (int step = 0; value && value->ObjectType() == otIndirectReference; ++step) {
-    if (step >= TdxPDFLimits::MaxDestinationIndirections) return nullptr;
+    if (step >= TdxPDFDocumentLimits::MaxDestinationIndirections) return nullptr;
     try {
       value = TdxPDFRepositoryObjects::Resolve(repository, value);
     } catch (const std::exception&) {

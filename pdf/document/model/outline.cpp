@@ -6,8 +6,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/bookmark.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/navigation_utils.h"
@@ -153,11 +153,11 @@ void TdxPDFOutlines::ReadTree(TdxPDFCatalog* catalog, TdxPDFDictionary* dictiona
     // A negative /Count closes an item; an item without children has none.
     level.Item->FClosed = level.Item != this && count && count->ObjectType() == otInteger &&
                           TdxPDFUtils::ConvertToInt(count) < 0;
-    if (level.Depth >= TdxPDFLimits::MaxOutlineDepth) continue;
+    if (level.Depth >= TdxPDFDocumentLimits::MaxOutlineDepth) continue;
     std::vector<std::pair<TdxPDFOutline*, TdxPDFDictionary*>> children;
     for (TdxPDFDictionary* child = TdxPDFNavigationUtils::ResolveDictionary(
              repository, level.Dictionary->GetValue("First"));
-         child && items < TdxPDFLimits::MaxOutlineItems && visited.insert(child).second;
+         child && items < TdxPDFDocumentLimits::MaxOutlineItems && visited.insert(child).second;
          child = TdxPDFNavigationUtils::ResolveDictionary(repository, child->GetValue("Next"))) {
       TdxPDFOutline* outline = level.Item->AddChild();
       outline->ReadEntries(catalog, child);

@@ -18,6 +18,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/xobject.h"
@@ -338,7 +339,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     // A node met before (a cycle, or a subtree shared by two parents) is not
     // read again; nor is a tree deeper than any real one.
     if (TdxPDFUtils::IsIntegerValid(number) && !state.Nodes.insert(number).second) continue;
-    if (static_cast<int>(stack.size()) > TdxPDFPageTreeReadState::MaxDepth) continue;
+    if (static_cast<int>(stack.size()) > TdxPDFDocumentLimits::MaxPageTreeDepth) continue;
     RefPtr<TdxPDFPageTreeNode> node = TdxPDFObject::Create<TdxPDFPageTreeNode>(list);
     node->FOnCreatePageNode = list->FOnCreatePageNode;
     node->ReadAttributes(kid);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "pdf/base/utils/pdf_date_time.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/model/pdf_object.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
@@ -116,7 +115,6 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
 // multiply). The read keeps its own stack, so depth costs no native recursion;
 // the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
 struct TdxPDFPageTreeReadState {
-  static constexpr int MaxDepth = TdxPDFLimits::MaxPageTreeDepth;
   std::unordered_set<int32_t> Nodes;
 };
 

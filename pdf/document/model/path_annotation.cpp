@@ -2,8 +2,8 @@
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/writer/writer_dictionary.h"
 
@@ -12,7 +12,7 @@
 void TdxPDFPathAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {
   TdxPDFMarkupAnnotation::ReadAnnotationDictionary(dictionary);
   const std::vector<double> numbers =
-      ReadNumbers(dictionary, GetVerticesKey(), 2 * TdxPDFLimits::MaxAnnotationPoints);
+      ReadNumbers(dictionary, GetVerticesKey(), 2 * TdxPDFDocumentLimits::MaxAnnotationPoints);
   FVertices.clear();
   for (size_t i = 0; i + 1 < numbers.size(); i += 2)
     FVertices.emplace_back(static_cast<float>(numbers[i]), static_cast<float>(numbers[i + 1]));

@@ -1,14 +1,14 @@
 #include "pdf/document/model/text_markup_annotation.h"
 
 #include "pdf/base/objects/pdf_array.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/writer/writer_dictionary.h"
 
 void TdxPDFTextMarkupAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {
   TdxPDFMarkupAnnotation::ReadAnnotationDictionary(dictionary);
   FQuadArray = dictionary->GetQuadrilateralArray();
-  if (FQuadArray.size() > TdxPDFLimits::MaxAnnotationQuadrilaterals)
-    FQuadArray.resize(TdxPDFLimits::MaxAnnotationQuadrilaterals);
+  if (FQuadArray.size() > TdxPDFDocumentLimits::MaxAnnotationQuadrilaterals)
+    FQuadArray.resize(TdxPDFDocumentLimits::MaxAnnotationQuadrilaterals);
 }
 
 const std::vector<TdxPDFQuadrilateral>& TdxPDFTextMarkupAnnotation::QuadArray() {

@@ -10,8 +10,8 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/parser/structure_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 
 namespace {
@@ -131,7 +131,7 @@ void TdxPDFReaderObjectStream::Read(TdxPDFDocumentRepository* repository) {
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   std::vector<bool> taken(starts.size(), false);
-  int64_t retryBudget = TdxPDFLimits::ObjectStreamRereadFactor * length;
+  int64_t retryBudget = TdxPDFDocumentLimits::ObjectStreamRereadFactor * length;
   for (size_t i = 0; i < FNumbers.size(); ++i) {
     // The pair of the number that came first in the header holds it.
     if (positions[i] < 0 || FPlaces.find(FNumbers[i])->second != i) continue;

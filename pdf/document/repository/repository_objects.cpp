@@ -11,8 +11,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/object_factory.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_fonts.h"
@@ -51,7 +51,7 @@ TdxPDFObject* DefaultParent(TdxPDFDocumentRepository* repository, TdxPDFObject* 
   return repository ? repository->Parent() : nullptr;
 }
 
-constexpr int kMaxColorSpaceNesting = TdxPDFLimits::MaxColorSpaceNesting;
+constexpr int kMaxColorSpaceNesting = TdxPDFDocumentLimits::MaxColorSpaceNesting;
 thread_local int gColorSpaceNesting = 0;
 
 class TColorSpaceNesting {
@@ -130,7 +130,7 @@ void TdxPDFResolvedObjectTable::Release() {
 bool TdxPDFResolvedObjectTable::ChargeContent(int64_t size) {
   int64_t held = FContentSize.load();
   do {
-    if (size < 0 || size > TdxPDFLimits::MaxDocumentContentSize - held) return false;
+    if (size < 0 || size > TdxPDFDocumentLimits::MaxDocumentContentSize - held) return false;
   } while (!FContentSize.compare_exchange_weak(held, held + size));
   return true;
 }
@@ -285,7 +285,7 @@ RefPtr<TdxPDFCustomFont> TdxPDFRepositoryObjects::CreateFont(TdxPDFDocumentRepos
   std::pair<int32_t, const TdxPDFDictionary*> key{numbered ? dictionary->Number() : 0,
                                                   numbered ? nullptr : dictionary};
   if (std::find(reading.begin(), reading.end(), key) != reading.end() ||
-      static_cast<int>(reading.size()) >= TdxPDFLimits::MaxFontReadNesting)
+      static_cast<int>(reading.size()) >= TdxPDFDocumentLimits::MaxFontReadNesting)
     return nullptr;
   reading.push_back(key);
   struct TPop {

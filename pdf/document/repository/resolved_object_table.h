@@ -22,6 +22,6 @@ struct TdxPDFResolvedObjectTable {
   // in a circle drop their content first so that they can go.
   void Release();
   // Counts content about to be kept parsed against the document's budget
-  // (TdxPDFLimits::MaxDocumentContentSize); false, counting nothing, beyond it.
+  // (TdxPDFDocumentLimits::MaxDocumentContentSize); false, counting nothing, beyond it.
   bool ChargeContent(int64_t size);
 };

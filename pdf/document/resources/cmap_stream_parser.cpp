@@ -6,8 +6,8 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::unique_ptr<TdxPDFCharacterMapping> TdxPDFCMapStreamParser::TryRead(
 }
 
 bool TdxPDFCMapStreamParser::IsFull(const TdxPDFCMapRecordList& records) const {
-  return static_cast<int64_t>(records.size()) >= TdxPDFLimits::MaxCMapRecords;
+  return static_cast<int64_t>(records.size()) >= TdxPDFDocumentLimits::MaxCMapRecords;
 }
 
 std::unique_ptr<TdxPDFCharacterMapping> TdxPDFCMapStreamParser::Read(const TBytes& data) {
@@ -138,7 +138,7 @@ TBytes TdxPDFCMapStreamParser::ReadCode(bool& refused) {
   }
   MoveForward();
   size_t length = static_cast<size_t>((digits + 1) / 2);
-  if (length > static_cast<size_t>(TdxPDFLimits::MaxCMapCodeLength)) {
+  if (length > static_cast<size_t>(TdxPDFDocumentLimits::MaxCMapCodeLength)) {
     refused = true;
     return {};
   }
@@ -181,8 +181,8 @@ void TdxPDFCMapStreamParser::ReadRangeMappings(int64_t count, TdxPDFCMapRecordLi
     uint64_t last = CodeValue(end);
     // A range that runs backwards is empty; a vast one is cut.
     if (first > last) continue;
-    uint64_t span = std::min<uint64_t>(last - first + 1, TdxPDFLimits::MaxCMapRangeRecords);
-    span = std::min<uint64_t>(span, TdxPDFLimits::MaxCMapRecords - records.size());
+    uint64_t span = std::min<uint64_t>(last - first + 1, TdxPDFDocumentLimits::MaxCMapRangeRecords);
+    span = std::min<uint64_t>(span, TdxPDFDocumentLimits::MaxCMapRecords - records.size());
     TdxPDFBaseType kind = destination->ObjectType();
     auto add = [&](uint64_t index, std::u16string value) {
       TdxPDFCMapRecord record;

@@ -5,6 +5,7 @@
 
 #include "pdf/base/writer/custom_stream.h"
 #include "pdf/base/writer/pdf_writer.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/writer/writer_context.h"
 #include "pdf/document/writer/writer_dictionary.h"
@@ -262,7 +263,7 @@ void TdxPDFCommandList::SetSourceNotKept() {
 
 void TdxPDFCommandList::MarkUnchanged(int level) {
   FModified = false;
-  if (level >= MaxNestingLevel) return;
+  if (level >= TdxPDFDocumentLimits::MaxContentGroupNesting) return;
   for (const auto& command : FObjects)
     if (TdxPDFCommandList* list = command->GetCommandList()) list->MarkUnchanged(level + 1);
 }
@@ -273,7 +274,7 @@ bool TdxPDFCommandList::IsModified() const {
 
 bool TdxPDFCommandList::IsModified(int level) const {
   if (FModified) return true;
-  if (level >= MaxNestingLevel) return false;
+  if (level >= TdxPDFDocumentLimits::MaxContentGroupNesting) return false;
   for (const auto& command : FObjects)
     if (TdxPDFCommandList* list = command->GetCommandList(); list && list->IsModified(level + 1))
       return true;

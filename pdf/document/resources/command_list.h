@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "pdf/base/objects/referenced_object.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/resources/custom_command.h"
 #include "pdf/document/resources/packed_command.h"
 #include "platform/bytes.h"
@@ -31,9 +30,6 @@ class TdxPDFWriterHelper;
 // few bytes per operator. They are built again when read.
 class TdxPDFCommandList : public TdxPDFReferencedObject {
  public:
-  // Groups nest no deeper than this; the parser opens no deeper ones.
-  static constexpr int MaxNestingLevel = TdxPDFLimits::MaxContentGroupNesting;
-
   class TIterator;
   class TReader;
 

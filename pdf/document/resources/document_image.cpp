@@ -4,13 +4,15 @@
 #include "imaging/image_data_sources.h"
 #include "imaging/image_scanline_links.h"
 #include "imaging/image_scanline_source_factory.h"
+#include "imaging/imaging_limits.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
@@ -42,8 +44,8 @@ bool IsIndexed(TdxPDFCustomColorSpace* colorSpace) {
 // part is made: its rows are all that are held).
 bool ValidSize(TdxSize size, int rowWidth) {
   return size.Width > 0 && size.Height > 0 &&
-         int64_t(size.Width) * size.Height <= TdxPDFLimits::MaxImagePixels &&
-         int64_t(rowWidth) * 5 * 2 <= TdxPDFLimits::MaxImageRowBytes;
+         int64_t(size.Width) * size.Height <= TdxImagingLimits::MaxImagePixels &&
+         int64_t(rowWidth) * 5 * 2 <= TdxImagingLimits::MaxImageRowBytes;
 }
 
 bool ValidSize(TdxSize size) {
@@ -251,14 +253,14 @@ bool TdxPDFDocumentImage::HasStencilMask() const {
 
 bool TdxPDFDocumentImage::IsDecodable() const {
   if (FWidth <= 0 || FHeight <= 0 || FWidth > INT32_MAX || FHeight > INT32_MAX) return false;
-  if (FWidth * FHeight > TdxPDFLimits::MaxImagePixels) return false;
+  if (FWidth * FHeight > TdxImagingLimits::MaxImagePixels) return false;
   for (const TdxDoubleRange& range : FDecodeRanges)
     if (!TdxPDFUtils::IsDoubleValid(range.Min) || !TdxPDFUtils::IsDoubleValid(range.Max))
       return false;
   TdxPDFCustomColorSpace* colorSpace = ColorSpace();
   const int64_t components = colorSpace ? std::max<int64_t>(colorSpace->ComponentCount(), 1) : 1;
   const int64_t bits = std::clamp<int64_t>(FBitsPerComponent, 1, 16);
-  return FWidth * components * bits / 8 <= TdxPDFLimits::MaxImageRowBytes;
+  return FWidth * components * bits / 8 <= TdxImagingLimits::MaxImageRowBytes;
 }
 
 TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
@@ -267,7 +269,7 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
   const TdxSize reduced{std::clamp(requested.FSize.Width, 1, width),
                         std::clamp(requested.FSize.Height, 1, height)};
   const bool interpolate = requested.FShouldInterpolate;
-  const bool scalable = int64_t(width) * height > TdxPDFLimits::ScalableImagePixels;
+  const bool scalable = int64_t(width) * height > TdxPDFDocumentLimits::ScalableImagePixels;
   TdxPDFImageParameters result = TdxPDFImageParameters::Create(
       scalable ? reduced : TdxSize{width, height}, interpolate, scalable);
   if (reduced.Width == width && reduced.Height == height) {
@@ -279,7 +281,8 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
     // A side of the grid longer than any bitmap holds no more than the
     // device shows (a thin mask millions of samples long).
     auto side = [](int length, int shown, int own) {
-      return length > TdxPDFLimits::MaxBitmapSide ? std::min(length, std::max(shown, own)) : length;
+      return length > TdxImagingLimits::MaxBitmapSide ? std::min(length, std::max(shown, own))
+                                                      : length;
     };
     mask = {side(mask.Width, requested.FSize.Width, width),
             side(mask.Height, requested.FSize.Height, height)};
@@ -326,7 +329,7 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformati
   if (result.IsNull() || !result.FScanlineSource) return TdxPDFScanlineTransformationResult::Null();
   // A rewindable source of moderate size is kept; every chain reads its own cursor over it.
   auto common = std::dynamic_pointer_cast<TdxPDFCommonImageScanlineSource>(result.FScanlineSource);
-  if (common && common->DataSize() <= TdxPDFLimits::MaxStoredImageSamples) {
+  if (common && common->DataSize() <= TdxPDFBaseLimits::MaxStoredImageSamples) {
     FStoredSource = common;
     FStoredFormat = result.FPixelFormat;
     result.FScanlineSource = common->Clone();

@@ -9,8 +9,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/character_mapping.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kMaxWidths = TdxPDFLimits::MaxFontWidths;
+constexpr size_t kMaxWidths = TdxPDFDocumentLimits::MaxFontWidths;
 constexpr std::string_view kStretchNames[] = {"UltraCondensed", "ExtraCondensed", "Condensed",
                                               "SemiCondensed",  "Normal",         "SemiExpanded",
                                               "Expanded",       "ExtraExpanded",  "UltraExpanded"};

@@ -6,6 +6,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/deferred_object.h"
 #include "pdf/document/model/object_factory.h"
 #include "pdf/document/repository/document_repository.h"
@@ -288,7 +289,7 @@ TdxPDFNamedObjectList* TdxPDFResources::EnsureList(TCategory category) {
 template <class T>
 T* TdxPDFResources::Find(const std::string& name, T* (TdxPDFResources::*own)(const std::string&)) {
   TdxPDFResources* resources = this;
-  for (int level = 0; resources && level < MaxParentLevels; ++level) {
+  for (int level = 0; resources && level < TdxPDFDocumentLimits::MaxResourceParentLevels; ++level) {
     if (T* result = (resources->*own)(name)) return result;
     TdxPDFResources* parent = resources->GetParentResources();
     if (parent == resources) break;

@@ -13,7 +13,6 @@
 
 #include "pdf/base/containers/named_object_dictionary.h"
 #include "pdf/base/containers/referenced_object_dictionary.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/model/pdf_object.h"
 
 class TdxPDFCustomColorSpace;
@@ -204,8 +203,6 @@ class TdxPDFResources : public TdxPDFObject {
   void DoRead(TdxPDFDictionary* dictionary) override;
 
  private:
-  static constexpr int MaxParentLevels = TdxPDFLimits::MaxResourceParentLevels;
-
   template <class T>
   T* GetList(TCategory category) {
     return static_cast<T*>(EnsureList(category));

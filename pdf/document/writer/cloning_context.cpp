@@ -14,10 +14,10 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/document.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/name_tree.h"
@@ -42,7 +42,7 @@ class TCloneWriter : public TdxPDFWriter {
   }
 };
 
-constexpr int kMaxFieldDepth = TdxPDFLimits::MaxFieldDepth;
+constexpr int kMaxFieldDepth = TdxPDFDocumentLimits::MaxFieldDepth;
 
 TdxPDFDictionary* ResolveDictionary(TdxPDFDocumentRepository* repository, TdxPDFBase* value) {
   if (!value) return nullptr;

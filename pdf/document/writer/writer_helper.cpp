@@ -6,6 +6,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/pdf_object.h"
 #include "pdf/document/writer/writer_context.h"
@@ -129,7 +130,9 @@ RefPtr<TdxPDFBase> TdxPDFWriterHelper::PrepareWriterObject(TdxPDFBase* object) {
 }
 
 RefPtr<TdxPDFBase> TdxPDFWriterHelper::PrepareValue(TdxPDFBase* value, int depth) {
-  if (depth > MaxPreparedDepth) return MakeRef<TdxPDFNull>();
+  // Values nested deeper are written as null: as deep as the parser reads,
+  // so that a save keeps every value it read.
+  if (depth > TdxPDFBaseLimits::MaxObjectNesting) return MakeRef<TdxPDFNull>();
   if (dynamic_cast<TdxPDFWriterReference*>(value)) return RefPtr<TdxPDFBase>(value);
   auto referenceTo = [](int32_t number) -> RefPtr<TdxPDFBase> {
     if (number < 0) return MakeRef<TdxPDFNull>();

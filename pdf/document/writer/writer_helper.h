@@ -7,7 +7,6 @@
 
 #include "pdf/base/containers/object_list.h"
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "platform/bytes.h"
 
 class IdxPDFEncryptionInfo;
@@ -75,10 +74,6 @@ class TdxPDFWriterHelper {
   // Writer dictionaries and arrays; parsed dictionaries, arrays and streams.
   static bool IsWriterContainer(const TdxPDFBase* object);
   static bool IsParsedContainer(const TdxPDFBase* object);
-  // Values nested deeper than this are written as null: as deep as the
-  // parser reads, so that a save keeps every value it read.
-  static constexpr int MaxPreparedDepth = TdxPDFLimits::MaxObjectNesting;
-
   // The object's writer object when it is a name (written inline), else a
   // reference to it written as an indirect object; null for null.
   RefPtr<TdxPDFBase> GetNameOrReference(TdxPDFObject* object);

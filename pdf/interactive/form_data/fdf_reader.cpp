@@ -8,10 +8,10 @@
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/parser/structure_parser.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/interactive/form_data/form_data.h"
 #include "pdf/interactive/form_data/form_data_reader.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "platform/stream.h"
 #include "platform/text_encoding.h"
 
@@ -145,7 +145,7 @@ void TdxFDFDocumentReader::Read(TdxPDFFormData& root) {
 
 void TdxFDFDocumentReader::ReadField(TdxPDFFormData& root, TdxPDFDictionary& field,
                                      const std::string* parentName, int depth) {
-  if (depth >= TdxPDFLimits::MaxFormDataDepth) TdxPDFUtils::Abort();
+  if (depth >= TdxPDFInteractiveLimits::MaxFormDataDepth) TdxPDFUtils::Abort();
   std::string name;
   TryGetText(field.GetValue("T"), name);
   const std::string fullName = parentName ? *parentName + "." + name : name;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/interactive/form_data/form_data_reader.h"
 #include "pdf/interactive/form_data/form_data_writer.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "platform/atomic_file.h"
 #include "platform/stream.h"
 
@@ -22,8 +22,8 @@ TdxPDFFormData* TdxPDFFormData::FindItem(std::string_view key) const {
 }
 
 TdxPDFFormData* TdxPDFFormData::AddChild(std::string_view name) {
-  if (FDepth >= TdxPDFLimits::MaxFormDataDepth) TdxPDFUtils::Abort();
-  if (FRoot->FCreatedNodes >= TdxPDFLimits::MaxFormDataNodes) TdxPDFUtils::Abort();
+  if (FDepth >= TdxPDFInteractiveLimits::MaxFormDataDepth) TdxPDFUtils::Abort();
+  if (FRoot->FCreatedNodes >= TdxPDFInteractiveLimits::MaxFormDataNodes) TdxPDFUtils::Abort();
   ++FRoot->FCreatedNodes;
   auto child = std::make_unique<TdxPDFFormData>();
   child->FName = std::string(name);

@@ -33,8 +33,8 @@ class TdxPDFFormData {
   // unbound child of that name; else the first part's node (found or made)
   // asked for the rest. Every step tries the whole remaining key first, so
   // "a.b" finds a child named "a.b" before a "b" below an "a". A key that
-  // would make the tree deeper than TdxPDFLimits::MaxFormDataDepth, or more
-  // than TdxPDFLimits::MaxFormDataNodes nodes, is a silent abort.
+  // would make the tree deeper than TdxPDFInteractiveLimits::MaxFormDataDepth, or more
+  // than TdxPDFInteractiveLimits::MaxFormDataNodes nodes, is a silent abort.
   TdxPDFFormData* GetItem(std::string_view key);
   // The child stored under the key, or null.
   TdxPDFFormData* FindItem(std::string_view key) const;

@@ -1,12 +1,12 @@
 #include "pdf/interactive/form_data/form_data_reader.h"
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "platform/stream.h"
 
 TBytes TdxPDFFormDataReader::ReadData(TStream& stream) {
   const int64_t count = stream.GetSize() - stream.GetPosition();
-  if (count > TdxPDFLimits::MaxFormDataSize) TdxPDFUtils::Abort();
+  if (count > TdxPDFInteractiveLimits::MaxFormDataSize) TdxPDFUtils::Abort();
   return stream.ReadRest();
 }
 

@@ -10,7 +10,7 @@ class TdxPDFFormData;
 
 // Reads a form data file into a tree: FDF, or XML (XFDF and the plain XML
 // format alike), or tab-separated text. Any failure, malformed data or a
-// file larger than TdxPDFLimits::MaxFormDataSize, is EdxPDFException with
+// file larger than TdxPDFInteractiveLimits::MaxFormDataSize, is EdxPDFException with
 // ReadErrorMessage; what was read before it stays in the tree.
 class TdxPDFFormDataReader {
  public:

@@ -4,11 +4,11 @@
 
 #include <pugixml.hpp>
 
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/interactive/form_data/form_data.h"
 #include "pdf/interactive/form_data/form_data_reader.h"
 #include "pdf/interactive/form_data/xml_form_data_names.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "platform/stream.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string EntryName(pugi::xml_node element) {
 // kids that way.
 void ReadEntry(TdxPDFFormData& root, pugi::xml_node element, const std::string* parentName,
                int depth) {
-  if (depth >= TdxPDFLimits::MaxFormDataDepth) TdxPDFUtils::Abort();
+  if (depth >= TdxPDFInteractiveLimits::MaxFormDataDepth) TdxPDFUtils::Abort();
   const std::string name = parentName ? *parentName + "." + EntryName(element) : EntryName(element);
   TdxPDFFormData* node = nullptr;
   int valueCount = 0;

@@ -13,6 +13,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/parser/structure_parser.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 
 namespace {
@@ -287,10 +288,10 @@ TEST(StructureParser, ArraysAndDictionaries) {
 }
 
 TEST(StructureParser, NestingIsCapped) {
-  std::string deepest(TdxPDFBaseParser::MaxNestingLevel, '[');
-  deepest += std::string(TdxPDFBaseParser::MaxNestingLevel, ']');
-  std::string expected = std::string(TdxPDFBaseParser::MaxNestingLevel, '[') +
-                         std::string(TdxPDFBaseParser::MaxNestingLevel, ']');
+  std::string deepest(TdxPDFBaseLimits::MaxObjectNesting, '[');
+  deepest += std::string(TdxPDFBaseLimits::MaxObjectNesting, ']');
+  std::string expected = std::string(TdxPDFBaseLimits::MaxObjectNesting, '[') +
+                         std::string(TdxPDFBaseLimits::MaxObjectNesting, ']');
   EXPECT_EQ(ReadOne(deepest), expected);
   EXPECT_EQ(ReadOne("[" + deepest + "]"), "abort");
   // A few kilobytes of openers end in the silent abort, not a stack overflow.
@@ -483,7 +484,7 @@ TEST(StructureParser, LongLengthChainsStayBounded) {
   auto* first = PDFCast<TdxPDFStream>(repository.GetObject(1));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(BytesToString(first->Data()), "xy");
-  EXPECT_LE(repository.FParses, TdxPDFCustomRepository::MaxNestedParses + 1);
+  EXPECT_LE(repository.FParses, TdxPDFBaseLimits::MaxNestedParses + 1);
 }
 
 TEST(StructureParser, ParseScopes) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/document/resources/command_list.h"
@@ -96,15 +97,15 @@ class ContentCorpus : public testing::TestWithParam<int> {};
 TEST_P(ContentCorpus, ContentReadWrittenAndReadBackIsTheSameCommands) {
   QV_REQUIRE_CORPUS();
   // Decoding bombs in the corpus must not take the test's memory.
-  int64_t savedLimit = TdxPDFLimits::MaxDecodedSize;
-  TdxPDFLimits::MaxDecodedSize = int64_t(64) << 20;
+  int64_t savedLimit = TdxPDFBaseLimits::MaxDecodedSize;
+  TdxPDFBaseLimits::MaxDecodedSize = int64_t(64) << 20;
   TTotals totals;
   std::vector<std::string> files = TestCorpus::PdfFiles();
   for (size_t i = static_cast<size_t>(GetParam()); i < files.size(); i += kShards) {
     SCOPED_TRACE(files[i]);
     CheckFile(files[i], totals);
   }
-  TdxPDFLimits::MaxDecodedSize = savedLimit;
+  TdxPDFBaseLimits::MaxDecodedSize = savedLimit;
   RecordProperty("files", totals.Files);
   RecordProperty("contents", totals.Contents);
   RecordProperty("commands", std::to_string(totals.Commands));

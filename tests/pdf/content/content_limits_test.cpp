@@ -7,9 +7,9 @@
 
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/content_commands.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
@@ -47,7 +47,7 @@ class TCountingInterpreter : public TdxPDFCustomCommandInterpreter {
 };
 
 TEST(ContentLimits, StreamKeepsNoMoreCommandsThanTheLimit) {
-  TLowerLimit limit(TdxPDFLimits::MaxCommandsPerStream, 1000);
+  TLowerLimit limit(TdxPDFContentLimits::MaxCommandsPerStream, 1000);
   // Groups count with what they hold.
   TdxPDFCommandListPtr list = Parse("BX " + Repeat("n ", 500) + "EX " + Repeat("n ", 1000));
   // The group and the 500 commands in it count 501: 499 more fit.
@@ -60,7 +60,8 @@ TEST(ContentLimits, OperandsNoOperatorTakesAreDropped) {
   ASSERT_EQ(list->Count(), 1);
   auto* unknown = dynamic_cast<TdxPDFUnknownCommand*>(list->GetItem(0).get());
   ASSERT_NE(unknown, nullptr);
-  EXPECT_LE(unknown->Operands().size(), static_cast<size_t>(TdxPDFLimits::MaxOperandsPerOperator));
+  EXPECT_LE(unknown->Operands().size(),
+            static_cast<size_t>(TdxPDFContentLimits::MaxOperandsPerOperator));
   // The newest operands are the ones kept, in order.
   ASSERT_GE(unknown->Operands().size(), 2u);
   auto* last = PDFCast<TdxPDFInteger>(unknown->Operands().back().get());
@@ -73,7 +74,7 @@ TEST(ContentLimits, OperandsNoOperatorTakesAreDropped) {
 
 TEST(ContentLimits, SavedStatesStopAtTheDepthAndRestoresStayMatched) {
   const int extra = 50;
-  const int depth = TdxPDFLimits::MaxGraphicsStateDepth + extra;
+  const int depth = TdxPDFContentLimits::MaxGraphicsStateDepth + extra;
   // Deep saves, a width set at the bottom, every save restored but one.
   TdxPDFCommandListPtr list =
       Parse("3 w " + Repeat("q ", depth) + "9 w " + Repeat("Q ", depth - 1));
@@ -88,7 +89,7 @@ TEST(ContentLimits, SavedStatesStopAtTheDepthAndRestoresStayMatched) {
 }
 
 TEST(ContentLimits, PathsStopGrowingAtTheSegmentLimit) {
-  TLowerLimit limit(TdxPDFLimits::MaxPathSegments, 1000);
+  TLowerLimit limit(TdxPDFContentLimits::MaxPathSegments, 1000);
   TdxPDFCommandListPtr list = Parse(Repeat("0 0 m ", 900) + Repeat("1 1 l ", 200));
   TCountingInterpreter interpreter;
   interpreter.Export(list.get(), nullptr);
@@ -123,15 +124,15 @@ class TRaisingCommand : public TdxPDFCustomCommand {
 TEST(ContentLimits, PageThatKeepsFailingStops) {
   TdxPDFCommandListPtr list = MakeRef<TdxPDFCommandList>();
   TdxPDFCommandListPtr unknown = Parse("foo");
-  for (int i = 0; i < 3 * TdxPDFLimits::MaxCommandErrors; ++i) {
+  for (int i = 0; i < 3 * TdxPDFContentLimits::MaxCommandErrors; ++i) {
     list->Add(MakeRef<TRaisingCommand>(0));
     list->Add(RefPtr<TdxPDFCustomCommand>(unknown->GetItem(0)));
   }
   TCountingInterpreter interpreter;
   EXPECT_NO_THROW(interpreter.Export(list.get(), nullptr));
   EXPECT_TRUE(interpreter.IsStopped());
-  EXPECT_EQ(interpreter.CommandErrorCount(), TdxPDFLimits::MaxCommandErrors);
-  EXPECT_EQ(interpreter.FUnknown, TdxPDFLimits::MaxCommandErrors - 1);
+  EXPECT_EQ(interpreter.CommandErrorCount(), TdxPDFContentLimits::MaxCommandErrors);
+  EXPECT_EQ(interpreter.FUnknown, TdxPDFContentLimits::MaxCommandErrors - 1);
 }
 
 TEST(ContentLimits, OutOfMemoryAndCancellationPassEverySkip) {
@@ -163,7 +164,7 @@ TEST(ContentLimits, FanOutOfFormsEndsByTheBudget) {
                   std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   }
   AddObject(*repository, 1, "<< /Resources 9 0 R >>");
-  TLowerLimit limit(TdxPDFLimits::MaxFormDraws, 5000);
+  TLowerLimit limit(TdxPDFContentLimits::MaxFormDraws, 5000);
   {
     RefPtr<TdxPDFResources> resources =
         TdxPDFRepositoryObjects::CreateResources(repository.get(), repository->GetDictionary(1));
@@ -171,7 +172,7 @@ TEST(ContentLimits, FanOutOfFormsEndsByTheBudget) {
     TCountingInterpreter interpreter;
     interpreter.Export(page.get(), nullptr);
     EXPECT_TRUE(interpreter.IsStopped());
-    EXPECT_LE(interpreter.ExecutedCommandCount(), TdxPDFLimits::MaxExecutedCommands);
+    EXPECT_LE(interpreter.ExecutedCommandCount(), TdxPDFContentLimits::MaxExecutedCommands);
     // Every form it entered was left: the page's state is back.
     EXPECT_EQ(interpreter.GraphicsStateStackCount(), 0);
   }

@@ -5,6 +5,7 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/content/content_commands.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/resources/xobject.h"
 #include "tests/pdf/content/content_test_support.h"
 
@@ -174,7 +175,7 @@ int CountNamed(const TdxPDFCommandList& list, const std::string& name) {
 }
 
 TEST(ContentParser, GroupsNestedTooDeeplyStopNestingAndKeepTheirCommands) {
-  const int limit = TdxPDFCommandList::MaxNestingLevel;
+  const int limit = TdxPDFDocumentLimits::MaxContentGroupNesting;
   // A printer's page: a marked-content level opened per strip, never closed.
   std::string strips = "q ";
   for (int i = 0; i < 2000; ++i) strips += "/T BMC 0 " + std::to_string(i) + " 1 1 re f ";

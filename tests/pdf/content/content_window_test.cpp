@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pdf/base/filters/flate_lzw_filters.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
@@ -25,9 +25,9 @@ namespace {
 
 class ContentWindow : public ::testing::Test {
  protected:
-  void SetUp() override { TdxPDFLimits::ContentWindowSize = 64; }
-  void TearDown() override { TdxPDFLimits::ContentWindowSize = FSaved; }
-  int64_t FSaved = TdxPDFLimits::ContentWindowSize;
+  void SetUp() override { TdxPDFContentLimits::ContentWindowSize = 64; }
+  void TearDown() override { TdxPDFContentLimits::ContentWindowSize = FSaved; }
+  int64_t FSaved = TdxPDFContentLimits::ContentWindowSize;
 };
 
 // Every kind of thing the parser reads itself, none longer than half the

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/imaging_limits.h"
 #include "pdf/base/filters/flate_lzw_filters.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
 #include "pdf/document/repository/document_repository.h"
@@ -150,11 +150,11 @@ int FlatMismatches(const RenderAgreement::TGrayImage& ours,
 class ImageBanding : public ::testing::Test {
  protected:
   void SetUp() override {
-    FSaved = TdxPDFLimits::ImageSectionBytes;
+    FSaved = TdxImagingLimits::ImageSectionBytes;
     // The reduced image is about 333 × 226 pixels of 3 bytes: nine rows a band.
-    TdxPDFLimits::ImageSectionBytes = 9 * 1000;
+    TdxImagingLimits::ImageSectionBytes = 9 * 1000;
   }
-  void TearDown() override { TdxPDFLimits::ImageSectionBytes = FSaved; }
+  void TearDown() override { TdxImagingLimits::ImageSectionBytes = FSaved; }
   int64_t FSaved = 0;
 };
 

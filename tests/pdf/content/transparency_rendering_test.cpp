@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
 #include "platform/stream.h"
@@ -339,9 +339,9 @@ TEST(TransparencyRendering, SelfMaskingGroupEnds) {
 // themselves, are drawn without looping.
 TEST(TransparencyRendering, HostileGroupsAndImagesEnd) {
   struct TLowerFormDraws {
-    int64_t Saved = TdxPDFLimits::MaxFormDraws;
-    TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = 4096; }
-    ~TLowerFormDraws() { TdxPDFLimits::MaxFormDraws = Saved; }
+    int64_t Saved = TdxPDFContentLimits::MaxFormDraws;
+    TLowerFormDraws() { TdxPDFContentLimits::MaxFormDraws = 4096; }
+    ~TLowerFormDraws() { TdxPDFContentLimits::MaxFormDraws = Saved; }
   } lower;
   const std::string knockout =
       "/Type /XObject /Subtype /Form /BBox [0 0 100 100] "

@@ -11,6 +11,7 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/document/document.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
@@ -134,15 +135,15 @@ class FontCorpus : public testing::TestWithParam<int> {};
 
 TEST_P(FontCorpus, EveryFontIsMadeMappedAndWritten) {
   QV_REQUIRE_CORPUS();
-  int64_t savedLimit = TdxPDFLimits::MaxDecodedSize;
-  TdxPDFLimits::MaxDecodedSize = int64_t(64) << 20;
+  int64_t savedLimit = TdxPDFBaseLimits::MaxDecodedSize;
+  TdxPDFBaseLimits::MaxDecodedSize = int64_t(64) << 20;
   TTotals totals;
   std::vector<std::string> files = TestCorpus::PdfFiles();
   for (size_t i = static_cast<size_t>(GetParam()); i < files.size(); i += kShards) {
     SCOPED_TRACE(files[i]);
     CheckFile(files[i], totals);
   }
-  TdxPDFLimits::MaxDecodedSize = savedLimit;
+  TdxPDFBaseLimits::MaxDecodedSize = savedLimit;
   RecordProperty("files", totals.Files);
   RecordProperty("fonts", totals.Fonts);
   RecordProperty("composite", totals.Composite);

@@ -12,6 +12,7 @@
 #include "pdf/fonts/font_data_storage.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/font_file_helper.h"
+#include "pdf/fonts/font_limits.h"
 #include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/type1_font_file_creator.h"
 #include "platform/stream.h"
@@ -295,8 +296,8 @@ TEST_F(TRegistrationTest, StorageKeepsHeldRegistrationsAndEvictsIdleOnes) {
   b.join();
   // Beyond the idle limit only what was held at the last eviction: two
   // threads with two leases each.
-  EXPECT_LE(storage.Count(), TdxPDFLimits::MaxIdleFontRegistrations + 4);
-  EXPECT_GE(storage.Count(), TdxPDFLimits::MaxIdleFontRegistrations);
+  EXPECT_LE(storage.Count(), TdxPDFFontLimits::MaxIdleFontRegistrations + 4);
+  EXPECT_GE(storage.Count(), TdxPDFFontLimits::MaxIdleFontRegistrations);
   size_t registered = 0;
   for (const auto& font : fonts)
     if (TdxFTFaceRegistry::Instance().FindRegistered(font->UniqueName())) ++registered;

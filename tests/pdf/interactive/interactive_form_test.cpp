@@ -10,8 +10,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/document.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form.h"
 #include "pdf/document/model/navigation_utils.h"
@@ -139,7 +139,7 @@ TEST(InteractiveFormTest, HostileTreesLoadWhatTheyCan) {
        {{10, "<< /FT /Tx /T (a) /Parent 11 0 R /Kids [11 0 R] >>"},
         {11, "<< /T (b) /Parent 10 0 R /Kids [10 0 R] >>"}},
        2},
-      {"deep", deep, TdxPDFLimits::MaxFieldDepth + 1},
+      {"deep", deep, TdxPDFDocumentLimits::MaxFieldDepth + 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -147,7 +147,7 @@ TEST(InteractiveFormTest, HostileTreesLoadWhatTheyCan) {
     fixture.Load(FormDocument("10 0 R", c.Objects));
     EXPECT_EQ(fixture.Form->AllFields().size(), c.Fields);
     EXPECT_GT(fixture.Form->SkippedFieldCount(), 0);
-    EXPECT_LE(fixture.Form->AllFields().size(), size_t(TdxPDFLimits::MaxFieldDepth + 1));
+    EXPECT_LE(fixture.Form->AllFields().size(), size_t(TdxPDFDocumentLimits::MaxFieldDepth + 1));
     for (TdxPDFInteractiveFormField* field : fixture.Form->AllFields()) field->FullName();
   }
 }

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +136,10 @@ class AttachmentOpening : public AttachmentFolder {
  protected:
   void Load(const std::vector<TEmbeddedFileSpec>& files) {
     FViewer.OnShowPrintForm = [](TdxPDFCustomViewer*) {};
-    FViewer.OnOpenUrl = [this](const QUrl& url) { FOpened.push_back(url); };
+    FViewer.OnOpenUrl = [this](const QUrl& url) {
+      FOpened.push_back(url);
+      return FCanOpen;
+    };
     FViewer.OnConfirmOpenAttachment = [this](const QString& name) {
       FAsked.push_back(name);
       return FAnswer;
@@ -150,6 +156,7 @@ class AttachmentOpening : public AttachmentFolder {
   std::vector<QUrl> FOpened;
   std::vector<QString> FAsked;
   bool FAnswer = false;
+  bool FCanOpen = true;
 };
 
 TEST_F(AttachmentOpening, OpensInsideTheFolderAsksForRunnableTypesAndCleansUp) {
@@ -175,6 +182,24 @@ TEST_F(AttachmentOpening, OpensInsideTheFolderAsksForRunnableTypesAndCleansUp) {
   EXPECT_TRUE(Everything().empty());
 }
 
+TEST_F(AttachmentOpening, AnAttachmentNothingOpensIsSaidSo) {
+  Load({{"data.unknown", "bytes", ""}});
+  ASSERT_EQ(Items().size(), 1u);
+  FCanOpen = false;
+  QString text, detail;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    text = box->text();
+    detail = box->informativeText();
+    box->accept();
+  });
+  FViewer.OpenAttachment(Items()[0]);
+  EXPECT_EQ(FOpened.size(), 1u);
+  EXPECT_EQ(text, "No application on this system can open the file:");
+  EXPECT_EQ(detail, "data.unknown");
+}
+
 TEST_F(AttachmentOpening, SavingProposesTheSafeBaseName) {
   Load({{"../dir/a\\..\\report.txt", "saved bytes", ""}});
   ASSERT_EQ(Items().size(), 1u);
@@ -185,7 +210,8 @@ TEST_F(AttachmentOpening, SavingProposesTheSafeBaseName) {
     return target;
   };
   FViewer.SaveAttachment(Items()[0]);
-  EXPECT_EQ(proposed, "report.txt");
+  // The safe name, in the document's folder.
+  EXPECT_EQ(proposed, QDir(FDocuments.path()).absoluteFilePath("report.txt"));
   std::ifstream file(target.toStdString(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "saved bytes");
   // A cancelled dialog writes nothing; no attachment does nothing.

@@ -16,6 +16,7 @@
 #include "tests/support/process.h"
 #include "tests/viewer/printing/print_test_support.h"
 #include "tests/viewer/printing/private_cupsd.h"
+#include "viewer/page_range_text.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/printing/pdf_print_preview.h"
 
@@ -155,6 +156,60 @@ TEST_F(PrintDialog, RangesChooseTheSheetsOfThePreviewAndTheJob) {
   EXPECT_FALSE(FPrintedOptions.Collate);
   EXPECT_EQ(FPrintedOptions.PageNumbers, pnOdd);
   EXPECT_EQ(FPrintedTarget.FileName, FFolder.filePath("out.pdf").toStdString());
+}
+
+// Leaving the range box (Tab or a click elsewhere) never moves Print: the
+// warning has its place kept, and it speaks only of a text that does not
+// read, never while a valid one is typed.
+TEST_F(PrintDialog, TheDialogHoldsStillAroundTheRangeBox) {
+  auto dialog = CreateDialog();
+  QApplication::processEvents();
+  const int height = dialog->height();
+  const QPoint print = dialog->btnPrint->mapTo(dialog.get(), QPoint());
+  auto stillThere = [&](const char* what) {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(dialog->height(), height) << what;
+    EXPECT_EQ(dialog->btnPrint->mapTo(dialog.get(), QPoint()), print) << what;
+  };
+  // Choosing Pages: with nothing typed yet says nothing.
+  dialog->rbtnPageRanges->click();
+  EXPECT_FALSE(dialog->lblPageRangesWarning->isVisible());
+  stillThere("choice");
+  struct TCase {
+    const char* Text;
+    const char* Warning;  // after leaving the box; empty: none
+    bool ByTab;
+  } const cases[] = {
+      {"2", "", true},
+      {"1,3,5-12", "Page numbers out of range (1 - 3)", false},
+      {"1,x", "Invalid page ranges", true},
+      {"1-3", "", false},
+      {"x", "Invalid page ranges", false},
+      {"3,1", "", true},
+  };
+  for (const TCase& c : cases) {
+    dialog->edPageRanges->setFocus();
+    dialog->edPageRanges->selectAll();
+    for (const char* key = c.Text; *key; ++key) {
+      QTest::keyClick(dialog->edPageRanges, *key);
+      std::vector<int> pages;
+      if (TdxPageRangeText::ParsePageRanges(dialog->edPageRanges->text().toStdString(), pages)) {
+        EXPECT_FALSE(dialog->lblPageRangesWarning->isVisible()) << c.Text;
+      }
+    }
+    if (c.ByTab) {
+      QTest::keyClick(dialog->edPageRanges, Qt::Key_Tab);
+    } else {
+      dialog->seCopies->setFocus();
+    }
+    EXPECT_FALSE(dialog->edPageRanges->hasFocus()) << c.Text;
+    EXPECT_EQ(dialog->lblPageRangesWarning->isVisible(), *c.Warning != 0) << c.Text;
+    if (*c.Warning) {
+      EXPECT_EQ(dialog->lblPageRangesWarning->text(), c.Warning) << c.Text;
+    }
+    stillThere(c.Text);
+  }
+  EXPECT_EQ(dialog->PagesToPrint(), (std::vector<int>{3, 1}));
 }
 
 // Each control changes the page setup and the preview shows it: the first

@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/colorspaces/cie_based_color_spaces.h"
 #include "pdf/document/resources/colorspaces/icc_based_color_space.h"
@@ -93,7 +93,8 @@ void TdxPDFDeviceNColorSpace::ReadColorants(TdxPDFBase* value) {
       if (!name->Value().empty()) FNames.push_back(name->Value());
     }
   }
-  if (FNames.empty() || static_cast<int>(FNames.size()) > TdxPDFLimits::ColorSpaceMaxComponents)
+  if (FNames.empty() ||
+      static_cast<int>(FNames.size()) > TdxPDFDocumentLimits::ColorSpaceMaxComponents)
     TdxPDFUtils::Abort();
   SetComponentCount(static_cast<uint32_t>(FNames.size()));
 }

@@ -6,8 +6,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/device_color_spaces.h"
 #include "pdf/document/writer/writer_dictionary.h"
@@ -23,7 +23,7 @@ void TdxPDFICCBasedColorSpace::ReadFromArray(TdxPDFArray* array) {
   FData = stream->UncompressedData();
   auto* n = PDFCast<TdxPDFInteger>(
       TdxPDFRepositoryObjects::Resolve(repository, dictionary->GetValue("N")));
-  if (!n || n->Value() < 1 || n->Value() > TdxPDFLimits::ColorSpaceMaxComponents)
+  if (!n || n->Value() < 1 || n->Value() > TdxPDFDocumentLimits::ColorSpaceMaxComponents)
     TdxPDFUtils::Abort();
   uint32_t count = static_cast<uint32_t>(n->Value());
   SetComponentCount(count);

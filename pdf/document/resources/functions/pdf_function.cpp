@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/functions/calculator_function.h"
@@ -27,7 +27,7 @@ thread_local int gFunctionNesting = 0;
 class TFunctionNesting {
  public:
   TFunctionNesting() {
-    if (gFunctionNesting >= TdxPDFLimits::FunctionMaxNestingLevel) TdxPDFUtils::Abort();
+    if (gFunctionNesting >= TdxPDFDocumentLimits::FunctionMaxNestingLevel) TdxPDFUtils::Abort();
     ++gFunctionNesting;
   }
   ~TFunctionNesting() { --gFunctionNesting; }

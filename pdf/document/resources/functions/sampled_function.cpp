@@ -5,8 +5,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/writer/writer_dictionary.h"
 
 namespace {
@@ -84,7 +84,8 @@ void TdxPDFSampledFunction::DoReadFunction(TdxPDFDictionary* dictionary, const T
         if (size->Value() < 1) TdxPDFUtils::Abort();
         FSizes.push_back(size->Value());
       }
-  if (FSizes.empty() || static_cast<int>(FSizes.size()) > TdxPDFLimits::SampledFunctionMaxInputs)
+  if (FSizes.empty() ||
+      static_cast<int>(FSizes.size()) > TdxPDFDocumentLimits::SampledFunctionMaxInputs)
     TdxPDFUtils::Abort();
   auto* bits = PDFCast<TdxPDFInteger>(GetResolved(dictionary, "BitsPerSample"));
   if (!bits || bits->Value() == dxPDFUndefinedNumber) TdxPDFUtils::Abort();
@@ -110,10 +111,11 @@ void TdxPDFSampledFunction::DoReadFunction(TdxPDFDictionary* dictionary, const T
   // The sample count in 64 bits, refused past the limit before any allocation.
   int64_t count = static_cast<int64_t>(FRanges.size());
   for (int64_t size : FSizes) {
-    if (count != 0 && size > TdxPDFLimits::SampledFunctionMaxSamples / count) TdxPDFUtils::Abort();
+    if (count != 0 && size > TdxPDFDocumentLimits::SampledFunctionMaxSamples / count)
+      TdxPDFUtils::Abort();
     count *= size;
   }
-  if (count > TdxPDFLimits::SampledFunctionMaxSamples) TdxPDFUtils::Abort();
+  if (count > TdxPDFDocumentLimits::SampledFunctionMaxSamples) TdxPDFUtils::Abort();
   // The table stays packed as stored (a sample is read when evaluated): unpacked
   // to 64 bits it took eight times the memory of 8-bit samples.
   FPacked.clear();

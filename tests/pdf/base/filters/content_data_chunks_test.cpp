@@ -8,6 +8,7 @@
 #include "pdf/base/filters/flate_lzw_filters.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/base_limits.h"
 #include "tests/pdf/base/filters/filter_test_support.h"
 
 namespace {
@@ -50,9 +51,10 @@ std::string Commands(int count) {
 TBytes Whole(const std::vector<RefPtr<TdxPDFStream>>& streams) {
   TBytes result;
   for (const auto& stream : streams) {
-    if (static_cast<int64_t>(result.size()) >= TdxPDFLimits::MaxDecodedSize) break;
+    if (static_cast<int64_t>(result.size()) >= TdxPDFBaseLimits::MaxDecodedSize) break;
     TBytes data = stream->UncompressedData();
-    if (static_cast<int64_t>(result.size() + data.size()) >= TdxPDFLimits::MaxDecodedSize) break;
+    if (static_cast<int64_t>(result.size() + data.size()) >= TdxPDFBaseLimits::MaxDecodedSize)
+      break;
     result.insert(result.end(), data.begin(), data.end());
     result.push_back(' ');
   }
@@ -65,9 +67,9 @@ TBytes Whole(const std::vector<RefPtr<TdxPDFStream>>& streams) {
 // budget ends the data before a stream that would reach it.
 TEST(ContentDataChunks, ChunksOfAnySizeGiveWhatTheWholeDecodesGive) {
   struct TCountAhead {
-    int64_t Saved = TdxPDFLimits::DecodeCountAheadSize;
-    TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = 4096; }
-    ~TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = Saved; }
+    int64_t Saved = TdxPDFBaseLimits::DecodeCountAheadSize;
+    TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = 4096; }
+    ~TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = Saved; }
   } countAhead;
   const std::string large = Commands(600);  // some 15 KB
   struct TCase {
@@ -77,13 +79,13 @@ TEST(ContentDataChunks, ChunksOfAnySizeGiveWhatTheWholeDecodesGive) {
   } cases[] = {
       {"plain, empty and hexadecimal streams",
        {Stream("q 1 0 0 1 0 0 cm"), Stream(""), Stream("Q", "ASCIIHexDecode")},
-       TdxPDFLimits::MaxDecodedSize},
+       TdxPDFBaseLimits::MaxDecodedSize},
       {"small and large Flate streams",
        {Stream("q", "FlateDecode"), Stream(large, "FlateDecode"), Stream("Q", "FlateDecode")},
-       TdxPDFLimits::MaxDecodedSize},
+       TdxPDFBaseLimits::MaxDecodedSize},
       {"a large stream cut short",
        {Stream(large, "FlateDecode", 40), Stream("Q")},
-       TdxPDFLimits::MaxDecodedSize},
+       TdxPDFBaseLimits::MaxDecodedSize},
       {"a large stream past the budget",
        {Stream(large, "FlateDecode"), Stream("Q")},
        static_cast<int64_t>(large.size()) - 10},

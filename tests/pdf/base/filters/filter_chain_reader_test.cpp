@@ -12,6 +12,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "tests/pdf/base/filters/filter_test_support.h"
 
@@ -185,7 +186,7 @@ TEST(FilterChainReader, PiecesGiveWhatTheWholeDecodeGives) {
 TEST(FilterChainReader, ChainsPastTheLimitAreRefused) {
   const TBytes text = Text(300);
   std::vector<std::string> longest = {"FlateDecode", "ASCIIHexDecode"};
-  while (longest.size() < static_cast<size_t>(TdxPDFLimits::MaxFilterChainLength))
+  while (longest.size() < static_cast<size_t>(TdxPDFBaseLimits::MaxFilterChainLength))
     longest.push_back(longest.size() % 2 ? "RunLengthDecode" : "UnknownDecode");
   RefPtr<TdxPDFStream> stream = Stream(Encode(text, longest), longest);
   EXPECT_EQ(stream->UncompressedData(), text);
@@ -210,9 +211,9 @@ TEST(FilterChainReader, ChainsPastTheLimitAreRefused) {
 TEST(FilterChainReader, LargeContentIsNotHeldWhole) {
   if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "needs the sanitizer's heap";
   struct TCountAhead {
-    int64_t Saved = TdxPDFLimits::DecodeCountAheadSize;
-    TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = 64 << 10; }
-    ~TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = Saved; }
+    int64_t Saved = TdxPDFBaseLimits::DecodeCountAheadSize;
+    TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = 64 << 10; }
+    ~TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = Saved; }
   } countAhead;
   const TBytes text = Text(100000);  // some 2 MB
   for (const auto& chain : std::vector<std::vector<std::string>>{

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/utils/base_limits.h"
 
 // Lowers the decode budget for one test and restores it after.
 class TFilterBudget {
  public:
-  explicit TFilterBudget(int64_t size) : FSaved(TdxPDFLimits::MaxDecodedSize) {
-    TdxPDFLimits::MaxDecodedSize = size;
+  explicit TFilterBudget(int64_t size) : FSaved(TdxPDFBaseLimits::MaxDecodedSize) {
+    TdxPDFBaseLimits::MaxDecodedSize = size;
   }
-  ~TFilterBudget() { TdxPDFLimits::MaxDecodedSize = FSaved; }
+  ~TFilterBudget() { TdxPDFBaseLimits::MaxDecodedSize = FSaved; }
 
  private:
   int64_t FSaved;

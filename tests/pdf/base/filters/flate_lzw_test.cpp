@@ -10,6 +10,7 @@
 #include "pdf/base/filters/stream_filter_factory.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/base/utils/base_limits.h"
 #include "tests/pdf/base/filters/filter_test_support.h"
 
 namespace {
@@ -158,9 +159,9 @@ TEST(LZWFilter, TableStopsAt4096AndBudgetHolds) {
 // budget fails after counting, before it is held.
 TEST(FlateAndLZWFilters, OutputsNearTheBudgetAreHeldAtTheirSize) {
   struct TCountAhead {
-    int64_t Saved = TdxPDFLimits::DecodeCountAheadSize;
-    TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = 1 << 20; }
-    ~TCountAhead() { TdxPDFLimits::DecodeCountAheadSize = Saved; }
+    int64_t Saved = TdxPDFBaseLimits::DecodeCountAheadSize;
+    TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = 1 << 20; }
+    ~TCountAhead() { TdxPDFBaseLimits::DecodeCountAheadSize = Saved; }
   } countAhead;
   const TBytes zeros((3 << 20) - 1000, 0);
   struct {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/catalog.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
@@ -65,7 +66,7 @@ TEST(Action, AChainOfThousandsStopsAtTheLimit) {
     objects[100 + i] = "<< /S /Named /N /NextPage /Next " + std::to_string(101 + i) + " 0 R >>";
   auto document = LoadDocument(NavigationFile("/OpenAction 100 0 R", objects));
   EXPECT_EQ(OpenAction(*document)->GetActionChain().size(),
-            static_cast<size_t>(TdxPDFLimits::MaxActionChain));
+            static_cast<size_t>(TdxPDFDocumentLimits::MaxActionChain));
 }
 
 TEST(Action, NamedActionsAreCaseSensitive) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/name_tree.h"
@@ -102,9 +102,9 @@ TEST(FileSpecification, TheListHoldsTheTreesThenTheAnnotationsAttachmentsOnce) {
 // is a file of no bytes.
 TEST(FileSpecification, AnAttachmentThatDoesNotDecodeIsRefusedNotWrittenEmpty) {
   struct TBudget {
-    int64_t Saved = TdxPDFLimits::MaxDecodedSize;
-    TBudget() { TdxPDFLimits::MaxDecodedSize = 1 << 20; }
-    ~TBudget() { TdxPDFLimits::MaxDecodedSize = Saved; }
+    int64_t Saved = TdxPDFBaseLimits::MaxDecodedSize;
+    TBudget() { TdxPDFBaseLimits::MaxDecodedSize = 1 << 20; }
+    ~TBudget() { TdxPDFBaseLimits::MaxDecodedSize = Saved; }
   } budget;
   TPdfFileBuilder builder("1.7");
   builder.AddObject(1,

@@ -7,6 +7,7 @@
 
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/bookmark.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/outline.h"
@@ -113,7 +114,8 @@ TEST(Outline, AHundredThousandDeepChainStopsAtTheDepthLimit) {
   auto document = LoadDocument(NavigationFile("/Outlines 5 0 R", objects));
   TdxPDFOutlines* outlines = document->Catalog()->GetOutlines();
   ASSERT_NE(outlines, nullptr);
-  EXPECT_EQ(outlines->AllItems().size(), static_cast<size_t>(TdxPDFLimits::MaxOutlineDepth));
+  EXPECT_EQ(outlines->AllItems().size(),
+            static_cast<size_t>(TdxPDFDocumentLimits::MaxOutlineDepth));
   // A long chain of siblings is read whole.
   std::map<int, std::string> siblings{{5, "<< /First 100 0 R >>"}};
   for (int i = 0; i < depth; ++i)

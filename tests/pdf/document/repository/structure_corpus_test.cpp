@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "tests/pdf/document/repository/structure_test_support.h"
 #include "tests/support/corpus.h"
@@ -29,10 +30,10 @@ std::map<std::string, std::pair<std::string, std::string>> StructureCorpusReadFa
 // Restores the filters' budget when the test ends.
 class TDecodeBudget {
  public:
-  explicit TDecodeBudget(int64_t bytes) : FSaved(TdxPDFLimits::MaxDecodedSize) {
-    TdxPDFLimits::MaxDecodedSize = bytes;
+  explicit TDecodeBudget(int64_t bytes) : FSaved(TdxPDFBaseLimits::MaxDecodedSize) {
+    TdxPDFBaseLimits::MaxDecodedSize = bytes;
   }
-  ~TDecodeBudget() { TdxPDFLimits::MaxDecodedSize = FSaved; }
+  ~TDecodeBudget() { TdxPDFBaseLimits::MaxDecodedSize = FSaved; }
 
  private:
   int64_t FSaved;

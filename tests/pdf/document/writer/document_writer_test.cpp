@@ -12,8 +12,8 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/security/pdf_encryption_info.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
@@ -187,17 +187,17 @@ TEST(DocumentWriter, StreamsAreSavedAsTheyWereRead) {
   builder.AddStream(4, "/Filter /FlateDecode", content);
   builder.AddStream(5, "/Subtype /Form /BBox [0 0 1 1] /Filter /ASCIIHexDecode", "3020302067>");
   builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
-  const int64_t saved = TdxPDFLimits::MaxDecodedSize;
-  TdxPDFLimits::MaxDecodedSize = 65536;
+  const int64_t saved = TdxPDFBaseLimits::MaxDecodedSize;
+  TdxPDFBaseLimits::MaxDecodedSize = 65536;
   auto document = LoadDocument(builder.Text());
   std::string text;
   try {
     text = SaveToText(*document);
   } catch (...) {
-    TdxPDFLimits::MaxDecodedSize = saved;
+    TdxPDFBaseLimits::MaxDecodedSize = saved;
     throw;
   }
-  TdxPDFLimits::MaxDecodedSize = saved;
+  TdxPDFBaseLimits::MaxDecodedSize = saved;
   EXPECT_NE(text.find("/Filter /FlateDecode"), std::string::npos);
   EXPECT_NE(text.find("stream\r\n" + content + "\r\nendstream"), std::string::npos);
   EXPECT_NE(text.find("/Filter /ASCIIHexDecode"), std::string::npos);
@@ -289,7 +289,7 @@ TEST(DocumentWriter, ValuesNestedAsDeepAsTheParserReadsAreKept) {
     }
     return value && value->ObjectType() == otInteger ? levels : -1;
   };
-  for (int levels : {200, TdxPDFLimits::MaxObjectNesting}) {
+  for (int levels : {200, TdxPDFBaseLimits::MaxObjectNesting}) {
     SCOPED_TRACE(levels);
     auto document =
         LoadDocument(MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>"},

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/interactive/form_data/form_data_reader.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "tests/pdf/interactive/form_data/form_data_test_support.h"
 
 namespace {
@@ -84,7 +84,8 @@ TEST(FormDataHostile, EntitiesAreNeverExpanded) {
 
 TEST(FormDataHostile, ManyEntriesStopAtTheNodeLimit) {
   std::string names;
-  for (int64_t i = 0; i <= TdxPDFLimits::MaxFormDataNodes; ++i) names += std::to_string(i) + "\t";
+  for (int64_t i = 0; i <= TdxPDFInteractiveLimits::MaxFormDataNodes; ++i)
+    names += std::to_string(i) + "\t";
   ExpectReadError(names + "\r\n1", "text names");
 }
 

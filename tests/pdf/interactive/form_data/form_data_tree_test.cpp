@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/base/utils/pdf_limits.h"
+#include "pdf/interactive/interactive_limits.h"
 #include "tests/pdf/interactive/form_data/form_data_test_support.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST(FormDataTree, AssignTakesValuesByNameAndSkipsWhatOneSideLacks) {
 TEST(FormDataTree, NamesDeeperThanTheLimitAbortInsteadOfNesting) {
   TdxPDFFormData root;
   std::string name = "a";
-  for (int i = 1; i < TdxPDFLimits::MaxFormDataDepth; ++i) name += ".a";
+  for (int i = 1; i < TdxPDFInteractiveLimits::MaxFormDataDepth; ++i) name += ".a";
   EXPECT_NO_THROW(root.GetItem(name));
   EXPECT_THROW(root.GetItem(name + ".a"), EdxPDFAbortException);
   // Thousands of dots neither recurse nor nest.
@@ -98,7 +98,8 @@ TEST(FormDataTree, NamesDeeperThanTheLimitAbortInsteadOfNesting) {
 TEST(FormDataTree, TheNodesOneTreeMakesAreCounted) {
   TdxPDFFormData root;
   TdxPDFFormData* parent = root.GetItem("p");
-  for (int64_t i = 1; i < TdxPDFLimits::MaxFormDataNodes; ++i) parent->GetItem(std::to_string(i));
+  for (int64_t i = 1; i < TdxPDFInteractiveLimits::MaxFormDataNodes; ++i)
+    parent->GetItem(std::to_string(i));
   EXPECT_THROW(root.GetItem("one.more"), EdxPDFAbortException);
   // Finding what exists makes nothing.
   EXPECT_NO_THROW(root.GetItem("p.1"));
