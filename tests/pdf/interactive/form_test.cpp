@@ -213,3 +213,39 @@ TEST(FormTest, AFormOfTenThousandFieldsIsReadWhole) {
   }
   EXPECT_EQ(found, kCount);
 }
+
+// A value of 4 MB in a comb field of /MaxLen 2^31 - 1: the appearance lays
+// out the capped number of cells, one character each, not the whole value.
+TEST(FormTest, ACombFieldsAppearanceIsBuiltFromWhatItShows) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] /DR << /Font << "
+                    "/Helv 4 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 600 100] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R] >>");
+  builder.AddObject(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  builder.AddObject(10,
+                    "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 16777216 /MaxLen 2147483647 /T "
+                    "(comb) /Rect [0 0 600 20] /DA (/Helv 10 Tf 0 g) >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  TdxPDFDocument document;
+  document.LoadFromBytes(builder.Bytes());
+  TdxPDFForm& form = TdxPDFForm::Of(document);
+  form.GetTextField("comb")->SetText(std::string(4 << 20, 'x'));
+  TMemoryStream saved;
+  document.SaveToStream(saved);
+  TdxPDFDocument reloaded;
+  reloaded.LoadFromStream(saved);
+  TdxPDFDictionary* widget =
+      reloaded.Catalog()->Pages()->GetPage(0)->GetPageData()->Annotations().at(0).get();
+  TdxPDFDictionary* appearance = widget->GetDictionary("AP");
+  ASSERT_NE(appearance, nullptr);
+  TdxPDFStream* normal = appearance->GetStream("N");
+  ASSERT_NE(normal, nullptr);
+  const std::string content = BytesToString(normal->UncompressedData());
+  size_t shows = 0;
+  for (size_t at = content.find("Tj"); at != std::string::npos; at = content.find("Tj", at + 2))
+    ++shows;
+  EXPECT_EQ(shows, 10000u);
+  EXPECT_EQ(reloaded.Catalog()->InteractiveForm()->Fields().size(), 1u);
+}
