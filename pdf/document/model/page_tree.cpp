@@ -764,12 +764,13 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
   }
   GetPageData()->Write(helper, dictionary);
   // Entries no model reads yet (tab order, page actions, transitions ...) go
-  // as they were read.
+  // as they were read; a node's /Kids and /Count never (a damaged page that
+  // has them would be written as both a page and a node).
   if (FDictionary) {
     static const char* const kModelled[] = {
-        "Type",   "Parent", "MediaBox",     "CropBox",  "BleedBox",  "TrimBox",
-        "ArtBox", "Rotate", "LastModified", "Dur",      "Resources", "StructParents",
-        "PZ",     "ID",     "UserUnit",     "Contents", "Group",     "Annots"};
+        "Type",     "Parent",       "MediaBox", "CropBox",   "BleedBox",      "TrimBox", "ArtBox",
+        "Rotate",   "LastModified", "Dur",      "Resources", "StructParents", "PZ",      "ID",
+        "UserUnit", "Contents",     "Group",    "Annots",    "Kids",          "Count"};
     for (const auto& [key, value] : FDictionary->Entries()) {
       bool modelled = false;
       for (const char* name : kModelled) modelled = modelled || key == name;
