@@ -14,7 +14,6 @@ constexpr int kSymbolDictionary = 0;
 constexpr int kIntermediateTextRegion = 4;
 constexpr int kImmediateTextRegion = 6;
 constexpr int kImmediateLosslessTextRegion = 7;
-constexpr int kPatternDictionary = 16;
 constexpr int kIntermediateGenericRegion = 36;
 constexpr int kImmediateGenericRegion = 38;
 constexpr int kImmediateLosslessGenericRegion = 39;
@@ -304,16 +303,15 @@ bool TdxJBIG2PageDecoder::ProcessSegment(TdxJBIG2SegmentHeader& segment, bool gl
     case kImmediateLosslessGenericRegion:
       ProcessGenericRegion(segment);
       break;
-    case kPatternDictionary:
-    case 20:  // halftone regions
-    case 22:
-    case 23:
     case 40:  // refinement regions
     case 42:
     case 43:
       TdxPDFUtils::Abort();  // not supported: no image rather than part of one
     default:
-      break;  // profiles, tables, extensions and the like carry nothing to draw
+      // Pattern dictionaries and halftone regions (not decoded), profiles,
+      // tables, extensions and the like: read and skipped, so that the
+      // regions decoded still show.
+      break;
   }
   return true;
 }

@@ -158,8 +158,9 @@ void TdxGPCanvas::DrawLine(const TdxGPPen& pen, TdxPointF p1, TdxPointF p2) {
   DrawPath(pen, path);
 }
 
-void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
-                            TdxGPInterpolation interpolation, float alpha) {
+cairo_pattern_t* TdxGPCanvas::BeginImage(const TdxGPBitmap& image,
+                                         const std::array<TdxPointF, 3>& points,
+                                         TdxGPInterpolation interpolation) {
   // Image pixels to canvas space, then to the device.
   TdxGPMatrix place;
   place.M11 = (static_cast<double>(points[1].X) - points[0].X) / image.Width();
@@ -171,7 +172,7 @@ void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF
   TdxGPMatrix device = FState.Transform.Multiply(place);
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, device.M11, device.M12, device.M21, device.M22, device.Dx, device.Dy);
-  if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;  // nothing to see
+  if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return nullptr;  // nothing to see
   TdxGPPath outline;
   outline.AddLine({0, 0}, {static_cast<float>(image.Width()), 0});
   outline.AddLine({static_cast<float>(image.Width()), 0},
@@ -188,14 +189,36 @@ void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF
   cairo_pattern_set_filter(pattern, interpolation == giNearestNeighbor ? CAIRO_FILTER_NEAREST
                                     : interpolation == giBilinear      ? CAIRO_FILTER_BILINEAR
                                                                        : CAIRO_FILTER_GOOD);
-  cairo_set_source(cairo, pattern);
-  cairo_pattern_destroy(pattern);
   cairo_save(cairo);
   outline.Replay(cairo, device, true);
   cairo_clip(cairo);
-  cairo_paint_with_alpha(cairo, std::isfinite(alpha) ? std::fmin(std::fmax(alpha, 0.0f), 1.0f) : 1);
-  cairo_restore(cairo);
+  return pattern;
+}
+
+void TdxGPCanvas::EndImage(cairo_pattern_t* pattern) {
+  cairo_pattern_destroy(pattern);
+  cairo_restore(FCairo);
   End();
+}
+
+void TdxGPCanvas::DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
+                            TdxGPInterpolation interpolation, float alpha) {
+  cairo_pattern_t* pattern = BeginImage(image, points, interpolation);
+  if (!pattern) return;
+  cairo_set_source(FCairo, pattern);
+  cairo_paint_with_alpha(FCairo,
+                         std::isfinite(alpha) ? std::fmin(std::fmax(alpha, 0.0f), 1.0f) : 1);
+  EndImage(pattern);
+}
+
+void TdxGPCanvas::FillMask(const TdxGPBrush& brush, const TdxGPBitmap& mask,
+                           const std::array<TdxPointF, 3>& points,
+                           TdxGPInterpolation interpolation) {
+  cairo_pattern_t* pattern = BeginImage(mask, points, interpolation);
+  if (!pattern) return;
+  brush.Apply(FCairo, FState.Transform);
+  cairo_mask(FCairo, pattern);
+  EndImage(pattern);
 }
 
 void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode,

@@ -15,6 +15,7 @@
 #include "platform/gp_region.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 enum TdxGPInterpolation { giNearestNeighbor, giBilinear, giHighQualityBicubic };
 
@@ -75,6 +76,9 @@ class TdxGPCanvas {
   // points (canvas space); alpha 0..1 scales its opacity.
   void DrawImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
                  TdxGPInterpolation interpolation, float alpha = 1);
+  // Fills with the brush through the mask's alpha, the mask placed as an image is.
+  void FillMask(const TdxGPBrush& brush, const TdxGPBitmap& mask,
+                const std::array<TdxPointF, 3>& points, TdxGPInterpolation interpolation);
   // The layer pixel for pixel at the device position, ignoring the world
   // transform, through the clip, its opacity scaled by alpha (0..1).
   void DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode = gbmNormal,
@@ -111,6 +115,11 @@ class TdxGPCanvas {
   // anti-aliasing and the operator for one drawing.
   cairo_t* Begin(bool antialias, const TdxRectF* bounds = nullptr);
   void End();
+  // The image placed on the three points as a pattern, the drawing clipped
+  // to its parallelogram; null when it shows nothing. EndImage ends it.
+  cairo_pattern_t* BeginImage(const TdxGPBitmap& image, const std::array<TdxPointF, 3>& points,
+                              TdxGPInterpolation interpolation);
+  void EndImage(cairo_pattern_t* pattern);
   void ApplyClip(const TdxRectF* bounds);
   // Sets the run's face, font matrix and glyph path under the matrix;
   // false when the run cannot be drawn.

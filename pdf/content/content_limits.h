@@ -79,8 +79,9 @@ struct TdxPDFContentLimits {
   // Entries of a shading's colour table: the functions run once per entry,
   // not once per pixel; more are not told apart on screen.
   static constexpr int MaxShadingColorSamples = 1024;
-  // Pixels of one tiling pattern's tile (16 MiB): a cell larger than this on
-  // the device (a huge step or zoom) is rendered smaller and scaled up.
+  // Pixels of one tiling pattern's tile (16 MiB): a tile larger than this on
+  // the device (a step or a shown part of a huge zoom) is rendered smaller
+  // and scaled up.
   static constexpr int64_t MaxPatternCellPixels = int64_t(1) << 22;
   // Copies of a cell drawn into one tile where neighbouring cells overlap
   // (a step far smaller than the cell): farther copies are not drawn.

@@ -12,6 +12,7 @@
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/xobject.h"
+#include "platform/gp_box_reduction.h"
 
 namespace {
 
@@ -110,6 +111,11 @@ void TdxPDFImagePainter::Draw() {
   if (FBounds.Right < clip.Left || FBounds.Left > clip.Right || FBounds.Bottom < clip.Top ||
       FBounds.Top > clip.Bottom)
     return;
+  if (FImage->ImageMask() && state->NonStrokingColor().FPattern) {
+    // Painted through the mask: what the pattern paints over the image's bounds.
+    FMaskBrush = FRenderer.GetPaintBrush(false, FBounds);
+    if (!FMaskBrush) return;
+  }
   TdxSizeF size = FRenderer.CalculateDeviceSize(ctm, TdxRectF(0, 0, 1, 1));
   FDeviceSize = TdxSize{std::max(1, ToInt(std::ceil(size.Width))),
                         std::max(1, ToInt(std::ceil(size.Height)))};
@@ -141,11 +147,35 @@ bool TdxPDFImagePainter::Prepare(TdxSize imageSize) {
   return true;
 }
 
+TdxSize TdxPDFImagePainter::ReductionFactors(TdxSize size, double top, double bottom) const {
+  const double across =
+      std::hypot(double(FPoints[1].X) - FPoints[0].X, double(FPoints[1].Y) - FPoints[0].Y);
+  const double down =
+      std::hypot(double(FPoints[2].X) - FPoints[0].X, double(FPoints[2].Y) - FPoints[0].Y) *
+      (bottom - top);
+  auto factor = [](int pixels, double length) {
+    const double ratio = length > 0 ? std::floor(pixels / length) : 1;
+    return std::isfinite(ratio) ? static_cast<int>(std::clamp(ratio, 1.0, double(pixels))) : 1;
+  };
+  return {factor(size.Width, across), factor(size.Height, down)};
+}
+
 std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     const uint8_t* rows, int64_t stride, TdxSize size, TdxPDFPixelFormat format,
-    const std::vector<uint32_t>& palette, bool& opaque) const {
+    const std::vector<uint32_t>& palette, double top, double bottom, bool& opaque) const {
   opaque = false;
   if (!rows || size.Width <= 0 || size.Height <= 0) return nullptr;
+  // Rows drawn at less than half their size either way are averaged down
+  // by whole factors as the bitmap is made, so that every pixel counts.
+  const TdxSize factors = ReductionFactors(size, top, bottom);
+  auto bitmap = [&](TdxGPPixelFormat layout, const uint8_t* data, int64_t dataStride,
+                    const std::vector<TdxAlphaColor>& colors) {
+    if (factors.Width > 1 || factors.Height > 1)
+      return ReduceByBoxes(size.Width, size.Height, layout, data, static_cast<int>(dataStride),
+                           colors, factors.Width, factors.Height);
+    return TdxGPBitmap::CreateFromData(size.Width, size.Height, layout, data,
+                                       static_cast<int>(dataStride), colors);
+  };
   auto paletteColor = [&](uint8_t gray) {
     return gray < palette.size() ? palette[gray] : 0xFF000000u | gray * 0x010101u;
   };
@@ -157,26 +187,32 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
           hasAlpha = rows[int64_t(y) * stride + int64_t(x) * 4 + 3] != 255;
     opaque = !hasAlpha && FImage->BitsPerComponent() > 1;
     if (format != pfGray8bit)
-      return TdxGPBitmap::CreateFromData(size.Width, size.Height,
-                                         format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows,
-                                         static_cast<int>(stride), {});
+      return bitmap(format == pfArgb32bpp ? gpf32bppARGB : gpf24bppRGB, rows, stride, {});
     std::vector<TdxAlphaColor> colors(256);
     for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | paletteColor(uint8_t(i));
-    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
-                                       static_cast<int>(stride), colors);
+    return bitmap(gpf8bppIndexed, rows, stride, colors);
   }
-  // The decoded mask is gray: 0 where the fill colour paints.
+  // The decoded mask is gray: 0 where the fill colour paints. Through a
+  // pattern's brush the coverage alone counts, and the fill alpha with it.
   TdxPDFGraphicsState* state = FRenderer.GraphicsState();
-  TdxPDFARGBColor fill = TdxPDFARGBColor::Create(state->NonStrokingColor());
-  if (fill.IsNull() || state->NonStrokingColor().FPattern) return nullptr;
-  uint8_t r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
-          b = dxPDFColorChannelToByte(fill.FBlue);
+  uint8_t r = 0, g = 0, b = 0;
+  int scale = 255;
+  if (FMaskBrush) {
+    scale = std::isfinite(FAlpha)
+                ? static_cast<int>(std::lround(std::clamp(FAlpha, 0.0, 1.0) * 255))
+                : 255;
+  } else {
+    TdxPDFARGBColor fill = TdxPDFARGBColor::Create(state->NonStrokingColor());
+    if (fill.IsNull() || state->NonStrokingColor().FPattern) return nullptr;
+    r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
+    b = dxPDFColorChannelToByte(fill.FBlue);
+  }
   if (format == pfGray8bit) {
     std::vector<TdxAlphaColor> ramp(256);
     for (int i = 0; i < 256; ++i)
-      ramp[i] = dxMakeAlphaColor(uint8_t(255 - (paletteColor(uint8_t(i)) & 0xFF)), r, g, b);
-    return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf8bppIndexed, rows,
-                                       static_cast<int>(stride), ramp);
+      ramp[i] = dxMakeAlphaColor(uint8_t((255 - (paletteColor(uint8_t(i)) & 0xFF)) * scale / 255),
+                                 r, g, b);
+    return bitmap(gpf8bppIndexed, rows, stride, ramp);
   }
   // A mask in colour rows: its blue byte is the gray.
   TBytes pixels(size_t(size.Width) * size_t(size.Height) * 4);
@@ -185,14 +221,14 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     uint8_t* out = pixels.data() + int64_t(y) * size.Width * 4;
     for (int x = 0; x < size.Width; ++x, out += 4) {
       const int alpha = format == pfArgb32bpp ? in[x * 4 + 3] : 255;
-      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255);
+      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255 *
+                                    scale / 255);
       out[0] = b;
       out[1] = g;
       out[2] = r;
     }
   }
-  return TdxGPBitmap::CreateFromData(size.Width, size.Height, gpf32bppARGB, pixels.data(),
-                                     size.Width * 4, {});
+  return bitmap(gpf32bppARGB, pixels.data(), int64_t(size.Width) * 4, {});
 }
 
 void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom,
@@ -216,8 +252,11 @@ void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& bitmap, double top, double
   } else if (banded) {
     canvas.SetSmoothingMode(false);
   }
-  canvas.DrawImage(bitmap, piece, FInterpolation,
-                   static_cast<float>(std::isfinite(FAlpha) ? FAlpha : 1.0));
+  if (FMaskBrush)
+    canvas.FillMask(*FMaskBrush, bitmap, piece, FInterpolation);
+  else
+    canvas.DrawImage(bitmap, piece, FInterpolation,
+                     static_cast<float>(std::isfinite(FAlpha) ? FAlpha : 1.0));
 }
 
 void TdxPDFImagePainter::DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item,
@@ -225,7 +264,7 @@ void TdxPDFImagePainter::DrawImageCacheItem(TdxPDFImageDataRasterCacheItem* item
   if (int64_t(data.size()) < item->CalculateBufferSize() || !Prepare(item->Size())) return;
   bool opaque = false;
   std::unique_ptr<TdxGPBitmap> bitmap = CreateRowsBitmap(
-      data.data(), item->Stride(), FImageSize, item->PixelFormat(), item->Palette(), opaque);
+      data.data(), item->Stride(), FImageSize, item->PixelFormat(), item->Palette(), 0, 1, opaque);
   if (!bitmap) return;
   FRenderer.PerformRendering(FBounds, [&] { DrawPiece(*bitmap, 0, 1, opaque, false); });
 }
@@ -264,9 +303,9 @@ void TdxPDFImagePainter::DrawImageCacheItemSection(TdxPDFImageDataSourceCacheIte
         source->FillBuffer(buffer, rows);
       if (first + rows < firstShown) continue;
       bool opaque = false;
-      std::unique_ptr<TdxGPBitmap> bitmap =
-          CreateRowsBitmap(band.data(), stride, {FImageSize.Width, rows}, item->PixelFormat(),
-                           item->Palette(), opaque);
+      std::unique_ptr<TdxGPBitmap> bitmap = CreateRowsBitmap(
+          band.data(), stride, {FImageSize.Width, rows}, item->PixelFormat(), item->Palette(),
+          double(first) / height, double(first + rows) / height, opaque);
       if (!bitmap) return;
       DrawPiece(*bitmap, double(first) / height, double(first + rows) / height, opaqueImage,
                 bandRows < height);

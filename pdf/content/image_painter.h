@@ -17,7 +17,8 @@ class TdxPDFRenderingInterpreter;
 // the document's image cache keeps at the device size. The cache item calls
 // back with its rows, a kept raster or a source read in bands while drawing;
 // one converter turns rows into bitmaps (an image mask's gray into coverage
-// in the fill colour), placed on the image's parallelogram of the canvas.
+// in the fill colour, or the alpha through which a pattern paints), placed
+// on the image's parallelogram of the canvas.
 class TdxPDFImagePainter : public IdxPDFImageCachePainter {
  public:
   TdxPDFImagePainter(TdxPDFRenderingInterpreter& renderer, TdxPDFDocumentImage* image);
@@ -32,13 +33,19 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   // The image is drawn from rows of this size: interpolation and alpha follow.
   bool Prepare(TdxSize imageSize);
   // A bitmap of decoded rows in the image cache's layouts (gray through the
-  // palette, blue-green-red or blue-green-red-alpha at the stride). Null for
+  // palette, blue-green-red or blue-green-red-alpha at the stride), to be
+  // drawn from top to bottom of the image's height (as shares of it):
+  // averaged down where that is less than half their size. Null for
   // nothing; opaque when every pixel covers fully (no mask, more than 1 bit a
   // sample).
   std::unique_ptr<TdxGPBitmap> CreateRowsBitmap(const uint8_t* rows, int64_t stride, TdxSize size,
                                                 TdxPDFPixelFormat format,
-                                                const std::vector<uint32_t>& palette,
-                                                bool& opaque) const;
+                                                const std::vector<uint32_t>& palette, double top,
+                                                double bottom, bool& opaque) const;
+  // The whole factors by which rows of the size drawn from top to bottom
+  // are reduced: how many times the device pixels they cover each way, at
+  // least 1.
+  TdxSize ReductionFactors(TdxSize size, double top, double bottom) const;
   // Rows from top to bottom of the image's height (as shares of it) through
   // their part of the parallelogram.
   void DrawPiece(const TdxGPBitmap& bitmap, double top, double bottom, bool opaque, bool banded);
@@ -64,4 +71,7 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   TdxGPInterpolation FInterpolation = giBilinear;
   double FAlpha = 1;
   bool FFullAlpha = true;
+  // An image mask filled with a pattern: the mask's coverage is the alpha
+  // through which this brush paints.
+  std::shared_ptr<const TdxGPBrush> FMaskBrush;
 };

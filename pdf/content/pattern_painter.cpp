@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "imaging/imaging_limits.h"
 #include "pdf/base/geometry/pdf_color.h"
@@ -62,15 +64,15 @@ TdxRect MapBounds(const TdxPDFShadingMatrix& m, const TdxPDFRectangle& box) {
 
 }  // namespace
 
-// A device that renders a tiling pattern's cell into a tile: the tile's
-// pixels are the pattern space from the cell's origin over one step in x and
-// y, and every cell of the grid that reaches into that range is drawn, so
-// that overlapping neighbours show as they do on the page.
+// A device that renders a tiling pattern's cells into a tile: the tile's
+// pixels are its window of pattern space, and every cell of the grid that
+// reaches into the window is drawn, so that overlapping neighbours show as
+// they do on the page.
 class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
  public:
   TdxPDFTilingCellDevice(TdxPDFTilingPattern& pattern, const TdxPDFColor& color, double xStep,
-                         double yStep, TdxSize tileSize)
-      : FPattern(pattern), FColor(color), FXStep(xStep), FYStep(yStep), FTileSize(tileSize) {}
+                         double yStep, const TdxPDFPatternPainter::TTileWindow& window)
+      : FPattern(pattern), FColor(color), FXStep(xStep), FYStep(yStep), FWindow(window) {}
 
   // Uncoloured cells paint in the pattern colour: their own colours are ignored.
   void SetNonStrokingColor(const TdxPDFColor& color) override {
@@ -114,18 +116,26 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
     const TdxPDFRectangle& box = FPattern.BBox();
     double left = std::min(box.FLeft, box.FRight), right = std::max(box.FLeft, box.FRight);
     double bottom = std::min(box.FBottom, box.FTop), top = std::max(box.FBottom, box.FTop);
-    // Pattern space to the tile: the cell's origin at the tile's corner.
-    double sx = FTileSize.Width / FXStep, sy = FTileSize.Height / FYStep;
+    // Pattern space to the tile: the window's corner at the tile's corner.
+    double sx = FWindow.Size.Width / FWindow.Width, sy = FWindow.Size.Height / FWindow.Height;
     TdxPDFTransformationMatrix cell =
-        TdxPDFTransformationMatrix::Create(sx, 0, 0, sy, -left * sx, -bottom * sy);
-    // Cells at (i x, j y) whose boxes reach into [left, left + x) x [bottom, bottom + y).
-    int columns = static_cast<int>(std::min<double>(std::ceil((right - left) / FXStep),
-                                                    TdxPDFContentLimits::MaxPatternCellCopies));
-    int rows = static_cast<int>(std::min<double>(std::ceil((top - bottom) / FYStep),
-                                                 TdxPDFContentLimits::MaxPatternCellCopies));
+        TdxPDFTransformationMatrix::Create(sx, 0, 0, sy, -FWindow.Left * sx, -FWindow.Bottom * sy);
+    // Cells at (i x, j y) whose boxes reach into the window, one more each
+    // way for the edges' smoothing.
+    auto range = [](double low, double high, double step) {
+      const double limit = TdxPDFContentLimits::MaxPatternCellCopies;
+      double first = std::floor(low / step), last = std::ceil(high / step);
+      first = std::clamp(first, -limit, limit);
+      last = std::clamp(last, first, first + limit);
+      return std::pair<int, int>(static_cast<int>(first), static_cast<int>(last));
+    };
+    auto [firstColumn, lastColumn] =
+        range(FWindow.Left - right, FWindow.Left + FWindow.Width - left, FXStep);
+    auto [firstRow, lastRow] =
+        range(FWindow.Bottom - top, FWindow.Bottom + FWindow.Height - bottom, FYStep);
     int copies = 0;
-    for (int j = -rows; j <= 0; ++j)
-      for (int i = -columns; i <= 0; ++i) {
+    for (int j = firstRow; j <= lastRow; ++j)
+      for (int i = firstColumn; i <= lastColumn; ++i) {
         if (++copies > TdxPDFContentLimits::MaxPatternCellCopies || IsCanceled()) return;
         DrawCell(commands, cell, i * FXStep, j * FYStep);
       }
@@ -153,7 +163,7 @@ class TdxPDFTilingCellDevice : public TdxPDFRenderingInterpreter {
   TdxPDFColor FColor;
   double FXStep;
   double FYStep;
-  TdxSize FTileSize;
+  TdxPDFPatternPainter::TTileWindow FWindow;
 };
 
 TdxRect TdxPDFPatternPainter::GetPaintableArea(const TdxRectF& bounds) const {
@@ -210,7 +220,7 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateBrush(const TdxPDF
   if (auto* shading = dynamic_cast<TdxPDFShadingPattern*>(color.FPattern))
     return CreateShadingBrush(shading, bounds);
   if (auto* tiling = dynamic_cast<TdxPDFTilingPattern*>(color.FPattern))
-    return CreateTilingBrush(tiling, color);
+    return CreateTilingBrush(tiling, color, bounds);
   // A pattern of an unknown kind paints nothing.
   return nullptr;
 }
@@ -240,7 +250,7 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateShadingBrush(
 }
 
 std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
-    TdxPDFTilingPattern* pattern, const TdxPDFColor& color) {
+    TdxPDFTilingPattern* pattern, const TdxPDFColor& color, const TdxRectF& bounds) {
   TdxPDFShadingMatrix toDevice =
       TdxPDFShadingMatrix::Create(GetPatternToDeviceMatrix(pattern->Matrix()));
   if (toDevice.Determinant() == 0 || !std::isfinite(toDevice.Determinant())) return nullptr;
@@ -252,6 +262,39 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   if (!(xStep > 0) || !std::isfinite(xStep)) xStep = boxWidth;
   if (!(yStep > 0) || !std::isfinite(yStep)) yStep = boxHeight;
   if (!(xStep > 0) || !(yStep > 0) || boxWidth == 0 || boxHeight == 0) return nullptr;
+  TdxGPCanvas* canvas = FRenderer.Graphics();
+  if (!canvas) return nullptr;
+
+  // Device pixels per unit of pattern space along its axes.
+  const double unitX = std::hypot(toDevice.A, toDevice.B);
+  const double unitY = std::hypot(toDevice.C, toDevice.D);
+  // A tile holds one step of the grid unless the step is larger than both
+  // the cell and the output: then the output shows few cells, and the tile
+  // holds, along that axis, just the part of pattern space the fill can
+  // show. Either way the cells are drawn at device resolution, and a tile
+  // repeats only where this fill does not paint.
+  const bool wholeStepX = xStep * unitX <= std::max(boxWidth * unitX, double(canvas->Width()));
+  const bool wholeStepY = yStep * unitY <= std::max(boxHeight * unitY, double(canvas->Height()));
+  double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);
+  TTileWindow window{left, bottom, xStep, yStep, {}};
+  if (!wholeStepX || !wholeStepY) {
+    const TdxRect area = GetPaintableArea(bounds);
+    if (IsEmpty(area)) return nullptr;
+    const TdxPDFShadingMatrix toPattern = toDevice.Inverse();
+    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
+    for (double x : {double(area.Left), double(area.Right)})
+      for (double y : {double(area.Top), double(area.Bottom)}) {
+        const double u = toPattern.A * x + toPattern.C * y + toPattern.E;
+        const double v = toPattern.B * x + toPattern.D * y + toPattern.F;
+        lowX = std::min(lowX, u), highX = std::max(highX, u);
+        lowY = std::min(lowY, v), highY = std::max(highY, v);
+      }
+    if (!wholeStepX) window.Left = lowX, window.Width = highX - lowX;
+    if (!wholeStepY) window.Bottom = lowY, window.Height = highY - lowY;
+    if (!(window.Width > 0) || !(window.Height > 0) || !std::isfinite(window.Width) ||
+        !std::isfinite(window.Height))
+      return nullptr;
+  }
 
   char key[256];
   std::snprintf(key, sizeof key, "%p %.6g %.6g %.6g %.6g %.6g %.6g", static_cast<void*>(pattern),
@@ -262,12 +305,17 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
       cacheKey += ' ';
       cacheKey += std::to_string(component);
     }
-  if (auto found = FTilingBrushCache.find(cacheKey); found != FTilingBrushCache.end())
-    return found->second;
+  // A tile of this pattern whose window holds this one serves it too.
+  std::vector<TCachedTile>& cached = FTilingBrushCache[cacheKey];
+  for (const TCachedTile& tile : cached)
+    if (tile.Window.Left <= window.Left && tile.Window.Bottom <= window.Bottom &&
+        tile.Window.Left + tile.Window.Width >= window.Left + window.Width &&
+        tile.Window.Bottom + tile.Window.Height >= window.Bottom + window.Height)
+      return tile.Brush;
 
-  // One step of the grid in device pixels, capped.
-  double width = std::max(1.0, std::round(xStep * std::hypot(toDevice.A, toDevice.B)));
-  double height = std::max(1.0, std::round(yStep * std::hypot(toDevice.C, toDevice.D)));
+  // The window in device pixels, capped.
+  double width = std::max(1.0, std::round(window.Width * unitX));
+  double height = std::max(1.0, std::round(window.Height * unitY));
   if (!std::isfinite(width) || !std::isfinite(height)) return nullptr;
   double pixels = width * height;
   if (pixels > static_cast<double>(TdxPDFContentLimits::MaxPatternCellPixels)) {
@@ -278,7 +326,8 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   }
   width = std::min(width, static_cast<double>(TdxImagingLimits::MaxBitmapSide));
   height = std::min(height, static_cast<double>(TdxImagingLimits::MaxBitmapSide));
-  TdxSize tileSize{static_cast<int>(width), static_cast<int>(height)};
+  window.Size = TdxSize{static_cast<int>(width), static_cast<int>(height)};
+  const TdxSize tileSize = window.Size;
 
   // A cell that paints with its own pattern, directly or through others,
   // paints nothing there; past the export's off-screen budget nothing more is rendered.
@@ -296,18 +345,21 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
       TdxRectF(0, static_cast<float>(tileSize.Height), static_cast<float>(tileSize.Width), 0);
   parameters.ScaleFactor = 1;
   if (owner) parameters.CancelCallback = owner->CancelCallback;
-  TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, tileSize);
+  TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, window);
   device.Render(FRenderer, commands.get(), parameters, FRenderer.IsPrinting());
   if (FRenderer.IsCanceled()) return nullptr;
 
   // Tile pixels (rows downwards) to pattern space, then to the device.
-  double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);
-  TdxPDFShadingMatrix tileToPattern{xStep / tileSize.Width,   0,    0,
-                                    -yStep / tileSize.Height, left, bottom + yStep};
+  TdxPDFShadingMatrix tileToPattern{
+      window.Width / tileSize.Width,    0,           0,
+      -window.Height / tileSize.Height, window.Left, window.Bottom + window.Height};
   auto brush = std::make_shared<TdxGPTextureBrush>(tile, gwmTile);
   brush->SetTransform(ToGPMatrix(tileToPattern.Then(toDevice)));
-  // Content that keeps changing patterns is not cached without bound.
-  if (FTilingBrushCache.size() >= 64) FTilingBrushCache.clear();
-  FTilingBrushCache[cacheKey] = brush;
+  // Content that keeps changing patterns or windows is not cached without bound.
+  if (++FCachedTiles > 64) {
+    FTilingBrushCache.clear();
+    FCachedTiles = 1;
+  }
+  FTilingBrushCache[cacheKey].push_back({window, brush});
   return brush;
 }

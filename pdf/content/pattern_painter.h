@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
 #include "platform/geometry.h"
@@ -21,6 +22,13 @@ class TdxPDFTilingPattern;
 // tile repeated through pattern space).
 class TdxPDFPatternPainter {
  public:
+  // The part of a tiling pattern's space a tile holds, and its pixels.
+  struct TTileWindow {
+    // Pattern space: the tile's lower-left corner and its extent.
+    double Left = 0, Bottom = 0, Width = 1, Height = 1;
+    TdxSize Size;
+  };
+
   explicit TdxPDFPatternPainter(TdxPDFRenderingInterpreter& renderer) : FRenderer(renderer) {}
 
   // The shading over the clip (and its bounding box), transparent where it
@@ -29,7 +37,10 @@ class TdxPDFPatternPainter {
   // The brush of a pattern colour over the device bounds; null paints nothing.
   std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, const TdxRectF& bounds);
   // A new export: its tiles are rendered afresh.
-  void Reset() { FTilingBrushCache.clear(); }
+  void Reset() {
+    FTilingBrushCache.clear();
+    FCachedTiles = 0;
+  }
 
  private:
   // The device bounds rounded outwards and cut to the clip, the page and the canvas.
@@ -39,10 +50,16 @@ class TdxPDFPatternPainter {
   std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
                                                        const TdxRectF& bounds);
   std::shared_ptr<const TdxGPBrush> CreateTilingBrush(TdxPDFTilingPattern* pattern,
-                                                      const TdxPDFColor& color);
+                                                      const TdxPDFColor& color,
+                                                      const TdxRectF& bounds);
 
   TdxPDFRenderingInterpreter& FRenderer;
+  struct TCachedTile {
+    TTileWindow Window;
+    std::shared_ptr<const TdxGPBrush> Brush;
+  };
   // Tiling brushes of this export by pattern, colour and pattern matrix:
   // a cell is rendered once however many paths it fills.
-  std::map<std::string, std::shared_ptr<const TdxGPBrush>> FTilingBrushCache;
+  std::map<std::string, std::vector<TCachedTile>> FTilingBrushCache;
+  int FCachedTiles = 0;
 };

@@ -47,6 +47,7 @@ class TdxPDFRenderParameters : public TdxPDFExportParameters {
 // interpreter.
 class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   // The painters work with the renderer's state.
+  friend class TdxPDFImagePainter;
   friend class TdxPDFPatternPainter;
   friend class TdxPDFTextPainter;
 

@@ -24,6 +24,7 @@
 #include "pdf/interactive/interactive_form_button_field.h"
 #include "pdf/interactive/interactive_form_choice_field.h"
 #include "pdf/interactive/interactive_form_text_field.h"
+#include "pdf/interactive/widget_field_reader.h"
 
 namespace {
 
@@ -100,12 +101,26 @@ TdxPDFFieldAppearanceData DataOf(TdxPDFInteractiveFormField& field,
   return data;
 }
 
-// The built form stored in the document; a reference to it.
-RefPtr<TdxPDFBase> Store(TdxPDFAnnotationAppearanceBuilder& builder,
-                         TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget) {
-  RefPtr<TdxPDFXForm> form = TdxPDFObject::Create<TdxPDFXForm>(&widget);
-  const std::vector<RefPtr<TdxPDFResources>> sources = AddFormResources(field, *form);
+// A built form: it holds the lists its copied resource entries resolve
+// through for as long as it is drawn or stored.
+class TdxPDFBuiltFieldForm : public TdxPDFXForm {
+ public:
+  using TdxPDFXForm::TdxPDFXForm;
+  std::vector<RefPtr<TdxPDFResources>> FSources;
+};
+
+// The form the builder draws, with the resources its content names; not
+// stored in the document.
+RefPtr<TdxPDFXForm> Build(TdxPDFAnnotationAppearanceBuilder& builder,
+                          TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget) {
+  RefPtr<TdxPDFBuiltFieldForm> form = TdxPDFObject::Create<TdxPDFBuiltFieldForm>(&widget);
+  form->FSources = AddFormResources(field, *form);
   builder.RebuildAppearance(form.get());
+  return RefPtr<TdxPDFXForm>(form.get());
+}
+
+// The form stored in the document; a reference to it.
+RefPtr<TdxPDFBase> Store(RefPtr<TdxPDFXForm> form, TdxPDFWidgetAnnotation& widget) {
   const int32_t number = TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), *form);
   return MakeRef<TdxPDFReference>(number, 0);
 }
@@ -116,9 +131,9 @@ void SetNormalAppearance(TdxPDFInteractiveFormField& field, RefPtr<TdxPDFBase> f
   field.SetWidgetEntry("AP", appearance);
 }
 
-bool UpdateText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+RefPtr<TdxPDFXForm> BuildText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget) {
   auto* text = dynamic_cast<TdxPDFInteractiveFormTextField*>(&field);
-  if (!text || !widget.GetRepository()) return false;
+  if (!text || !widget.GetRepository()) return nullptr;
   TdxPDFFieldAppearanceData data = DataOf(field, widget);
   data.FText = text->AppearanceText();
   data.FMultiLine = text->MultiLine();
@@ -131,13 +146,12 @@ bool UpdateText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widge
                                std::min<int64_t>(data.FMaxLen, TdxPDFContentLimits::MaxCombCells));
   TdxPDFTextFieldAppearanceBuilder builder(&widget, ProviderOf(widget), TdxPDFARGBColor::Null(),
                                            &data);
-  SetNormalAppearance(field, Store(builder, field, widget));
-  return true;
+  return Build(builder, field, widget);
 }
 
-bool UpdateChoice(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+RefPtr<TdxPDFXForm> BuildChoice(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget) {
   auto* choice = dynamic_cast<TdxPDFInteractiveFormChoiceField*>(&field);
-  if (!choice || !widget.GetRepository()) return false;
+  if (!choice || !widget.GetRepository()) return nullptr;
   TdxPDFFieldAppearanceData data = DataOf(field, widget);
   data.FComboBox = choice->IsComboBox();
   for (const TdxPDFChoiceFieldValue& item : choice->Items())
@@ -147,15 +161,46 @@ bool UpdateChoice(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& wid
   TdxPDFChoiceFieldAppearanceBuilder builder(
       &widget, ProviderOf(widget),
       TdxPDFARGBColor::Create(widget.AppearanceCharacteristics()->BackgroundColor()), &data);
-  SetNormalAppearance(field, Store(builder, field, widget));
+  return Build(builder, field, widget);
+}
+
+RefPtr<TdxPDFXForm> BuildPushButton(TdxPDFInteractiveFormField& field,
+                                    TdxPDFWidgetAnnotation& widget) {
+  if (!widget.GetRepository()) return nullptr;
+  TdxPDFFieldAppearanceData data = DataOf(field, widget);
+  TdxPDFPushButtonFieldAppearanceBuilder builder(&widget, ProviderOf(widget), &data);
+  return Build(builder, field, widget);
+}
+
+RefPtr<TdxPDFXForm> BuildCheck(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget,
+                               bool checked) {
+  TdxPDFFieldAppearanceData data = DataOf(field, widget);
+  const TdxPDFARGBColor background =
+      TdxPDFARGBColor::Create(widget.AppearanceCharacteristics()->BackgroundColor());
+  const TdxPDFColor fore = data.FTextState ? data.FTextState->FFontColor : TdxPDFColor::Null();
+  TdxPDFButtonFieldAppearanceBuilder builder(&widget, background, &data, widget.ButtonStyle(), fore,
+                                             checked, field.IsRadioButton());
+  return Build(builder, field, widget);
+}
+
+bool UpdateText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+  RefPtr<TdxPDFXForm> form = BuildText(field, widget);
+  if (!form) return false;
+  SetNormalAppearance(field, Store(form, widget));
+  return true;
+}
+
+bool UpdateChoice(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
+  RefPtr<TdxPDFXForm> form = BuildChoice(field, widget);
+  if (!form) return false;
+  SetNormalAppearance(field, Store(form, widget));
   return true;
 }
 
 bool UpdatePushButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool) {
-  if (!widget.GetRepository()) return false;
-  TdxPDFFieldAppearanceData data = DataOf(field, widget);
-  TdxPDFPushButtonFieldAppearanceBuilder builder(&widget, ProviderOf(widget), &data);
-  SetNormalAppearance(field, Store(builder, field, widget));
+  RefPtr<TdxPDFXForm> form = BuildPushButton(field, widget);
+  if (!form) return false;
+  SetNormalAppearance(field, Store(form, widget));
   return true;
 }
 
@@ -166,18 +211,11 @@ bool UpdateCheckButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation
   const bool radio = field.IsRadioButton();
   // A check box shows the states of its file.
   if (!radio && !widget.AppearanceStateNames(asNormal).empty()) return false;
-  const std::string on = widget.GetOnAppearanceName();
+  auto* button = dynamic_cast<TdxPDFInteractiveFormButtonField*>(&field);
+  const std::string on = radio || !button ? widget.GetOnAppearanceName() : button->OnStateName();
   // Without a state name there is nothing the value could switch to.
   if (on.empty() || on == "Off") return false;
-  TdxPDFFieldAppearanceData data = DataOf(field, widget);
-  const TdxPDFARGBColor background =
-      TdxPDFARGBColor::Create(widget.AppearanceCharacteristics()->BackgroundColor());
-  const TdxPDFColor fore = data.FTextState ? data.FTextState->FFontColor : TdxPDFColor::Null();
-  auto build = [&](bool checked) {
-    TdxPDFButtonFieldAppearanceBuilder builder(&widget, background, &data, widget.ButtonStyle(),
-                                               fore, checked, radio);
-    return Store(builder, field, widget);
-  };
+  auto build = [&](bool checked) { return Store(BuildCheck(field, widget, checked), widget); };
   RefPtr<TdxPDFDictionary> normal = MakeRef<TdxPDFDictionary>();
   normal->Add(on, build(true));
   normal->Add("Off", build(false));
@@ -189,6 +227,38 @@ bool UpdateCheckButton(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation
   appearance->Add("D", down);
   field.SetWidgetEntry("AP", appearance);
   return true;
+}
+
+// What a widget the file draws no value for shows (or every widget of a
+// form that asks readers to draw them): its field read on its own, drawn by
+// its kind's builder. Buttons whose file gives appearance states keep them
+// (the marks the file chose), signatures their own appearance.
+RefPtr<TdxPDFXForm> BuildShown(TdxPDFWidgetAnnotation& widget) {
+  const bool drawn = !widget.AppearanceStateNames(asNormal).empty();
+  TdxPDFWidgetField read = TdxPDFWidgetField::Read(widget);
+  TdxPDFInteractiveFormField* field = read.Field();
+  if (!field) return nullptr;
+  switch (field->FieldType()) {
+    case ftText:
+      return BuildText(*field, widget);
+    case ftListBox:
+    case ftComboBox:
+      return BuildChoice(*field, widget);
+    case ftPushButton:
+      return drawn ? nullptr : BuildPushButton(*field, widget);
+    case ftCheckBox:
+    case ftRadioGroup: {
+      if (drawn) return nullptr;
+      auto* button = dynamic_cast<TdxPDFInteractiveFormButtonField*>(field);
+      const std::string shown = widget.AppearanceName();
+      // A radio button without /AS cannot tell which of the group's states is its own.
+      const bool radio = field->FieldType() == ftRadioGroup;
+      const std::string state = shown.empty() && button && !radio ? button->State() : shown;
+      return BuildCheck(*field, widget, !state.empty() && state != "Off");
+    }
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -203,5 +273,11 @@ void TdxPDFFieldAppearanceBuilders::Register() {
     updaters.Register(ftPushButton, &UpdatePushButton);
     updaters.Register(ftRadioGroup, &UpdateCheckButton);
     updaters.Register(ftCheckBox, &UpdateCheckButton);
+    updaters.SetWidgetBuilder(&BuildShown);
+    updaters.SetFormStorage([](TdxPDFWidgetAnnotation& widget, TdxPDFXForm& form) {
+      return widget.GetRepository()
+                 ? TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), form)
+                 : 0;
+    });
   });
 }

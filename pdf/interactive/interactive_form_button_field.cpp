@@ -82,7 +82,18 @@ void TdxPDFInteractiveFormButtonField::FinishRead() {
 }
 
 std::string TdxPDFInteractiveFormButtonField::OnStateName() const {
-  if (Widget()) return Widget()->GetOnAppearanceName();
+  if (Widget()) {
+    const std::string name = Widget()->GetOnAppearanceName();
+    const bool stateless = name.empty() || name == OffStateName;
+    // A check box the file gives no states is on under its value, else
+    // "Yes", as readers take it; its appearances are built for that name.
+    if (stateless && FieldType() == ftCheckBox &&
+        Widget()->AppearanceStateNames(asNormal).empty()) {
+      const std::string state = State();
+      return state.empty() || state == OffStateName ? std::string(DefaultOnStateName) : state;
+    }
+    return name;
+  }
   std::deque<const TdxPDFInteractiveFormField*> queue;
   for (const auto& kid : Kids()) queue.push_back(kid.get());
   size_t visits = 0;

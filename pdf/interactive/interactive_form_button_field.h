@@ -22,6 +22,8 @@ class TdxPDFInteractiveFormButtonField : public TdxPDFInteractiveFormField {
  public:
   static constexpr std::string_view ClassTypeName = "Btn";
   static constexpr std::string_view OffStateName = "Off";
+  // The on state of a check box whose widget names none.
+  static constexpr std::string_view DefaultOnStateName = "Yes";
   using TdxPDFInteractiveFormField::TdxPDFInteractiveFormField;
   std::string FieldTypeName() const override { return std::string(ClassTypeName); }
   TdxPDFInteractiveFormFieldType FieldType() const override;

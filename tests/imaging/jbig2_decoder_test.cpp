@@ -131,6 +131,49 @@ TEST(JBIG2Decoder, SymbolsPlacedByATextRegion) {
   }
 }
 
+// Pattern dictionaries and halftone regions are not decoded: they are read
+// and skipped, and the regions that are decoded still draw. The halftone
+// region's place on the page stays white; the generic region beside it is
+// what jbig2dec draws there.
+TEST(JBIG2Decoder, HalftoneRegionsSkippedBesideAGenericRegion) {
+  constexpr int kPatternDictionary = 16, kImmediateHalftone = 22;
+  TTestBitmap shapes = Pattern(40, 30, "shapes", 5);
+  // Two 4 x 4 patterns (white, a dot), a grid of 6 x 7 cells of both.
+  TTestBitmap white(4, 4), dot(4, 4);
+  dot.Set(1, 1, 1), dot.Set(2, 1, 1), dot.Set(1, 2, 1), dot.Set(2, 2, 1);
+  TTestBitmap grid(6, 7);
+  for (int row = 0; row < 7; ++row)
+    for (int column = 0; column < 6; ++column) grid.Set(column, row, (row + column) % 3 == 0);
+  TJBIG2StreamBuilder stream;
+  stream.Segment(0, kPageInformation, {}, PageInformation(70, 30));
+  stream.Segment(1, kImmediateGeneric, {}, GenericRegion(shapes, 0, false, 0, 0, 0));
+  stream.Segment(2, kPatternDictionary, {}, PatternDictionary({white, dot}));
+  stream.Segment(3, kImmediateHalftone, {2}, HalftoneRegion(24, 28, 44, 1, grid, 2, 4));
+  stream.Segment(4, kEndOfPage, {}, {});
+  TTestBitmap expected(70, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) expected.Set(x, y, shapes.Get(x, y));
+  TBytes decoded = TdxJBIG2Image::Decode(stream.Bytes(), nullptr, TdxSize{70, 30});
+  EXPECT_EQ(decoded, expected.DecodedRows());
+  if (TestProcess::Run("jbig2dec --version").Status != 0) return;
+  // jbig2dec draws the halftone too: its page, cut to the generic region.
+  TJBIG2Page oracle = Jbig2decPage(stream.Bytes());
+  ASSERT_EQ(oracle.Width, 70);
+  ASSERT_EQ(oracle.Height, 30);
+  int halftonePixels = 0, differing = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 70; ++x) {
+      const int black = oracle.Rows[size_t(y) * 9 + x / 8] >> (7 - x % 8) & 1;
+      if (x >= 40)
+        halftonePixels += black;
+      else
+        differing += black != shapes.Get(x, y);
+    }
+  EXPECT_EQ(differing, 0);
+  // The fixture's halftone is one jbig2dec decodes: 14 dots of 4 pixels.
+  EXPECT_EQ(halftonePixels, 14 * 4);
+}
+
 // The structure of the stream: forms of headers and the segments that draw nothing.
 TEST(JBIG2Decoder, SegmentHeaderFormsAndNonDrawingSegments) {
   TTestBitmap white(64, 2);

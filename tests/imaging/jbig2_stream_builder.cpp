@@ -222,3 +222,55 @@ TBytes TextRegion(uint32_t width, uint32_t height, int symbolCount,
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
 }
+
+TBytes PatternDictionary(const std::vector<TTestBitmap>& patterns) {
+  const int width = patterns.empty() ? 1 : patterns[0].Width;
+  const int height = patterns.empty() ? 1 : patterns[0].Height;
+  TBytes data;
+  data.push_back(0);  // arithmetic coding, template 0
+  data.push_back(uint8_t(width));
+  data.push_back(uint8_t(height));
+  PutInteger(data, patterns.empty() ? 0 : patterns.size() - 1, 4);
+  // The patterns side by side in one bitmap; its first adaptive pixel is
+  // one pattern to the left.
+  TTestBitmap collective(width * int(patterns.size()), height);
+  for (size_t i = 0; i < patterns.size(); ++i)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) collective.Set(int(i) * width + x, y, patterns[i].Get(x, y));
+  TJBIG2ArithmeticEncoder encoder;
+  encoder.Bitmap(collective, 0, {{-width, 0}, {-3, -1}, {2, -2}, {-2, -2}}, false);
+  TBytes coded = encoder.Finish();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
+TBytes HalftoneRegion(uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                      const TTestBitmap& grid, int patternCount, int cell) {
+  TBytes data = RegionInformation(width, height, x, y, 0);
+  data.push_back(0);  // arithmetic coding, template 0, no skipping, OR, background 0
+  PutInteger(data, uint32_t(grid.Width), 4);
+  PutInteger(data, uint32_t(grid.Height), 4);
+  PutInteger(data, 0, 4);  // the grid's origin at the region's
+  PutInteger(data, 0, 4);
+  PutInteger(data, uint32_t(cell * 256), 2);  // an upright grid of cell-sized steps
+  PutInteger(data, 0, 2);
+  int planes = 0;
+  while ((1 << planes) < patternCount) ++planes;
+  // The gray values' planes from the most significant one, each but that
+  // one coded as its exclusive or with the plane above (Gray code).
+  TJBIG2ArithmeticEncoder encoder;
+  for (int plane = planes - 1; plane >= 0; --plane) {
+    TTestBitmap bits(grid.Width, grid.Height);
+    for (int row = 0; row < grid.Height; ++row)
+      for (int column = 0; column < grid.Width; ++column) {
+        int value = grid.Get(column, row);
+        int bit = (value >> plane) & 1;
+        if (plane + 1 < planes) bit ^= (value >> (plane + 1)) & 1;
+        bits.Set(column, row, bit);
+      }
+    encoder.Bitmap(bits, 0, NominalAdaptivePixels(0), false);
+  }
+  TBytes coded = encoder.Finish();
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}

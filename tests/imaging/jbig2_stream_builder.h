@@ -83,3 +83,10 @@ struct TPlacedSymbol {
 };
 TBytes TextRegion(uint32_t width, uint32_t height, int symbolCount,
                   const std::vector<TPlacedSymbol>& placed);
+// A pattern dictionary of patterns of one size (arithmetic coding, template 0).
+TBytes PatternDictionary(const std::vector<TTestBitmap>& patterns);
+// A halftone region at (x, y) placing, at each cell of an upright grid of
+// cell x cell steps, the pattern whose index the grid's value gives
+// (0 .. patternCount - 1), combined by OR over a white region.
+TBytes HalftoneRegion(uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                      const TTestBitmap& grid, int patternCount, int cell);

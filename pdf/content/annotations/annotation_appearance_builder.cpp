@@ -6,6 +6,7 @@
 #include "pdf/content/annotations/text_markup_appearance_builder.h"
 #include "pdf/content/annotations/widget_appearance_builder.h"
 #include "pdf/document/model/action_annotation.h"
+#include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/document/model/markup_annotation.h"
 #include "pdf/document/model/path_annotation.h"
 #include "pdf/document/model/text_markup_annotation.h"
@@ -45,27 +46,38 @@ std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> TdxPDFAnnotationAppearanceBui
 
 RefPtr<TdxPDFXForm> TdxPDFAnnotationAppearanceBuilder::EnsureAppearanceForm(
     TdxPDFCustomAnnotation* annotation) {
-  if (RefPtr<TdxPDFXForm> form = annotation->GetAppearanceForm(asNormal)) return form;
+  auto* widget = dynamic_cast<TdxPDFWidgetAnnotation*>(annotation);
+  const bool renew = widget && TdxPDFFieldAppearanceUpdaters::FormNeedsAppearances(*widget);
+  RefPtr<TdxPDFXForm> file = annotation->GetAppearanceForm(asNormal);
+  if (file && !renew) return file;
   // An appearance dictionary whose normal entry has states draws nothing for
   // a state it lacks: that is the file's choice, not a missing appearance.
-  if (!annotation->AppearanceStateNames(asNormal).empty()) return nullptr;
-  if (annotation->IsAppearanceGenerated()) return annotation->GeneratedAppearance();
-  RefPtr<TdxPDFXForm> form;
-  const bool built = TdxPDFUtils::RunOptional([&] {
-    if (std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> builder = Create(annotation)) {
-      form = TdxPDFObject::Create<TdxPDFXForm>(annotation);
-      builder->RebuildAppearance(form.get());
-    }
-  });
-  if (!built) form = nullptr;
-  annotation->SetGeneratedAppearance(form);
-  return form;
+  const bool stated = !annotation->AppearanceStateNames(asNormal).empty();
+  if (stated && !renew) return nullptr;
+  if (!annotation->IsAppearanceGenerated()) {
+    RefPtr<TdxPDFXForm> form;
+    const bool built = TdxPDFUtils::RunOptional([&] {
+      // A widget shows its field's value; a field the builders leave to the
+      // file keeps the file's appearance.
+      if (widget) form = TdxPDFFieldAppearanceUpdaters::Instance().BuildWidgetAppearance(*widget);
+      if (form || file || stated) return;
+      if (std::unique_ptr<TdxPDFAnnotationAppearanceBuilder> builder = Create(annotation)) {
+        form = TdxPDFObject::Create<TdxPDFXForm>(annotation);
+        builder->RebuildAppearance(form.get());
+      }
+    });
+    if (!built) form = nullptr;
+    annotation->SetGeneratedAppearance(form);
+  }
+  if (RefPtr<TdxPDFXForm> generated = annotation->GeneratedAppearance()) return generated;
+  return file;
 }
 
 void TdxPDFAnnotationAppearanceBuilder::RebuildAppearance(TdxPDFXForm* form) {
-  TdxPDFXFormCommandConstructor constructor(form);
+  // The box first: the constructor takes its content square from it.
   form->SetBBox(GetBBox());
   form->SetMatrix(GetMatrix());
+  TdxPDFXFormCommandConstructor constructor(form);
   DrawContent(constructor);
   form->ReplaceCommands(constructor.Commands());
 }

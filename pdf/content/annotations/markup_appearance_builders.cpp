@@ -42,7 +42,7 @@ void TdxPDFShapeAnnotationAppearanceBuilder::DrawContent(
     top -= padding.FTop;
   }
   if (!(right > left && top > bottom)) return;
-  TdxPDFAnnotationBorderStyle* style = shape->BorderStyle();
+  TdxPDFAnnotationBorderStyle* style = shape->DrawnBorderStyle();
   if (!stroke.IsNull() && style) {
     SetBorder(constructor, style);
     const double w = style->Width();
@@ -127,7 +127,7 @@ TdxPDFRectangle TdxPDFInkAnnotationAppearanceBuilder::GetBBox() {
 void TdxPDFInkAnnotationAppearanceBuilder::DrawContent(TdxPDFXFormCommandConstructor& constructor) {
   TdxPDFCustomMarkupAnnotationAppearanceBuilder::DrawContent(constructor);
   constructor.SetColorForStrokingOperations(FAnnotation->Color());
-  if (TdxPDFAnnotationBorderStyle* style = FAnnotation->BorderStyle())
+  if (TdxPDFAnnotationBorderStyle* style = FAnnotation->DrawnBorderStyle())
     SetBorder(constructor, style);
   for (const std::vector<TdxPointF>& stroke :
        static_cast<TdxPDFInkAnnotation*>(FAnnotation)->Inks())

@@ -106,7 +106,7 @@ TdxPDFPathAnnotation* TdxPDFPathAnnotationAppearanceBuilder::Path() const {
 }
 
 double TdxPDFPathAnnotationAppearanceBuilder::PenWidth() {
-  TdxPDFAnnotationBorderStyle* style = Path()->BorderStyle();
+  TdxPDFAnnotationBorderStyle* style = Path()->DrawnBorderStyle();
   return style ? style->Width() : 1.0;
 }
 
@@ -133,7 +133,7 @@ void TdxPDFPathAnnotationAppearanceBuilder::DrawContent(
   const std::vector<TdxPointF>& vertices = Path()->Vertices();
   if (vertices.size() < 2) return;
   constructor.SetColorForStrokingOperations(Path()->Color());
-  if (TdxPDFAnnotationBorderStyle* style = Path()->BorderStyle()) {
+  if (TdxPDFAnnotationBorderStyle* style = Path()->DrawnBorderStyle()) {
     constructor.SetLineWidth(style->Width());
     if (style->StyleName() == "D" && style->LineStyle())
       constructor.SetLineStyle(style->LineStyle());

@@ -228,7 +228,7 @@ TdxPDFWidgetAppearanceCharacteristics* TdxPDFWidgetAnnotation::AppearanceCharact
 }
 
 TdxPDFAnnotationBorderStyle* TdxPDFWidgetAnnotation::WidgetBorderStyle() {
-  if (TdxPDFAnnotationBorderStyle* style = BorderStyle()) return style;
+  if (TdxPDFAnnotationBorderStyle* style = DrawnBorderStyle()) return style;
   if (!FDefaultBorderStyle)
     FDefaultBorderStyle = TdxPDFObject::Create<TdxPDFAnnotationBorderStyle>(this);
   return FDefaultBorderStyle.get();

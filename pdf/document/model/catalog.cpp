@@ -186,7 +186,8 @@ bool TdxPDFCatalog::HasFormOnlyContent() const {
   if (!FAcroForm) return false;
   bool result = false;
   TdxPDFUtils::RunOptional([&] {
-    result = FAcroForm->Contains("XFA") || FAcroForm->GetBoolean("NeedAppearances", false);
+    result = FAcroForm->Contains("XFA") || FAcroForm->Contains("DA") || FAcroForm->Contains("DR") ||
+             FAcroForm->GetBoolean("NeedAppearances", false);
   });
   return result;
 }
@@ -599,8 +600,9 @@ void TdxPDFCatalog::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& di
     dictionary.AddReference("OpenAction", FOpenAction.get());
   else if (FOpenAction)
     dictionary.Add("OpenAction", FOpenAction);
-  // A form without fields still goes when it holds an XFA form or asks readers
-  // to build the appearances: dropping it would lose what those readers show.
+  // A form without fields still goes when it holds an XFA form, asks readers
+  // to build the appearances or has default resources and appearance (what
+  // fields added later draw with): dropping it would lose what readers show.
   if (HasFields() || HasFormOnlyContent())
     dictionary.AddReference("AcroForm", static_cast<TdxPDFBase*>(FAcroForm.get()));
   // Entries no model reads yet (page labels, optional content, the structure

@@ -49,7 +49,7 @@ class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
   TdxPDFDictionary* AcroForm() const { return FAcroForm.get(); }
   // True when the form has at least one field.
   bool HasFields() const;
-  // An XFA form, or /NeedAppearances true, in the form dictionary.
+  // An XFA form, /DA, /DR or /NeedAppearances true in the form dictionary.
   bool HasFormOnlyContent() const;
   // The field model of /AcroForm, read on first use and read anew after
   // ResetInteractiveForm (and when field kinds were registered since); an

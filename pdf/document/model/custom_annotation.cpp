@@ -86,6 +86,12 @@ void TdxPDFAnnotationBorderStyle::DoRead(TdxPDFDictionary* dictionary) {
   FLineStyle = ReadAnnotationDashPattern(repository, dictionary->GetValue("D"));
 }
 
+void TdxPDFAnnotationBorderStyle::AssignBorder(float width, RefPtr<TdxPDFLineStyle> lineStyle) {
+  FWidth = width;
+  FLineStyle = lineStyle ? std::move(lineStyle) : MakeRef<TdxPDFLineStyle>();
+  FStyleName = FLineStyle->IsDashed() ? "D" : "S";
+}
+
 TdxPDFBorderStyle TdxPDFAnnotationBorderStyle::Style() const {
   if (FStyleName == "B") return bsBeveled;
   if (FStyleName == "I") return bsInset;
@@ -325,10 +331,15 @@ void TdxPDFCustomAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictiona
   }
   FBorder = TdxPDFObject::Create<TdxPDFAnnotationBorder>(this);
   FBorder->Read(dictionary);
+  FBorderFromArray = nullptr;
   if (TdxPDFDictionary* style =
           TdxPDFNavigationUtils::ResolveDictionary(repository, dictionary->GetValue("BS"))) {
     FBorderStyle = TdxPDFObject::Create<TdxPDFAnnotationBorderStyle>(this);
     FBorderStyle->Read(style);
+  } else if (TdxPDFNavigationUtils::ResolveArray(repository, dictionary->GetValue("Border"))) {
+    FBorderFromArray = TdxPDFObject::Create<TdxPDFAnnotationBorderStyle>(this);
+    FBorderFromArray->AssignBorder(static_cast<float>(FBorder->LineWidth()),
+                                   RefPtr<TdxPDFLineStyle>(FBorder->LineStyle()));
   }
 }
 
@@ -403,6 +414,11 @@ TdxPDFAnnotationBorder* TdxPDFCustomAnnotation::Border() {
 TdxPDFAnnotationBorderStyle* TdxPDFCustomAnnotation::BorderStyle() {
   EnsureResolved();
   return FBorderStyle.get();
+}
+
+TdxPDFAnnotationBorderStyle* TdxPDFCustomAnnotation::DrawnBorderStyle() {
+  EnsureResolved();
+  return FBorderStyle ? FBorderStyle.get() : FBorderFromArray.get();
 }
 
 bool TdxPDFCustomAnnotation::IsVisible() {

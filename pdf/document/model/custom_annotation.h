@@ -50,6 +50,8 @@ class TdxPDFAnnotationBorderStyle : public TdxPDFObject {
   TdxPDFBorderStyle Style() const;
   void SetStyle(TdxPDFBorderStyle style);
   void SetWidth(float width);
+  // The width and dash of a /Border array: solid, or "D" with its pattern.
+  void AssignBorder(float width, RefPtr<TdxPDFLineStyle> lineStyle);
   RefPtr<TdxPDFBase> CreateWriterObject(TdxPDFWriterHelper& helper) override;
 
  protected:
@@ -142,6 +144,9 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   TdxPDFAnnotationBorder* Border();
   // /BS; null without one.
   TdxPDFAnnotationBorderStyle* BorderStyle();
+  // The border drawn: /BS, else the width and dash of /Border as readers
+  // take them; null with neither.
+  TdxPDFAnnotationBorderStyle* DrawnBorderStyle();
 
   void SetBorderStyle(RefPtr<TdxPDFAnnotationBorderStyle> style);
 
@@ -220,6 +225,8 @@ class TdxPDFCustomAnnotation : public TdxPDFObject {
   TdxPDFColor FColor = TdxPDFColor::Null();
   RefPtr<TdxPDFAnnotationBorder> FBorder;
   RefPtr<TdxPDFAnnotationBorderStyle> FBorderStyle;
+  // Made from /Border when there is no /BS; never written.
+  RefPtr<TdxPDFAnnotationBorderStyle> FBorderFromArray;
   RefPtr<TdxPDFXForm> FGeneratedAppearance;
   bool FAppearanceGenerated = false;
   std::atomic<bool> FEdited = false;

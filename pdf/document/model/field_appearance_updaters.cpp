@@ -1,5 +1,11 @@
 #include "pdf/document/model/field_appearance_updaters.h"
 
+#include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/model/action_annotation.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/resources/xobject.h"
+
 TdxPDFFieldAppearanceUpdaters& TdxPDFFieldAppearanceUpdaters::Instance() {
   static TdxPDFFieldAppearanceUpdaters instance;
   return instance;
@@ -31,4 +37,43 @@ bool TdxPDFFieldAppearanceUpdaters::Update(TdxPDFInteractiveFormField& field,
     updater = found->second;
   }
   return updater(field, widget, force);
+}
+
+void TdxPDFFieldAppearanceUpdaters::SetWidgetBuilder(TWidgetBuilder builder) {
+  std::lock_guard lock(FLock);
+  FWidgetBuilder = std::move(builder);
+}
+
+RefPtr<TdxPDFXForm> TdxPDFFieldAppearanceUpdaters::BuildWidgetAppearance(
+    TdxPDFWidgetAnnotation& widget) const {
+  TWidgetBuilder builder;
+  {
+    std::lock_guard lock(FLock);
+    builder = FWidgetBuilder;
+  }
+  return builder ? builder(widget) : nullptr;
+}
+
+void TdxPDFFieldAppearanceUpdaters::SetFormStorage(TFormStorage storage) {
+  std::lock_guard lock(FLock);
+  FFormStorage = std::move(storage);
+}
+
+int32_t TdxPDFFieldAppearanceUpdaters::StoreWidgetAppearance(TdxPDFWidgetAnnotation& widget) const {
+  TFormStorage storage;
+  {
+    std::lock_guard lock(FLock);
+    storage = FFormStorage;
+  }
+  if (!storage) return 0;
+  RefPtr<TdxPDFXForm> form = BuildWidgetAppearance(widget);
+  return form ? storage(widget, *form) : 0;
+}
+
+bool TdxPDFFieldAppearanceUpdaters::FormNeedsAppearances(TdxPDFWidgetAnnotation& widget) {
+  TdxPDFCatalog* catalog = widget.Catalog();
+  TdxPDFDictionary* form = catalog ? catalog->AcroForm() : nullptr;
+  bool result = false;
+  if (form) TdxPDFUtils::RunOptional([&] { result = form->GetBoolean("NeedAppearances", false); });
+  return result;
 }

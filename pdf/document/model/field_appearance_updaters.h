@@ -7,6 +7,7 @@
 #include "pdf/document/model/interactive_form_field.h"
 
 class TdxPDFWidgetAnnotation;
+class TdxPDFXForm;
 
 // The seam through which a field's widget appearance follows its value: the
 // field appearance builders register one updater per field kind. An updater
@@ -28,8 +29,27 @@ class TdxPDFFieldAppearanceUpdaters {
   bool Update(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnnotation& widget, bool force) const;
   bool HasUpdater(TdxPDFInteractiveFormFieldType type) const;
 
+  // Draws a widget whose file gives no appearance (or whose form asks for
+  // new ones): its field is read on its own from the widget's dictionary
+  // and its parents, so any thread that draws the page may ask; nothing is
+  // stored in the document. Null when the widget has no field the builders
+  // draw, or without a builder.
+  using TWidgetBuilder = std::function<RefPtr<TdxPDFXForm>(TdxPDFWidgetAnnotation& widget)>;
+  void SetWidgetBuilder(TWidgetBuilder builder);
+  RefPtr<TdxPDFXForm> BuildWidgetAppearance(TdxPDFWidgetAnnotation& widget) const;
+  // The same form put into the document (its content, font and resources as
+  // objects of the repository): the number of its stream, 0 for none.
+  using TFormStorage = std::function<int32_t(TdxPDFWidgetAnnotation& widget, TdxPDFXForm& form)>;
+  void SetFormStorage(TFormStorage storage);
+  int32_t StoreWidgetAppearance(TdxPDFWidgetAnnotation& widget) const;
+  // The widget's form has /NeedAppearances true: its values are to be drawn
+  // by the reader, whatever appearances the file holds.
+  static bool FormNeedsAppearances(TdxPDFWidgetAnnotation& widget);
+
  private:
   TdxPDFFieldAppearanceUpdaters() = default;
   mutable std::mutex FLock;
   std::map<TdxPDFInteractiveFormFieldType, TUpdater> FUpdaters;
+  TWidgetBuilder FWidgetBuilder;
+  TFormStorage FFormStorage;
 };

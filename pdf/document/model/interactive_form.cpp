@@ -52,6 +52,20 @@ TdxPDFInteractiveForm::TdxPDFInteractiveForm(TdxPDFObject* parent) : TdxPDFObjec
 
 TdxPDFInteractiveForm::~TdxPDFInteractiveForm() = default;
 
+void TdxPDFInteractiveForm::ReadDefaults(TdxPDFDictionary* dictionary) {
+  FDictionary.reset(dictionary);
+  FDefaultAppearance.clear();
+  FDefaultTextJustify = tjLeftJustified;
+  if (!dictionary) return;
+  TdxPDFDocumentRepository* repository = GetRepository();
+  if (auto* da =
+          PDFCast<TdxPDFString>(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "DA")))
+    FDefaultAppearance = da->Value();
+  const int32_t q =
+      TdxPDFUtils::ConvertToInt(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "Q"), 0);
+  FDefaultTextJustify = q == 1 ? tjCentered : q == 2 ? tjRightJustified : tjLeftJustified;
+}
+
 void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary.reset(dictionary);
   FFields.clear();
@@ -61,14 +75,9 @@ void TdxPDFInteractiveForm::DoRead(TdxPDFDictionary* dictionary) {
   FWidgetPages.clear();
   FPageAnnotations.clear();
   FFactoryGeneration = TdxPDFInteractiveFormFieldFactory::Instance().Generation();
+  ReadDefaults(dictionary);
   if (!dictionary) return;
   TdxPDFDocumentRepository* repository = GetRepository();
-  if (auto* da =
-          PDFCast<TdxPDFString>(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "DA")))
-    FDefaultAppearance = da->Value();
-  const int32_t q =
-      TdxPDFUtils::ConvertToInt(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "Q"), 0);
-  FDefaultTextJustify = q == 1 ? tjCentered : q == 2 ? tjRightJustified : tjLeftJustified;
   TdxPDFUtils::RunOptional(
       [&] { ReadXFA(TdxPDFNavigationUtils::GetEntry(repository, dictionary, "XFA")); });
   TReadState state;

@@ -38,6 +38,9 @@ class TdxPDFInteractiveForm : public TdxPDFObject {
   using TdxPDFObject::Write;
 
   TdxPDFDictionary* Dictionary() const { return FDictionary.get(); }
+  // Only the form's own entries (/DA, /Q, the dictionary for /DR and
+  // /NeedAppearances), no fields: what a field read on its own asks of its form.
+  void ReadDefaults(TdxPDFDictionary* dictionary);
   // The top-level fields in /Fields order.
   const std::vector<RefPtr<TdxPDFInteractiveFormField>>& Fields() const { return FFields; }
   // Every field of the tree, depth first in /Fields and /Kids order.

@@ -947,6 +947,29 @@ bool TdxPDFPageData::RemoveAnnotation(const TdxPDFDictionary* annotation) {
   return true;
 }
 
+namespace {
+
+bool IsWrittenFromModel(TdxPDFCustomAnnotation& model) {
+  return model.GeneratedAppearance() || model.IsEdited();
+}
+
+}  // namespace
+
+std::vector<std::pair<int32_t, RefPtr<TdxPDFCustomAnnotation>>>
+TdxPDFPageData::WrittenAnnotationModels() {
+  std::vector<std::pair<int32_t, RefPtr<TdxPDFCustomAnnotation>>> result;
+  const auto& annotations = Annotations();
+  std::lock_guard lock(FAnnotationObjectsLock);
+  for (const auto& annotation : annotations) {
+    auto model = FAnnotationObjects.find(annotation.get());
+    const int32_t number = annotation->Number();
+    if (model != FAnnotationObjects.end() && TdxPDFUtils::IsIntegerValid(number) && number > 0 &&
+        IsWrittenFromModel(*model->second))
+      result.emplace_back(number, model->second);
+  }
+  return result;
+}
+
 void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   dictionary.AddName("Type", "Page");
   // Each content stream read from the file is written as it was read, a new one
@@ -972,8 +995,7 @@ void TdxPDFPageData::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& d
       // One whose appearance was built, or that was changed through the
       // model, is written by its model; the others as they were read.
       auto model = FAnnotationObjects.find(annotation.get());
-      if (model != FAnnotationObjects.end() &&
-          (model->second->GeneratedAppearance() || model->second->IsEdited()))
+      if (model != FAnnotationObjects.end() && IsWrittenFromModel(*model->second))
         array->AddReference(static_cast<TdxPDFObject*>(model->second.get()));
       else
         array->AddReference(static_cast<TdxPDFBase*>(annotation.get()));

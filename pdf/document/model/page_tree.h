@@ -361,6 +361,10 @@ class TdxPDFPageData : public TdxPDFObject {
   RefPtr<TdxPDFCustomAnnotation> AnnotationObject(TdxPDFPage* page, TdxPDFDictionary* dictionary);
   // Drops the annotation objects: what they hold (destinations) may hold the page.
   void ReleaseAnnotationObjects();
+  // The annotations a save writes from their model (built appearance or
+  // changed), with the object numbers of their dictionaries: what else
+  // refers to those numbers (a form's /Fields) then means the same object.
+  std::vector<std::pair<int32_t, RefPtr<TdxPDFCustomAnnotation>>> WrittenAnnotationModels();
   void AddAnnotation(RefPtr<TdxPDFDictionary> annotation);
   // Takes out every annotation the predicate holds for, here and in the
   // page's /Annots (whose elements, references included, it is also asked about).

@@ -16,6 +16,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
+#include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/model/pdf_object.h"
@@ -282,6 +283,13 @@ void TdxPDFDocumentWriter::RegisterModelObjects() {
   for (int i = 0; i < pages->Count(); ++i) {
     TdxPDFPage* page = pages->GetPage(i);
     table.SetModelObject(page->Number(), page);
+    // An annotation the page writes from its model is that object wherever
+    // its number is named (a widget in the form's /Fields).
+    RefPtr<TdxPDFPageData> data;
+    TdxPDFUtils::RunOptional([&] { data = page->GetPageData(); });
+    if (data)
+      for (const auto& [number, model] : data->WrittenAnnotationModels())
+        table.SetModelObject(number, model.get());
   }
   // Every node of the tree read is the page list now: the tree is written flat.
   std::vector<const TdxPDFPageTreeObjectList*> lists{pages->NodeList()};

@@ -10,6 +10,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/action_annotation.h"
+#include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
@@ -46,6 +47,16 @@ bool TdxPDFWidgetAnnotationFlattener::Draw(const TdxPDFDictionary* annotation) {
   const double width = rect.FRight - rect.FLeft, height = rect.FTop - rect.FBottom;
   if (widget->IsHidden() || !(width > 0) || !(height > 0)) return false;
   TdxPDFStream* stream = widget->GetAppearanceStream(asNormal);
+  // A value the file draws no appearance for (or whose form asks readers to
+  // draw them) is drawn as the page shows it: the field's builder's form.
+  if (repository && (!stream || TdxPDFFieldAppearanceUpdaters::FormNeedsAppearances(*widget)))
+    if (const int32_t number =
+            TdxPDFFieldAppearanceUpdaters::Instance().StoreWidgetAppearance(*widget);
+        number > 0) {
+      RefPtr<TdxPDFReference> reference = MakeRef<TdxPDFReference>(number, 0);
+      TdxPDFBase* built = TdxPDFNavigationUtils::Resolve(repository, reference.get());
+      if (auto* form = PDFCast<TdxPDFStream>(built)) stream = form;
+    }
   TdxPDFDictionary* form = stream ? stream->Dictionary() : nullptr;
   if (!form) return false;
   // The form's box through its matrix, mapped onto the rectangle.
