@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "pdf/base/objects/pdf_dictionary.h"
-#include "pdf/base/utils/pdf_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form_field_factory.h"
@@ -26,7 +26,7 @@ TdxPDFWidgetField TdxPDFWidgetField::Read(TdxPDFWidgetAnnotation& widget) {
     TdxPDFDictionary* parent =
         TdxPDFNavigationUtils::ResolveDictionary(repository, node->GetValue("Parent"));
     if (!parent || !seen.insert(parent).second) break;
-    if (static_cast<int>(chain.size()) > TdxPDFLimits::MaxFieldDepth) return result;
+    if (static_cast<int>(chain.size()) > TdxPDFDocumentLimits::MaxFieldDepth) return result;
     chain.push_back(parent);
     node = parent;
   }
