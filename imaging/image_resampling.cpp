@@ -1,6 +1,8 @@
 #include "imaging/image_resampling.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +18,69 @@ std::pair<int, int> Span(int target, int first, int count) {
   first = std::clamp(first, 0, target);
   count = count < 0 ? target - first : std::min(count, target - first);
   return {first, count};
+}
+
+// The middle cells of a window share one weight: their samples are summed
+// first and weighted once. Weights and sums wrap modulo 2^32, where a
+// product distributes over a sum, so the result is the one of weighting each
+// cell on its own.
+uint32_t SumWindowSamples(const uint8_t* samples, size_t count) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += samples[i];
+  return sum;
+}
+
+template <size_t Components>
+void SumWindowPixels(const uint8_t* pixels, size_t count, uint32_t* sums) {
+  for (size_t i = 0; i < count; ++i, pixels += Components)
+    for (size_t c = 0; c < Components; ++c) sums[c] += pixels[c];
+}
+
+void SumWindowPixels(const uint8_t* pixels, size_t count, size_t components, uint32_t* sums) {
+  switch (components) {
+    case 1:
+      sums[0] += SumWindowSamples(pixels, count);
+      return;
+    case 2:
+      return SumWindowPixels<2>(pixels, count, sums);
+    case 3:
+      return SumWindowPixels<3>(pixels, count, sums);
+    case 4:
+      return SumWindowPixels<4>(pixels, count, sums);
+    default:
+      for (size_t i = 0; i < count; ++i, pixels += components)
+        for (size_t c = 0; c < components; ++c) sums[c] += pixels[c];
+  }
+}
+
+// Set bits of each byte value.
+constexpr std::array<uint8_t, 256> kByteBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(std::popcount(unsigned(i)));
+  return table;
+}();
+
+// Set bits of a row before each byte: counts over any span of pixels then
+// take two look-ups, whatever the processor's instructions.
+void CountRowBitsBefore(const uint8_t* bits, size_t bytes, std::vector<uint32_t>& before) {
+  before.resize(bytes + 1);
+  uint32_t count = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    before[i] = count;
+    count += kByteBits[bits[i]];
+  }
+  before[bytes] = count;
+}
+
+// Set bits among pixels [0, index) of the row.
+uint32_t RowBitsBefore(const uint8_t* bits, const std::vector<uint32_t>& before, int index) {
+  const size_t byte = size_t(index) >> 3;
+  const int within = index & 7;
+  return before[byte] + (within ? kByteBits[bits[byte] & uint8_t(0xFF00 >> within)] : 0);
+}
+
+int RowBit(const uint8_t* bits, int index) {
+  return (bits[index >> 3] >> (7 - (index & 7))) & 1;
 }
 
 }  // namespace
@@ -85,7 +150,7 @@ TdxPDFSuperSamplingHorizontalInterpolator::TdxPDFSuperSamplingHorizontalInterpol
 }
 
 template <size_t Components>
-// GCC 12's loop vectorizer miscompiles the window loop below at -O3 (three
+// GCC 12's loop vectorizer miscompiled the window loop below at -O3 (three
 // components summed from all-255 pixels gave 20).
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-vectorize")))
@@ -94,34 +159,35 @@ void TdxPDFSuperSamplingHorizontalInterpolator::Resample(uint8_t* buffer) const 
   const uint8_t* source = FSourceScanline.data();
   for (const TdxPDFSuperSamplingWindow& window : FWindows) {
     TdxPDFFixedPointNumber sums[Components];
-    // The same sums in the same order as pixel by pixel over the window.
-    auto add = [&](int k, TdxPDFFixedPointNumber weight) {
-      const uint8_t* pixel = source + size_t(k) * Components;
-#pragma GCC unroll 4
-      for (size_t c = 0; c < Components; ++c) sums[c] += weight * pixel[c];
-    };
-    add(window.FStart, window.FFirstWeight);
-    for (int k = window.FStart + 1; k < window.FEnd; ++k) add(k, window.FMiddleWeight);
-    if (window.FEnd > window.FStart) add(window.FEnd, window.FLastWeight);
-#pragma GCC unroll 4
+    const uint8_t* first = source + size_t(window.FStart) * Components;
+    for (size_t c = 0; c < Components; ++c) sums[c] = window.FFirstWeight * first[c];
+    if (window.FEnd > window.FStart) {
+      uint32_t middle[Components] = {};
+      SumWindowPixels(first + Components, size_t(window.FEnd - window.FStart - 1), Components,
+                      middle);
+      const uint8_t* last = source + size_t(window.FEnd) * Components;
+      for (size_t c = 0; c < Components; ++c)
+        sums[c] += window.FMiddleWeight * int32_t(middle[c]) + window.FLastWeight * last[c];
+    }
     for (size_t c = 0; c < Components; ++c) *buffer++ = sums[c].RoundToByte();
   }
 }
 
+// Components: the count the loops are made for, 0 for any.
+template <size_t Components>
 void TdxPDFSuperSamplingHorizontalInterpolator::ResampleInPieces(std::span<uint8_t> buffer) {
-  const size_t components = size_t(GetComponentCount());
+  const size_t components = Components ? Components : size_t(GetComponentCount());
   // The piece holds source pixels [pieceStart, pieceEnd); the last pixel of a
   // piece is kept at the front of the next, as two windows may share it.
   FPiece.resize((size_t(kPiecePixels) + 1) * components);
+  uint8_t* const piece = FPiece.data();
   int pieceStart = 0, pieceEnd = 0, read = 0;
   auto readPiece = [&] {
     const size_t keep = pieceEnd > pieceStart ? 1 : 0;
-    if (keep)
-      std::memmove(FPiece.data(), FPiece.data() + (pieceEnd - 1 - pieceStart) * components,
-                   components);
+    if (keep) std::memmove(piece, piece + (pieceEnd - 1 - pieceStart) * components, components);
     const int count = std::min(kPiecePixels, FSourceWidth - read);
     FDataSource->ReadNextPixels(
-        std::span<uint8_t>(FPiece.data() + keep * components, size_t(count) * components),
+        std::span<uint8_t>(piece + keep * components, size_t(count) * components),
         read + count >= FSourceWidth);
     pieceStart = pieceEnd - int(keep);
     read += count;
@@ -129,30 +195,83 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleInPieces(std::span<uint8
   };
   auto pixel = [&](int k) {
     while (k >= pieceEnd && read < FSourceWidth) readPiece();
-    return FPiece.data() +
-           size_t(std::clamp(k - pieceStart, 0, pieceEnd - pieceStart - 1)) * components;
+    return piece + size_t(std::clamp(k - pieceStart, 0, pieceEnd - pieceStart - 1)) * components;
   };
-  std::vector<TdxPDFFixedPointNumber> sums(components);
-  size_t out = 0;
-  for (const TdxPDFSuperSamplingWindow& window : FWindows) {
-    std::fill(sums.begin(), sums.end(), TdxPDFFixedPointNumber());
-    for (int k = window.FStart; k <= window.FEnd; ++k) {
-      const TdxPDFFixedPointNumber weight = k == window.FStart ? window.FFirstWeight
-                                            : k == window.FEnd ? window.FLastWeight
-                                                               : window.FMiddleWeight;
-      const uint8_t* p = pixel(k);
-      for (size_t c = 0; c < components; ++c) sums[c] += weight * p[c];
+  std::vector<TdxPDFFixedPointNumber> sumsHeld(Components ? 0 : components);
+  std::vector<uint32_t> middleHeld(Components ? 0 : components);
+  TdxPDFFixedPointNumber sumsFixed[Components ? Components : 1];
+  uint32_t middleFixed[Components ? Components : 1];
+  TdxPDFFixedPointNumber* const sums = Components ? sumsFixed : sumsHeld.data();
+  uint32_t* const middle = Components ? middleFixed : middleHeld.data();
+  const size_t outputs = std::min(buffer.size() / components, FWindows.size());
+  uint8_t* out = buffer.data();
+  for (size_t w = 0; w < FWindows.size(); ++w) {
+    const TdxPDFSuperSamplingWindow& window = FWindows[w];
+    const uint8_t* first = pixel(window.FStart);
+    for (size_t c = 0; c < components; ++c) sums[c] = window.FFirstWeight * first[c];
+    if (window.FEnd > window.FStart) {
+      std::fill_n(middle, components, 0u);
+      // The middle cells a piece at a time; a cell outside every piece read
+      // stands for the nearest one held, one by one.
+      for (int k = window.FStart + 1; k < window.FEnd;) {
+        const uint8_t* p = pixel(k);
+        const int run = k >= pieceStart && k < pieceEnd ? std::min(window.FEnd, pieceEnd) - k : 1;
+        SumWindowPixels(p, size_t(run), components, middle);
+        k += run;
+      }
+      const uint8_t* last = pixel(window.FEnd);
+      for (size_t c = 0; c < components; ++c)
+        sums[c] += window.FMiddleWeight * int32_t(middle[c]) + window.FLastWeight * last[c];
     }
-    for (size_t c = 0; c < components && out < buffer.size(); ++c)
-      buffer[out++] = sums[c].RoundToByte();
+    if (w < outputs) {
+      for (size_t c = 0; c < components; ++c) *out++ = sums[c].RoundToByte();
+    } else {
+      // A buffer shorter than the windows takes the first samples.
+      for (size_t c = 0; c < components && size_t(out - buffer.data()) < buffer.size(); ++c)
+        *out++ = sums[c].RoundToByte();
+    }
   }
   // The rest of the row is read past, so that the next row starts in place.
   while (read < FSourceWidth) readPiece();
 }
 
+void TdxPDFSuperSamplingHorizontalInterpolator::ResampleBits(std::span<uint8_t> buffer) {
+  FSourceScanline.resize((size_t(FSourceWidth) + 7) / 8);
+  FDataSource->ReadNextBitRow(FSourceScanline);
+  const uint8_t* bits = FSourceScanline.data();
+  CountRowBitsBefore(bits, FSourceScanline.size(), FBitsBefore);
+  const size_t count = std::min(buffer.size(), FWindows.size());
+  // A set bit is a sample of 255: the sums of the bytes, bit for bit.
+  for (size_t w = 0; w < count; ++w) {
+    const TdxPDFSuperSamplingWindow& window = FWindows[w];
+    TdxPDFFixedPointNumber sum = window.FFirstWeight * (255 * RowBit(bits, window.FStart));
+    if (window.FEnd > window.FStart) {
+      const uint32_t middle = RowBitsBefore(bits, FBitsBefore, window.FEnd) -
+                              RowBitsBefore(bits, FBitsBefore, window.FStart + 1);
+      sum += window.FMiddleWeight * int32_t(255u * middle) +
+             window.FLastWeight * (255 * RowBit(bits, window.FEnd));
+    }
+    buffer[w] = sum.RoundToByte();
+  }
+}
+
 void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {
   const size_t components = size_t(GetComponentCount());
-  if (FDataSource->ReadsPixelParts() && components > 0) return ResampleInPieces(buffer);
+  // Rows of bits up to a bound: the counts held per byte stay small.
+  if (components == 1 && FSourceWidth <= kBitRowPixels && FDataSource->ReadsBitRows())
+    return ResampleBits(buffer);
+  if (FDataSource->ReadsPixelParts() && components > 0) {
+    switch (components) {
+      case 1:
+        return ResampleInPieces<1>(buffer);
+      case 3:
+        return ResampleInPieces<3>(buffer);
+      case 4:
+        return ResampleInPieces<4>(buffer);
+      default:
+        return ResampleInPieces<0>(buffer);
+    }
+  }
   if (FSourceScanline.empty()) FSourceScanline.assign(RowBytes(FSourceWidth, *FDataSource), 0);
   FDataSource->ReadNextScanline(FSourceScanline);
   // Whole rows of the usual component counts: each pixel's components together.
@@ -223,6 +342,8 @@ void TdxPDFSuperSamplingVerticalInterpolator::ReadNextScanline(std::span<uint8_t
   // same order, over contiguous rows.
   FSums.assign(length, TdxPDFFixedPointNumber());
   TdxPDFFixedPointNumber* sums = FSums.data();
+  FMiddleSums.assign(length, 0);
+  uint32_t* middle = FMiddleSums.data();
   auto add = [&](const uint8_t* row, TdxPDFFixedPointNumber weight) {
     for (size_t i = 0; i < length; ++i) sums[i] += weight * row[i];
   };
@@ -235,12 +356,17 @@ void TdxPDFSuperSamplingVerticalInterpolator::ReadNextScanline(std::span<uint8_t
     const int count = std::min(batch, window.FEnd - index);
     FBatch.resize(size_t(count) * FRow.size());
     FDataSource->ReadNextScanlines(FBatch, count);
-    for (int k = 0; k < count; ++k)
-      add(FBatch.data() + size_t(k) * FRow.size(), window.FMiddleWeight);
+    // Summed unweighted, weighted once below (as across a row).
+    for (int k = 0; k < count; ++k) {
+      const uint8_t* row = FBatch.data() + size_t(k) * FRow.size();
+      for (size_t i = 0; i < length; ++i) middle[i] += row[i];
+    }
     index += count;
     FRowsRead = index;
     FRowIndex = -1;
   }
+  if (window.FEnd > window.FStart + 1)
+    for (size_t i = 0; i < length; ++i) sums[i] += window.FMiddleWeight * int32_t(middle[i]);
   if (window.FEnd > window.FStart) {
     ReadSourceRow(window.FEnd);
     add(FRow.data(), window.FLastWeight);

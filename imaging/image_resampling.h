@@ -59,18 +59,24 @@ class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInte
   void SkipScanlines(int64_t count, size_t rowBytes) override;
   // Source pixels of one piece of a row read in parts.
   static constexpr int kPiecePixels = 1 << 14;
+  // The widest one-bit rows read packed (wider ones are read in pieces).
+  static constexpr int kBitRowPixels = 1 << 20;
   // Bytes held for source rows: a whole row, or one piece.
   size_t HeldSourceBytes() const { return FSourceScanline.capacity() + FPiece.capacity(); }
 
  private:
   template <size_t Components>
   void Resample(uint8_t* buffer) const;
+  template <size_t Components>
   void ResampleInPieces(std::span<uint8_t> buffer);
+  // One-bit rows read packed: set bits counted over each window.
+  void ResampleBits(std::span<uint8_t> buffer);
 
   int FSourceWidth;
   std::vector<TdxPDFSuperSamplingWindow> FWindows;
   TBytes FSourceScanline;
   TBytes FPiece;
+  std::vector<uint32_t> FBitsBefore;
 };
 
 // Source rows are read one at a time into running sums; only the row two
@@ -96,6 +102,7 @@ class TdxPDFSuperSamplingVerticalInterpolator : public TdxPDFSuperSamplingInterp
   int FRowsRead = 0;
   TBytes FLastOutput;
   std::vector<TdxPDFFixedPointNumber> FSums;
+  std::vector<uint32_t> FMiddleSums;
   int FCurrentY = 0;
 };
 

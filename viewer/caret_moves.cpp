@@ -105,7 +105,8 @@ void TdxPDFViewerSelectionController::PlaceCaret(const TdxPDFTextPosition& posit
     TdxPointF end = v.BottomPoint();
     OnMakeRectVisible(position.PageIndex,
                       TdxRectF(std::min(v.TopLeft.X, end.X), std::min(v.TopLeft.Y, end.Y),
-                               std::max(v.TopLeft.X, end.X) + 1, std::max(v.TopLeft.Y, end.Y)));
+                               std::max(v.TopLeft.X, end.X) + 1, std::max(v.TopLeft.Y, end.Y)),
+                      vtFully);
   }
 }
 

@@ -8,8 +8,6 @@
 
 #include "viewer/find_panel_view_info.h"
 #include "viewer/find_strings.h"
-#include "viewer/menus/viewer_popup_menus.h"
-#include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_text_search.h"
 
@@ -73,8 +71,8 @@ void TdxPDFViewerOptionsFindPanel::SetWholeWords(bool value) {
 
 // Panel
 
-TdxPDFViewerFindPanel::TdxPDFViewerFindPanel(TdxPDFCustomViewer* viewer)
-    : QWidget(viewer),
+TdxPDFViewerFindPanel::TdxPDFViewerFindPanel(IdxPDFViewerPaneOwner* viewer)
+    : QWidget(viewer->OwnerControl()),
       FViewer(viewer),
       FOptions(std::make_unique<TdxPDFViewerOptionsFindPanel>(this)),
       FEdit(new QLineEdit(this)),
@@ -89,12 +87,12 @@ TdxPDFViewerFindPanel::TdxPDFViewerFindPanel(TdxPDFCustomViewer* viewer)
     FOptions->SetSearchString(text.toStdU16String());
     UpdateState();
   });
-  viewer->viewport()->installEventFilter(this);
+  viewer->OwnerViewport()->installEventFilter(this);
   hide();
 }
 
 TdxPDFViewerFindPanel::~TdxPDFViewerFindPanel() {
-  FViewer->viewport()->removeEventFilter(this);
+  FViewer->OwnerViewport()->removeEventFilter(this);
   // Cells report their end to this panel: they go first.
   FViewInfo.reset();
 }
@@ -116,12 +114,13 @@ QRect TdxPDFViewerFindPanel::PanelBounds() const {
 void TdxPDFViewerFindPanel::Recalculate() {
   bool editFocused = FFocusedCell && FFocusedCell == FViewInfo->Edit();
   FHotCell = FPressedCell = FFocusedCell = nullptr;
-  FViewInfo->Calculate(FViewer->viewport()->rect());
+  FViewInfo->Calculate(FViewer->OwnerViewport()->rect());
   if (editFocused) FFocusedCell = FViewInfo->Edit();
   QRect bounds = PanelBounds();
-  if (!bounds.isEmpty()) setGeometry(bounds.translated(FViewer->viewport()->geometry().topLeft()));
+  if (!bounds.isEmpty())
+    setGeometry(bounds.translated(FViewer->OwnerViewport()->geometry().topLeft()));
   bool shown = FVisible && !bounds.isEmpty();
-  if (shown != isVisibleTo(FViewer) && !IsAnimating()) setVisible(shown);
+  if (shown != isVisibleTo(FViewer->OwnerControl()) && !IsAnimating()) setVisible(shown);
   FViewInfo->UpdateState();
   update();
 }
@@ -148,16 +147,17 @@ void TdxPDFViewerFindPanel::SetVisible(bool value) {
   } else {
     SetFocusedCell(nullptr);
     if (FOptions->ClearSearchStringOnClose()) FEdit->clear();
-    if (FViewer->focusPolicy() != Qt::NoFocus) FViewer->setFocus();
+    if (FViewer->OwnerControl()->focusPolicy() != Qt::NoFocus) FViewer->OwnerControl()->setFocus();
   }
   Animate(!value);
   Recalculate();
   if (value) FocusSearchBox();
-  FViewer->viewport()->update();
+  FViewer->OwnerViewport()->update();
 }
 
 void TdxPDFViewerFindPanel::Animate(bool hiding) {
-  if (FOptions->AnimationTime() <= 0 || !FViewer->isVisible() || PanelBounds().isEmpty()) {
+  if (FOptions->AnimationTime() <= 0 || !FViewer->OwnerControl()->isVisible() ||
+      PanelBounds().isEmpty()) {
     FAnimation.reset();
     return;
   }
@@ -325,7 +325,7 @@ bool TdxPDFViewerFindPanel::focusNextPrevChild(bool) {
 }
 
 bool TdxPDFViewerFindPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FViewer->viewport() && event->type() == QEvent::Resize) {
+  if (watched == FViewer->OwnerViewport() && event->type() == QEvent::Resize) {
     // A hidden panel is laid out when it is shown.
     if (FVisible || IsAnimating()) Recalculate();
   } else if (watched == FEdit && event->type() == QEvent::KeyPress) {
@@ -430,5 +430,5 @@ void TdxPDFViewerFindPanel::SetProgress(int percent) {
 }
 
 void TdxPDFViewerFindPanel::ShowOptionsMenu(QPoint globalPoint) {
-  TdxPDFViewerFindPanelOptionsPopupMenu(FViewer).Popup(globalPoint);
+  FViewer->ShowFindPanelOptionsMenu(globalPoint);
 }

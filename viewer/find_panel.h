@@ -7,10 +7,10 @@
 
 #include "pdf/content/document_text_search.h"
 #include "viewer/view_info_cell.h"
+#include "viewer/viewer_pane_owner.h"
 
 class QLineEdit;
 class QVariantAnimation;
-class TdxPDFCustomViewer;
 class TdxPDFViewerFindPanel;
 class TdxPDFViewerFindPanelViewInfo;
 
@@ -82,11 +82,11 @@ class TdxPDFViewerOptionsFindPanel {
 // cell. It slides or fades in and out, drawn from its own rendering.
 class TdxPDFViewerFindPanel : public QWidget, public IdxPDFViewerCellOwner {
  public:
-  explicit TdxPDFViewerFindPanel(TdxPDFCustomViewer* viewer);
+  explicit TdxPDFViewerFindPanel(IdxPDFViewerPaneOwner* viewer);
   ~TdxPDFViewerFindPanel() override;
 
   TdxPDFViewerOptionsFindPanel& Options() { return *FOptions; }
-  TdxPDFCustomViewer* Viewer() const { return FViewer; }
+  IdxPDFViewerPaneOwner* Viewer() const { return FViewer; }
   bool IsVisible() const { return FVisible; }
   void SetVisible(bool value);
   // The viewer's keys: Esc hides, F3 shows and finds the next match; true
@@ -143,7 +143,7 @@ class TdxPDFViewerFindPanel : public QWidget, public IdxPDFViewerCellOwner {
   void SetHotCell(TdxPDFViewerCellViewInfo* cell);
   void SetPressedCell(TdxPDFViewerCellViewInfo* cell);
 
-  TdxPDFCustomViewer* FViewer;
+  IdxPDFViewerPaneOwner* FViewer;
   std::unique_ptr<TdxPDFViewerOptionsFindPanel> FOptions;
   QLineEdit* FEdit;
   std::unique_ptr<TdxPDFViewerFindPanelViewInfo> FViewInfo;

@@ -8,7 +8,6 @@
 
 #include "viewer/find_panel.h"
 #include "viewer/find_strings.h"
-#include "viewer/pdf_viewer.h"
 #include "viewer/viewer_text_search.h"
 
 namespace {

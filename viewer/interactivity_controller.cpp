@@ -119,7 +119,7 @@ void TdxPDFViewerInteractivityController::ShowDocumentPosition(const TdxPDFTarge
       float y = hasY ? target.FY : rect.Top;
       rect = TdxRectF(x, y, x + 1, y - 1);
     }
-    FViewer->Controller()->MakeRectVisible(FViewer->ToViewerRect(pageIndex, rect), true);
+    FViewer->Controller()->MakeRectVisible(FViewer->ToViewerRect(pageIndex, rect), vtFully, true);
   });
   FViewer->Controller()->HistoryController().AddViewState(vsctScrolling);
 }

@@ -44,15 +44,6 @@
 #include "viewer/viewer_painter.h"
 #include "viewer/viewer_text_search.h"
 
-namespace {
-
-// r(v) of the zoom anchor: nearest integer to v + 0.5, halves to even.
-int RoundAnchor(double value) {
-  return static_cast<int>(std::nearbyint(value + 0.5));
-}
-
-}  // namespace
-
 TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomViewer(parent) {
   RegisterViewerViewInfoClasses();
   FViewerOptionsZoom = std::make_unique<TdxPDFViewerOptionsZoom>(this);
@@ -604,26 +595,50 @@ bool TdxPDFCustomViewer::IsLayoutChanged(int pageIndex) const {
 void TdxPDFCustomViewer::SetZoomFactor(int value) {
   ++FZoomProcessCount;
   TdxScopeExit done([this] { --FZoomProcessCount; });
-  const int before = ZoomFactor();
-  // The point under the cursor stays still (the view's centre when the
-  // cursor is not over a page); a fit computes its zoom without anchoring.
-  const bool anchor = !IsUpdateLocked() && !FState.Contains(psZooming) && PageCount() > 0;
-  QPoint point = ClientBounds().center();
+  // The page point under the cursor stays still (the one at the view's
+  // centre when the cursor is not over a page); a fit computes its zoom
+  // inside the layout, anchored by its mode.
+  const bool anchor =
+      !IsUpdateLocked() && !FState.Contains(psZooming) && PageCount() > 0 && !FZoomAnchor;
   if (anchor) {
-    QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
-    if (viewport()->rect().contains(cursor) && PageIndexFromPoint(cursor) >= 0)
-      point = cursor;
-    else
-      point = QPoint(ClientBounds().width() / 2, ClientBounds().height() / 2);
+    const QPointF centre(ClientBounds().width() / 2, ClientBounds().height() / 2);
+    const QPoint cursor = FWheelPoint ? *FWheelPoint : viewport()->mapFromGlobal(QCursor::pos());
+    FZoomAnchor = viewport()->rect().contains(cursor) && PageIndexFromPoint(cursor) >= 0
+                      ? TdxPreviewZoomAnchor::AtPoint(*this, cursor)
+                      : TdxPreviewZoomAnchor::OnPage(*this, CurrentPageIndex(), centre);
+    RestartZooming();
   }
-  const QPoint position(LeftPos(), TopPos());
-  if (anchor) RestartZooming();
   TdxPDFDocumentCustomViewer::SetZoomFactor(value);
-  const int after = ZoomFactor();
-  if (!anchor || after == before || before <= 0) return;
-  const float ratio = float(after) / float(before);
-  ScrollContentTo(RoundAnchor((position.x() + point.x()) * double(ratio) - point.x()),
-                  RoundAnchor((position.y() + point.y()) * double(ratio) - point.y()), false);
+  // An unchanged zoom lays nothing out.
+  if (anchor) FZoomAnchor.reset();
+}
+
+void TdxPDFCustomViewer::SetZoomMode(TdxPreviewZoomMode value) {
+  const bool anchor = value != ZoomMode() && value != pzmNone && !IsUpdateLocked() &&
+                      IsDocumentLoaded() && PageCount() > 0 && !FZoomAnchor;
+  if (anchor) {
+    const QRect client = ClientBounds();
+    FZoomAnchor =
+        value == pzmPages
+            ? TdxPreviewZoomAnchor::AtPageTop(*this, CurrentPageIndex(),
+                                              QPointF(client.width() / 2, GetPagesArea().top()))
+            : TdxPreviewZoomAnchor::OnPage(*this, CurrentPageIndex(),
+                                           QPointF(client.width() / 2, client.height() / 2));
+  }
+  TdxPDFDocumentCustomViewer::SetZoomMode(value);
+  if (anchor) FZoomAnchor.reset();
+}
+
+void TdxPDFCustomViewer::ApplyZoomAnchor() {
+  const TdxPreviewZoomAnchor anchor = *FZoomAnchor;
+  FZoomAnchor.reset();
+  const QPoint position = anchor.ScrollPosition(*this);
+  // The zoom records the view; its scroll is part of it.
+  auto scroll = [&] { ScrollContentTo(position.x(), position.y(), false); };
+  if (FController)
+    ExecuteWithHistoryLocked(scroll);
+  else
+    scroll();
   static_cast<TdxPDFViewerCustomLayoutCalculator*>(FLayoutCalculator.get())
       ->UpdateSelectedPage(false);
 }
@@ -667,6 +682,8 @@ void TdxPDFCustomViewer::AnimatedScrollFinished() {
 
 void TdxPDFCustomViewer::CalculateLayout(TdxChangeType type) {
   TdxPDFDocumentCustomViewer::CalculateLayout(type);
+  // Pages laid out at a new zoom: the anchored place is scrolled back.
+  if (FZoomAnchor && type != ctLight && !IsUpdateLocked() && IsDocumentLoaded()) ApplyZoomAnchor();
   if (FController) FController->EditingController().UpdateEditBounds();
 }
 
@@ -818,6 +835,9 @@ void TdxPDFCustomViewer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TdxPDFCustomViewer::wheelEvent(QWheelEvent* event) {
+  // A zoom by the wheel anchors where the wheel turned.
+  FWheelPoint = event->position().toPoint();
+  TdxScopeExit clear([this] { FWheelPoint.reset(); });
   TdxPDFDocumentCustomViewer::wheelEvent(event);
 }
 
@@ -1008,6 +1028,10 @@ void TdxPDFCustomViewer::ShowFindPanel() {
 void TdxPDFCustomViewer::HideFindPanel() {
   if (FFindPanel->Options().DisplayMode() == fpdmAlways) return;
   FFindPanel->SetVisible(false);
+}
+
+void TdxPDFCustomViewer::ShowFindPanelOptionsMenu(QPoint globalPoint) {
+  TdxPDFViewerFindPanelOptionsPopupMenu(this).Popup(globalPoint);
 }
 
 bool TdxPDFCustomViewer::IsFindPanelVisible() const {

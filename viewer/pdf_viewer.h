@@ -3,14 +3,17 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pdf/document/document.h"
 #include "viewer/document_custom_viewer.h"
+#include "viewer/preview/preview_zoom_anchor.h"
 #include "viewer/view_state_history.h"
 #include "viewer/viewer_highlights.h"
 #include "viewer/viewer_options.h"
+#include "viewer/viewer_pane_owner.h"
 
 class QUrl;
 class TStream;
@@ -32,7 +35,7 @@ class TdxPDFViewerTextSearch;
 // page, zoom and rotation, records the views in a history, and hands the
 // user's input to its controller. Events fire in this order on a load:
 // the pages exist and the first page is current, then OnDocumentLoaded.
-class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
+class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewerPaneOwner {
  public:
   explicit TdxPDFCustomViewer(QWidget* parent = nullptr);
   ~TdxPDFCustomViewer() override;
@@ -49,7 +52,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   // done when it is empty.
   void LoadDocument(TdxPDFDocument& document);
   void Clear() override;
-  bool IsDocumentLoaded() const;
+  bool IsDocumentLoaded() const override;
   bool IsDocumentLoading() const { return FIsDocumentLoading; }
   // A document is on its way (a preload): no text says there is none.
   void SetDocumentAwaited(bool value);
@@ -89,6 +92,9 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void SetPasswordAttemptsLimit(int value) { FPasswordAttemptsLimit = std::max(0, value); }
 
   void SetZoomFactor(int value) override;
+  // A fit keeps the place: Whole Page the current page's top, the others the
+  // point at the view's centre.
+  void SetZoomMode(TdxPreviewZoomMode value) override;
   bool IsZoomInProgress() const { return FZoomProcessCount > 0; }
   bool IsResizing() const { return FResizeProcessCount > 0; }
   bool IsPageHighlighted(int pageIndex) const;
@@ -113,14 +119,22 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   TdxPDFViewerOptionsSelection* OptionsSelection() const { return FViewerOptionsSelection.get(); }
   TdxPDFViewerOptionsView* OptionsView() const { return FViewerOptionsView.get(); }
   TdxPDFViewerOptionsZoom* OptionsZoom() const { return FViewerOptionsZoom.get(); }
-  TdxPDFViewerController* Controller() const { return FController.get(); }
+  TdxPDFViewerController* Controller() const override { return FController.get(); }
   TdxPDFViewerPainter* Painter() const { return FPainter.get(); }
   // Selecting and finding.
-  TdxPDFViewerTextSearch* TextSearch() const { return FTextSearch.get(); }
+  TdxPDFViewerTextSearch* TextSearch() const override { return FTextSearch.get(); }
   TdxPDFViewerFindPanel* FindPanel() const { return FFindPanel.get(); }
   TdxPDFViewerOptionsFindPanel& OptionsFindPanel() const;
   void ShowFindPanel();
-  void HideFindPanel();
+  void HideFindPanel() override;
+  // IdxPDFViewerPaneOwner: what the find panel asks of its viewer.
+  QWidget* OwnerControl() override { return this; }
+  QWidget* OwnerViewport() override { return viewport(); }
+  void ShowFindPanelOptionsMenu(QPoint globalPoint) override;
+  void GoToPrevPage() override { TdxPDFDocumentCustomViewer::GoToPrevPage(); }
+  void GoToNextPage() override { TdxPDFDocumentCustomViewer::GoToNextPage(); }
+  void ZoomIn() override { TdxPDFDocumentCustomViewer::ZoomIn(); }
+  void ZoomOut() override { TdxPDFDocumentCustomViewer::ZoomOut(); }
   bool IsFindPanelVisible() const;
   // The find command can be offered: a document and a panel shown on demand.
   bool CanUseFindPanel() const;
@@ -244,6 +258,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   void AddScrollingViewState();
   void ScrollToBottom();
   bool IsLastPageTopHidden() const;
+  // Scrolls the pending zoom anchor's point back under its client point.
+  void ApplyZoomAnchor();
 
   std::unique_ptr<TdxPDFViewerOptionsBehavior> FViewerOptionsBehavior;
   std::unique_ptr<TdxPDFViewerOptionsForm> FViewerOptionsForm;
@@ -274,6 +290,10 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer {
   int FTargetSelectedPageIndex = -1;
   int FScrollingLockCount = 0;
   int FZoomProcessCount = 0;
+  // Taken before a zoom or fit changes the layout, applied after it.
+  std::optional<TdxPreviewZoomAnchor> FZoomAnchor;
+  // Where the wheel turned, while its event is handled.
+  std::optional<QPoint> FWheelPoint;
   int FResizeProcessCount = 0;
   int64_t FCellsCleared = 0;
 };

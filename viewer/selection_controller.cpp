@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleHints>
 #include <QTransform>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "viewer/document_hit_test.h"
 #include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/primary_selection_data.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_custom_document.h"
 #include "viewer/viewer_highlights.h"
@@ -95,6 +97,7 @@ TdxPointF TdxPDFViewerSelectionController::Tolerance() const {
 }
 
 void TdxPDFViewerSelectionController::SelectionChanged() {
+  OfferPrimarySelection();
   if (FViewer->HandTool() || HitTest().HitAtBackground()) return;
   if (OnSelectionChanged) OnSelectionChanged();
 }
@@ -112,6 +115,7 @@ void TdxPDFViewerSelectionController::SetSelection(
     std::unique_ptr<TdxPDFCustomSelection> selection) {
   if (FSelection && FSelection->IsEqual(selection.get())) return;
   FSelection = std::move(selection);
+  ++FSelectionSerial;
   Publish();
   FViewer->viewport()->update();
 }
@@ -546,11 +550,36 @@ void TdxPDFViewerSelectionController::CopyToClipboard() {
     QImage image = AsBitmap();
     if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
   } else {
-    // Lines end as the desktop's plain text ends them.
-    QString text = QString::fromStdU16String(AsText());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(PlainText());
   }
+}
+
+QString TdxPDFViewerSelectionController::PlainText() const {
+  QString text = QString::fromStdU16String(AsText());
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+std::unique_ptr<QMimeData> TdxPDFViewerSelectionController::CreatePrimarySelectionData() const {
+  // Asked for later, perhaps after the viewer or its selection is gone.
+  QPointer<TdxPDFCustomViewer> viewer(FViewer);
+  const uint64_t serial = FSelectionSerial;
+  return std::make_unique<TdxPDFViewerPrimarySelectionData>([viewer, serial] {
+    if (!viewer || !viewer->Controller()) return QString();
+    const TdxPDFViewerSelectionController* controller = viewer->Controller()->SelectionController();
+    return controller->FSelectionSerial == serial ? controller->PlainText() : QString();
+  });
+}
+
+// Linux readers offer what the user selected to a middle click elsewhere;
+// Copy still fills the clipboard. A selection that goes takes its offer along.
+void TdxPDFViewerSelectionController::OfferPrimarySelection() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  if (HasSelection(TdxPDFTextSelection::Code))
+    clipboard->setMimeData(CreatePrimarySelectionData().release(), QClipboard::Selection);
+  else if (clipboard->ownsSelection())
+    clipboard->clear(QClipboard::Selection);
 }
 
 void TdxPDFViewerSelectionController::MakeSelectionVisible() {
@@ -566,7 +595,7 @@ void TdxPDFViewerSelectionController::MakeSelectionVisible() {
     if (!rects || rects->empty()) return;
     rect = rects->front();
   }
-  if (pageIndex >= 0 && OnMakeRectVisible) OnMakeRectVisible(pageIndex, rect);
+  if (pageIndex >= 0 && OnMakeRectVisible) OnMakeRectVisible(pageIndex, rect, vtCentered);
 }
 
 // Keys

@@ -4,12 +4,15 @@
 #include <QPoint>
 #include <QRect>
 #include <Qt>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 
+#include "platform/gui/visibility_type.h"
 #include "viewer/text_selection.h"
 
+class QMimeData;
 class QPainter;
 class TdxPDFCustomViewer;
 class TdxPDFViewerDocumentHitTest;
@@ -85,6 +88,9 @@ class TdxPDFViewerSelectionController {
   void SelectAll();
   void Clear();
   void CopyToClipboard();
+  // The selected text as the X11 primary selection holds it, made when
+  // asked; empty once the selection has changed.
+  std::unique_ptr<QMimeData> CreatePrimarySelectionData() const;
   // The selected image part turned as the page is shown; null unless an image is selected.
   QImage AsBitmap() const;
   std::u16string AsText() const;
@@ -107,8 +113,9 @@ class TdxPDFViewerSelectionController {
   int ClickCount() const { return FClickController.ClickCount(); }
 
   std::function<void()> OnSelectionChanged;
-  // Page index and a recognised-content rectangle to scroll into view.
-  std::function<void(int, const TdxRectF&)> OnMakeRectVisible;
+  // Page index and a recognised-content rectangle to scroll into view: the
+  // selection centred, the caret by the nearest edge.
+  std::function<void(int, const TdxRectF&, TdxVisibilityType)> OnMakeRectVisible;
 
  private:
   TdxPDFViewerDocumentHitTest& HitTest() const;
@@ -144,8 +151,15 @@ class TdxPDFViewerSelectionController {
   TdxPDFTextPosition MovedPosition(TdxPDFCaretMove move) const;
   TdxPDFCaretMove RotateMove(TdxPDFCaretMove move) const;
 
+  // A text selection's text offered where the platform has a primary selection.
+  void OfferPrimarySelection();
+  // Desktop plain text: lines end in LF.
+  QString PlainText() const;
+
   TdxPDFCustomViewer* FViewer;
   TdxPDFDocumentCaret FCaret;
+  // Counts the changes of the selection.
+  uint64_t FSelectionSerial = 0;
   TdxPDFViewerClickController FClickController;
   std::unique_ptr<TdxPDFCustomSelection> FSelection;
   TdxPDFPagePoint FStartSelectionPosition = TdxPDFPagePoint::Invalid();

@@ -28,6 +28,21 @@ bool Near(const TdxRectF& a, const TdxRectF& b) {
          Near(a.Bottom, b.Bottom);
 }
 
+// The blanks before every line end and at the end dropped.
+std::u16string WithoutLineEndBlanks(const std::u16string& text) {
+  std::u16string result;
+  result.reserve(text.size());
+  size_t blanks = 0;  // where the pending run of blanks starts in the text
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u' ' || c == u'\t') continue;
+    if (c != u'\r' && c != u'\n') result.append(text, blanks, i - blanks);
+    result += c;
+    blanks = i + 1;
+  }
+  return result;
+}
+
 bool InRect(const TdxRectF& r, TdxPointF p) {
   TdxRectF n = Normalized(r);
   return n.Left <= p.X && p.X < n.Right && n.Top <= p.Y && p.Y < n.Bottom;
@@ -180,7 +195,7 @@ bool TdxPDFTextSelection::IsEqual(const TdxPDFCustomSelection* selection) const 
 }
 
 const std::u16string& TdxPDFTextSelection::Text() const {
-  if (!FText) FText = TdxPDFTextUtils::ConvertToString(FRanges, FPages);
+  if (!FText) FText = WithoutLineEndBlanks(TdxPDFTextUtils::ConvertToString(FRanges, FPages));
   return *FText;
 }
 
@@ -204,10 +219,12 @@ QImage TdxPDFImageSelection::CreateBitmap() const {
   if (!(s > 0) || !std::isfinite(s)) return {};
   int width = std::max(1, static_cast<int>(std::nearbyint(pageWidth * s)));
   int height = std::max(1, static_cast<int>(std::nearbyint(pageHeight * s)));
-  QRect part(static_cast<int>(std::floor(bounds.Left * s)),
-             static_cast<int>(std::floor(height - bounds.Bottom * s)),
-             static_cast<int>(std::ceil(bounds.Width() * s)),
-             static_cast<int>(std::ceil(bounds.Height() * s)));
+  // Rounded, not grown: the whole image comes out at its own size, which
+  // the scale's last bit would otherwise make a pixel larger.
+  QRect part(static_cast<int>(std::lround(bounds.Left * s)),
+             static_cast<int>(std::lround(height - bounds.Bottom * s)),
+             std::max(1, static_cast<int>(std::lround(bounds.Width() * s))),
+             std::max(1, static_cast<int>(std::lround(bounds.Height() * s))));
   part = part.intersected(QRect(0, 0, width, height));
   if (part.isEmpty()) return {};
   // Unturned: the view angle that cancels the page's own rotation.

@@ -97,7 +97,8 @@ class TdxPDFTextSelection : public TdxPDFTextHighlight {
   using TdxPDFTextHighlight::TdxPDFTextHighlight;
   int HitCode() const override { return Code; }
   bool IsEqual(const TdxPDFCustomSelection* selection) const override;
-  // The ranges' text in reading order, made once.
+  // The ranges' text in reading order, made once; no line ends in a blank
+  // (the blank that follows a word is no part of a copied line).
   const std::u16string& Text() const;
 
  private:

@@ -142,5 +142,7 @@ void TdxPDFViewerViewStateHistoryController::ApplyCurrentViewState() {
   FViewer->ScrollContentTo(state.FScrollPosition.x(), state.FScrollPosition.y(), false);
   FViewer->GoToPage(state.FCurrentPageIndex, false);
   FViewer->RecreateRenderer();
+  // The new renderer knows no pages yet: it is told the view, as a scroll would.
+  FViewer->UpdateRenderer(true);
   FViewer->SetZoomMode(state.FZoomMode);
 }

@@ -35,6 +35,9 @@ TdxPDFViewerCheckableAction::TdxPDFViewerCheckableAction(const char* caption, co
                                                          const char* image, QObject* parent)
     : TdxPDFViewerCustomAction(caption, hint, image, parent) {
   setCheckable(true);
+  // A menu draws an action's icon where its check mark goes: a checked fit
+  // mode would look like any other item. Bars still show the icon.
+  setIconVisibleInMenu(false);
 }
 
 void TdxPDFViewerCheckableAction::UpdateState() {

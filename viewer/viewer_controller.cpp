@@ -31,8 +31,9 @@ TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
   FSelectionController->OnSelectionChanged = [this] {
     if (FViewer->OnSelectionChanged) FViewer->OnSelectionChanged();
   };
-  FSelectionController->OnMakeRectVisible = [this](int pageIndex, const TdxRectF& rect) {
-    MakeRectVisible(TextToClientRect(*FViewer, pageIndex, rect), false);
+  FSelectionController->OnMakeRectVisible = [this](int pageIndex, const TdxRectF& rect,
+                                                   TdxVisibilityType visibility) {
+    MakeRectVisible(TextToClientRect(*FViewer, pageIndex, rect), visibility, false);
   };
 }
 
@@ -358,7 +359,8 @@ void TdxPDFViewerController::Rotate(int delta) {
                                            : ra0);
 }
 
-void TdxPDFViewerController::MakeRectVisible(const QRectF& rect, bool alignToStart) {
+void TdxPDFViewerController::MakeRectVisible(const QRectF& rect, TdxVisibilityType visibility,
+                                             bool alignToStart) {
   FViewStateHistoryController->LockHistory();
   {
     TdxScopeExit unlock([this] { FViewStateHistoryController->UnlockHistory(); });
@@ -367,12 +369,17 @@ void TdxPDFViewerController::MakeRectVisible(const QRectF& rect, bool alignToSta
     QRect view(client.left() + FViewer->AbsoluteIndentLeft(), client.top(),
                client.width() - FViewer->AbsoluteIndentLeft() - FViewer->AbsoluteIndentRight(),
                client.height());
-    auto offset = [alignToStart](int start, int end, int viewStart, int viewEnd) {
+    auto offset = [alignToStart, visibility](int start, int end, int viewStart, int viewEnd) {
       if (alignToStart) {
         if (start < viewEnd) return start - viewStart;
         if (viewEnd >= end) return 0;
         return std::max(end - viewEnd, start - viewStart);
       }
+      if (visibility == vtPartially && end > viewStart && start < viewEnd) return 0;
+      // Centred: the context around it shows too.
+      if (visibility == vtCentered)
+        return start < viewStart || end > viewEnd ? (start + end) / 2 - (viewStart + viewEnd) / 2
+                                                  : 0;
       if (start < viewStart) return start - viewStart;
       if (end > viewEnd) return std::min(end - viewEnd, start - viewStart);
       return 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pdf/base/objects/referenced_object.h"
+#include "platform/gui/visibility_type.h"
 #include "viewer/interactivity_controller.h"
 #include "viewer/view_state_history.h"
 
@@ -60,8 +61,9 @@ class TdxPDFViewerController {
 
   // Degrees: -90 turns the view clockwise.
   void Rotate(int delta);
-  // A client rectangle into view; aligned to the view's start, or just made visible.
-  void MakeRectVisible(const QRectF& rect, bool alignToStart);
+  // A client rectangle into view; aligned to the view's start, or made
+  // visible as the visibility asks.
+  void MakeRectVisible(const QRectF& rect, TdxVisibilityType visibility, bool alignToStart);
   void AddScrollingViewState() { FViewStateHistoryController->AddViewState(vsctScrolling); }
   void Clear();
   TdxPDFViewerDocumentObjectViewInfo* HotCell() const;

@@ -92,6 +92,18 @@ TEST(ImageMasks, MasksLargerThanTheImageSetTheDecodedSize) {
   EXPECT_EQ(pixels[3], 255);
   EXPECT_EQ(pixels[63], 0);
   EXPECT_EQ(pixels[0], 32);
+  // A large mask's grid is taken no finer than drawn (but not below the
+  // image's own size): the image is not enlarged to 600 × 600 to be shrunk.
+  files.AddImage(4, "/Width 600 /Height 600 /ImageMask true", "");
+  files.AddImage(3, "/Width 20 /Height 80 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask 4 0 R",
+                 "");
+  EXPECT_EQ(
+      files.Image(3)->GetImageParameters(TdxPDFImageParameters::Create({50, 90}, true, true)).FSize,
+      (TdxSize{50, 90}));
+  EXPECT_EQ(files.Image(3)
+                ->GetImageParameters(TdxPDFImageParameters::Create({900, 700}, true, true))
+                .FSize,
+            (TdxSize{600, 600}));
 }
 
 TEST(ImageMasks, ParametersFollowTheSizeRules) {

@@ -321,6 +321,51 @@ TEST(ImageResampling, PiecesGiveTheBytesOfWholeRows) {
   }
 }
 
+// One-bit rows reduced from their packed bits give the bytes of the rows
+// reduced from their samples, whatever the widths, the windows' edges
+// within bytes and missing data (read as set bits); inflated rows too.
+TEST(ImageResampling, BitRowsGiveTheBytesOfSampleRows) {
+  struct TCase {
+    int Width, Height, TargetWidth, DataBytes;
+  } cases[] = {{8000, 3, 400, -1}, {8000, 2, 7, -1},   {1001, 4, 333, -1},  {77, 3, 5, -1},
+               {77, 3, 76, -1},    {9, 2, 1, -1},      {1001, 3, 250, 200}, {100003, 2, 1000, -1},
+               {24, 2, 23, -1},    {4096, 2, 4095, -1}};
+  for (const TCase& c : cases) {
+    for (bool inflated : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.Width << " -> " << c.TargetWidth << (inflated ? ", inflated" : ""));
+      TSizedImage image(c.Width, c.Height, 1, 1);
+      const size_t rowBytes = (size_t(c.Width) + 7) / 8;
+      TBytes raw(rowBytes * size_t(c.Height));
+      for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13 + i * i / 101);
+      if (c.DataBytes >= 0) raw.resize(size_t(c.DataBytes));
+      auto make = [&]() -> TdxPDFImageScanlineSourcePtr {
+        if (inflated)
+          return TdxPDFInflatingImageScanlineSource::Create(TdxPDFFlateDecodeFilter::Encode(raw),
+                                                            &image, 1);
+        return TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(raw, &image, 1);
+      };
+      auto bits = make();
+      ASSERT_TRUE(bits->ReadsBitRows());
+      TdxPDFSuperSamplingHorizontalInterpolator fromBits(bits, c.TargetWidth, c.Width);
+      TdxPDFSuperSamplingHorizontalInterpolator fromBytes(std::make_shared<TWholeRows>(make()),
+                                                          c.TargetWidth, c.Width);
+      for (int y = 0; y < c.Height; ++y) {
+        std::vector<uint8_t> a(size_t(c.TargetWidth)), b(a.size());
+        fromBits.ReadNextScanline(a);
+        fromBytes.ReadNextScanline(b);
+        ASSERT_EQ(a, b) << "row " << y;
+      }
+    }
+  }
+  // Several samples a pixel, or a colour key, are not bits.
+  TSizedImage twoBits(64, 1, 2, 1), gray(64, 1, 1, 3);
+  EXPECT_FALSE(TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(TBytes(16), &twoBits, 1)
+                   ->ReadsBitRows());
+  EXPECT_FALSE(TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(TBytes(24), &gray, 3)
+                   ->ReadsBitRows());
+}
+
 // A row 16 million pixels wide inflated and reduced to 4 pixels is read in
 // pieces of a fixed size: neither the inflating source nor the reduction
 // holds the row (16 MB each when they did).

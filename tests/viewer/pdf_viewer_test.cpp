@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -10,6 +13,7 @@
 #include "pdf/document/document_limits.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/interactivity_controller.h"
+#include "viewer/render/document_viewer_renderer.h"
 #include "viewer/view_info_registry.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_document_state.h"
@@ -220,6 +224,100 @@ TEST_F(PdfViewer, ZoomKeepsThePointUnderTheCursorStill) {
   }
 }
 
+// From a late page of a document shown two pages a row, zooms and fits that
+// turn the rows into one column (or back) keep the current page and the page
+// point they anchor on: the one under the wheel, the current page's point at
+// the view's centre, or for Whole Page the page's top at the top of the view.
+TEST_F(PdfViewer, ZoomAndFitsKeepThePlaceWhenTheRowsReflow) {
+  const std::string file =
+      WritePagesFixture(FFolder, std::vector<QSize>(60, QSize(612, 792)), "sixty.pdf");
+  using V = TdxPDFViewer;
+  auto wheel = [](V& v) {
+    QPoint at = v.ToViewerPoint(v.CurrentPageIndex(), {300, 500}).toPoint();
+    QWheelEvent event(at, v.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &event);
+  };
+  enum TAnchor { Centre, Wheel, PageTop };
+  struct TCase {
+    const char* Name;
+    int From;
+    std::function<void(V&)> Change;
+    TAnchor Anchor;
+    int ExpectedZoom;  // 0: a fit's
+    bool Reflows;      // else one wide column whose gaps grow
+  } cases[] = {
+      {"zoom in", 50, [](V& v) { v.ZoomIn(); }, Centre, 60, true},
+      {"zoom out", 60, [](V& v) { v.ZoomOut(); }, Centre, 50, true},
+      {"keypad Ctrl+plus", 50,
+       [](V& v) { QTest::keyClick(&v, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); },
+       Centre, 60, true},
+      {"wheel", 50, wheel, Wheel, 60, true},
+      {"preset 150 %", 50, [](V& v) { v.OptionsZoom()->SetZoomFactor(150); }, Centre, 150, true},
+      {"preset 25 %", 60, [](V& v) { v.OptionsZoom()->SetZoomFactor(25); }, Centre, 25, true},
+      {"Fit Width", 50, [](V& v) { v.SetZoomMode(pzmPageWidth); }, Centre, 0, true},
+      {"Whole Page", 40, [](V& v) { v.SetZoomMode(pzmPages); }, PageTop, 0, true},
+      {"zoom in, wider than the view", 150, [](V& v) { v.ZoomIn(); }, Centre, 160, false},
+      {"wheel, wider than the view", 150, wheel, Wheel, 160, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    V viewer;
+    ShowViewer(viewer, 900, 700);
+    viewer.LoadFromFile(file);
+    viewer.SetZoomFactor(c.From);
+    viewer.GoToPage(50, false);
+    if (!c.Reflows) viewer.SetLeftPos(100);
+    // The cursor away from the pages: keys and commands anchor at the centre.
+    QCursor::setPos(viewer.viewport()->mapToGlobal(QPoint(-50, -50)));
+    const int page = viewer.CurrentPageIndex();
+    ASSERT_EQ(page, 50);
+    const int rowsBefore = viewer.PagesRows().Count();
+    QPointF still(viewer.ClientBounds().width() / 2, viewer.ClientBounds().height() / 2);
+    if (c.Anchor == Wheel) still = viewer.ToViewerPoint(page, {300, 500});
+    const TdxPointF point = viewer.ToDocumentPoint(page, still);
+    c.Change(viewer);
+    if (c.ExpectedZoom) {
+      EXPECT_EQ(viewer.ZoomFactor(), c.ExpectedZoom);
+    }
+    EXPECT_EQ(viewer.PagesRows().Count() != rowsBefore, c.Reflows);
+    EXPECT_EQ(viewer.CurrentPageIndex(), page);
+    if (c.Anchor == PageTop) {
+      EXPECT_NEAR(viewer.Page(page)->FBounds.top(), viewer.GetPagesArea().top(), 1);
+      continue;
+    }
+    const QPointF shown = viewer.ToViewerPoint(page, point);
+    EXPECT_NEAR(shown.y(), still.y(), 1);
+    // Across only where the view can scroll there.
+    if (!c.Reflows) {
+      EXPECT_NEAR(shown.x(), still.x(), 1);
+    }
+  }
+}
+
+// Dragging the thumb: the hint names the page shown at the new position,
+// never the one just left.
+TEST_F(PdfViewer, TheDragHintNamesThePageShown) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 500, 500);
+  viewer.LoadFromFile(WritePagesFixture(FFolder, std::vector<QSize>(30, QSize(612, 792))));
+  viewer.OptionsView()->SetPageLayout(plSinglePageContinuous);
+  viewer.SetZoomFactor(50);
+  QScrollBar* bar = viewer.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setSliderDown(true);
+  const int pageStep = viewer.Page(1)->FBounds.top() - viewer.Page(0)->FBounds.top();
+  for (int step : {3, 7, 12, 11, 25}) {
+    SCOPED_TRACE(step);
+    bar->setSliderPosition(step * pageStep);
+    EXPECT_EQ(viewer.TopPos(), bar->value());
+    EXPECT_EQ(viewer.CurrentPageIndex(), step);
+    EXPECT_EQ(viewer.PageNumberHint().toStdString(), "Page:  " + std::to_string(step + 1));
+  }
+  bar->setSliderDown(false);
+  EXPECT_TRUE(viewer.PageNumberHint().isEmpty());
+}
+
 TEST_F(PdfViewer, PagesShowAtTheirOwnSizeHoweverSmall) {
   TdxPDFViewer viewer;
   ShowViewer(viewer, 800, 600);
@@ -422,6 +520,43 @@ TEST_F(PdfViewer, LinksRunTheirDestinationsAndActions) {
   clickLink(7);
   EXPECT_EQ(viewer.CurrentPageIndex(), 7);
   EXPECT_EQ(viewer.Controller()->HistoryController().History().Count(), states);
+}
+
+// Back and Forward make a new renderer: the restored view's pages are queued
+// at once and drawn with no scroll to wake them.
+TEST_F(PdfViewer, BackAndForwardQueueTheRestoredPages) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 700, 600);
+  viewer.LoadFromFile(WriteLinkFixture(FFolder));
+  viewer.SetZoomFactor(40);
+  auto drawn = [&viewer] {
+    for (int i = 0; i < viewer.PageCount(); ++i)
+      if (viewer.IsPageVisible(i) &&
+          !viewer.Renderer()->Storage().IsCached(i, viewer.GetRenderFactor(i)))
+        return false;
+    return true;
+  };
+  auto queued = [&viewer](int page) {
+    TdxPDFDocumentViewerCustomRenderer* renderer = viewer.Renderer();
+    for (const TdxPDFRenderTaskInfo& task : renderer->Queue())
+      if (task.PageIndex == page) return true;
+    return renderer->Storage().IsWanted(page);
+  };
+  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  ClickAt(viewer, PagePoint(viewer, 0, 100, 75));
+  ASSERT_EQ(viewer.CurrentPageIndex(), 4);
+  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  for (bool back : {true, false}) {
+    SCOPED_TRACE(back ? "back" : "forward");
+    if (back)
+      viewer.GoToPrevView();
+    else
+      viewer.GoToNextView();
+    const int page = back ? 0 : 4;
+    EXPECT_EQ(viewer.CurrentPageIndex(), page);
+    EXPECT_TRUE(queued(page));
+    EXPECT_TRUE(QTest::qWaitFor(drawn, 20000));
+  }
 }
 
 TEST_F(PdfViewer, ALongNextChainEndsWithoutDepthOrOneLayoutPerAction) {

@@ -7,6 +7,7 @@
 #include "tests/support/corpus.h"
 #include "tests/support/process.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
+#include "tests/viewer/selection_test_support.h"
 #include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
 
@@ -70,7 +71,7 @@ TEST(SelectionCorpus, SelectAllOfAPageCopiesTheToolsTextAndAgreesWithPdftotext) 
     }
     copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     std::string ours = copied.toStdString();
-    EXPECT_EQ(ours, tool.Out.substr(0, tool.Out.find('\f'))) << file;
+    EXPECT_EQ(ours, LineEndBlanksDropped(tool.Out.substr(0, tool.Out.find('\f')))) << file;
     std::string peer =
         TestProcess::Run("pdftotext -q -f 1 -l 1 " + TestProcess::Quote(file) + " -").Out;
     TWords peerWords = Words(peer);

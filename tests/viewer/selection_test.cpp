@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -127,7 +130,7 @@ TEST_F(Selection, HitTestBitsAndCursors) {
 TEST_F(Selection, QuickClicksSelectWordLineAndPage) {
   QPoint beta = At(0, 57, 353);
   const std::string expected[] = {"", "beta", "alpha beta gamma\r\n",
-                                  "alpha beta gamma \r\ndelta epsilon \r\nneedle \r\n"};
+                                  "alpha beta gamma\r\ndelta epsilon\r\nneedle\r\n"};
   for (int count = 1; count <= 4; ++count) {
     SCOPED_TRACE(count);
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
@@ -139,6 +142,35 @@ TEST_F(Selection, QuickClicksSelectWordLineAndPage) {
   Clicks(beta, 1);
   EXPECT_EQ(Controller().ClickCount(), 1);
   EXPECT_TRUE(Controller().IsEmpty());
+}
+
+// Qt hands the second press of a quick series over as a double-click event;
+// it counts as a press, whether sent to the widget or made by the platform
+// from a press, release, press at the window.
+TEST_F(Selection, DoubleClickEventsCountAsPresses) {
+  QPoint beta = At(0, 57, 353);
+  const std::string expected[] = {"beta", "alpha beta gamma\r\n",
+                                  "alpha beta gamma\r\ndelta epsilon\r\nneedle\r\n"};
+  auto wait = [] { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); };
+  for (int count = 2; count <= 4; ++count) {
+    SCOPED_TRACE(count);
+    wait();
+    Clicks(beta, 1);
+    QTest::mouseDClick(FViewer.viewport(), Qt::LeftButton, {}, beta);
+    Release(beta);
+    Clicks(beta, count - 2);
+    EXPECT_EQ(Controller().ClickCount(), count);
+    EXPECT_EQ(Text(), expected[count - 2]);
+  }
+  // Through the window system: press, release, press within the interval.
+  wait();
+  QWindow* window = FViewer.window()->windowHandle();
+  ASSERT_TRUE(window);
+  QPoint inWindow = FViewer.viewport()->mapTo(FViewer.window(), beta);
+  QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+  EXPECT_EQ(Controller().ClickCount(), 2);
+  EXPECT_EQ(Text(), "beta");
 }
 
 TEST_F(Selection, DragsAcrossTwoPagesAndBackwards) {
@@ -166,7 +198,7 @@ TEST_F(Selection, DragsAcrossTwoPagesAndBackwards) {
   Press(At(0, 69.6f, 353));
   Move(At(0, 22, 353));
   Release(At(0, 22, 353));
-  EXPECT_EQ(Text(), "alpha beta ");
+  EXPECT_EQ(Text(), "alpha beta");
   EXPECT_EQ(Controller().Caret().Position.Position.WordIndex, 1);
   EXPECT_EQ(Controller().Caret().Position.Position.Offset, 0);
 }
@@ -174,7 +206,7 @@ TEST_F(Selection, DragsAcrossTwoPagesAndBackwards) {
 TEST_F(Selection, CopyGivesTheToolsTextAndTheImageAtItsResolution) {
   Clicks(At(0, 57, 353), 4);
   Key(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), ToolText(0));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), LineEndBlanksDropped(ToolText(0)));
 
   // Ctrl+A then copy: every page's text.
   Key(Qt::Key_A, Qt::ControlModifier);
@@ -191,6 +223,87 @@ TEST_F(Selection, CopyGivesTheToolsTextAndTheImageAtItsResolution) {
   EXPECT_EQ(QColor(image.pixel(20, 10)), QColor(Qt::red));
   Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 20));
+}
+
+// Copies are exact: a drag and the rectangle over the same lines give the
+// same text, no line ending in a blank; an image copies at its own size
+// whatever fraction its placement leaves in the scale.
+TEST_F(Selection, CopiesAreExact) {
+  // Whole lines: the drag ends at the last line's end, the rectangle reaches past it.
+  struct TCase {
+    const char* Name;
+    TdxPointF From, DragTo, RectTo;
+    const char* Expected;
+  } cases[] = {
+      {"one line", {19, 356}, {150, 353}, {150, 353}, "alpha beta gamma\r\n"},
+      {"two lines", {19, 356}, {84, 333}, {150, 333}, "alpha beta gamma\r\ndelta epsilon\r\n"},
+      {"three lines",
+       {19, 356},
+       {52, 313},
+       {150, 313},
+       "alpha beta gamma\r\ndelta epsilon\r\nneedle\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    Clicks(At(0, 200, 150), 1);
+    Press(At(0, c.From.X, c.From.Y));
+    Move(At(0, c.From.X + 10, c.From.Y));
+    Move(At(0, c.DragTo.X, c.DragTo.Y));
+    Release(At(0, c.DragTo.X, c.DragTo.Y));
+    EXPECT_EQ(Text(), c.Expected);
+    Controller().Select(
+        QRect(At(0, c.From.X, c.From.Y), At(0, c.RectTo.X, c.RectTo.Y)).normalized());
+    EXPECT_EQ(Text(), c.Expected);
+  }
+  // Placements whose scale grew the copy by a pixel in either direction.
+  struct TPlacement {
+    float Width, Height, X, Y;
+  } placements[] = {{80, 40, 200, 50},
+                    {61.11f, 30.555f, 150.39f, 40.87f},
+                    {69.62f, 34.81f, 153.38f, 47.54f},
+                    {71.1f, 35.55f, 153.9f, 48.7f}};
+  for (const TPlacement& p : placements) {
+    char matrix[128];
+    std::snprintf(matrix, sizeof matrix, "%.3f 0 0 %.3f %.3f %.3f cm", p.Width, p.Height, p.X, p.Y);
+    SCOPED_TRACE(matrix);
+    QTemporaryDir folder;
+    TdxPDFViewer viewer;
+    ShowViewer(viewer, 700, 900);
+    viewer.LoadFromFile(WriteTextFixture(folder, "image.pdf", matrix));
+    viewer.SetZoomFactor(50);
+    ClickAt(viewer, PagePoint(viewer, 0, p.X + p.Width / 2, p.Y + p.Height / 2));
+    auto& controller = *viewer.Controller()->SelectionController();
+    ASSERT_TRUE(controller.IsImageSelected());
+    EXPECT_EQ(controller.AsBitmap().size(), QSize(40, 20));
+  }
+}
+
+// Selected text is offered as the X11 primary selection: its text made when
+// an application asks, nothing once the selection it came from has gone;
+// Copy still fills the clipboard.
+TEST_F(Selection, SelectedTextIsOfferedAsThePrimarySelection) {
+  auto wait = [] { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); };
+  Clicks(At(0, 57, 353), 2);
+  std::unique_ptr<QMimeData> asked = Controller().CreatePrimarySelectionData();
+  std::unique_ptr<QMimeData> late = Controller().CreatePrimarySelectionData();
+  ASSERT_TRUE(asked->hasText());
+  EXPECT_EQ(asked->text().toStdString(), "beta");
+  EXPECT_EQ(asked->data("text/plain").toStdString(), "beta");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->supportsSelection()) {
+    EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), "beta");
+  }
+  wait();
+  Clicks(At(0, 30, 333), 2);
+  EXPECT_EQ(Text(), "delta");
+  // Asked before: the text it gave; asked only now: nothing, as the
+  // selection it stood for is gone.
+  EXPECT_EQ(asked->text().toStdString(), "beta");
+  EXPECT_TRUE(late->text().isEmpty());
+  EXPECT_EQ(Controller().CreatePrimarySelectionData()->text().toStdString(), "delta");
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), "delta");
 }
 
 TEST_F(Selection, ImageSelectionsThatNoLongerMatchCopyNothing) {
@@ -364,6 +477,26 @@ TEST_F(Selection, SearchTablesAndMessages) {
   result.Status = tssFound;
   search.Find(u"epsilon", result, {});
   EXPECT_EQ(result.Status, tssNotFound);
+}
+
+// A match below the view is brought to the middle, with its context around
+// it, not to the window's last line; one in view stays where it is.
+TEST_F(Selection, AFoundMatchOutOfViewIsCentred) {
+  FViewer.SetZoomFactor(200);
+  FViewer.StopZooming();
+  FViewer.SetTopPos(0);
+  TdxPDFDocumentTextSearchResult result;
+  FViewer.TextSearch()->Find(u"needle", result, {});
+  ASSERT_EQ(result.Status, tssFound);
+  ASSERT_EQ(result.Range.PageIndex, 0);
+  EXPECT_EQ(FViewer.TopPos(), 0);
+  FViewer.TextSearch()->Find(u"needle", result, {});
+  ASSERT_EQ(result.Status, tssFound);
+  ASSERT_EQ(result.Range.PageIndex, 1);
+  const int height = FViewer.ClientBounds().height();
+  const QPoint match = At(1, 30, 333);
+  EXPECT_GT(match.y(), height / 3);
+  EXPECT_LT(match.y(), height * 2 / 3);
 }
 
 TEST_F(Selection, HighlightedSearchMarksEveryMatchAndStopsWhenAsked) {

@@ -1,6 +1,7 @@
 #include "tests/viewer/selection_test_support.h"
 
 #include <fstream>
+#include <regex>
 
 #include "tests/support/pdf_file_builder.h"
 
@@ -38,4 +39,8 @@ std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& nam
   std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
   std::ofstream(path, std::ios::binary) << builder.Text();
   return path;
+}
+
+std::string LineEndBlanksDropped(const std::string& text) {
+  return std::regex_replace(text, std::regex("[ \t]+(\r?\n|$)"), "$1");
 }

@@ -13,3 +13,6 @@
 // The image's matrix may be given.
 std::string WriteTextFixture(const QTemporaryDir& folder, const std::string& name = "text.pdf",
                              const std::string& imageMatrix = "80 0 0 40 200 50 cm");
+// The blanks before every line end (and at the end) dropped: the tool's text
+// keeps the blank after a line's last word, a copy does not.
+std::string LineEndBlanksDropped(const std::string& text);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <string>
 
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/viewer_actions.h"
@@ -73,6 +76,35 @@ TEST_F(ViewerActions, StatesFollowTheViewerInTheIdleCycle) {
   FActions.Action("CloseDocument")->trigger();
   EXPECT_FALSE(FViewer.IsDocumentLoaded());
   EXPECT_FALSE(Enabled("CloseDocument"));
+}
+
+// A menu of the zoom commands marks the active fit mode as it marks the
+// percentages: with a check mark, which an icon would take the place of.
+TEST_F(ViewerActions, MenusShowTheActiveFitModeChecked) {
+  struct TMenu : QMenu {
+    QStyleOptionMenuItem Item(QAction* action) const {
+      QStyleOptionMenuItem option;
+      initStyleOption(&option, action);
+      return option;
+    }
+  } menu;
+  FViewer.LoadFromFile(WritePagesFixture(FFolder, {QSize(612, 792), QSize(612, 792)}));
+  FActions.UpdateActions();
+  const char* const names[] = {"Zoom50", "ZoomActualSize", "ZoomToPageLevel", "ZoomFitWidth"};
+  for (const char* name : names) menu.addAction(FActions.Action(name));
+  for (const char* chosen : names) {
+    SCOPED_TRACE(chosen);
+    FActions.Action(chosen)->trigger();
+    for (const char* name : names) {
+      SCOPED_TRACE(name);
+      const QStyleOptionMenuItem item = menu.Item(FActions.Action(name));
+      EXPECT_NE(item.checkType, QStyleOptionMenuItem::NotCheckable);
+      EXPECT_TRUE(item.icon.isNull());
+      EXPECT_EQ(item.checked, std::string(name) == chosen);
+    }
+  }
+  // The bars keep the icons.
+  EXPECT_FALSE(FActions.Action("ZoomFitWidth")->icon().isNull());
 }
 
 TEST_F(ViewerActions, OnAOnePageDocumentPageMovesAreOff) {

@@ -51,7 +51,7 @@ class TdxCustomPreview : public TcxScrollingControl {
   int ZoomStep() const { return FZoomStep; }
   void SetZoomStep(int value) { FZoomStep = std::max(1, value); }
   TdxPreviewZoomMode ZoomMode() const { return FZoomMode; }
-  void SetZoomMode(TdxPreviewZoomMode value);
+  virtual void SetZoomMode(TdxPreviewZoomMode value);
   bool Zoomed() const { return FZoomed; }
   void SetZoomed(bool value);
   void ZoomIn();
@@ -113,6 +113,8 @@ class TdxCustomPreview : public TcxScrollingControl {
 
   // The page-number hint's text for a run of part-visible pages.
   QString GetPageNumberHintText(int startIndex, int endIndex);
+  // The page-number hint shown while the thumb is dragged; empty when none.
+  QString PageNumberHint() const;
   virtual void HideHints();
 
   // Stored options under a section (a group of the settings); values read
@@ -214,6 +216,9 @@ class TdxCustomPreview : public TcxScrollingControl {
 
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // Qt delivers the second press of a quick series as a double click, which
+  // the scroll area ignores: it is handled as the press it is.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

@@ -228,6 +228,10 @@ void TdxCustomPreview::mousePressEvent(QMouseEvent* event) {
   TcxScrollingControl::mousePressEvent(event);
 }
 
+void TdxCustomPreview::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
+
 void TdxCustomPreview::mouseReleaseEvent(QMouseEvent* event) {
   if (FPanning && event->button() == Qt::MiddleButton) {
     FPanning = false;
@@ -305,8 +309,20 @@ void TdxCustomPreview::ShowPageNumberHint() {
 
 void TdxCustomPreview::HideHints() {}
 
-void TdxCustomPreview::ScrollBarSliderMoved(Qt::Orientation orientation, int) {
+QString TdxCustomPreview::PageNumberHint() const {
+  return FHintWindowPageNumber ? FHintWindowPageNumber->text() : QString();
+}
+
+void TdxCustomPreview::ScrollBarSliderMoved(Qt::Orientation orientation, int value) {
   FState.Include(psScrolling);
+  // The bar tells of the move before it applies the value: a tracking thumb
+  // moves the content first, so the hint names the pages now shown.
+  if (IsThumbTracking()) {
+    if (orientation == Qt::Vertical)
+      SetTopPos(value);
+    else
+      SetLeftPos(value);
+  }
   if (orientation == Qt::Vertical && FOptionsHint.Contains(pohShowOnScroll)) ShowPageNumberHint();
   FState.Exclude(psScrolling);
 }

@@ -123,6 +123,13 @@ class IdxPDFImageScanlineSource {
     (void)rowEnd;
     ReadNextScanline(buffer);
   }
+  // Rows of one bit a pixel that read as 0 (bit clear) or 255 (bit set) can
+  // be handed out as their packed bits, the first pixel in the high bit of
+  // the first byte: a reduction then counts bits instead of summing bytes.
+  virtual bool ReadsBitRows() const { return false; }
+  // Fills the buffer ((width + 7) / 8 bytes) with the next row's bits;
+  // samples missing from the data read as set bits, as in the rows of bytes.
+  virtual void ReadNextBitRow(std::span<uint8_t> bits) { (void)bits; }
 };
 
 // A source that can deliver its rows again from the top.
@@ -155,6 +162,17 @@ class IdxPDFImageScanlineDecoder {
   // 0 when unknown.
   virtual int GetBitsPerPixel() const { return 0; }
   virtual int GetWidth() const { return 0; }
+  // One sample of one bit a pixel and no colour key: rows as packed bits.
+  bool HandsOutBits() const {
+    return GetBitsPerPixel() == 1 && GetComponentCount() == 1 && !IsColorKeyPresent() &&
+           GetWidth() > 0;
+  }
+  // The bits of a row from the available bytes of its data; the rest set.
+  static void CopyBitRow(std::span<uint8_t> bits, const uint8_t* data, size_t available) {
+    const size_t count = std::min(bits.size(), available);
+    std::copy_n(data, count, bits.begin());
+    std::fill(bits.begin() + ptrdiff_t(count), bits.end(), uint8_t(0xFF));
+  }
 };
 
 // Where the parts of rows read through a decoder stand: the pixel of the row
@@ -220,6 +238,8 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
   void SkipScanlines(int64_t count, size_t rowBytes) override;
   bool ReadsPixelParts() const override;
   void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) override;
+  bool ReadsBitRows() const override { return FScanlineDecoder->HandsOutBits(); }
+  void ReadNextBitRow(std::span<uint8_t> bits) override;
   void Reset() override {
     FSourceOffset = 0;
     FPart = TdxPDFScanlinePartCursor(*FScanlineDecoder);
@@ -261,6 +281,8 @@ class TdxPDFInflatingImageScanlineSource : public IdxPDFImageScanlineSource {
   void SkipScanlines(int64_t count, size_t rowBytes) override;
   bool ReadsPixelParts() const override { return FPart.CanPart(); }
   void ReadNextPixels(std::span<uint8_t> buffer, bool rowEnd) override;
+  bool ReadsBitRows() const override { return FScanlineDecoder->HandsOutBits(); }
+  void ReadNextBitRow(std::span<uint8_t> bits) override;
 
  private:
   // The next inflated bytes into the room, through a read-ahead piece, so that

@@ -162,3 +162,14 @@ void TdxPDFCommonImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer, 
     FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset + at);
   if (rowEnd) FSourceOffset += FScanlineDecoder->GetStride();
 }
+
+void TdxPDFCommonImageScanlineSource::ReadNextBitRow(std::span<uint8_t> bits) {
+  const int64_t stride = FScanlineDecoder->GetStride();
+  const size_t size = FSourceData->size();
+  const size_t at =
+      FSourceOffset >= 0 ? size_t(std::min<int64_t>(FSourceOffset, int64_t(size))) : size;
+  IdxPDFImageScanlineDecoder::CopyBitRow(
+      bits, FSourceData->data() + at,
+      std::min<size_t>(size - at, size_t(std::max<int64_t>(stride, 0))));
+  FSourceOffset += stride;
+}

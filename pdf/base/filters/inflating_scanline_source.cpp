@@ -93,3 +93,10 @@ void TdxPDFInflatingImageScanlineSource::ReadNextScanlines(std::span<uint8_t> bu
     FScanlineDecoder->DecodeScanline(buffer.subspan(size_t(i) * rowBytes, rowBytes), FRow,
                                      int64_t(i) * stride);
 }
+
+void TdxPDFInflatingImageScanlineSource::ReadNextBitRow(std::span<uint8_t> bits) {
+  const int64_t stride = std::max<int64_t>(FScanlineDecoder->GetStride(), 0);
+  FRow.resize(static_cast<size_t>(stride));
+  FRow.resize(Take(FRow));
+  IdxPDFImageScanlineDecoder::CopyBitRow(bits, FRow.data(), FRow.size());
+}

@@ -89,7 +89,7 @@ void TdxPDFAnnotationBorderStyle::DoRead(TdxPDFDictionary* dictionary) {
 void TdxPDFAnnotationBorderStyle::AssignBorder(float width, RefPtr<TdxPDFLineStyle> lineStyle) {
   FWidth = width;
   FLineStyle = lineStyle ? std::move(lineStyle) : MakeRef<TdxPDFLineStyle>();
-  FStyleName = FLineStyle->IsDashed() ? "D" : "S";
+  FStyleName = std::string(1, FLineStyle->IsDashed() ? 'D' : 'S');
 }
 
 TdxPDFBorderStyle TdxPDFAnnotationBorderStyle::Style() const {

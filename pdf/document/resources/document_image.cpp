@@ -278,11 +278,17 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
       mask = {FStencilMask->GetWidth(), FStencilMask->GetHeight()};
     else if (FSoftMask)
       mask = {FSoftMask->GetWidth(), FSoftMask->GetHeight()};
-    // A side of the grid longer than any bitmap holds no more than the
-    // device shows (a thin mask millions of samples long).
-    auto side = [](int length, int shown, int own) {
-      return length > TdxImagingLimits::MaxBitmapSide ? std::min(length, std::max(shown, own))
-                                                      : length;
+    // A side of a large mask's grid finer than the device shows is taken at
+    // the size drawn (but never below the image's own): a mask of 30000 ×
+    // 4000 samples drawn on a few hundred device pixels is reduced as it is
+    // read, not enlarged to with its image and shrunk afterwards. So is a
+    // side longer than any bitmap (a thin mask millions of samples long).
+    const bool large =
+        int64_t(mask.Width) * mask.Height > TdxPDFDocumentLimits::ScalableImagePixels;
+    auto side = [large](int length, int shown, int own) {
+      return large || length > TdxImagingLimits::MaxBitmapSide
+                 ? std::min(length, std::max(shown, own))
+                 : length;
     };
     mask = {side(mask.Width, requested.FSize.Width, width),
             side(mask.Height, requested.FSize.Height, height)};

@@ -1,0 +1,119 @@
+// Images far larger than the page shows them are reduced while they are
+// read: one-bit masks by counting their bits over each device pixel, and the
+// image under a finer soft mask made at the size drawn rather than at the
+// mask's grid. Drawn against MuPDF and poppler.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pdf/base/filters/flate_lzw_filters.h"
+#include "pdf/content/document_export.h"
+#include "pdf/document/document.h"
+#include "platform/stream.h"
+#include "tests/support/pdf_file_builder.h"
+#include "tests/support/render_agreement.h"
+
+namespace {
+
+constexpr int kMaskSide = 8000;
+
+std::string DecodeScalingCompressed(const std::string& raw) {
+  TBytes data = TdxPDFFlateDecodeFilter::Encode(
+      TByteSpan(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+  return std::string(data.begin(), data.end());
+}
+
+// 8000 × 8000 bits in blocks of 1000: clear, set, every other bit (a
+// checkerboard), one bit in four, so that the reduced blocks are flat grays.
+std::string MaskBits() {
+  const int rowBytes = kMaskSide / 8;
+  std::string raw;
+  raw.reserve(size_t(rowBytes) * kMaskSide);
+  for (int y = 0; y < kMaskSide; ++y)
+    for (int byte = 0; byte < rowBytes; ++byte) {
+      const int kind = (byte * 8 / 1000 + y / 1000) % 4;
+      const char values[4] = {0x00, char(0xFF), char(y % 2 ? 0xAA : 0x55), char(0x88)};
+      raw += values[kind];
+    }
+  return raw;
+}
+
+// A 400 × 400 page drawing the mask over the whole page: as a stencil
+// painted blue, or as the soft mask of a 1 × 1 red image.
+TBytes MaskPage(bool stencil) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] "
+                    "/Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "0 0 1 rg q 400 0 0 400 0 0 cm /Im Do Q");
+  const std::string size =
+      "/Width " + std::to_string(kMaskSide) + " /Height " + std::to_string(kMaskSide);
+  const std::string bits = DecodeScalingCompressed(MaskBits());
+  if (stencil) {
+    builder.AddStream(10,
+                      "/Type /XObject /Subtype /Image /ImageMask true /BitsPerComponent 1 "
+                      "/Filter /FlateDecode " +
+                          size,
+                      bits);
+  } else {
+    builder.AddStream(10,
+                      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                      "/ColorSpace /DeviceRGB /SMask 11 0 R",
+                      std::string("\xFF\0\0", 3));
+    builder.AddStream(11,
+                      "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 1 /Filter /FlateDecode " +
+                          size,
+                      bits);
+  }
+  builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
+  return builder.Bytes();
+}
+
+RenderAgreement::TGrayImage RenderPage(const TBytes& file) {
+  TdxPDFDocument document;
+  TMemoryStream stream(file);
+  document.LoadFromStream(stream);
+  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
+  if (!bitmap) return {};
+  return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
+}
+
+std::string WriteFixture(const TBytes& file, const std::string& name) {
+  const std::string path = ::testing::TempDir() + "qv_decode_scaling_" + name + "_" +
+                           std::to_string(::getpid()) + ".pdf";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return {};
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  return path;
+}
+
+TEST(ImageDecodeScaling, MasksReducedFromTheirBitsAgreeWithThePeers) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  for (bool stencil : {true, false}) {
+    SCOPED_TRACE(stencil ? "stencil mask" : "soft mask");
+    const TBytes file = MaskPage(stencil);
+    const std::string path = WriteFixture(file, stencil ? "stencil" : "soft");
+    ASSERT_FALSE(path.empty());
+    const RenderAgreement::TGrayImage ours = RenderPage(file);
+    ASSERT_EQ(ours.Width, 400);
+    const RenderAgreement::TGrayImage peer =
+        RenderAgreement::RenderWithPeer("mutool", path, 1, 72, ::testing::TempDir());
+    ASSERT_FALSE(peer.IsEmpty());
+    EXPECT_LE(RenderAgreement::BlockDifference(ours, peer), RenderAgreement::Tolerance);
+    // The blocks' middles: flat grays of the averaged bits.
+    for (int by = 0; by < 8; ++by)
+      for (int bx = 0; bx < 8; ++bx) {
+        const int x = bx * 50 + 25, y = by * 50 + 25;
+        EXPECT_NEAR(ours.At(x, y), peer.At(x, y), 6) << "block " << bx << "," << by;
+      }
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
