@@ -548,6 +548,9 @@ bool TdxPDFDocument::ReadDocumentObjects() {
                                  : nullptr;
     if (!root) TdxPDFUtils::Abort();
     ReadModel(root);
+    // Pages the tree names but the cross-reference data lost (a chunk cut
+    // from a file whose tables still read): the recovery pass finds them.
+    if (!FRepaired && FCatalog->Pages()->LostKids() > 0) TdxPDFUtils::Abort();
     ReadSecurityOptions();
     FForm.reset();
     FSignatureOptions.reset();

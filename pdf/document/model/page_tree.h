@@ -116,6 +116,8 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
 // the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
 struct TdxPDFPageTreeReadState {
   std::unordered_set<int32_t> Nodes;
+  // Kids that name an object the file's cross-reference data does not hold.
+  int LostKids = 0;
 };
 
 // The kids of one /Pages dictionary. It owns the nodes found in it and, in
@@ -146,7 +148,8 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
 
  private:
   // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
-  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary);
+  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary,
+                                                              TdxPDFPageTreeReadState& state);
 
   std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
 };
@@ -180,6 +183,9 @@ class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
 // The document's root page node and its flat list of pages in document order.
 class TdxPDFPageList : public TdxPDFPageTreeNode {
  public:
+  // Kids of the tree read last that name objects the file's cross-reference
+  // data does not hold: a damaged file whose tables still read.
+  int LostKids() const { return FLostKids; }
   static constexpr std::string_view ClassTypeName = "Pages";
   using TdxPDFPageTreeNode::TdxPDFPageTreeNode;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
@@ -221,6 +227,7 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
 
   std::unordered_multimap<int32_t, TdxPDFPage*> FDictionary;
   std::vector<TdxPDFPage*> FItems;
+  int FLostKids = 0;
 };
 
 // A page. Its dictionary stays raw; what is read on demand (contents,

@@ -3,6 +3,7 @@
 // notifications of loading, unloading and updates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -290,6 +291,25 @@ TEST(Document, AnEncryptionThatCannotBeReadIsNeverSavedAsPlain) {
   TMemoryStream saved;
   EXPECT_THROW(document->SaveToStream(saved, true), EdxPDFEncryptionException);
   EXPECT_FALSE(LoadDocument(OnePageFile())->EncryptionUnreadable());
+}
+
+// Kids whose objects the table lost (their rows made free) while the table
+// still reads: the recovery pass finds the pages the scan sees, as qpdf does.
+TEST(Document, PagesTheTablesLostAreFoundByTheRecoveryPass) {
+  std::string text = PagesFile(3);
+  for (int number : {11, 12}) {
+    const size_t at = text.find("\n" + std::to_string(number) + " 0 obj") + 1;
+    char row[32];
+    std::snprintf(row, sizeof row, "%010zu 00000 n", at);
+    const size_t where = text.find(row);
+    ASSERT_NE(where, std::string::npos) << number;
+    text.replace(where, 18, "0000000000 65535 f");
+  }
+  auto document = LoadDocument(text);
+  EXPECT_TRUE(document->Repaired());
+  EXPECT_EQ(PageNames(*document), (std::vector<std::string>{"P0", "P1", "P2"}));
+  // A sound file is read without the recovery pass.
+  EXPECT_FALSE(LoadDocument(PagesFile(3))->Repaired());
 }
 
 TEST(Document, BadOptionalMembersAreLeftOut) {
