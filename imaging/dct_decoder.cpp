@@ -1,5 +1,6 @@
 #include "imaging/dct_decoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +26,11 @@ void IgnoreMessage(j_common_ptr) {}
 
 // Decodes into result; false on any libjpeg error or an unusable frame. Only
 // trivially destructible objects are made between setjmp and a longjmp.
-bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents,
+bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents, int scale,
                 TdxPDFDCTDecodeResult& result, TBytes& row) {
+  // The rows made: the image's, at the scale.
+  const int outWidth = TdxPDFDCTDecodeService::ScaledSide(width, scale);
+  const int outHeight = TdxPDFDCTDecodeService::ScaledSide(height, scale);
   jpeg_decompress_struct info;
   TJPEGErrorManager error;
   info.err = jpeg_std_error(&error.Base);
@@ -54,17 +58,24 @@ bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents,
     }
   }
   int64_t bytes = 0;
+  if (usable && scale < 8) {
+    // Scaled in the inverse transform: a reduced image costs what it shows.
+    info.scale_num = static_cast<unsigned>(scale);
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&info);
+    usable = int64_t(info.output_width) >= outWidth && int64_t(info.output_height) >= outHeight;
+  }
   if (usable) {
     jpeg_start_decompress(&info);
     const int components = info.output_components;
-    bytes = int64_t(width) * height * components;
+    bytes = int64_t(outWidth) * outHeight * components;
     usable = bytes <= TdxImagingLimits::MaxJPEGDecodedBytes;
     if (usable) {
       result.ComponentCount = components;
-      result.Stride = int64_t(width) * components;
+      result.Stride = int64_t(outWidth) * components;
       result.Data.assign(size_t(bytes), 0);
       row.assign(size_t(info.output_width) * size_t(components), 0);
-      for (int y = 0; y < height && info.output_scanline < info.output_height; ++y) {
+      for (int y = 0; y < outHeight && info.output_scanline < info.output_height; ++y) {
         JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
         std::memcpy(&result.Data[size_t(y) * size_t(result.Stride)], row.data(),
@@ -85,21 +96,32 @@ bool IsStartOfFrame(uint8_t marker) {
 }  // namespace
 
 TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::Decode(const TBytes& data, int width, int height,
-                                                     int wantedComponents) {
+                                                     int wantedComponents, int scale) {
   TdxPDFDCTDecodeResult result;
   TBytes row;
-  if (data.empty() || !DecodeJPEG(data, width, height, wantedComponents, result, row))
+  if (data.empty() ||
+      !DecodeJPEG(data, width, height, wantedComponents, std::clamp(scale, 1, 8), result, row))
     throw EdxInvalidGraphic();
   return result;
 }
 
 TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::DecodeWithRepair(const TBytes& data, int width,
-                                                               int height, int wantedComponents) {
+                                                               int height, int wantedComponents,
+                                                               int scale) {
   try {
-    return Decode(data, width, height, wantedComponents);
+    return Decode(data, width, height, wantedComponents, scale);
   } catch (const EdxInvalidGraphic&) {
-    return Decode(RepairHeight(data, height), width, height, wantedComponents);
+    return Decode(RepairHeight(data, height), width, height, wantedComponents, scale);
   }
+}
+
+int TdxPDFDCTDecodeService::ChooseScale(int width, int height, TdxSize wanted) {
+  if (wanted.Width <= 0 || wanted.Height <= 0) return 8;
+  int scale = 8;
+  while (scale > 1 && ScaledSide(width, scale - 1) >= wanted.Width &&
+         ScaledSide(height, scale - 1) >= wanted.Height)
+    --scale;
+  return scale;
 }
 
 TBytes TdxPDFDCTDecodeService::RepairHeight(const TBytes& data, int height) {
@@ -168,14 +190,18 @@ void TdxPDFDCTImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
 
 // The entry point the DCT filter calls.
 TdxPDFImageScanlineSourcePtr TdxPDFDCTDecoder::CreateScanlineSource(const TBytes& data,
-                                                                    IdxPDFDocumentImage* image,
-                                                                    int) {
+                                                                    IdxPDFDocumentImage* image, int,
+                                                                    TdxSize wanted, TdxSize& made) {
+  made = {};
   if (!image) return nullptr;
   const int width = image->GetWidth(), height = image->GetHeight();
   if (width <= 0 || height <= 0 || int64_t(width) * height > TdxImagingLimits::MaxImagePixels)
     return nullptr;
-  TdxPDFDCTDecodeResult result =
-      TdxPDFDCTDecodeService::DecodeWithRepair(data, width, height, image->GetComponentCount());
-  return std::make_shared<TdxPDFDCTImageScanlineSource>(std::move(result), width,
+  const int scale = TdxPDFDCTDecodeService::ChooseScale(width, height, wanted);
+  TdxPDFDCTDecodeResult result = TdxPDFDCTDecodeService::DecodeWithRepair(
+      data, width, height, image->GetComponentCount(), scale);
+  const int rowWidth = TdxPDFDCTDecodeService::ScaledSide(width, scale);
+  if (scale < 8) made = {rowWidth, TdxPDFDCTDecodeService::ScaledSide(height, scale)};
+  return std::make_shared<TdxPDFDCTImageScanlineSource>(std::move(result), rowWidth,
                                                         image->GetColorKeyMask());
 }

@@ -18,12 +18,19 @@ class TdxPDFDCTDecodeService {
  public:
   // Decodes the data, cropped to width × height; wantedComponents (1 or 3)
   // asks libjpeg for gray or RGB output when the frame has the other count.
+  // scale (1 to 8): the data decoded at scale / 8 of its size, cropped to
+  // ScaledSide of width and height.
   static TdxPDFDCTDecodeResult Decode(const TBytes& data, int width, int height,
-                                      int wantedComponents);
+                                      int wantedComponents, int scale = 8);
   // Decode, and when it fails, once more on a copy whose frame height is the
   // image's /Height (a frame of height 0 or one that disagrees with the dictionary).
   static TdxPDFDCTDecodeResult DecodeWithRepair(const TBytes& data, int width, int height,
-                                                int wantedComponents);
+                                                int wantedComponents, int scale = 8);
+  // A side of the image at scale / 8, as libjpeg rounds it (up).
+  static int ScaledSide(int side, int scale) { return int((int64_t(side) * scale + 7) / 8); }
+  // The smallest scale (eighths) at which the image keeps the wanted size;
+  // 8 when there is none smaller or nothing is wanted.
+  static int ChooseScale(int width, int height, TdxSize wanted);
   // A copy with the first frame's height set; empty when there is no frame.
   // Raises EdxPDFException when a marker does not start with 0xFF.
   static TBytes RepairHeight(const TBytes& data, int height);
@@ -49,7 +56,10 @@ class TdxPDFDCTImageScanlineSource : public IdxPDFImageScanlineSource {
 // Rows of a JPEG image; decoder failures pass on as exceptions.
 class TdxPDFDCTDecoder {
  public:
+  // wanted: the size the rows are drawn at, which they may be decoded
+  // nearer to (empty: the image's size); made: the size of the rows delivered.
   static TdxPDFImageScanlineSourcePtr CreateScanlineSource(const TBytes& data,
                                                            IdxPDFDocumentImage* image,
-                                                           int componentCount);
+                                                           int componentCount, TdxSize wanted,
+                                                           TdxSize& made);
 };

@@ -28,17 +28,23 @@ void TdxPDFDCTDecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* paramet
 
 TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateScanlineSource(
     IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  return CreateReducedScanlineSource(image, componentCount, data, {});
+}
+
+TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateReducedScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data, TdxSize wanted) {
   size_t start = 0;
   while (start < data.size() && (data[start] == 0 || data[start] == 9 || data[start] == 10 ||
                                  data[start] == 12 || data[start] == 13 || data[start] == 32))
     ++start;
   TBytes jpeg(data.begin() + static_cast<ptrdiff_t>(start), data.end());
-  auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount);
+  TdxSize made;
+  auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount, wanted, made);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
   // Without a colour space the format is what the JPEG holds.
   bool gray = source->GetComponentCount() - (source->HasAlpha() ? 1 : 0) == 1;
   return TdxPDFScanlineTransformationResult::Create(std::move(source),
-                                                    gray ? pfGray8bit : pfArgb24bpp);
+                                                    gray ? pfGray8bit : pfArgb24bpp, made);
 }
 
 void TdxPDFDCTDecodeFilter::Write(TdxPDFDictionary* parameters) const {

@@ -14,6 +14,11 @@ class TdxPDFDCTDecodeFilter : public TdxPDFCustomStreamFilter {
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
                                                           const TBytes& data) override;
+  // Decoded at the smallest of libjpeg's scales (eighths) that keeps the wanted size.
+  TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
+                                                                 int componentCount,
+                                                                 const TBytes& data,
+                                                                 TdxSize wanted) override;
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:

@@ -13,6 +13,8 @@ namespace {
 
 // Helper threads running in the whole process.
 std::atomic<int> gHelperThreads{0};
+// The bound SetThreadLimit set; 0 for none.
+std::atomic<int> gThreadLimit{0};
 
 // Takes up to wanted helper threads from the budget; returns how many.
 int AcquireHelpers(int wanted) {
@@ -31,8 +33,15 @@ int TTaskGroup::MaxThreadCount() {
   // The processors this process may run on (taskset, a container's cpuset),
   // not every processor of the machine.
   cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int count = sched_getaffinity(0, sizeof set, &set) == 0
+                  ? std::max(1, CPU_COUNT(&set))
+                  : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int limit = gThreadLimit.load();
+  return limit > 0 ? std::min(count, limit) : count;
+}
+
+void TTaskGroup::SetThreadLimit(int count) {
+  gThreadLimit = std::max(count, 0);
 }
 
 void ParallelFor(size_t count, const std::function<void(size_t)>& work) {

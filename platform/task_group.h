@@ -22,8 +22,12 @@ class TTaskGroup {
   // Runs every task added and waits for all; the group is empty afterwards.
   void Run();
 
-  // The number of threads a loop uses at most (at least 1).
+  // The number of threads a loop uses at most (at least 1): the processors
+  // the process may run on, or fewer when a limit is set.
   static int MaxThreadCount();
+  // Bounds every loop's threads, the caller's included, for the rest of the
+  // process (a program's --threads); 0 takes the bound away.
+  static void SetThreadLimit(int count);
 
  private:
   std::vector<std::function<void()>> FTasks;

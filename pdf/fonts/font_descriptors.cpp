@@ -213,3 +213,23 @@ void TdxPDFCIDType2FontDescriptor::WriteFontFile(TdxPDFWriterHelper& helper,
   if (!FCompactFontFileData.empty())
     WriteSubtyped(helper, dictionary, "FontFile2", FCompactFontFileData, "Type1C");
 }
+
+std::string TdxPDFCIDType2FontDescriptor::SubsetFontName(const std::string& name) const {
+  constexpr size_t kTagLength = 6;
+  if (name.size() <= kTagLength || name[kTagLength] != '+') return name;
+  for (size_t i = 0; i < kTagLength; ++i)
+    if (name[i] < 'A' || name[i] > 'Z') return name;
+  const TBytes& program = FFontFileData.empty() ? FOpenTypeFontFileData : FFontFileData;
+  // FNV-1a over the program: its glyphs make the subset.
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t byte : program) hash = (hash ^ byte) * 1099511628211ull;
+  std::string tag(kTagLength, 'A');
+  for (size_t i = 0; i < kTagLength; ++i, hash /= 26) tag[i] = static_cast<char>('A' + hash % 26);
+  return tag + name.substr(kTagLength);
+}
+
+void TdxPDFCIDType2FontDescriptor::Write(TdxPDFWriterHelper& helper,
+                                         TdxPDFWriterDictionary& dictionary) {
+  TdxPDFType0FontDescriptor::Write(helper, dictionary);
+  if (FBuiltFont) dictionary.AddName("FontName", SubsetFontName(FontName()), false);
+}

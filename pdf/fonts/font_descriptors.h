@@ -90,13 +90,20 @@ class TdxPDFCIDType2FontDescriptor : public TdxPDFType0FontDescriptor {
   // Makes the font its parent and takes its BaseFont as FontName (fonts the system builds).
   void SetFont(TdxPDFCustomFont* font) {
     SetParent(font);
+    FBuiltFont = font != nullptr;
     if (font && !font->BaseFont().empty()) SetFontName(font->BaseFont());
   }
+  // A built font's name with the subset tag its program gives: one subset
+  // of a font has one tag, another subset another (the same one for the
+  // same glyphs). A name without a tag stays as it is.
+  std::string SubsetFontName(const std::string& name) const;
+  void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  protected:
   void DoRead(TdxPDFDictionary* dictionary) override;
   void WriteFontFile(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  private:
+  bool FBuiltFont = false;
   TBytes FFontFileData;
 };

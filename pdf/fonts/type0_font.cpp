@@ -179,12 +179,13 @@ double TdxPDFType0Font::GetCharacterWidth(int32_t cid) const {
 
 void TdxPDFType0Font::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   TdxPDFCustomFont::Write(helper, dictionary);
-  dictionary.AddName("BaseFont", FCIDBaseFont, false);
+  const std::string baseFont = WrittenBaseFont();
+  dictionary.AddName("BaseFont", baseFont, false);
   dictionary.AddName("Subtype", "Type0");
   RefPtr<TdxPDFWriterDictionary> descendant = helper.CreateDictionary();
   descendant->AddName("Type", "Font");
   descendant->AddName("Subtype", GetSubTypeName());
-  descendant->AddName("BaseFont", FCIDBaseFont, false);
+  descendant->AddName("BaseFont", baseFont, false);
   descendant->AddReference("FontDescriptor", FontDescriptor());
   descendant->AddReference("CIDSystemInfo", FSystemInfo.get());
   descendant->Add("DW", FDefaultWidth);
@@ -239,4 +240,9 @@ RefPtr<TdxPDFDeferredCIDType2Font> TdxPDFDeferredCIDType2Font::Create(
     descriptor->SetFont(font.get());
   }
   return font;
+}
+
+std::string TdxPDFDeferredCIDType2Font::WrittenBaseFont() const {
+  auto* descriptor = dynamic_cast<TdxPDFCIDType2FontDescriptor*>(FontDescriptor());
+  return descriptor ? descriptor->SubsetFontName(CIDBaseFont()) : CIDBaseFont();
 }

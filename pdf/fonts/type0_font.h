@@ -51,6 +51,8 @@ class TdxPDFType0Font : public TdxPDFCustomFont {
   void ReadWidths(TdxPDFDictionary* dictionary) override;
   void ReadEncoding(TdxPDFBase* value) override;
   virtual void WriteCIDToGIDMap(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary);
+  // The /BaseFont written.
+  virtual std::string WrittenBaseFont() const { return FCIDBaseFont; }
   void SetCIDBaseFont(std::string value) { FCIDBaseFont = std::move(value); }
 
  private:
@@ -91,4 +93,8 @@ class TdxPDFDeferredCIDType2Font : public TdxPDFCIDType2Font {
   using TdxPDFCIDType2Font::TdxPDFCIDType2Font;
   static RefPtr<TdxPDFDeferredCIDType2Font> Create(const std::string& baseFont,
                                                    TdxPDFCIDType2FontDescriptor* descriptor);
+
+ protected:
+  // The subset tag of the program written (see the descriptor's SubsetFontName).
+  std::string WrittenBaseFont() const override;
 };

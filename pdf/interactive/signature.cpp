@@ -220,7 +220,9 @@ TBytes TdxPDFSignature::ContentsRun(const TBytes& message, int64_t size) {
   if (2 * static_cast<int64_t>(message.size()) + 2 > size)
     TdxPDFUtils::RaiseException(kContentsTooSmall);
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  TBytes run(static_cast<size_t>(size), 0);
+  // The room the message leaves is zero digits inside the string: readers
+  // that measure the string by its digits find it as long as the reserved run.
+  TBytes run(static_cast<size_t>(size), '0');
   run.front() = '<';
   run.back() = '>';
   for (size_t i = 0; i < message.size(); ++i) {

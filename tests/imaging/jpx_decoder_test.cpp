@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include "imaging/jpx_exception.h"
+#include "platform/task_group.h"
 #include "tests/imaging/jpx_test_support.h"
 
 using namespace JPXTestSupport;
@@ -59,6 +65,42 @@ TEST(JPXDecoder, AgreesWithOpenJpeg) {
     EXPECT_LE(MaxDifference(actual, expected), c.Tolerance);
     EXPECT_GE(MaxDifference(actual, expected), 0);
   }
+}
+
+// The threads of this process, counted in /proc.
+int ProcessThreads() {
+  int count = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error))
+    ++count;
+  return count;
+}
+
+// Limited to one thread (qvpdf-tool render --threads 1), a decode of tiles
+// large enough for threads runs on the calling thread alone: the process's
+// threads, counted all through the decode, stay as many as before it (tiles
+// were built on helper threads whatever the limit).
+TEST(JPXDecoder, OneThreadWhenLimitedToOne) {
+  if (!OpenJpegAvailable()) GTEST_SKIP() << "opj_compress/opj_decompress not installed";
+  const TBytes data = Encode(MakePicture(1024, 512, 3), "-t 256,256");
+  ASSERT_FALSE(data.empty());
+  TTaskGroup::SetThreadLimit(1);
+  std::atomic<bool> done{false};
+  std::atomic<int> most{0};
+  std::thread sampler([&] {
+    while (!done) {
+      const int now = ProcessThreads();
+      if (now > most) most = now;
+    }
+  });
+  const int before = ProcessThreads();
+  const TPixels pixels = Decode(data);
+  done = true;
+  sampler.join();
+  TTaskGroup::SetThreadLimit(0);
+  EXPECT_EQ(pixels.Width, 1024);
+  EXPECT_LE(most.load(), before);
 }
 
 }  // namespace

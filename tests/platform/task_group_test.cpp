@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/task_group.h"
@@ -48,6 +53,29 @@ TEST(TaskGroup, NestedLoopsShareOneThreadBudget) {
   });
   EXPECT_EQ(calls, 256);
   EXPECT_LE(most, TTaskGroup::MaxThreadCount());
+}
+
+// A limit set bounds every loop, the caller's thread included; taken away,
+// the processors bound them again.
+TEST(TaskGroup, TheThreadLimitBoundsEveryLoop) {
+  for (int limit : {1, 2}) {
+    TTaskGroup::SetThreadLimit(limit);
+    EXPECT_EQ(TTaskGroup::MaxThreadCount(),
+              limit == 1 ? 1 : std::min(2, TTaskGroup::MaxThreadCount()));
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    ParallelFor(64, [&](size_t) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::lock_guard guard(lock);
+      threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(int(threads.size()), limit);
+    if (limit == 1) {
+      EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+    }
+  }
+  TTaskGroup::SetThreadLimit(0);
+  EXPECT_GE(TTaskGroup::MaxThreadCount(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,74 @@ TEST(ForeignForm, WhatOtherProgramsLeaveOut) {
     EXPECT_NE(json.Out.find("/AcroForm"), std::string::npos);
     EXPECT_NE(json.Out.find("/DR"), std::string::npos);
     EXPECT_NE(json.Out.find("/Helv 0 Tf 0 g"), std::string::npos);
+  }
+}
+
+// The embedded fonts pdffonts lists: the name of each line that says "yes" for embedded.
+std::vector<std::string> EmbeddedFonts(const std::string& file) {
+  std::vector<std::string> names;
+  std::istringstream lines(TestProcess::Run("pdffonts " + Quote(file)).Out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" yes ") != std::string::npos) names.push_back(line.substr(0, line.find(' ')));
+  return names;
+}
+
+// Sixty fields set in one save share one subset of the editable font, under
+// a tag of its own; a save with other glyphs gets another tag.
+TEST(ForeignForm, FieldsSetInOneSaveShareOneSubset) {
+  if (TestProcess::Run("pdffonts -v").Status != 0) GTEST_SKIP() << "pdffonts missing";
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(5,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                    "/WinAnsiEncoding >>");
+  std::string widgets, sets;
+  for (int i = 0; i < 60; ++i) {
+    const int x = 20 + (i % 3) * 190, y = 780 - (i / 3) * 38;
+    builder.AddObject(10 + i, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) +
+                                  ") /F 4 /Rect [" + std::to_string(x) + " " + std::to_string(y) +
+                                  " " + std::to_string(x + 180) + " " + std::to_string(y + 20) +
+                                  "] /DA (/Helv 10 Tf 0 g) >>");
+    widgets += std::to_string(10 + i) + " 0 R ";
+    sets += " --set f" + std::to_string(i) + "=Value_" + std::to_string(i);
+  }
+  builder.AddObject(
+      3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 800] /Annots [" + widgets + "] >>");
+  builder.AddObject(
+      4, "<< /Fields [" + widgets + "] /DR << /Font << /Helv 5 0 R >> >> /DA (/Helv 0 Tf 0 g) >>");
+  const std::string file = WriteFixture(builder, "sixty-fields.pdf");
+  const std::string folder = Folder("foreign-sixty");
+  const std::string one = folder + "/one.pdf", all = folder + "/all.pdf";
+  ASSERT_EQ(RunTool("form " + Quote(file) + " --set f0=Value_0 --out " + Quote(one)).Status, 0);
+  TestProcess::TResult set = RunTool("form " + Quote(file) + sets + " --out " + Quote(all));
+  ASSERT_EQ(set.Status, 0) << set.Err;
+  const auto size = [](const std::string& path) {
+    return static_cast<double>(std::filesystem::file_size(path));
+  };
+  const double base = size(file);
+  // Sixty small appearances and one subset with a few more glyphs (about
+  // five times the growth of one field), not sixty copies of the subset.
+  EXPECT_LT(size(all) - base, 10 * (size(one) - base)) << size(one) << " " << size(all);
+  const std::vector<std::string> fonts = EmbeddedFonts(all);
+  ASSERT_EQ(fonts.size(), 1u);
+  const std::vector<std::string> oneFonts = EmbeddedFonts(one);
+  ASSERT_EQ(oneFonts.size(), 1u);
+  EXPECT_EQ(fonts[0].substr(6), oneFonts[0].substr(6));
+  EXPECT_NE(fonts[0].substr(0, 6), oneFonts[0].substr(0, 6)) << "another subset, another tag";
+  if (PdftotextAvailable()) {
+    const std::string text = TestProcess::Run("pdftotext " + Quote(all) + " -").Out;
+    for (int i = 0; i < 60; ++i)
+      EXPECT_NE(text.find("Value_" + std::to_string(i) + "\n"), std::string::npos) << i;
+  }
+  if (TestProcess::QpdfAvailable()) {
+    TestProcess::TResult check = TestProcess::Run("qpdf --check " + Quote(all));
+    EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
+  }
+  if (RenderAgreement::PeersAvailable()) {
+    RenderAgreement::TPageResult peers =
+        RenderAgreement::ComparePage(QV_TOOL_PATH, all, 1, 50, folder);
+    EXPECT_TRUE(peers.Agrees()) << "mutool " << peers.Mutool << ", pdftoppm " << peers.Poppler;
   }
 }
 

@@ -133,6 +133,8 @@ TEST(QvpdfTool, SignedFilesVerifyWithTheOracles) {
           << oracle.Out;
       EXPECT_NE(oracle.Out.find("Signature Validation: Signature is Valid."), std::string::npos)
           << oracle.Out;
+      // The reserved run is all of the gap the ranges leave, whatever the message's length.
+      EXPECT_NE(oracle.Out.find("- Total document signed"), std::string::npos) << oracle.Out;
     }
 
     // A byte changed inside the first range (in the page content).

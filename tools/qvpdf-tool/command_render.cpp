@@ -16,6 +16,7 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/installed_fonts_loader.h"
+#include "platform/task_group.h"
 #include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
@@ -72,6 +73,9 @@ int Render(int argc, char** argv) {
     }
   }
   if (fileName.empty() || (prefix.empty() && !classify)) return Usage();
+  // The engine's own loops (JPEG 2000 tiles, colour conversion) keep to the
+  // threads asked for too: --threads 1 runs on one thread.
+  TTaskGroup::SetThreadLimit(static_cast<int>(threads));
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   if (!prefix.empty()) InstalledFonts::StartLoading();
   TdxPDFDocument document;

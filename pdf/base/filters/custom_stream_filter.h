@@ -54,6 +54,16 @@ class TdxPDFCustomStreamFilter : public TdxPDFReferencedObject {
   virtual TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                                   int componentCount,
                                                                   const TBytes& data);
+  // The same, where the format can decode at a reduced size of at least the
+  // one given (a JPEG's scaled decoding); the result's FSourceSize says the
+  // size made. Others decode at the image's size.
+  virtual TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
+                                                                         int componentCount,
+                                                                         const TBytes& data,
+                                                                         TdxSize wanted) {
+    (void)wanted;
+    return CreateScanlineSource(image, componentCount, data);
+  }
   // Adds the filter's parameters to a decode-parameters dictionary.
   virtual void Write(TdxPDFDictionary* parameters) const;
 

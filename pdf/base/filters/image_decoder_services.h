@@ -72,9 +72,11 @@ class IdxPDFDocumentImage {
   virtual std::vector<TdxDoubleRange> GetColorKeyMask() const { return {}; }
   virtual int GetComponentCount() const = 0;
   virtual std::vector<TdxDoubleRange> GetDecodeRanges() const { return {}; }
-  // The source resampled from the image's size to the parameters' size.
+  // The source resampled from its size (empty: the image's) to the parameters' size.
   virtual TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
-                                                          const TdxPDFImageParameters&) {
+                                                          const TdxPDFImageParameters&,
+                                                          TdxSize sourceSize) {
+    (void)sourceSize;
     return source;
   }
   virtual int GetHeight() const = 0;
@@ -210,10 +212,14 @@ struct TdxPDFScanlineTransformationResult {
   TdxPDFPixelFormat FPixelFormat = pfUnknown;
   TdxPDFImageScanlineSourcePtr FScanlineSource;
   bool FIsNull = true;
+  // The size of the rows delivered when the decoder reduced the image as it
+  // decoded it (a JPEG's scaled decoding); empty for the image's own size.
+  TdxSize FSourceSize;
 
   static TdxPDFScanlineTransformationResult Create(TdxPDFImageScanlineSourcePtr source,
-                                                   TdxPDFPixelFormat format = pfArgb24bpp) {
-    return {format, std::move(source), false};
+                                                   TdxPDFPixelFormat format = pfArgb24bpp,
+                                                   TdxSize sourceSize = {}) {
+    return {format, std::move(source), false, sourceSize};
   }
   static TdxPDFScanlineTransformationResult Null() { return {}; }
   bool IsNull() const { return FIsNull; }

@@ -9,6 +9,8 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/xobject.h"
 #include "pdf/document/writer/writer_context.h"
 #include "pdf/document/writer/writer_dictionary.h"
@@ -42,6 +44,8 @@ class TStorageContext : public TdxPDFWritingContext {
     if (object->GetRepository() == &FRepository && TdxPDFUtils::IsIntegerValid(object->Number()) &&
         object->Number() > 0)
       return object->Number();
+    if (auto* font = dynamic_cast<TdxPDFCustomFont*>(object); font && !font->GetRepository())
+      return ShareGeneratedFont(*font);
     if (auto it = FNumbers.find(object); it != FNumbers.end()) return it->second;
     const int32_t number = FNextNumber++;
     FNumbers.emplace(object, number);
@@ -78,6 +82,24 @@ class TStorageContext : public TdxPDFWritingContext {
   }
 
  private:
+  // A generated font (an editable font's, of no repository) is one object of
+  // the document, the font itself, under one number for every form stored
+  // with it: pages draw it as it grows, and a save writes its program once,
+  // with every glyph shown by then.
+  int32_t ShareGeneratedFont(TdxPDFCustomFont& font) {
+    std::lock_guard<std::recursive_mutex> lock(FRepository.Lock());
+    const int32_t held = font.Number();
+    TdxPDFObject* shared = nullptr;
+    if (TdxPDFUtils::IsIntegerValid(held) && held > 0 &&
+        FRepository.TryGetResolvedObject(held, shared) && shared == &font)
+      return held;
+    const int32_t number = std::max(FNextNumber, FRepository.MaxObjectNumber() + 1);
+    FNextNumber = number + 1;
+    FRepository.ReplaceObject(number, &font);
+    TdxPDFRepositoryObjects::AddResolvedObject(&FRepository, number, &font);
+    return number;
+  }
+
   TdxPDFDocumentRepository& FRepository;
   int32_t FNextNumber = 1;
   std::unordered_map<TdxPDFObject*, int32_t> FNumbers;

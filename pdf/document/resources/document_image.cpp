@@ -307,17 +307,21 @@ TdxPDFImageParameters TdxPDFDocumentImage::GetImageParameters(
 }
 
 TdxPDFImageScanlineSourcePtr TdxPDFDocumentImage::CreateInterpolator(
-    TdxPDFImageScanlineSourcePtr source, const TdxPDFImageParameters& parameters) {
-  if (parameters.FSize.Width == FWidth && parameters.FSize.Height == FHeight &&
+    TdxPDFImageScanlineSourcePtr source, const TdxPDFImageParameters& parameters,
+    TdxSize sourceSize) {
+  const bool own = sourceSize.Width <= 0 || sourceSize.Height <= 0;
+  const int width = own ? int(FWidth) : sourceSize.Width;
+  const int height = own ? int(FHeight) : sourceSize.Height;
+  if (parameters.FSize.Width == width && parameters.FSize.Height == height &&
       !parameters.HasWindow())
     return source;
   return TdxPDFImageScanlineSourceFactory::Instance().CreateInterpolator(
-      std::move(source), parameters.FSize.Width, parameters.FSize.Height, int(FWidth), int(FHeight),
+      std::move(source), parameters.FSize.Width, parameters.FSize.Height, width, height,
       parameters.FShouldInterpolate, parameters.FWindow);
 }
 
 TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformation(
-    int componentCount) {
+    int componentCount, TdxSize wanted) {
   std::lock_guard lock(FTransformationLock);
   if (FStoredSource)
     return TdxPDFScanlineTransformationResult::Create(FStoredSource->Clone(), FStoredFormat);
@@ -330,7 +334,10 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformati
                                                                    componentCount));
   } else {
     for (int i = 0; i + 1 < FFilters.Count(); ++i) data = FFilters[i]->Decode(data);
-    result = FFilters[FFilters.Count() - 1]->CreateScanlineSource(this, componentCount, data);
+    TdxPDFCustomStreamFilter* last = FFilters[FFilters.Count() - 1];
+    result = wanted.Width > 0 && wanted.Height > 0
+                 ? last->CreateReducedScanlineSource(this, componentCount, data, wanted)
+                 : last->CreateScanlineSource(this, componentCount, data);
   }
   if (result.IsNull() || !result.FScanlineSource) return TdxPDFScanlineTransformationResult::Null();
   // A rewindable source of moderate size is kept; every chain reads its own cursor over it.
@@ -363,13 +370,22 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateScanlineTransforma
   TdxPDFCustomColorSpace* colorSpace = ColorSpace();
   if (FFilters.Count() == 0 && !colorSpace) return TdxPDFScanlineTransformationResult::Null();
   const int componentCount = colorSpace ? int(colorSpace->ComponentCount()) : 1;
-  TdxPDFScanlineTransformationResult result = CreateFilterTransformation(componentCount);
+  // An image drawn smaller than it is may be decoded smaller, where its
+  // format can; an indexed one keeps its samples (they are no colours).
+  TdxSize wanted;
+  if (parameters.FSize.Width <= FWidth && parameters.FSize.Height <= FHeight &&
+      (parameters.FSize.Width < FWidth || parameters.FSize.Height < FHeight) &&
+      !(colorSpace && IsIndexed(colorSpace)))
+    wanted = parameters.FSize;
+  TdxPDFScanlineTransformationResult result = CreateFilterTransformation(componentCount, wanted);
   if (result.IsNull()) return result;
+  const TdxSize sourceSize = result.FSourceSize;
   if (colorSpace)
     return TdxPDFImageColorTransform::Transform(colorSpace, std::move(result.FScanlineSource), this,
-                                                parameters);
+                                                parameters, sourceSize);
   return TdxPDFScanlineTransformationResult::Create(
-      CreateInterpolator(std::move(result.FScanlineSource), parameters), result.FPixelFormat);
+      CreateInterpolator(std::move(result.FScanlineSource), parameters, sourceSize),
+      result.FPixelFormat);
 }
 
 TdxPDFImageData TdxPDFDocumentImage::GetImageData(const TdxPDFImageParameters& parameters,

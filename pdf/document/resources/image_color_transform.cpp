@@ -129,7 +129,7 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::ConvertRows(
 
 TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::Transform(
     TdxPDFCustomColorSpace* colorSpace, TdxPDFImageScanlineSourcePtr source,
-    IdxPDFDocumentImage* image, const TdxPDFImageParameters& parameters) {
+    IdxPDFDocumentImage* image, const TdxPDFImageParameters& parameters, TdxSize sourceSize) {
   if (!colorSpace || !source || !image) return TdxPDFScanlineTransformationResult::Null();
   if (ColorComponents(*source) != SampleComponentCount(colorSpace))
     return TdxPDFScanlineTransformationResult::Null();
@@ -141,7 +141,7 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::Transform(
     source = TdxPDFImageScanlineSourceFactory::Instance().CreateIndexedScanlineSource(
         std::move(source), width, height, image->GetBitsPerComponent(), indexed.FLookupTable,
         int(indexed.FBase->ComponentCount()));
-    source = image->CreateInterpolator(std::move(source), parameters);
+    source = image->CreateInterpolator(std::move(source), parameters, sourceSize);
     return ConvertRows(indexed.FBase.get(), std::move(source), targetWidth);
   }
   if (IsIndexedFamily(colorSpace->GetTypeName())) return TdxPDFScanlineTransformationResult::Null();
@@ -150,10 +150,10 @@ TdxPDFScanlineTransformationResult TdxPDFImageColorTransform::Transform(
     TdxPDFScanlineTransformationResult result = ConvertRows(colorSpace, std::move(source), width);
     if (!result.IsNull())
       result.FScanlineSource =
-          image->CreateInterpolator(std::move(result.FScanlineSource), parameters);
+          image->CreateInterpolator(std::move(result.FScanlineSource), parameters, sourceSize);
     return result;
   }
-  source = image->CreateInterpolator(std::move(source), parameters);
+  source = image->CreateInterpolator(std::move(source), parameters, sourceSize);
   source = AddDecode(colorSpace, std::move(source), image, targetWidth);
   return ConvertRows(colorSpace, std::move(source), targetWidth);
 }

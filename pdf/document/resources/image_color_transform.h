@@ -12,7 +12,8 @@ class TdxPDFImageColorTransform {
   static TdxPDFScanlineTransformationResult Transform(TdxPDFCustomColorSpace* colorSpace,
                                                       TdxPDFImageScanlineSourcePtr source,
                                                       IdxPDFDocumentImage* image,
-                                                      const TdxPDFImageParameters& parameters);
+                                                      const TdxPDFImageParameters& parameters,
+                                                      TdxSize sourceSize = {});
   // The colour conversion of rows of the given width; Null when the space cannot convert.
   static TdxPDFScanlineTransformationResult ConvertRows(TdxPDFCustomColorSpace* colorSpace,
                                                         TdxPDFImageScanlineSourcePtr source,

@@ -166,7 +166,8 @@ class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
   int GetComponentCount() const override;
   std::vector<TdxDoubleRange> GetDecodeRanges() const override { return FDecodeRanges; }
   TdxPDFImageScanlineSourcePtr CreateInterpolator(TdxPDFImageScanlineSourcePtr source,
-                                                  const TdxPDFImageParameters& parameters) override;
+                                                  const TdxPDFImageParameters& parameters,
+                                                  TdxSize sourceSize) override;
   int GetHeight() const override { return int(FHeight); }
   int GetWidth() const override { return int(FWidth); }
   bool GetSMaskInData() const override { return FSMaskInData != 0; }
@@ -194,7 +195,9 @@ class TdxPDFDocumentImage : public TdxPDFXObject, public IdxPDFDocumentImage {
   void ReadMasks(TdxPDFDictionary* dictionary);
   // Width and height inside the pixel limits, and rows inside the row limit.
   bool IsDecodable() const;
-  TdxPDFScanlineTransformationResult CreateFilterTransformation(int componentCount);
+  // wanted: a size the last filter may decode at instead of the image's
+  // (empty: the image's).
+  TdxPDFScanlineTransformationResult CreateFilterTransformation(int componentCount, TdxSize wanted);
 
   TBytes FData;
   TdxPDFStreamFilters FFilters;

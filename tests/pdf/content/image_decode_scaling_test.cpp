@@ -1,16 +1,19 @@
 // Images far larger than the page shows them are reduced while they are
-// read: one-bit masks by counting their bits over each device pixel, and the
+// read: one-bit masks by counting their bits over each device pixel, the
 // image under a finer soft mask made at the size drawn rather than at the
-// mask's grid. Drawn against MuPDF and poppler.
+// mask's grid, and JPEG images decoded at a scale of libjpeg's. Drawn
+// against MuPDF.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "imaging/dct_decoder.h"
 #include "pdf/base/filters/flate_lzw_filters.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
+#include "platform/gp_image_handle.h"
 #include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/render_agreement.h"
@@ -74,13 +77,50 @@ TBytes MaskPage(bool stencil) {
   return builder.Bytes();
 }
 
+RenderAgreement::TGrayImage RenderPage(TdxPDFDocument& document, double zoom) {
+  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, zoom);
+  if (!bitmap) return {};
+  return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
+}
+
+// The page at 72 dpi.
 RenderAgreement::TGrayImage RenderPage(const TBytes& file) {
   TdxPDFDocument document;
   TMemoryStream stream(file);
   document.LoadFromStream(stream);
-  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
-  if (!bitmap) return {};
-  return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
+  return RenderPage(document, 0.75);
+}
+
+constexpr int kPhotoSide = 1600;
+
+// A 400 × 400 page covered by a 1600 × 1600 JPEG: smooth gradients, a grid
+// of bars and a disc, so that a misplaced or blurred reduction shows.
+TBytes PhotoPage() {
+  std::vector<uint8_t> pixels;
+  pixels.reserve(size_t(kPhotoSide) * kPhotoSide * 3);
+  for (int y = 0; y < kPhotoSide; ++y)
+    for (int x = 0; x < kPhotoSide; ++x) {
+      const bool bar = (x / 40) % 5 == 0 || (y / 40) % 7 == 0;
+      const int dx = x - 1000, dy = y - 600;
+      const bool disc = dx * dx + dy * dy < 300 * 300;
+      pixels.push_back(uint8_t(bar ? 20 : disc ? 240 : x * 255 / kPhotoSide));
+      pixels.push_back(uint8_t(bar ? 20 : disc ? 200 : y * 255 / kPhotoSide));
+      pixels.push_back(uint8_t(bar ? 120 : (x + y) * 255 / (2 * kPhotoSide)));
+    }
+  const TBytes jpeg = TdxGPImageHandle(kPhotoSide, kPhotoSide, gipf24bppRGB, pixels).SaveToJPEG(90);
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] "
+                    "/Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "q 400 0 0 400 0 0 cm /Im Do Q");
+  builder.AddStream(10,
+                    "/Type /XObject /Subtype /Image /Width 1600 /Height 1600 /BitsPerComponent 8 "
+                    "/ColorSpace /DeviceRGB /Filter /DCTDecode",
+                    std::string(jpeg.begin(), jpeg.end()));
+  builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
+  return builder.Bytes();
 }
 
 std::string WriteFixture(const TBytes& file, const std::string& name) {
@@ -114,6 +154,36 @@ TEST(ImageDecodeScaling, MasksReducedFromTheirBitsAgreeWithThePeers) {
       }
     std::remove(path.c_str());
   }
+}
+
+// Drawn at a quarter of its size, the JPEG is decoded at a quarter (libjpeg's
+// scale 2/8) and agrees with MuPDF's drawing; drawn afterwards at its full
+// size from the same document, the page is the one a fresh document draws at
+// that size: the cached quarter raster does not serve the larger request.
+TEST(ImageDecodeScaling, JPEGDecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
+  const TBytes file = PhotoPage();
+  EXPECT_EQ(TdxPDFDCTDecodeService::ChooseScale(kPhotoSide, kPhotoSide, {400, 400}), 2);
+  EXPECT_EQ(TdxPDFDCTDecodeService::ChooseScale(kPhotoSide, kPhotoSide, {401, 400}), 3);
+  EXPECT_EQ(TdxPDFDCTDecodeService::ChooseScale(kPhotoSide, kPhotoSide, {1600, 1600}), 8);
+  TdxPDFDocument document;
+  TMemoryStream stream(file);
+  document.LoadFromStream(stream);
+  const RenderAgreement::TGrayImage quarter = RenderPage(document, 0.75);
+  ASSERT_EQ(quarter.Width, 400);
+  const RenderAgreement::TGrayImage whole = RenderPage(document, 3.0);
+  ASSERT_EQ(whole.Width, 1600);
+  TdxPDFDocument fresh;
+  TMemoryStream freshStream(file);
+  fresh.LoadFromStream(freshStream);
+  EXPECT_TRUE(RenderPage(fresh, 3.0).Pixels == whole.Pixels);
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  const std::string path = WriteFixture(file, "photo");
+  ASSERT_FALSE(path.empty());
+  const RenderAgreement::TGrayImage peer =
+      RenderAgreement::RenderWithPeer("mutool", path, 1, 72, ::testing::TempDir());
+  std::remove(path.c_str());
+  ASSERT_FALSE(peer.IsEmpty());
+  EXPECT_LE(RenderAgreement::BlockDifference(quarter, peer), RenderAgreement::Tolerance);
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST(SignatureSigningTest, ByteRangeTextAndContentsRun) {
     std::string Run;  // empty: refused
   } cases[] = {
       {{0xAB, 0x01}, 6, "<AB01>"},
-      {{0xAB, 0x01}, 8, std::string("<AB01\0\0>", 8)},
+      // The room left is zero digits inside the string.
+      {{0xAB, 0x01}, 8, "<AB0100>"},
       {{0x0F}, 4, "<0F>"},
       {{0xAB, 0x01}, 5, ""},
       {{}, 8, ""},
