@@ -20,6 +20,10 @@
 
 namespace {
 
+// The side in device pixels of the blocks of a large canvas that a tile of
+// a pattern with a huge step covers.
+constexpr int kTileBlock = 1024;
+
 int ToPatternInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
@@ -270,27 +274,50 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   const double unitY = std::hypot(toDevice.C, toDevice.D);
   // A tile holds one step of the grid unless the step is larger than both
   // the cell and the output: then the output shows few cells, and the tile
-  // holds, along that axis, just the part of pattern space the fill can
-  // show. Either way the cells are drawn at device resolution, and a tile
-  // repeats only where this fill does not paint.
+  // holds, along that axis, just the part of pattern space the clip shows
+  // on the canvas (or, when that tile would be too large, the part this
+  // fill can show). Either way the cells are drawn at device resolution,
+  // and a tile repeats only where its fills do not paint.
   const bool wholeStepX = xStep * unitX <= std::max(boxWidth * unitX, double(canvas->Width()));
   const bool wholeStepY = yStep * unitY <= std::max(boxHeight * unitY, double(canvas->Height()));
   double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);
   TTileWindow window{left, bottom, xStep, yStep, {}};
   if (!wholeStepX || !wholeStepY) {
-    const TdxRect area = GetPaintableArea(bounds);
-    if (IsEmpty(area)) return nullptr;
+    const TdxRect shown = GetPaintableArea(bounds);
+    if (IsEmpty(shown)) return nullptr;
     const TdxPDFShadingMatrix toPattern = toDevice.Inverse();
-    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
-    for (double x : {double(area.Left), double(area.Right)})
-      for (double y : {double(area.Top), double(area.Bottom)}) {
-        const double u = toPattern.A * x + toPattern.C * y + toPattern.E;
-        const double v = toPattern.B * x + toPattern.D * y + toPattern.F;
-        lowX = std::min(lowX, u), highX = std::max(highX, u);
-        lowY = std::min(lowY, v), highY = std::max(highY, v);
-      }
-    if (!wholeStepX) window.Left = lowX, window.Width = highX - lowX;
-    if (!wholeStepY) window.Bottom = lowY, window.Height = highY - lowY;
+    // The window over a device area, and its pixels at device resolution.
+    auto windowOver = [&](const TdxRect& area) {
+      double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
+      for (double x : {double(area.Left), double(area.Right)})
+        for (double y : {double(area.Top), double(area.Bottom)}) {
+          const double u = toPattern.A * x + toPattern.C * y + toPattern.E;
+          const double v = toPattern.B * x + toPattern.D * y + toPattern.F;
+          lowX = std::min(lowX, u), highX = std::max(highX, u);
+          lowY = std::min(lowY, v), highY = std::max(highY, v);
+        }
+      TTileWindow result = window;
+      if (!wholeStepX) result.Left = lowX, result.Width = highX - lowX;
+      if (!wholeStepY) result.Bottom = lowY, result.Height = highY - lowY;
+      return result;
+    };
+    auto pixelsOf = [&](const TTileWindow& w) {
+      return std::max(1.0, std::round(w.Width * unitX)) *
+             std::max(1.0, std::round(w.Height * unitY));
+    };
+    const TdxRect visible = GetPaintableArea(
+        TdxRectF(0, 0, static_cast<float>(canvas->Width()), static_cast<float>(canvas->Height())));
+    window = windowOver(visible);
+    if (!(pixelsOf(window) <= static_cast<double>(TdxPDFContentLimits::MaxPatternCellPixels))) {
+      // Too large: the blocks of the canvas the fill reaches, so that the
+      // fills within the same blocks (the runs of a text) share a tile.
+      auto down = [](int value) {
+        return value - ((value % kTileBlock) + kTileBlock) % kTileBlock;
+      };
+      const TdxRect blocks{down(shown.Left), down(shown.Top), down(shown.Right - 1) + kTileBlock,
+                           down(shown.Bottom - 1) + kTileBlock};
+      window = windowOver(Intersect(blocks, visible));
+    }
     if (!(window.Width > 0) || !(window.Height > 0) || !std::isfinite(window.Width) ||
         !std::isfinite(window.Height))
       return nullptr;

@@ -26,6 +26,13 @@ void TdxPDFDocumentViewerThumbnailCache::Remove(int pageIndex) {
   FDictionary.erase(found);
 }
 
+void TdxPDFDocumentViewerThumbnailCache::RemoveOutside(int first, int last) {
+  std::vector<int> far;
+  for (const auto& [pageIndex, item] : FDictionary)
+    if (pageIndex < first || pageIndex > last) far.push_back(pageIndex);
+  for (int pageIndex : far) Remove(pageIndex);
+}
+
 void TdxPDFDocumentViewerThumbnailCache::Clear() {
   FDictionary.clear();
   FQueue.clear();
@@ -116,6 +123,14 @@ void TdxPDFDocumentViewerCacheStorage::UpdateWantedPages(
   std::sort(leaving.begin(), leaving.end());
   if (OnCancelRendering) OnCancelRendering(leaving);
   for (int pageIndex : leaving) Release(pageIndex, false);
+  // Older renderings serve pages near the view; far from it they only hold
+  // memory (paging through a long book kept up to the budget's worth).
+  if (!FCacheInfos.empty()) {
+    const int64_t first = FCacheInfos.begin()->first, last = FCacheInfos.rbegin()->first;
+    const int64_t near = std::max<int64_t>(NearPages, last - first + 1);
+    FThumbnails.RemoveOutside(int(std::clamp<int64_t>(first - near, INT32_MIN, INT32_MAX)),
+                              int(std::clamp<int64_t>(last + near, INT32_MIN, INT32_MAX)));
+  }
 }
 
 void TdxPDFDocumentViewerCacheStorage::SetCacheVisiblePagesOnly(bool value) {

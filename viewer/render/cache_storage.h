@@ -30,6 +30,8 @@ class TdxPDFDocumentViewerThumbnailCache {
 
   void Add(int pageIndex, TdxPDFDocumentViewerCacheItem item);
   void Remove(int pageIndex);
+  // Drops the renderings of pages outside [first, last].
+  void RemoveOutside(int first, int last);
   void Clear();
   const TdxPDFDocumentViewerCacheItem* TryGetItem(int pageIndex) const;
   const TdxPDFDocumentViewerCacheItem* TryGetItemAtFactor(int pageIndex, float factor) const;
@@ -49,11 +51,15 @@ class TdxPDFDocumentViewerThumbnailCache {
 
 // A renderer's cache: the main store holds one bitmap per wanted page (what
 // the page is painted from); the second level keeps older renderings (100
-// MiB) as placeholders and for restoring a page at the same factor. Main
-// thread only.
+// MiB) as placeholders and for restoring a page at the same factor, of the
+// pages near the wanted ones only: those of pages the view has moved far
+// from are given back. Main thread only.
 class TdxPDFDocumentViewerCacheStorage {
  public:
   static constexpr int64_t ThumbnailLimitMiB = 100;
+  // Pages on either side of the wanted ones whose older renderings are kept:
+  // as many as are wanted, and at least this many.
+  static constexpr int NearPages = 4;
   TdxPDFDocumentViewerCacheStorage() : FThumbnails(ThumbnailLimitMiB) {}
 
   bool IsCached(int pageIndex, float factor) const;

@@ -18,14 +18,15 @@ namespace {
 
 // A 200 x 200 page filled with the coloured pattern: a red square with a
 // 2-point black frame, its cell 180 x 180; the cell's matrix places it.
-TBytes SteppedPatternPage(int step, const std::string& matrix) {
+TBytes SteppedPatternPage(int step, const std::string& matrix,
+                          const std::string& fill = "10 10 180 180 re f") {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   builder.AddObject(3,
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources "
                     "<< /Pattern << /P 5 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "/Pattern cs /P scn 10 10 180 180 re f");
+  builder.AddStream(4, "", "/Pattern cs /P scn " + fill);
   builder.AddStream(5,
                     "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
                     "/BBox [0 0 180 180] /XStep " +
@@ -88,6 +89,35 @@ TEST(TilingPatternSteps, CellDrawnAtDeviceResolutionWhateverTheStep) {
     EXPECT_LE(result.Mutool, 1.0);
     EXPECT_LE(result.Poppler, 1.0);
   }
+}
+
+// On a canvas larger than a tile may be (here 2400 x 2400 pixels), a tile
+// holds the blocks of the canvas a fill reaches, so that the fills of the
+// same blocks share it; the page is filled in four quadrants, and the cell
+// is drawn sharp in each.
+TEST(TilingPatternSteps, CellDrawnSharpOnALargeCanvas) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(SteppedPatternPage(
+      90000, " /Matrix [1 0 0 1 -5 20]",
+      "10 10 90 90 re f 100 10 90 90 re f 10 100 90 90 re f 100 100 90 90 re f"));
+  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 9);
+  ASSERT_TRUE(bitmap);
+  ASSERT_EQ(bitmap->Width(), 2400);
+  // Points of the cell (from its top-left corner at page (-5, 200)) to
+  // pixels, 12 a point; the frame's inner edges fall on pixel edges.
+  auto cell = [&](double x, double y) {
+    return bitmap->GetPixel(static_cast<int>((x - 5) * 12), static_cast<int>(y * 12));
+  };
+  for (double y : {30.0, 90.0, 150.0}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(cell(20.96, y) & 0xFFFFFF, 0u);
+    EXPECT_EQ(cell(21.04, y), 0xFFFF0000u);
+    EXPECT_EQ(cell(90, y), 0xFFFF0000u);
+    EXPECT_EQ(cell(158.96, y), 0xFFFF0000u);
+    EXPECT_EQ(cell(159.04, y) & 0xFFFFFF, 0u);
+  }
+  EXPECT_EQ(cell(90, 20.96) & 0xFFFFFF, 0u);
+  EXPECT_EQ(cell(90, 21.04), 0xFFFF0000u);
 }
 
 }  // namespace

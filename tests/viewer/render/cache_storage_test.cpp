@@ -74,6 +74,35 @@ TEST(RenderCache, PagesLeavingTheWantedSetAreReportedAndKeptAsPlaceholders) {
   EXPECT_EQ(storage.MainCount(), 0);
 }
 
+// The second level keeps the renderings of pages near the wanted ones (as
+// many on either side as are wanted, at least NearPages) and gives back those
+// of pages the view has moved far from, whatever room the budget has left.
+TEST(RenderCache, OlderRenderingsOfPagesFarFromTheViewAreGivenBack) {
+  TdxPDFDocumentViewerCacheStorage storage;
+  constexpr int near = TdxPDFDocumentViewerCacheStorage::NearPages;
+  QImage bitmap(8, 8, QImage::Format_ARGB32_Premultiplied);
+  for (int page = 0; page < 100; ++page) storage.AddThumbnail(page, bitmap, 1);
+  storage.UpdateWantedPages(Wanted({50, 51}));
+  EXPECT_EQ(storage.Thumbnails().Count(), 2 + 2 * near);
+  EXPECT_FALSE(storage.GetThumbnail(50 - near).isNull());
+  EXPECT_FALSE(storage.GetThumbnail(51 + near).isNull());
+  EXPECT_TRUE(storage.GetThumbnail(49 - near).isNull());
+  EXPECT_TRUE(storage.GetThumbnail(52 + near).isNull());
+  // Many pages wanted (a zoomed-out view): as many kept on either side.
+  for (int page = 0; page < 100; ++page) storage.AddThumbnail(page, bitmap, 1);
+  storage.UpdateWantedPages(Wanted({40, 41, 42, 43, 44, 45, 46, 47, 48, 49}));
+  EXPECT_EQ(storage.Thumbnails().Count(), 30);
+  // The pages left go to the second level; a jump far away gives them back.
+  storage.AddBitmap(45, bitmap, 1);
+  for (int page = 80; page < 100; ++page) storage.AddThumbnail(page, bitmap, 1);
+  storage.UpdateWantedPages(Wanted({90}));
+  EXPECT_EQ(storage.Thumbnails().Count(), 1 + 2 * near);
+  EXPECT_TRUE(storage.GetThumbnail(45).isNull());
+  // No page wanted (nothing on screen): the second level stays as it is.
+  storage.UpdateWantedPages({});
+  EXPECT_EQ(storage.Thumbnails().Count(), 1 + 2 * near);
+}
+
 TEST(RenderCache, VisiblePagesOnlyKeepsNoPlaceholderForPagesScrolledAway) {
   TdxPDFDocumentViewerCacheStorage storage;
   storage.SetCacheVisiblePagesOnly(true);
