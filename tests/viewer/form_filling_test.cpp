@@ -507,4 +507,93 @@ TEST(FieldFontSize, AutoSizeStaysWithinItsBounds) {
   }
 }
 
+// A form another program filled: /NeedAppearances, no appearance streams,
+// coloured /DA. The editors type in the field's colour, and editing one
+// field leaves every combo box of the page its drop-down button.
+std::string WriteColouredForm(const QTemporaryDir& folder) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R "
+                    "13 0 R] /NeedAppearances true /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 "
+                    "0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R 13 0 R] >>");
+  builder.AddObject(5,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                    "/Encoding /WinAnsiEncoding >>");
+  const std::string widget = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /MK << /BG [1 1 1] >> ";
+  builder.AddObject(10, "<< " + widget +
+                            "/FT /Tx /T (text) /V (Red) /DA (/Helv 12 Tf 1 0 0 rg) "
+                            "/Rect [20 240 200 270] >>");
+  builder.AddObject(11, "<< " + widget +
+                            "/FT /Ch /T (list) /Opt [(One) (Two)] /V (One) /DA (/Helv 12 Tf 0 g) "
+                            "/Rect [20 160 200 220] >>");
+  builder.AddObject(12, "<< " + widget +
+                            "/FT /Ch /Ff 131072 /T (combo) /Opt [(Blue) (Green)] /V (Blue) "
+                            "/DA (/Helv 12 Tf 0 0 1 rg) /Rect [20 100 200 130] >>");
+  builder.AddObject(13, "<< " + widget +
+                            "/FT /Ch /Ff 131072 /T (other) /Opt [(A) (B)] /V (A) "
+                            "/DA (/Helv 12 Tf 0 g) /Rect [20 40 200 70] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath("coloured.pdf").toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+TEST_F(FormFilling, EditorsTypeInTheFieldColourAndCombosKeepTheirButtons) {
+  TdxPDFInteractiveFormFieldKinds::Register();
+  FViewer.LoadFromFile(WriteColouredForm(FFolder));
+  FViewer.StopZooming();
+  FViewer.OptionsForm()->SetFocusRect(false);
+  FViewer.SetZoomFactor(100);
+  const struct {
+    const char* Name;
+    float X, Y;
+    QColor Text;
+  } cases[] = {{"text", 110, 255, QColor(255, 0, 0)},
+               {"list", 110, 170, QColor(0, 0, 0)},
+               {"combo", 60, 115, QColor(0, 0, 255)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Press(At(0, c.X, c.Y));
+    QWidget* editor = Editing().Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->palette().color(QPalette::Active, QPalette::Text), c.Text);
+    EXPECT_EQ(editor->palette().color(QPalette::Inactive, QPalette::Text), c.Text);
+    // A combo box's first Escape may close its list.
+    for (int i = 0; i < 3 && Editing().Editor(); ++i) Key(Qt::Key_Escape);
+    ASSERT_EQ(Editing().Editor(), nullptr);
+  }
+  auto current = [&] {
+    return FViewer.Renderer()->Storage().IsCached(0, FViewer.GetRenderFactor(0));
+  };
+  // The button's arrow: dark pixels at the right end of each combo box.
+  auto buttons = [&] {
+    QCoreApplication::processEvents();
+    const QImage shown = FViewer.viewport()->grab().toImage();
+    int drawn = 0;
+    for (float bottom : {100.0f, 40.0f}) {
+      QRect box = FViewer.ToViewerRect(0, TdxRectF(20, bottom + 30, 200, bottom)).toAlignedRect();
+      QRect end(box.right() - box.height() + 4, box.top() + 4, box.height() - 8, box.height() - 8);
+      drawn += DarkPixels(shown, end) > 0;
+    }
+    return drawn;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(current, 20000));
+  EXPECT_EQ(buttons(), 2);
+  Press(At(0, 110, 255));
+  auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, "Changed");
+  QTest::keyClick(line, Qt::Key_Return);
+  // Enter opens the field's editor anew; Escape closes it.
+  for (int i = 0; i < 3 && Editing().Editor(); ++i)
+    QTest::keyClick(Editing().Editor(), Qt::Key_Escape);
+  ASSERT_EQ(Editing().Editor(), nullptr);
+  ASSERT_EQ(Value("text"), "Changed");
+  ASSERT_TRUE(QTest::qWaitFor(current, 20000));
+  EXPECT_EQ(buttons(), 2);
+}
+
 }  // namespace
