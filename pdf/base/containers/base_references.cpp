@@ -8,6 +8,17 @@ void TdxPDFBaseReferences::Add(int32_t number, TdxPDFReferencedObject* object) {
   if (number > FMaxKey) FMaxKey = number;
 }
 
+void TdxPDFBaseReferences::ReleaseEach(
+    const std::function<void(TdxPDFReferencedObject*)>& prepare) {
+  // Taken out first: an object's destructor that looks the table up finds it empty.
+  std::unordered_map<int32_t, RefPtr<TdxPDFReferencedObject>> items;
+  items.swap(FItems);
+  for (auto& entry : items) {
+    prepare(entry.second.get());
+    entry.second = nullptr;
+  }
+}
+
 void TdxPDFBaseReferences::Remove(int32_t number) {
   FItems.erase(number);
 }

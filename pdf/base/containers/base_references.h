@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,10 @@ class TdxPDFBaseReferences {
   void Remove(int32_t number);
   // Releases every object; MaxKey keeps its value.
   void Clear() { FItems.clear(); }
+  // Releases every object in one pass, each after prepare saw it (which may
+  // empty it, so that objects holding each other cannot stay alive). The table
+  // is empty from the first call on.
+  void ReleaseEach(const std::function<void(TdxPDFReferencedObject*)>& prepare);
   bool ContainsKey(int32_t number) const { return FItems.count(number) != 0; }
   bool TryGetValue(int32_t number, TdxPDFReferencedObject*& object) const;
   TdxPDFReferencedObject* GetItem(int32_t number) const;

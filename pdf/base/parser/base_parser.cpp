@@ -348,6 +348,10 @@ int64_t TdxPDFBaseParser::ReadInteger() {
 }
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadNameObject() {
+  return MakeRef<TdxPDFName>(ReadNameText());
+}
+
+std::string TdxPDFBaseParser::ReadNameText() {
   if (!MoveForward()) TdxPDFUtils::Abort();
   std::string name;
   while (HasCurrent() && IsRegularCharacter() && FCurrent != '<' && FCurrent != '>') {
@@ -362,7 +366,7 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadNameObject() {
     }
     MoveForward();
   }
-  return MakeRef<TdxPDFName>(std::move(name));
+  return name;
 }
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadLiteralString() {
@@ -500,9 +504,8 @@ RefPtr<TdxPDFDictionary> TdxPDFBaseParser::ReadDictionaryBody() {
   for (;;) {
     if (!SkipSpacesAndComments()) return dictionary;
     if (FCurrent == '/') {
-      RefPtr<TdxPDFBase> key = ReadNameObject();
+      const std::string name = ReadNameText();
       if (!HasCurrent()) TdxPDFUtils::Abort();
-      const std::string& name = static_cast<TdxPDFName*>(key.get())->Value();
       RefPtr<TdxPDFBase> value = DoReadObject(name == "Panose");
       if (value) dictionary->Add(name, std::move(value));
       continue;

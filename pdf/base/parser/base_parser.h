@@ -109,6 +109,8 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   // ReadNumber without an object: false, the position unchanged, for no number.
   bool ReadNumberValue(TNumberValue& number);
   RefPtr<TdxPDFBase> ReadNameObject();
+  // The bytes of the name at "/", escapes decoded (a dictionary's key needs no object).
+  std::string ReadNameText();
   // isPanose lets single hexadecimal digits separated by white space stand for one byte each.
   virtual RefPtr<TdxPDFBase> ReadHexadecimalString(bool isPanose);
   RefPtr<TdxPDFBase> ReadArray();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
@@ -12,6 +13,7 @@
 #include "pdf/document/model/name_tree.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/document/writer/writer_helper.h"
 #include "platform/stream.h"
@@ -306,6 +308,26 @@ void TdxPDFFileAttachment::SaveToFile(const std::string& path) const {
 
 // TdxPDFFileAttachmentList
 
+namespace {
+
+// Whether any annotation the page dictionary lists may be a file attachment,
+// told from their bytes in the file without parsing them.
+bool MayHoldFileAttachments(TdxPDFPage* page) {
+  TdxPDFDictionary* dictionary = page->Dictionary();
+  TdxPDFDocumentRepository* repository = page->GetRepository();
+  if (!dictionary || !repository) return true;
+  TdxPDFArray* annots = nullptr;
+  if (!TdxPDFUtils::RunOptional([&] { annots = dictionary->GetArray("Annots"); })) return true;
+  if (!annots) return false;
+  for (const auto& element : annots->ElementList()) {
+    if (element->ObjectType() != otIndirectReference) return true;
+    if (repository->MayHold(element->Number(), "FileAttachment")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TdxPDFFileAttachmentList::Refresh() {
   if (!FCatalog) return;
   TdxPDFEmbeddedFileSpecificationTree& tree =
@@ -324,7 +346,11 @@ void TdxPDFFileAttachmentList::Refresh() {
   for (int i = 0; i < pages->Count(); ++i) {
     RefPtr<TdxPDFPageData> data;
     try {
-      data = pages->GetPage(i)->GetPageData();
+      TdxPDFPage* page = pages->GetPage(i);
+      // A page not read yet none of whose annotations can be one is not read.
+      data = page->LoadedPageData();
+      if (!data && !MayHoldFileAttachments(page)) continue;
+      if (!data) data = page->GetPageData();
     } catch (const std::exception&) {
       if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       continue;

@@ -660,6 +660,11 @@ RefPtr<TdxPDFPageData> TdxPDFPage::GetPageData() {
   return FData;
 }
 
+RefPtr<TdxPDFPageData> TdxPDFPage::LoadedPageData() {
+  std::lock_guard<std::mutex> lock(FDataLock);
+  return FData;
+}
+
 void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters) {
   ExecuteLocked([&] { exporter.ExportAndPack(this, parameters); });
 }

@@ -274,6 +274,8 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // The page data, read on first use. A counted reference: PackData on
   // another thread may drop the page's own at any time.
   RefPtr<TdxPDFPageData> GetPageData();
+  // The page data when it is read; null otherwise (nothing is read).
+  RefPtr<TdxPDFPageData> LoadedPageData();
   // Drops the page data (read again on the next use) under the page lock;
   // holders of it keep theirs.
   void PackData();

@@ -62,28 +62,40 @@ TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   FParent->SetRepository(nullptr);
   // Parsed streams point at the security handler: they go first.
   FResolvedObjects->Release();
-  BreakReferenceCycles();
-  FReferences->Clear();
+  ReleaseObjects();
   FObjectHolder.clear();
 }
 
-void TdxPDFDocumentRepository::BreakReferenceCycles() {
+void TdxPDFDocumentRepository::ReleaseObjects() {
+  // By kind, not by cast: a table of many thousand objects is released at
+  // every close. Only arrays, streams and dictionaries (and their subclasses)
+  // report those kinds; model objects report none of them.
   auto empty = [](TdxPDFBase* object) {
-    if (auto* array = PDFCast<TdxPDFArray>(object))
-      array->Clear();
-    else if (auto* stream = PDFCast<TdxPDFStream>(object))
-      stream->Dictionary()->Clear();
-    else if (auto* dictionary = PDFCast<TdxPDFDictionary>(object))
-      dictionary->Clear();
+    switch (object->ObjectType()) {
+      case otArray:
+        static_cast<TdxPDFArray*>(object)->Clear();
+        break;
+      case otStream:
+        if (TdxPDFDictionary* dictionary = static_cast<TdxPDFStream*>(object)->Dictionary())
+          dictionary->Clear();
+        break;
+      case otDictionary:
+        static_cast<TdxPDFDictionary*>(object)->Clear();
+        break;
+      default:
+        break;
+    }
   };
-  for (int32_t number : FReferences->Keys()) {
-    auto* object = dynamic_cast<TdxPDFBase*>(FReferences->GetItem(number));
-    if (auto* objectStream = PDFCast<TdxPDFReaderObjectStream>(object)) {
-      for (const auto& item : objectStream->Objects()) empty(item.get());
+  FReferences->ReleaseEach([&empty](TdxPDFReferencedObject* entry) {
+    auto* object = dynamic_cast<TdxPDFBase*>(entry);
+    if (!object) return;
+    if (object->ObjectType() == otObjectStream) {
+      for (const auto& item : static_cast<TdxPDFReaderObjectStream*>(object)->Objects())
+        if (item) empty(item.get());
     } else {
       empty(object);
     }
-  }
+  });
 }
 
 TdxPDFObject* TdxPDFDocumentRepository::Parent() const {
@@ -202,28 +214,69 @@ TdxPDFBase* TdxPDFDocumentRepository::ReadStreamElement(int32_t number,
   TdxPDFParseObjectScope scope(*this, number);
   if (!scope.Entered()) return nullptr;
   RefPtr<TdxPDFStreamElement> hold(element);
+  TdxPDFReaderObjectStream* objectStream = ObjectStreamOf(element);
+  // Without its object stream the object may still stand in the file on its own.
+  if (!objectStream) return ReadMisplacedObject(number, 0);
+  return objectStream->GetObject(element->Index(), number);
+}
+
+TdxPDFReaderObjectStream* TdxPDFDocumentRepository::ObjectStreamOf(TdxPDFStreamElement* element) {
   const int32_t streamNumber = element->Number();
   TdxPDFReferencedObject* entry = FReferences->GetItem(streamNumber);
-  // Without its object stream the object may still stand in the file on its own.
-  if (!entry) return ReadMisplacedObject(number, 0);
-  auto* objectStream = dynamic_cast<TdxPDFReaderObjectStream*>(entry);
-  if (!objectStream) {
-    TdxPDFStream* stream = dynamic_cast<TdxPDFStream*>(entry);
-    if (!stream) {
-      try {
-        stream = GetStream(streamNumber);
-      } catch (const EInvalidCast&) {
-        stream = nullptr;
-      }
+  if (!entry) return nullptr;
+  if (auto* objectStream = dynamic_cast<TdxPDFReaderObjectStream*>(entry)) return objectStream;
+  TdxPDFStream* stream = dynamic_cast<TdxPDFStream*>(entry);
+  if (!stream) {
+    try {
+      stream = GetStream(streamNumber);
+    } catch (const EInvalidCast&) {
+      stream = nullptr;
     }
-    if (!stream) return ReadMisplacedObject(number, 0);
-    stream->EnsureNumber(streamNumber);
-    RefPtr<TdxPDFReaderObjectStream> created =
-        MakeRef<TdxPDFReaderObjectStream>(this, streamNumber, stream);
-    Add(streamNumber, created.get(), true);
-    objectStream = created.get();
   }
-  return objectStream->GetObject(element->Index(), number);
+  if (!stream) return nullptr;
+  stream->EnsureNumber(streamNumber);
+  RefPtr<TdxPDFReaderObjectStream> created =
+      MakeRef<TdxPDFReaderObjectStream>(this, streamNumber, stream);
+  Add(streamNumber, created.get(), true);
+  return created.get();
+}
+
+bool TdxPDFDocumentRepository::MayHold(int32_t number, std::string_view bytes) {
+  auto holds = [bytes](std::string_view text) {
+    return text.find(bytes) != std::string_view::npos || text.find('#') != std::string_view::npos;
+  };
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  auto* object = dynamic_cast<TdxPDFBase*>(FReferences->GetItem(number));
+  if (!object) return true;
+  bool result = true;
+  TdxPDFUtils::RunOptional([&] {
+    switch (object->ObjectType()) {
+      case otIndirectReference: {
+        auto* reference = static_cast<TdxPDFReference*>(object);
+        if (reference->IsFree()) {
+          result = false;
+        } else if (FParser->IsValidReference(*reference)) {
+          int32_t headerNumber = 0, generation = 0;
+          TSharedBytes data =
+              FParser->ReadObjectView(headerNumber, generation, reference->Offset());
+          result = holds({reinterpret_cast<const char*>(data.data()), data.size()});
+        }
+        break;
+      }
+      case otStreamElement: {
+        // Marked as a look-up of the number is, against object streams inside each other.
+        TdxPDFParseObjectScope scope(*this, number);
+        if (!scope.Entered()) break;
+        auto* element = static_cast<TdxPDFStreamElement*>(object);
+        if (TdxPDFReaderObjectStream* objectStream = ObjectStreamOf(element))
+          result = objectStream->MayHold(element->Index(), number, bytes);
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  return result;
 }
 
 void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
@@ -261,7 +314,7 @@ void TdxPDFDocumentRepository::Clear() {
   // form's content takes the form's lock, which comes before the repository's.
   FResolvedObjects->Release();
   std::lock_guard<std::recursive_mutex> lock(FLock);
-  BreakReferenceCycles();
+  ReleaseObjects();
   TdxPDFCustomRepository::Clear();
   FObjectHolder.clear();
   if (FFontStorage) FFontStorage->Clear();

@@ -25,6 +25,7 @@ class TdxPDFDocumentRepositoryParent;
 class TdxPDFEncryptionInfo;
 class TdxPDFIndirectObject;
 class TdxPDFObject;
+class TdxPDFReaderObjectStream;
 class TdxPDFReference;
 class TdxPDFStream;
 class TdxPDFStreamElement;
@@ -74,6 +75,12 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // Errors of parsing pass on (the silent abort among them).
   TdxPDFReferencedObject* LookupObject(int32_t number) override;
   bool IsObjectBeingParsed(int32_t number) const override;
+  // Whether the object of the number may hold the bytes, told without parsing
+  // it where it is still unparsed in the file or in an object stream: false
+  // only when its bytes lack them and any "#" escape. An object parsed already
+  // or that cannot be looked at so may hold them. Lets a search for one kind
+  // of dictionary (a file attachment annotation) pass over the others unread.
+  bool MayHold(int32_t number, std::string_view bytes);
   // Empties the table and the holder of model objects.
   void Clear() override;
   RefPtr<TdxPDFDictionary> CreateDictionary() override;
@@ -158,13 +165,17 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   TdxPDFBase* ReadReference(int32_t number, TdxPDFReference* reference);
   TdxPDFBase* ParseIndirectObject(int32_t number, TdxPDFIndirectObject* object);
   TdxPDFBase* ReadStreamElement(int32_t number, TdxPDFStreamElement* element);
+  // The object stream of the element, read (its header) on first use; null
+  // when there is no stream of its number.
+  TdxPDFReaderObjectStream* ObjectStreamOf(TdxPDFStreamElement* element);
   // The object read where its newest header stands in the file; null when there is none.
   TdxPDFBase* ReadMisplacedObject(int32_t number, int32_t generation);
 
  private:
-  // Empties the parsed containers of the table, so that references resolved
-  // in place (an array holding its own dictionary) cannot keep a cycle alive.
-  void BreakReferenceCycles();
+  // Releases the table in one pass, emptying its parsed containers first, so
+  // that references resolved in place (an array holding its own dictionary)
+  // cannot keep a cycle alive.
+  void ReleaseObjects();
   // The raw object bytes parsed for the number and generation, replacing the entry.
   // inTheClear: bytes that were never encrypted (see TdxPDFIndirectObject).
   TdxPDFBase* ParseObjectData(int32_t number, int32_t generation, const TSharedBytes& data,

@@ -5,13 +5,19 @@
 #include <filesystem>
 #include <string>
 
+#include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/name_tree.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/reader_object_stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
+#include "tests/support/pdf_file_builder.h"
 
 namespace {
 
@@ -140,6 +146,44 @@ TEST(FileSpecification, AnAttachmentThatDoesNotDecodeIsRefusedNotWrittenEmpty) {
   empty->SaveToFile(emptyPath);
   EXPECT_TRUE(std::filesystem::exists(emptyPath));
   EXPECT_FALSE(empty->FileSpecification()->FileData()->DecodeFailed());
+}
+
+TEST(FileSpecification, AnnotationsThatCannotBeAttachmentsAreNotRead) {
+  // Three pages: links only (in object stream 40 and at the top level), a file
+  // attachment in the object stream, one whose subtype is written with an escape.
+  TPdfFileBuilder builder("1.5");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 30 0 R] >>");
+  builder.AddObject(4, "<< /Type /Page /Parent 2 0 R /Annots [12 0 R] >>");
+  builder.AddObject(5, "<< /Type /Page /Parent 2 0 R /Annots [13 0 R] >>");
+  builder.AddObject(30, "<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] >>");
+  builder.AddObject(20, "<< /Type /Filespec /F (one.txt) >>");
+  builder.AddObject(21, "<< /Type /Filespec /F (two.txt) >>");
+  builder.AddObjectStream(
+      40, {{10, "<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] >>"},
+           {11, "<< /Type /Annot /Subtype /Link /Rect [5 5 9 9] >>"},
+           {12, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 5 5] /FS 20 0 R >>"},
+           {13, "<< /Type /Annot /Subtype /File#41ttachment /Rect [0 0 5 5] /FS 21 0 R >>"}});
+  builder.EndSection({.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"});
+  TdxPDFDocument document;
+  document.LoadFromBytes(builder.Bytes());
+  TdxPDFFileAttachmentList& list = document.Catalog()->FileAttachments();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(0)->FileName(), "one.txt");
+  EXPECT_EQ(list.Item(1)->FileName(), "two.txt");
+  // The first page's links were passed over unparsed, its data unread.
+  TdxPDFDocumentRepository* repository = document.Repository();
+  auto* stream = dynamic_cast<TdxPDFReaderObjectStream*>(repository->References().GetItem(40));
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->Objects()[0], nullptr);
+  EXPECT_EQ(stream->Objects()[1], nullptr);
+  auto* topLevel = dynamic_cast<TdxPDFBase*>(repository->References().GetItem(30));
+  ASSERT_NE(topLevel, nullptr);
+  EXPECT_EQ(topLevel->ObjectType(), otIndirectReference);
+  EXPECT_EQ(document.Catalog()->Pages()->GetPage(0)->LoadedPageData(), nullptr);
+  // Asked for, the page reads them all.
+  EXPECT_EQ(document.Catalog()->Pages()->GetPage(0)->GetPageData()->Annotations().size(), 3u);
 }
 
 TEST(FileSpecification, AnAttachmentRemovedIsSavedWithoutItAndTheOthersKeepTheirData) {

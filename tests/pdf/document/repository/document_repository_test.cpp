@@ -249,6 +249,44 @@ TEST(ReaderObjectStream, OffsetsNearTheLimits) {
   }
 }
 
+TEST(ReaderObjectStream, MembersAreParsedWhenFirstAsked) {
+  TObjectStreamFile file("10 0 11 5 12 13 ", "(ten)(eleven)(twelve)", "/N 3 /First 16");
+  EXPECT_EQ(Describe(file.Element(11, 1)), "(eleven)");
+  auto* stream =
+      dynamic_cast<TdxPDFReaderObjectStream*>(file.File->Repository->References().GetItem(2));
+  ASSERT_NE(stream, nullptr);
+  const auto& parsed = stream->Objects();
+  ASSERT_EQ(parsed.size(), 3u);
+  EXPECT_EQ(parsed[0], nullptr);
+  EXPECT_NE(parsed[1], nullptr);
+  EXPECT_EQ(parsed[2], nullptr);
+  // A member asked for again is the object parsed the first time.
+  TdxPDFBase* eleven = file.Element(11, 1);
+  EXPECT_EQ(eleven, parsed[1].get());
+  EXPECT_EQ(Describe(file.Element(12, 2)), "(twelve)");
+  EXPECT_EQ(Describe(file.Element(10, 0)), "(ten)");
+}
+
+TEST(ReaderObjectStream, AMemberResolvedWhileAnotherStreamsHeaderIsRead) {
+  // Object stream 20's /Length is object 21, a member of object stream 30 that
+  // nothing has read yet. Its data holds "endstream" in a string, so only the
+  // resolved length reads it whole.
+  TPdfFileBuilder builder("1.5");
+  builder.AddObject(1, "<< /Type /Catalog /Name /One >>");
+  const std::string header = "10 0 11 11 ", bodies = "(endstream)(eleven)";
+  const std::string data = header + bodies;
+  builder.AddObjectStream(30, {{21, std::to_string(data.size())}}, false);
+  builder.AddObject(20, "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) +
+                            " /Length 21 0 R >>\nstream\n" + data + "\nendstream");
+  builder.EndSection({.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"});
+  TLoadedFile file(builder.Text());
+  TdxPDFDocumentRepository& repository = *file.Repository;
+  repository.Add(10, new TdxPDFStreamElement(20, 0), true);
+  repository.Add(11, new TdxPDFStreamElement(20, 1), true);
+  EXPECT_EQ(Describe(repository.GetObject(11)), "(eleven)");
+  EXPECT_EQ(Describe(repository.GetObject(10)), "(endstream)");
+}
+
 TEST(ReaderObjectStream, ObjectsOfAMissingObjectStreamStandingOnTheirOwn) {
   TPdfFileBuilder builder("1.5");
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Name /One >>");
