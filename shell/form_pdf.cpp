@@ -664,6 +664,9 @@ void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function
   }
   UpdatePageNumbers();
   UpdateViewerActions();
+  // The prompt and the messages are gone: the keys come back here (without
+  // a window manager nothing else gives them back).
+  if (isVisible()) activateWindow();
   FViewer->Widget()->setFocus();
 }
 
