@@ -17,7 +17,7 @@ TEST_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQV_S
   -DCMAKE_UNITY_BUILD=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup run build test bench fuzz tsan format clean
+.PHONY: setup run build test bench fuzz tsan format format-check clean
 
 setup:
 	@scripts/setup
@@ -75,6 +75,11 @@ tsan: setup
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any tracked .cpp or .h file that `make format` would change; `make
+# test` runs it too (the FormatCheck test).
+format-check:
+	scripts/format_check
 
 clean:
 	rm -rf build

@@ -19,11 +19,11 @@
 #include "imaging/image_raster.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/xobject.h"
+#include "pdf/interactive/pdf_engine.h"
 
 namespace {
 

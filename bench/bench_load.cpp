@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
+#include "pdf/interactive/pdf_engine.h"
 
 namespace {
 

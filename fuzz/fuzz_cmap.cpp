@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <map>
 
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/document/resources/cmap_stream_parser.h"
+#include "pdf/interactive/pdf_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TdxPDFEngine::Initialize();

@@ -14,12 +14,12 @@
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_reader.h"
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
+#include "pdf/interactive/pdf_engine.h"
 
 namespace {
 

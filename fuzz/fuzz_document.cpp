@@ -8,13 +8,13 @@
 
 #include "fuzz_filter_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/writer/writer_context.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/writer_context.h"
+#include "pdf/document/objects/writer_helper.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/stream.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "fuzz_filter_support.h"
-#include "pdf/content/pdf_engine.h"
-#include "pdf/document/repository/document_loader.h"
+#include "pdf/document/document_loader.h"
+#include "pdf/interactive/pdf_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TdxPDFEngine::Initialize();

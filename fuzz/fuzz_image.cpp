@@ -6,10 +6,10 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/xobject.h"
+#include "pdf/interactive/pdf_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LimitDecodedSize();

@@ -8,10 +8,10 @@
 #include "fuzz_filter_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/document_export.h"
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/interactive/pdf_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TdxPDFEngine::Initialize();

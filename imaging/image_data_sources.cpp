@@ -106,15 +106,20 @@ void TdxPDFTransparentImageDataSource::FillBuffer(std::span<uint8_t> buffer, int
     const TBytes& source = ReadSourceScanline();
     const TBytes& mask = ReadMaskScanline();
     uint8_t* row = RowAt(buffer, rowBytes, r, rowBytes);
-    if (!row || colorBytes < 3) continue;
-    for (size_t x = 0; x < size_t(FWidth); ++x) {
-      const uint8_t* pixel = &source[x * colorBytes];
-      uint8_t* out = row + x * 4;
-      out[0] = pixel[2];
-      out[1] = pixel[1];
-      out[2] = pixel[0];
-      out[3] = mask[x * maskBytes];
-    }
+    if (row && colorBytes >= 3) ComposeRow(source.data(), colorBytes, mask.data(), maskBytes, row);
+  }
+}
+
+void TdxPDFTransparentImageDataSource::ComposeRow(const uint8_t* source, size_t colorBytes,
+                                                  const uint8_t* mask, size_t maskBytes,
+                                                  uint8_t* row) const {
+  for (size_t x = 0; x < size_t(FWidth); ++x) {
+    const uint8_t* pixel = &source[x * colorBytes];
+    uint8_t* out = row + x * 4;
+    out[0] = pixel[2];
+    out[1] = pixel[1];
+    out[2] = pixel[0];
+    out[3] = mask[x * maskBytes];
   }
 }
 
@@ -160,27 +165,20 @@ TdxPDFTransparentMatteImageDataSource::TdxPDFTransparentMatteImageDataSource(
   FMatte.resize(3, 0.0);
 }
 
-void TdxPDFTransparentMatteImageDataSource::FillBuffer(std::span<uint8_t> buffer, int rowCount) {
-  const int64_t rowBytes = int64_t(FWidth) * 4;
-  const size_t colorBytes = size_t(FSource->GetComponentCount());
-  const size_t maskBytes = size_t(std::max(FMaskSource->GetComponentCount(), 1));
-  for (int r = 0; r < rowCount; ++r) {
-    const TBytes& source = ReadSourceScanline();
-    const TBytes& mask = ReadMaskScanline();
-    uint8_t* row = RowAt(buffer, rowBytes, r, rowBytes);
-    if (!row || colorBytes < 3) continue;
-    for (size_t x = 0; x < size_t(FWidth); ++x) {
-      const uint8_t* pixel = &source[x * colorBytes];
-      const uint8_t alphaByte = mask[x * maskBytes];
-      const float alpha = alphaByte / 255.0f;
-      uint8_t* out = row + x * 4;
-      for (size_t k = 0; k < 3; ++k) {
-        double value = 1;
-        if (alpha != 0) value = FMatte[k] + (pixel[k] / 255.0 - FMatte[k]) / alpha;
-        value = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-        out[2 - k] = static_cast<uint8_t>(std::trunc(value * 255));
-      }
-      out[3] = alphaByte;
+void TdxPDFTransparentMatteImageDataSource::ComposeRow(const uint8_t* source, size_t colorBytes,
+                                                       const uint8_t* mask, size_t maskBytes,
+                                                       uint8_t* row) const {
+  for (size_t x = 0; x < size_t(FWidth); ++x) {
+    const uint8_t* pixel = &source[x * colorBytes];
+    const uint8_t alphaByte = mask[x * maskBytes];
+    const float alpha = alphaByte / 255.0f;
+    uint8_t* out = row + x * 4;
+    for (size_t k = 0; k < 3; ++k) {
+      double value = 1;
+      if (alpha != 0) value = FMatte[k] + (pixel[k] / 255.0 - FMatte[k]) / alpha;
+      value = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
+      out[2 - k] = static_cast<uint8_t>(std::trunc(value * 255));
     }
+    out[3] = alphaByte;
   }
 }

@@ -78,6 +78,10 @@ class TdxPDFTransparentImageDataSource : public TdxPDFImageDataSource,
   void ReadSection(std::span<uint8_t> buffer, int rowCount, int sectionIndex) override;
 
  protected:
+  // One blue-green-red-alpha row of FWidth pixels from the colour row
+  // (colorBytes a pixel, at least three) and the mask row (maskBytes a pixel).
+  virtual void ComposeRow(const uint8_t* source, size_t colorBytes, const uint8_t* mask,
+                          size_t maskBytes, uint8_t* row) const;
   // The mask row for the next colour row.
   const TBytes& ReadMaskScanline();
 
@@ -95,7 +99,10 @@ class TdxPDFTransparentMatteImageDataSource : public TdxPDFTransparentImageDataS
   TdxPDFTransparentMatteImageDataSource(TdxPDFImageScanlineSourcePtr source,
                                         TdxPDFImageScanlineSourcePtr maskSource, int width,
                                         std::vector<double> matte);
-  void FillBuffer(std::span<uint8_t> buffer, int rowCount) override;
+
+ protected:
+  void ComposeRow(const uint8_t* source, size_t colorBytes, const uint8_t* mask, size_t maskBytes,
+                  uint8_t* row) const override;
 
  private:
   std::vector<double> FMatte;

@@ -1,7 +1,5 @@
 #include "imaging/image_filters.h"
 
-#include <mutex>
-
 #include "imaging/dct_decoder.h"
 #include "imaging/imaging_limits.h"
 #include "imaging/jbig2_image.h"
@@ -149,11 +147,8 @@ void TdxPDFJBIG2DecodeFilter::Write(TdxPDFDictionary* parameters) const {
 }
 
 void TdxPDFImageFilters::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    auto& factory = TdxPDFStreamFilterFactory::Instance();
-    TdxPDFStreamFilterFactory::Register<TdxPDFDCTDecodeFilter>(factory);
-    TdxPDFStreamFilterFactory::Register<TdxPDFJBIG2DecodeFilter>(factory);
-    TdxPDFStreamFilterFactory::Register<TdxPDFJPXDecodeFilter>(factory);
-  });
+  auto& factory = TdxPDFStreamFilterFactory::Instance();
+  TdxPDFStreamFilterFactory::Register<TdxPDFDCTDecodeFilter>(factory);
+  TdxPDFStreamFilterFactory::Register<TdxPDFJBIG2DecodeFilter>(factory);
+  TdxPDFStreamFilterFactory::Register<TdxPDFJPXDecodeFilter>(factory);
 }

@@ -69,8 +69,9 @@ class TdxPDFJBIG2DecodeFilter : public TdxPDFCustomStreamFilter {
 };
 
 // Registers the filters above in the stream-filter registry of the base
-// library, once. The document layer calls it before its first repository
-// reads a stream, so the registry is complete before any thread decodes.
+// library. Part of the engine's initialisation (TdxPDFEngine::Initialize),
+// which runs it once before the first document is read, so the registry is
+// complete before any thread decodes.
 class TdxPDFImageFilters {
  public:
   static void Register();

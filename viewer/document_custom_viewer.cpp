@@ -6,10 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "pdf/content/pdf_engine.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
 #include "viewer/render/async_renderer.h"
@@ -71,8 +70,6 @@ void TdxPDFDocumentCustomViewerPage::Draw(QPainter& painter) {
 TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent) : TdxCustomPreview(parent) {
   // Whatever program hosts the control, the engine is ready before its first document.
   TdxPDFEngine::Initialize();
-  // Widgets drawn from their fields' values, whether or not a form is edited.
-  TdxPDFInteractiveFormFieldKinds::Register();
   // The PDF views have no page margins.
   FOptionsBehavior.Exclude(pobAllowDragMargins);
   FOptionsView.Exclude(povMargins);
@@ -89,8 +86,6 @@ TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent) : TdxCus
 TdxPDFDocumentCustomViewer::TdxPDFDocumentCustomViewer(QWidget* parent, TSharedDocument)
     : TdxCustomPreview(parent) {
   TdxPDFEngine::Initialize();
-  // Widgets drawn from their fields' values, whether or not a form is edited.
-  TdxPDFInteractiveFormFieldKinds::Register();
   FOptionsBehavior.Exclude(pobAllowDragMargins);
   FOptionsView.Exclude(povMargins);
   RecreateRenderer();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fontfile/cff_standard_data.h"
 #include "fontfile/encoding/font_file_encodings.h"
 #include "fontfile/encoding/glyph_name_tables.h"
 
@@ -107,7 +108,8 @@ const TdxFontFileUnicodeToSIDMap& UnicodeToSIDMap() {
     TdxFontFileUnicodeToSIDMap result;
     for (int sid = 1; sid < 150; ++sid) {
       uint16_t code = 0;
-      if (TdxFontFileUnicodeConverter::FindListedCode(kCFFStandardStringsToSID149[sid], code))
+      if (TdxFontFileUnicodeConverter::FindListedCode(
+              TdxCompactFontFormatStandardData::StandardStrings[sid], code))
         result.emplace(static_cast<char16_t>(code), static_cast<uint8_t>(sid));
     }
     result.rehash(0);

@@ -13,8 +13,6 @@ extern const TdxFontFileGlyphCode kGlyphListEntries[];
 extern const size_t kGlyphListEntryCount;
 // The post table's standard order, "null" at 1 and "increment" at 168.
 extern const char* const kMacStandardGlyphNames[258];
-// The CFF standard strings of SIDs 0 (".notdef") to 149 ("germandbls").
-extern const char* const kCFFStandardStringsToSID149[150];
 // Code to glyph name; nullptr where the encoding has no glyph.
 extern const char* const kStandardEncodingNames[256];
 extern const char* const kMacRomanEncodingNames[256];

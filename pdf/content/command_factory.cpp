@@ -6,7 +6,7 @@
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/content/command_interpreter.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/writer/writer_context.h"
+#include "pdf/document/objects/writer_context.h"
 
 TdxPDFCommandFactory& TdxPDFCommandFactory::Instance() {
   // Made and filled once, safely against concurrent first users; never

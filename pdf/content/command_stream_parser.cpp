@@ -15,7 +15,7 @@
 #include "pdf/content/command_factory.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_limits.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"

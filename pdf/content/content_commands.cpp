@@ -12,6 +12,7 @@
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/content/command_interpreter.h"
 #include "pdf/content/content_reader.h"
+#include "pdf/document/objects/writer_context.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/device_color_spaces.h"
 #include "pdf/document/resources/font_base.h"
@@ -19,7 +20,6 @@
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/shading_pattern.h"
 #include "pdf/document/resources/xobject.h"
-#include "pdf/document/writer/writer_context.h"
 
 // Text
 

@@ -10,6 +10,7 @@
 #include "pdf/content/layer_stack.h"
 #include "pdf/content/pattern_painter.h"
 #include "pdf/content/polygon_clipper.h"
+#include "pdf/content/render_parameters.h"
 #include "pdf/content/text_painter.h"
 #include "pdf/document/resources/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
@@ -17,23 +18,6 @@
 class TdxPDFFontData;
 class TdxPDFShadingPattern;
 class TdxPDFTilingPattern;
-
-// The export parameters of drawing: where on which bitmap the page goes.
-class TdxPDFRenderParameters : public TdxPDFExportParameters {
- public:
-  explicit TdxPDFRenderParameters(TdxPDFDocumentState* state = nullptr) {
-    SetDocumentState(state);
-    ExportAnnotations = true;
-  }
-  // The bitmap drawn on, or else the canvas (vector output); neither for
-  // devices that are given a canvas later.
-  TdxGPBitmap* Bitmap = nullptr;
-  TdxGPCanvas* Canvas = nullptr;
-  // The target rectangle on the bitmap; drawing stays inside it.
-  TdxRect Rect;
-  // The device position of the page's top-left corner.
-  TdxPointF Position;
-};
 
 // The interpreter that draws: it translates commands into drawing on a
 // canvas. It keeps the clip (W/W* as pixel regions) and the brush stacks

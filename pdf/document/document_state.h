@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "pdf/document/document_change.h"
+#include "pdf/document/objects/document_change.h"
 #include "platform/geometry.h"
 
 class IdxPDFAnnotationState;

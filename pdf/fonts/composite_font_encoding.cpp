@@ -4,11 +4,11 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/objects/writer_dictionary.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/document/resources/cmap_stream_parser.h"
-#include "pdf/document/writer/writer_dictionary.h"
 
 namespace {
 

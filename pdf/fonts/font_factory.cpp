@@ -2,7 +2,7 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/fonts/composite_font_encoding.h"
 #include "pdf/fonts/simple_font.h"

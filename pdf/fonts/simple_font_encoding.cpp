@@ -9,7 +9,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/writer_dictionary.h"
 
 namespace {
 

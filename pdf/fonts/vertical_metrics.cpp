@@ -5,8 +5,8 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
+#include "pdf/document/objects/writer_dictionary.h"
 #include "pdf/document/repository/repository_objects.h"
-#include "pdf/document/writer/writer_dictionary.h"
 #include "pdf/fonts/font_limits.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "pdf/interactive/field_appearance_builders.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -264,20 +263,17 @@ RefPtr<TdxPDFXForm> BuildShown(TdxPDFWidgetAnnotation& widget) {
 }  // namespace
 
 void TdxPDFFieldAppearanceBuilders::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    TdxPDFFieldAppearanceUpdaters& updaters = TdxPDFFieldAppearanceUpdaters::Instance();
-    updaters.Register(ftText, &UpdateText);
-    updaters.Register(ftListBox, &UpdateChoice);
-    updaters.Register(ftComboBox, &UpdateChoice);
-    updaters.Register(ftPushButton, &UpdatePushButton);
-    updaters.Register(ftRadioGroup, &UpdateCheckButton);
-    updaters.Register(ftCheckBox, &UpdateCheckButton);
-    updaters.SetWidgetBuilder(&BuildShown);
-    updaters.SetFormStorage([](TdxPDFWidgetAnnotation& widget, TdxPDFXForm& form) {
-      return widget.GetRepository()
-                 ? TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), form)
-                 : 0;
-    });
+  TdxPDFFieldAppearanceUpdaters& updaters = TdxPDFFieldAppearanceUpdaters::Instance();
+  updaters.Register(ftText, &UpdateText);
+  updaters.Register(ftListBox, &UpdateChoice);
+  updaters.Register(ftComboBox, &UpdateChoice);
+  updaters.Register(ftPushButton, &UpdatePushButton);
+  updaters.Register(ftRadioGroup, &UpdateCheckButton);
+  updaters.Register(ftCheckBox, &UpdateCheckButton);
+  updaters.SetWidgetBuilder(&BuildShown);
+  updaters.SetFormStorage([](TdxPDFWidgetAnnotation& widget, TdxPDFXForm& form) {
+    return widget.GetRepository()
+               ? TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), form)
+               : 0;
   });
 }

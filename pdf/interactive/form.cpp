@@ -8,8 +8,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/writer/widget_annotation_flattener.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
+#include "pdf/document/model/widget_annotation_flattener.h"
 
 namespace {
 
@@ -96,7 +95,6 @@ void TdxPDFForm::BuildFields() {
   FLink = std::make_shared<TdxPDFFormLink>();
   TdxPDFCatalog* catalog = FDocument->Catalog();
   if (!catalog) return;
-  TdxPDFInteractiveFormFieldKinds::Register();
   TdxPDFInteractiveForm* form = catalog->InteractiveForm();
   FLink->Form = this;
   FLink->Document = FDocument;
@@ -198,7 +196,6 @@ void TdxPDFForm::Flatten() {
   TdxPDFCatalog* catalog = FDocument->Catalog();
   if (!catalog) return;
   InUpdate(FDocument, [&] {
-    TdxPDFInteractiveFormFieldKinds::Register();
     RefPtr<TdxPDFInteractiveForm> form(catalog->InteractiveForm());
     const std::vector<RefPtr<TdxPDFInteractiveFormField>> fields = form->Fields();
     for (auto it = fields.rbegin(); it != fields.rend(); ++it) form->Delete(it->get(), true);
@@ -245,7 +242,6 @@ std::shared_ptr<TdxPDFTextField> TdxPDFForm::AddTextField(const std::string& nam
                                                           const TdxPDFPageRect& bounds) {
   TdxPDFCatalog* catalog = FDocument->Catalog();
   if (!catalog) TdxPDFUtils::RaiseException();
-  TdxPDFInteractiveFormFieldKinds::Register();
   const TdxRectF& r = bounds.FRect;
   RefPtr<TdxPDFInteractiveFormField> created;
   InUpdate(FDocument, [&] {

@@ -11,10 +11,10 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/document_writer.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 #include "pdf/interactive/x509_signer.h"
 #include "platform/stream.h"
 

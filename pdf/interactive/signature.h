@@ -8,7 +8,7 @@
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/objects/pdf_bytes.h"
 #include "pdf/base/utils/pdf_date_time.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/interactive/signature_appearance.h"
 #include "pdf/interactive/signature_field_info.h"
 #include "pdf/interactive/signature_reference.h"

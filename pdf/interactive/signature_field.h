@@ -5,7 +5,7 @@
 
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/interactive_form_field.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/interactive/signature.h"
 #include "pdf/interactive/signature_field_lock.h"
 

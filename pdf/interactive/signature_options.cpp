@@ -1,7 +1,6 @@
 #include "pdf/interactive/signature_options.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,9 +13,9 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/reader_dictionary.h"
 #include "pdf/interactive/x509_signer.h"
 
@@ -152,7 +151,8 @@ void TdxPDFSignatureOptions::ReadEmbeddedSignatures() {
   if (!catalog || !repository || !catalog->AcroForm()) return;
   TSignatureFieldWalker walker(repository);
   std::unordered_map<const TdxPDFDictionary*, int> pageOfWidget;
-  try {
+  // A form that does not read lists what was found before the damage.
+  TdxPDFUtils::RunOptional([&] {
     for (TdxPDFDictionary* field : catalog->GetFields()) walker.Walk(field, {}, {}, 0);
     if (walker.Found.empty()) return;
     TdxPDFPageList* pages = catalog->Pages();
@@ -162,20 +162,15 @@ void TdxPDFSignatureOptions::ReadEmbeddedSignatures() {
         for (const auto& annotation : data->Annotations())
           pageOfWidget.emplace(annotation.get(), i);
     }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    // A form that does not read lists what was found before the damage.
-  }
+  });
+  if (walker.Found.empty()) return;
   for (const auto& found : walker.Found) {
     RefPtr<TdxPDFInteractiveFormSignatureField> field;
-    try {
-      field = TdxPDFInteractiveFormSignatureField::Parse(repository, found.Field, found.FullName);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
+    if (!TdxPDFUtils::RunOptional([&] {
+          field =
+              TdxPDFInteractiveFormSignatureField::Parse(repository, found.Field, found.FullName);
+        }))
       continue;
-    }
     auto info = std::make_unique<TdxPDFSignatureFieldInfo>();
     info->SetField(field.get());
     if (TdxPDFWidgetAnnotation* widget = field->Widget()) {

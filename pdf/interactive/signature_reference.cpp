@@ -3,7 +3,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/document.h"
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
 #include "pdf/document/repository/document_repository.h"
 
 void TdxPDFSignatureReference::DoRead(TdxPDFDictionary* dictionary) {

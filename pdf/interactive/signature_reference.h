@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/interactive/signature_transform_method.h"
 
 // An element of a signature's /Reference: the digest method and the transform

@@ -8,7 +8,7 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
 
 namespace {
 

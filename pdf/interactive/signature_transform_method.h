@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/interactive/signature_field_lock.h"
 
 enum TdxPDFDocumentAccessPermission {

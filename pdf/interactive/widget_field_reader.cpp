@@ -5,11 +5,11 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form_field_factory.h"
 #include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/objects/document_limits.h"
 
 TdxPDFWidgetField TdxPDFWidgetField::Read(TdxPDFWidgetAnnotation& widget) {
   TdxPDFWidgetField result;

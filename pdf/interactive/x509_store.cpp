@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/interactive/interactive_limits.h"
 #include "pdf/interactive/x509_exception.h"
 #include "platform/stream.h"
@@ -48,11 +48,9 @@ TBytes ReadLimited(const fs::path& path, int64_t limit) {
   if (!fs::is_regular_file(path, error)) return {};
   const auto size = fs::file_size(path, error);
   if (error || size == 0 || size > static_cast<uintmax_t>(limit)) return {};
-  try {
-    return ReadFileBytes(path.string());
-  } catch (const std::exception&) {
-    return {};
-  }
+  TBytes bytes;
+  if (!TdxPDFUtils::RunOptional([&] { bytes = ReadFileBytes(path.string()); })) return {};
+  return bytes;
 }
 
 // Every PEM certificate of the bytes, or the one DER certificate they hold.
@@ -182,18 +180,15 @@ void TdxX509Store::ReadFolder(const std::string& path) {
     const TBytes bytes = ReadLimited(file, TdxPDFInteractiveLimits::MaxCertificateFileSize);
     if (bytes.empty()) continue;
     if (extension == ".pfx" || extension == ".p12") {
-      try {
+      const bool read = TdxPDFUtils::RunOptional([&] {
         std::vector<TdxX509Certificate> chain = TdxX509Certificate::LoadChain(bytes, {});
         if (!chain.empty()) {
           TdxX509Certificate& first = chain.front();
           // The store's entry names its file, so that it can be opened again with the key.
           FCertificates.Add(TdxX509Certificate(first, file.string()));
         }
-      } catch (const std::bad_alloc&) {
-        throw;
-      } catch (const std::exception&) {
-        FLockedFiles.push_back(file.string());
-      }
+      });
+      if (!read) FLockedFiles.push_back(file.string());
     } else if (extension == ".pem" || extension == ".crt" || extension == ".cer" ||
                extension == ".der") {
       for (X509* certificate : ReadCertificates(bytes)) {

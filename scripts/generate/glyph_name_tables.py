@@ -1,15 +1,15 @@
 #!/usr/bin/python3
 """Writes fontfile/encoding/glyph_name_tables.cpp: the glyph list, the Zapf
-Dingbats names, the Mac standard glyph order, the first CFF standard strings
-and the five base encodings, from Debian's python3-fonttools and the
-URW base 35 metrics (fonts-urw-base35). Run with Debian's /usr/bin/python3."""
+Dingbats names, the Mac standard glyph order and the five base encodings,
+from Debian's python3-fonttools and the URW base 35 metrics
+(fonts-urw-base35). The CFF standard strings are cff_standard_data.py's.
+Run with Debian's /usr/bin/python3."""
 
 import codecs
 import os
 import sys
 
 from fontTools import agl
-from fontTools.cffLib import cffStandardStrings
 from fontTools.encodings.MacRoman import MacRoman
 from fontTools.encodings.StandardEncoding import StandardEncoding
 from fontTools.ttLib.standardGlyphOrder import standardGlyphOrder
@@ -85,9 +85,6 @@ mac_names[1] = "null"
 mac_names[168] = "increment"
 assert len(mac_names) == 258 and mac_names[257] == "dcroat"
 
-sid_names = list(cffStandardStrings[:150])
-assert sid_names[149] == "germandbls"
-
 # Base encodings: code -> glyph name.
 standard = {c: n for c, n in enumerate(StandardEncoding) if n != ".notdef"}
 assert len(standard) == 149
@@ -156,9 +153,6 @@ out.append("const size_t kGlyphListEntryCount = sizeof(kGlyphListEntries) / size
 out.append("const char* const kMacStandardGlyphNames[258] = {\n")
 out.append(",\n".join("    " + c_string(n) for n in mac_names))
 out.append("};\n\n")
-out.append("const char* const kCFFStandardStringsToSID149[150] = {\n")
-out.append(",\n".join("    " + c_string(n) for n in sid_names))
-out.append("};\n")
 for var, table in [("kStandardEncodingNames", standard), ("kMacRomanEncodingNames", macroman),
                    ("kWinAnsiEncodingNames", winansi), ("kSymbolEncodingNames", symbol),
                    ("kZapfDingbatsEncodingNames", zapf)]:

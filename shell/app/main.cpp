@@ -1,8 +1,7 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "pdf/content/pdf_engine.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "shell/form_pdf.h"
 #include "viewer/document_preload.h"
@@ -13,8 +12,6 @@ int main(int argc, char** argv) {
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading(InstalledFonts::TLoadingStart::Always);
   TdxPDFEngine::Initialize();
-  // Widgets drawn from their fields' values, whether or not a form is edited.
-  TdxPDFInteractiveFormFieldKinds::Register();
   // The file is read, and its first page drawn, while Qt and the window start.
   std::unique_ptr<TdxPDFDocumentPreload> preload;
   if (argc > 1 && argv[1][0] != '-') preload = std::make_unique<TdxPDFDocumentPreload>(argv[1]);

@@ -2,7 +2,7 @@
 // initialised before the first test, as every program does at its start.
 #include <gtest/gtest.h>
 
-#include "pdf/content/pdf_engine.h"
+#include "pdf/interactive/pdf_engine.h"
 
 namespace {
 

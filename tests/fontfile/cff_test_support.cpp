@@ -8,7 +8,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/document/document.h"
-#include "pdf/document/repository/document_loader.h"
+#include "pdf/document/document_loader.h"
 #include "pdf/document/repository/document_repository.h"
 #include "tests/fontfile/support/font_fixtures.h"
 #include "tests/fontfile/support/freetype_face.h"

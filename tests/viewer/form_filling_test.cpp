@@ -12,7 +12,6 @@
 #include "pdf/document/document.h"
 #include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/interactive/form.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
 #include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
@@ -395,7 +394,6 @@ int DarkPixels(const QImage& image, const QRect& rect) {
 // import of form data, a reset) reach the page as the editor's do: a search
 // finds the new value and not the old one, and the page is drawn anew.
 TEST_F(FormFilling, ValuesSetThroughTheFormAreSearchedAndDrawn) {
-  TdxPDFInteractiveFormFieldKinds::Register();
   FViewer.OptionsForm()->SetFocusRect(false);
   FViewer.SetZoomFactor(100);
   FViewer.TextSearch()->OnShowMessage = [](const QString&) {};
@@ -444,8 +442,7 @@ TEST_F(FormFilling, ValuesSetThroughTheFormAreSearchedAndDrawn) {
 
 TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool and pdftoppm are needed";
-  // The field kinds bring the appearance builders.
-  TdxPDFInteractiveFormFieldKinds::Register();
+  // The engine's initialisation brought the appearance builders.
   ASSERT_TRUE(TdxPDFFieldAppearanceUpdaters::Instance().HasUpdater(ftText));
   FViewer.OptionsForm()->SetFocusRect(false);
   FViewer.SetZoomFactor(100);
@@ -541,7 +538,6 @@ std::string WriteColouredForm(const QTemporaryDir& folder) {
 }
 
 TEST_F(FormFilling, EditorsTypeInTheFieldColourAndCombosKeepTheirButtons) {
-  TdxPDFInteractiveFormFieldKinds::Register();
   FViewer.LoadFromFile(WriteColouredForm(FFolder));
   FViewer.StopZooming();
   FViewer.OptionsForm()->SetFocusRect(false);

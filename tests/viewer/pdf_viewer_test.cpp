@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/interactivity_controller.h"
 #include "viewer/render/document_viewer_renderer.h"

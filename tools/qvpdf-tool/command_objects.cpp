@@ -8,8 +8,8 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/utils/base_limits.h"
 #include "pdf/document/document.h"
+#include "pdf/document/document_loader.h"
 #include "pdf/document/model/document_information.h"
-#include "pdf/document/repository/document_loader.h"
 #include "pdf/document/repository/document_repository.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 

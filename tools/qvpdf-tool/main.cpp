@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "pdf/content/pdf_engine.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
+#include "pdf/interactive/pdf_engine.h"
 #include "platform/interrupt_cleanup.h"
 #include "tools/qvpdf-tool/tool_commands.h"
 
@@ -30,8 +29,6 @@ int main(int argc, char** argv) {
   // A save ended by a signal leaves no temporary file behind.
   TInterruptCleanup::Install();
   TdxPDFEngine::Initialize();
-  // Widgets drawn from their fields' values, whether or not a form is edited.
-  TdxPDFInteractiveFormFieldKinds::Register();
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "--version" || command == "version") {

@@ -5,10 +5,10 @@
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/objects/document_limits.h"
 
 TdxPDFDocumentOutlineItem::TdxPDFDocumentOutlineItem(TdxPDFOutline* outline, int parentID, int id,
                                                      int depth)

@@ -6,7 +6,7 @@
 #include "imaging/imaging_limits.h"
 #include "pdf/content/content_limits.h"
 #include "pdf/content/document_export.h"
-#include "pdf/content/rendering_interpreter.h"
+#include "pdf/content/render_parameters.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gp_bitmap.h"

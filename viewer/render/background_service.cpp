@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/content/document_export.h"
-#include "pdf/content/rendering_interpreter.h"
+#include "pdf/content/render_parameters.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
 #include "viewer/render/page_bitmap.h"

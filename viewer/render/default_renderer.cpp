@@ -4,7 +4,7 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/document_export.h"
-#include "pdf/content/rendering_interpreter.h"
+#include "pdf/content/render_parameters.h"
 #include "viewer/document_custom_viewer.h"
 #include "viewer/render/page_bitmap.h"
 

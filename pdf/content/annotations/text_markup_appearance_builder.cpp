@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/text_markup_annotation.h"
+#include "pdf/document/objects/document_limits.h"
 
 namespace {
 

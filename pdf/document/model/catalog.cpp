@@ -10,7 +10,6 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/destination.h"
 #include "pdf/document/model/document_information.h"
@@ -21,9 +20,10 @@
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 
 namespace {
 

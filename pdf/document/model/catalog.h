@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pdf/document/model/bookmark.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 class TdxPDFArray;
 class TdxPDFCustomAction;

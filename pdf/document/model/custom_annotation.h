@@ -16,7 +16,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_date_time.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/resources/string_form_dictionary.h"
 
 enum TdxPDFBorderStyle {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/geometry.h"
 
 class TdxPDFArray;

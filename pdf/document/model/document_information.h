@@ -7,7 +7,7 @@
 
 #include "pdf/base/geometry/pdf_graphics_types.h"
 #include "pdf/base/utils/pdf_date_time.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 
 class TdxPDFStream;

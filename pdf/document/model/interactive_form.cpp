@@ -11,15 +11,15 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form_field_factory.h"
 #include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/model/widget_annotation_flattener.h"
+#include "pdf/document/model/widget_annotation_remover.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
-#include "pdf/document/writer/widget_annotation_flattener.h"
-#include "pdf/document/writer/widget_annotation_remover.h"
 
 void TdxPDFXFAForm::Initialize(const TBytes& data) {
   Content.append(data.begin(), data.end());

@@ -8,7 +8,7 @@
 
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/document/model/interactive_form_field.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 
 class TdxPDFArray;

@@ -11,7 +11,7 @@
 #include "pdf/document/model/interactive_form_field_edit_value.h"
 #include "pdf/document/model/interactive_form_field_text_state.h"
 #include "pdf/document/model/markup_annotation.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 class TdxPDFDictionary;
 class TdxPDFInteractiveForm;

@@ -6,11 +6,11 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/navigation_utils.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 class TdxPDFCatalog;
 class TdxPDFCustomDestination;

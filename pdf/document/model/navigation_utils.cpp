@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/repository/repository_objects.h"
 
 TdxPDFBase* TdxPDFNavigationUtils::Resolve(TdxPDFDocumentRepository* repository,

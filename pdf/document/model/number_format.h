@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 enum TdxPDFNumberFormatDisplayFormat { dfDecimal, dfFraction, dfRound, dfTruncate };
 enum TdxPDFNumberFormatLabelPosition { lpSuffix, lpPrefix };

@@ -9,7 +9,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/destination.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 class TdxPDFBookmarkList;
 class TdxPDFCatalog;

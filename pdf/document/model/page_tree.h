@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pdf/base/utils/pdf_date_time.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 

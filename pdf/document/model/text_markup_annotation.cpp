@@ -1,8 +1,8 @@
 #include "pdf/document/model/text_markup_annotation.h"
 
 #include "pdf/base/objects/pdf_array.h"
-#include "pdf/document/document_limits.h"
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/writer_dictionary.h"
 
 void TdxPDFTextMarkupAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictionary) {
   TdxPDFMarkupAnnotation::ReadAnnotationDictionary(dictionary);

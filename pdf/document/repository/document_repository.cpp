@@ -13,8 +13,9 @@
 #include "pdf/base/parser/encrypted_structure_parser.h"
 #include "pdf/base/security/pdf_encryption_info.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/object_factory.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/object_factory.h"
+#include "pdf/document/objects/pdf_object.h"
+#include "pdf/document/repository/document_repository_parent.h"
 #include "pdf/document/repository/reader_dictionary.h"
 #include "pdf/document/repository/reader_object_stream.h"
 #include "pdf/document/repository/repository_fonts.h"
@@ -49,10 +50,7 @@ TdxPDFDocumentRepository::TdxPDFDocumentRepository(std::unique_ptr<TStream> stre
       FParser(MakeRef<TdxPDFDocumentParser>(this, FStream.get())),
       FResolvedObjects(std::make_unique<TdxPDFResolvedObjectTable>()),
       FImageDataStorage(std::make_unique<TdxPDFDocumentImageDataStorage>(300)),
-      FFontStorage(TdxPDFRepositoryFonts::CreateStorage(*this)) {
-  // Streams read through a repository may name the imaging library's filters.
-  TdxPDFImageFilters::Register();
-}
+      FFontStorage(TdxPDFRepositoryFonts::CreateStorage(*this)) {}
 
 TdxPDFDocumentRepository::~TdxPDFDocumentRepository() {
   if (FFontStorage) FFontStorage->Close();

@@ -12,7 +12,7 @@
 #include "pdf/base/containers/custom_repository.h"
 #include "pdf/base/security/document_id.h"
 #include "pdf/base/security/encryption_algorithm.h"
-#include "pdf/document/document_change.h"
+#include "pdf/document/objects/document_change.h"
 #include "pdf/document/repository/reader_dictionary.h"
 #include "platform/shared_bytes.h"
 

@@ -11,7 +11,7 @@
 #include "pdf/base/parser/structure_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 
 // Reads the header pairs and the objects of one object stream out of its data.

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/resources/resources.h"
 
 // The model objects a repository shares by object number: however many

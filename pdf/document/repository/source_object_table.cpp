@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/repository/document_repository.h"
 
 namespace {

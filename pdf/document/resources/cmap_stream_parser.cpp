@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 

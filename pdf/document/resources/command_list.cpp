@@ -5,11 +5,11 @@
 
 #include "pdf/base/writer/custom_stream.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/writer_context.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/resources/resources.h"
-#include "pdf/document/writer/writer_context.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"

@@ -7,11 +7,11 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/xobject.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 
 RefPtr<TdxPDFDocumentImage> TdxPDFDocumentImage::Create(TBytes data, int64_t bitsPerComponent,
                                                         int64_t width, int64_t height,

@@ -12,7 +12,7 @@
 #include "pdf/base/geometry/pdf_font_metrics_metadata.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/geometry/pdf_string_command_data.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 

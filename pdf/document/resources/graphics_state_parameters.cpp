@@ -9,8 +9,8 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/objects/writer_dictionary.h"
 #include "pdf/document/repository/repository_objects.h"
-#include "pdf/document/writer/writer_dictionary.h"
 
 TdxPDFGraphicsStateParameters::TdxPDFGraphicsStateParameters(TdxPDFObject* parent)
     : TdxPDFObject(parent), FSoftMask(TdxPDFObject::Create<TdxPDFEmptySoftMask>(nullptr)) {}

@@ -6,7 +6,7 @@
 
 #include "pdf/base/geometry/pdf_graphics_types.h"
 #include "pdf/base/geometry/pdf_line_style.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/soft_mask.h"
 

@@ -13,7 +13,7 @@
 
 #include "pdf/base/containers/named_object_dictionary.h"
 #include "pdf/base/containers/referenced_object_dictionary.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 class TdxPDFCustomColorSpace;
 class TdxPDFCustomFont;

@@ -7,14 +7,14 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/graphics_state_parameters.h"
 #include "pdf/document/resources/resources.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 
 // Shadings
 

@@ -10,7 +10,7 @@
 #include "pdf/base/geometry/pdf_color.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 
 class TdxPDFCommandList;

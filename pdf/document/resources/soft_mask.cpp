@@ -4,11 +4,11 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/objects/writer_dictionary.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/transparency_group.h"
-#include "pdf/document/writer/writer_dictionary.h"
 
 TdxPDFCustomSoftMask::~TdxPDFCustomSoftMask() = default;
 

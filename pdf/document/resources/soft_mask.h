@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "pdf/base/geometry/pdf_color.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/resources/functions/pdf_function.h"
 #include "pdf/document/resources/transparency_group.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/resources/xobject.h"
 
 class TdxPDFCustomColorSpace;

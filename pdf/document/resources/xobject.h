@@ -11,7 +11,7 @@
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/base/geometry/pdf_rectangle.h"
 #include "pdf/base/geometry/pdf_transformation_matrix.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 
 class TdxPDFCommandList;

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/document/objects/writer_context.h"
 #include "pdf/document/repository/source_object_table.h"
-#include "pdf/document/writer/writer_context.h"
 
 class TdxPDFDictionary;
 class TdxPDFDocument;

@@ -19,11 +19,11 @@
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/writer/document_writing_context.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 #include "platform/stream.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "pdf/document/objects/writer_context.h"
 #include "pdf/document/repository/source_object_table.h"
-#include "pdf/document/writer/writer_context.h"
 
 class TdxPDFDocumentCustomWriter;
 class TdxPDFDocumentRepository;

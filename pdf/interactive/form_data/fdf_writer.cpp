@@ -1,8 +1,8 @@
 #include "pdf/interactive/form_data/fdf_writer.h"
 
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/interactive/form_data/form_data.h"
 #include "pdf/interactive/form_data/form_data_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/writer/document_writer.h"
 
 class TStream;

@@ -9,7 +9,6 @@
 #include "pdf/interactive/form.h"
 #include "pdf/interactive/form_data/form_data.h"
 #include "pdf/interactive/form_data/form_data_field_value.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
 #include "platform/stream.h"
 
 namespace {
@@ -39,7 +38,6 @@ std::unique_ptr<TdxPDFFormData> TdxPDFForm::CreateFormData() {
   auto root = std::make_unique<TdxPDFFormData>();
   TdxPDFCatalog* catalog = FDocument->Catalog();
   if (!catalog) return root;
-  TdxPDFInteractiveFormFieldKinds::Register();
   TdxPDFInteractiveForm* form = catalog->InteractiveForm();
   if (!form) return root;
   for (const auto& field : form->Fields())

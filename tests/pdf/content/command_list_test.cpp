@@ -10,14 +10,14 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/content/content_reader.h"
+#include "pdf/document/objects/writer_context.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
 #include "pdf/document/resources/xobject.h"
-#include "pdf/document/writer/writer_context.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 #include "tests/pdf/content/content_test_support.h"
 
 using ContentTest::AddObject;

@@ -5,7 +5,7 @@
 
 #include "pdf/base/filters/custom_stream_filter.h"
 #include "pdf/content/content_commands.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/resources/xobject.h"
 #include "tests/pdf/content/content_test_support.h"
 

@@ -8,8 +8,8 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document_loader.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/repository/document_loader.h"
 #include "pdf/document/repository/repository_objects.h"
 
 namespace {

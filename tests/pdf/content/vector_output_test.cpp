@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pdf/content/document_export.h"
-#include "pdf/content/rendering_interpreter.h"
+#include "pdf/content/render_parameters.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"

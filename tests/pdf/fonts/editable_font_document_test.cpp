@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/fonts/editable_font_data_cache.h"
 #include "pdf/fonts/font_substitution_helper.h"
 #include "platform/stream.h"

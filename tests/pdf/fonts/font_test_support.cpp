@@ -3,7 +3,7 @@
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/writer/custom_stream.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/stream.h"
 
 #include <zlib.h>

@@ -9,11 +9,11 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/parser/structure_parser.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/font_base.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 #include "tests/pdf/document/model/model_test_support.h"
 
 // Fonts made from fixture dictionaries through the repository, and written

@@ -11,13 +11,12 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/document/document.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/interactive_form.h"
 #include "pdf/document/model/navigation_utils.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/interactive/interactive_form_button_field.h"
 #include "pdf/interactive/interactive_form_choice_field.h"
-#include "pdf/interactive/interactive_form_field_kinds.h"
 #include "pdf/interactive/interactive_form_text_field.h"
 #include "platform/stream.h"
 #include "tests/support/pdf_file_builder.h"
@@ -52,7 +51,6 @@ struct TFormFixture {
   TdxPDFInteractiveForm* Form = nullptr;
 
   void Load(const TBytes& bytes) {
-    TdxPDFInteractiveFormFieldKinds::Register();
     Document.LoadFromBytes(bytes);
     Form = Document.Catalog()->InteractiveForm();
   }

@@ -8,13 +8,13 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/colorspaces/cie_based_color_spaces.h"
 #include "pdf/document/resources/colorspaces/icc_based_color_space.h"
 #include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 
 void TdxPDFSpecialColorSpace::ReadFromArray(TdxPDFArray* array) {
   if (!array || array->Count() < 4) TdxPDFUtils::Abort();

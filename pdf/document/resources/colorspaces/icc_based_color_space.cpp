@@ -7,11 +7,11 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/document_limits.h"
+#include "pdf/document/objects/document_limits.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 
 void TdxPDFICCBasedColorSpace::ReadFromArray(TdxPDFArray* array) {
   if (!array || array->Count() != 2) TdxPDFUtils::Abort();

@@ -3,7 +3,7 @@
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/writer_dictionary.h"
 #include "pdf/postscript/postscript_interpreter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/writer_dictionary.h"
 
 void TdxPDFExponentialInterpolationFunction::DoReadFunction(TdxPDFDictionary* dictionary,
                                                             const TBytes&) {

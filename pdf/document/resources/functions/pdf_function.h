@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 

@@ -9,7 +9,10 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
+#include "pdf/document/objects/writer_context.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/colorspaces/cie_based_color_spaces.h"
@@ -17,9 +20,6 @@
 #include "pdf/document/resources/colorspaces/icc_based_color_space.h"
 #include "pdf/document/resources/colorspaces/indexed_color_space.h"
 #include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/document/writer/writer_context.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
 #include "tests/pdf/content/content_test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pdf/base/objects/pdf_string.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/action.h"
 #include "pdf/document/model/catalog.h"
+#include "pdf/document/objects/document_limits.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
 
 namespace {

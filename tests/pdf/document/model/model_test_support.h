@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
+#include "pdf/document/objects/writer_context.h"
 #include "pdf/document/repository/document_repository.h"
-#include "pdf/document/writer/writer_context.h"
 
 // A repository that keeps every change set that reaches it.
 class TRecordingRepository : public TdxPDFDocumentRepository {

@@ -8,7 +8,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/document.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "platform/stream.h"
 #include "tests/pdf/document/document_test_support.h"
 #include "tests/pdf/document/model/model_test_support.h"

@@ -7,10 +7,10 @@
 
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/document_limits.h"
 #include "pdf/document/model/bookmark.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/outline.h"
+#include "pdf/document/objects/document_limits.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
 
 namespace {

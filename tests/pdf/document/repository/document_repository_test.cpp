@@ -17,8 +17,8 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/parser/document_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
-#include "pdf/document/model/object_factory.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/object_factory.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/repository/reader_object_stream.h"
 #include "tests/pdf/document/repository/structure_test_support.h"
 

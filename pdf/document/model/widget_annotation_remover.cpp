@@ -1,4 +1,4 @@
-#include "pdf/document/writer/widget_annotation_remover.h"
+#include "pdf/document/model/widget_annotation_remover.h"
 
 #include <algorithm>
 

@@ -1,49 +1,14 @@
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
 
 #include <atomic>
 #include <mutex>
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/resources/colorspaces/cie_based_color_spaces.h"
-#include "pdf/document/resources/colorspaces/colorant_color_spaces.h"
-#include "pdf/document/resources/colorspaces/icc_based_color_space.h"
-#include "pdf/document/resources/colorspaces/indexed_color_space.h"
-#include "pdf/document/resources/device_color_spaces.h"
-#include "pdf/document/resources/functions/pdf_function.h"
-#include "pdf/document/resources/gradient_shadings.h"
 
 namespace {
 
 std::atomic<TdxPDFObjectFactory*> gFactory{nullptr};
-
-// The model classes of this library, one line each:
-//   factory.RegisterClass(PDFObjectClassOf<TdxPDFCatalog>());
-void RegisterDocumentModelClasses(TdxPDFObjectFactory& factory) {
-  // Colour-space families, under the family name and the inline abbreviation.
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFCMYKDeviceColorSpace>());
-  factory.RegisterClass("CMYK", PDFObjectClassOf<TdxPDFCMYKDeviceColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFGrayDeviceColorSpace>());
-  factory.RegisterClass("G", PDFObjectClassOf<TdxPDFGrayDeviceColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFPatternColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
-  factory.RegisterClass("RGB", PDFObjectClassOf<TdxPDFRGBDeviceColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFCalGrayColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFCalRGBColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFDeviceNColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFICCBasedColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFIndexedColorSpace>());
-  factory.RegisterClass("I", PDFObjectClassOf<TdxPDFIndexedColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFLabColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFNChannelColorSpace>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFSeparationColorSpace>());
-  // The predefined functions and the shading kinds.
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFDefaultFunction>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFIdentityFunction>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFFunctionBasedShading>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFAxialShading>());
-  factory.RegisterClass(PDFObjectClassOf<TdxPDFRadialShading>());
-}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
-#include "pdf/document/writer/writer_context.h"
+#include "pdf/document/objects/writer_context.h"
 
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/document/model/pdf_object.h"
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/pdf_object.h"
+#include "pdf/document/objects/writer_dictionary.h"
 
 int32_t TdxPDFWritingContext::RegisterObject(TdxPDFObject* object) {
   return object ? object->Number() : -1;

@@ -1,4 +1,4 @@
-#include "pdf/document/repository/document_loader.h"
+#include "pdf/document/document_loader.h"
 
 #include <exception>
 #include <unordered_set>
@@ -11,7 +11,7 @@
 #include "pdf/base/parser/document_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/reader_dictionary.h"
 

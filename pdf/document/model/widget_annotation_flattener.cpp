@@ -1,4 +1,4 @@
-#include "pdf/document/writer/widget_annotation_flattener.h"
+#include "pdf/document/model/widget_annotation_flattener.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 // What a deferred entry was made from: the resource category (or the
 // subtype key of XObjects), the entry's name, the object number of its value

@@ -2,7 +2,7 @@
 
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/writer/widget_annotation_remover.h"
+#include "pdf/document/model/widget_annotation_remover.h"
 #include "tests/pdf/document/document_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/document/writer/widget_annotation_remover.h"
+#include "pdf/document/model/widget_annotation_remover.h"
 #include "platform/bytes.h"
 
 class TdxPDFPage;

@@ -1,4 +1,4 @@
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 #include <cxxabi.h>
 
@@ -9,9 +9,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/repository/document_repository.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 
 namespace {
 
@@ -26,10 +25,6 @@ std::string ClassNameOf(const std::type_info& type) {
 }
 
 }  // namespace
-
-TdxPDFObject* TdxPDFObject::RepositoryParent(TdxPDFDocumentRepository* repository) {
-  return repository ? repository->Parent() : nullptr;
-}
 
 void TdxPDFObject::AfterConstruction() {
   CreateSubObjects();
@@ -66,11 +61,7 @@ void TdxPDFObject::Read(TdxPDFDictionary* dictionary) {
 
 void TdxPDFObject::Changed(TdxPDFDocumentChanges changes) {
   if (IsChangeNotificationLocked()) return;
-  if (FParent) {
-    FParent->Changed(changes);
-  } else if (TdxPDFDocumentRepository* repository = GetRepository()) {
-    repository->Changed(changes);
-  }
+  if (FParent) FParent->Changed(changes);
 }
 
 void TdxPDFObject::NotifyInteractiveLayerChanged() {
@@ -112,10 +103,7 @@ void TdxPDFObject::RunWithoutNotifications(const std::function<void()>& proc) {
 
 void TdxPDFObject::BatchUpdate(const std::function<void()>& proc) {
   if (!proc) return;
-  if (TdxPDFDocumentRepository* repository = GetRepository()) {
-    repository->PerformBatchOperation(proc);
-    return;
-  }
+  if (RunBatch(proc)) return;
   LockChangeNotifications();
   try {
     proc();
@@ -129,11 +117,17 @@ void TdxPDFObject::BatchUpdate(const std::function<void()>& proc) {
 bool TdxPDFObject::TryGetReferencedObject(std::string_view key, const TdxPDFDictionary* dictionary,
                                           TdxPDFBase*& object) const {
   object = dictionary ? dictionary->GetObject(key) : nullptr;
-  if (object && TdxPDFUtils::IsIntegerValid(object->Number())) {
-    if (TdxPDFDocumentRepository* repository = GetRepository())
-      object = repository->GetObject(object->Number());
-  }
+  if (object && TdxPDFUtils::IsIntegerValid(object->Number()))
+    FindRepositoryObject(object->Number(), object);
   return object != nullptr;
+}
+
+bool TdxPDFObject::RunBatch(const std::function<void()>& proc) {
+  return FParent && FParent->RunBatch(proc);
+}
+
+bool TdxPDFObject::FindRepositoryObject(int32_t number, TdxPDFBase*& object) const {
+  return FParent && FParent->FindRepositoryObject(number, object);
 }
 
 void TdxPDFObject::RaiseWriteNotSupported() const {

@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/writer/writer_dictionary.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/writer_dictionary.h"
+#include "pdf/document/objects/writer_helper.h"
 #include "tests/pdf/document/model/model_test_support.h"
 
 namespace {

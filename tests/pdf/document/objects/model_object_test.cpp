@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_string.h"
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
 #include "tests/pdf/document/model/model_test_support.h"
 
 namespace {

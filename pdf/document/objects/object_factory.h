@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "pdf/base/containers/pdf_factory.h"
-#include "pdf/document/model/pdf_object.h"
+#include "pdf/document/objects/pdf_object.h"
 
 class TdxPDFDictionary;
 
@@ -34,6 +34,11 @@ class TdxPDFObjectFactory : private TdxPDFFactory<const TdxPDFObjectClass*> {
 
   mutable std::shared_mutex FLock;
 };
+
+// The document library's own classes (colour-space families, the predefined
+// functions, the shading kinds), registered as the registry is made; defined
+// beside them, in resources/resource_object_classes.cpp.
+void RegisterDocumentModelClasses(TdxPDFObjectFactory& factory);
 
 void RegisterPDFObjectClass(const TdxPDFObjectClass* cls);
 template <class T>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -7,7 +8,7 @@
 #include <utility>
 
 #include "pdf/base/objects/pdf_base.h"
-#include "pdf/document/document_change.h"
+#include "pdf/document/objects/document_change.h"
 
 class TdxPDFDictionary;
 class TdxPDFDocumentRepository;
@@ -45,10 +46,15 @@ class TdxPDFObject : public TdxPDFBase {
     static_cast<TdxPDFObject*>(result.get())->AfterConstruction();
     return result;
   }
-  // The same with the repository's root object as parent (none without a repository).
+  // The same with the repository's root object as parent (none without a
+  // repository). A template on the repository, which is known only to callers.
+  template <class T, class TRepository, class... Args>
+  static RefPtr<T> CreateEx(TRepository* repository, Args&&... args) {
+    return Create<T>(repository ? repository->Parent() : nullptr, std::forward<Args>(args)...);
+  }
   template <class T, class... Args>
-  static RefPtr<T> CreateEx(TdxPDFDocumentRepository* repository, Args&&... args) {
-    return Create<T>(RepositoryParent(repository), std::forward<Args>(args)...);
+  static RefPtr<T> CreateEx(std::nullptr_t, Args&&... args) {
+    return Create<T>(nullptr, std::forward<Args>(args)...);
   }
 
   using TdxPDFBase::Write;
@@ -99,8 +105,13 @@ class TdxPDFObject : public TdxPDFBase {
   // is this object or lies below it, so parent chains never loop.
   bool SetParent(TdxPDFObject* parent);
 
+  // What the root of the parent chain does for its objects: the repository's
+  // root object runs a batch as the document's update and finds objects by
+  // number. False at a root without a repository.
+  virtual bool RunBatch(const std::function<void()>& proc);
+  virtual bool FindRepositoryObject(int32_t number, TdxPDFBase*& object) const;
+
  private:
-  static TdxPDFObject* RepositoryParent(TdxPDFDocumentRepository* repository);
   void AfterConstruction();
 
   int32_t FLockCount = 0;
@@ -117,21 +128,6 @@ const TdxPDFObjectClass* PDFObjectClassOf() {
       [](TdxPDFObject* parent) -> RefPtr<TdxPDFObject> { return TdxPDFObject::Create<T>(parent); }};
   return &record;
 }
-
-// The root of every parent chain inside a document: made by the repository,
-// it answers that repository.
-class TdxPDFDocumentRepositoryParent : public TdxPDFObject {
- public:
-  explicit TdxPDFDocumentRepositoryParent(TdxPDFObject* parent,
-                                          TdxPDFDocumentRepository* repository = nullptr)
-      : TdxPDFObject(parent), FRepository(repository) {}
-  TdxPDFDocumentRepository* GetRepository() const override { return FRepository; }
-  // The repository lets go of its root when it goes.
-  void SetRepository(TdxPDFDocumentRepository* repository) { FRepository = repository; }
-
- private:
-  TdxPDFDocumentRepository* FRepository;
-};
 
 // Any value written as an indirect object: its writer object is the value itself.
 class TdxPDFWriterDataObject : public TdxPDFObject {

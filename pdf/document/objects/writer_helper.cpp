@@ -1,4 +1,4 @@
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/writer_helper.h"
 
 #include "pdf/base/objects/encryption_info.h"
 #include "pdf/base/objects/pdf_array.h"
@@ -8,9 +8,9 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/pdf_object.h"
-#include "pdf/document/writer/writer_context.h"
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/pdf_object.h"
+#include "pdf/document/objects/writer_context.h"
+#include "pdf/document/objects/writer_dictionary.h"
 
 TdxPDFWriterHelper::TdxPDFWriterHelper() : TdxPDFWriterHelper(nullptr, nullptr) {}
 

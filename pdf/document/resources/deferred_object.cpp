@@ -1,4 +1,4 @@
-#include "pdf/document/model/deferred_object.h"
+#include "pdf/document/resources/deferred_object.h"
 
 #include <new>
 #include <typeinfo>
@@ -7,7 +7,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_utils.h"
-#include "pdf/document/model/object_factory.h"
+#include "pdf/document/objects/object_factory.h"
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/font_base.h"

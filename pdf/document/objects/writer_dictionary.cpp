@@ -1,4 +1,4 @@
-#include "pdf/document/writer/writer_dictionary.h"
+#include "pdf/document/objects/writer_dictionary.h"
 
 #include "pdf/base/filters/flate_lzw_filters.h"
 #include "pdf/base/geometry/pdf_color.h"
@@ -7,8 +7,8 @@
 #include "pdf/base/objects/pdf_value.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/base/writer/pdf_writer.h"
-#include "pdf/document/model/pdf_object.h"
-#include "pdf/document/writer/writer_helper.h"
+#include "pdf/document/objects/pdf_object.h"
+#include "pdf/document/objects/writer_helper.h"
 
 namespace {
 

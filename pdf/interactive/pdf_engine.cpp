@@ -1,4 +1,4 @@
-#include "pdf/content/pdf_engine.h"
+#include "pdf/interactive/pdf_engine.h"
 
 #include <mutex>
 
@@ -6,6 +6,7 @@
 #include "pdf/content/content_reader.h"
 #include "pdf/fonts/document_fonts.h"
 #include "pdf/fonts/type3_font.h"
+#include "pdf/interactive/interactive_form_field_kinds.h"
 
 void TdxPDFEngine::Initialize() {
   static std::once_flag once;
@@ -13,5 +14,6 @@ void TdxPDFEngine::Initialize() {
     TdxPDFImageFilters::Register();
     TdxPDFType3Font::SetGlyphProcedureParser(&TdxPDFContentReader::ReadStream);
     TdxPDFDocumentFonts::Install();
+    TdxPDFInteractiveFormFieldKinds::Register();
   });
 }
