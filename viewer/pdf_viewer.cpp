@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
 #include "pdf/document/model/page_tree.h"
@@ -945,12 +946,15 @@ void TdxPDFCustomViewer::OpenAttachment(TdxPDFFileAttachment* attachment) {
   bool handled = false;
   if (OnAttachmentOpen) OnAttachmentOpen(this, attachment, handled);
   if (handled) return;
-  const TBytes data = attachment->FileSpecification()->FileData() ? attachment->Data() : TBytes();
   const std::string name = attachment->FileName();
+  TBytes data;
   std::string path;
   try {
+    // A file that does not decode is refused: nothing is written or handed on.
+    data = attachment->ReadData();
     path = FAttachmentFolder->Write(name, data);
   } catch (const std::exception& error) {
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
     QMessageBox::warning(window(), QApplication::applicationDisplayName(),
                          QString::fromStdString(error.what()));
     return;
@@ -976,7 +980,16 @@ void TdxPDFCustomViewer::SaveAttachment(TdxPDFFileAttachment* attachment) {
   const QString fileName =
       DoGetAttachmentSaveFileName(QString::fromStdString(attachment->FileName()));
   if (fileName.isEmpty()) return;
-  const TBytes data = attachment->FileSpecification()->FileData() ? attachment->Data() : TBytes();
+  TBytes data;
+  try {
+    // Read before the file is opened: one that does not decode leaves the target as it was.
+    data = attachment->ReadData();
+  } catch (const std::exception& error) {
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
+    QMessageBox::warning(window(), QApplication::applicationDisplayName(),
+                         QString::fromStdString(error.what()));
+    return;
+  }
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) !=

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrlQuery>
 
 #include "pdf/document/model/action.h"
 
@@ -10,6 +11,17 @@ namespace {
 bool HasControlCharacters(const std::string& text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// A mailto URL whose parameters name files to attach (attach=, attachment=,
+// which mail programs honour): the link would send the user's files.
+bool AttachesFiles(const QUrl& url) {
+  if (url.scheme().compare("mailto", Qt::CaseInsensitive) != 0) return false;
+  for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+    const QString key = item.first.trimmed().toLower();
+    if (key == "attach" || key == "attachment") return true;
+  }
   return false;
 }
 
@@ -22,7 +34,7 @@ TdxPDFUriDecision ClassifyUri(const std::string& uri, const std::string& documen
   if (TdxPDFURIAction::IsSafeURI(uri)) {
     QUrl url(text, QUrl::StrictMode);
     if (url.isValid()) {
-      result.Verdict = TdxPDFUriVerdict::Open;
+      result.Verdict = AttachesFiles(url) ? TdxPDFUriVerdict::Ask : TdxPDFUriVerdict::Open;
       result.Url = url;
     }
     return result;

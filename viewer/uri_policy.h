@@ -8,8 +8,8 @@
 enum class TdxPDFUriVerdict {
   // An absolute http, https or mailto URL.
   Open,
-  // Any other scheme, a relative or path-like target: only when the user
-  // agrees to the whole target shown.
+  // Any other scheme, a relative or path-like target, a mailto URL that
+  // attaches files: only when the user agrees to the whole target shown.
   Ask,
   // Nothing to open: empty, control characters, script or data schemes, or
   // a relative target without a document folder to resolve it against.

@@ -53,19 +53,9 @@ bool TdxPDFViewerPage::AddWidgetCell(TdxPDFCustomAnnotation* annotation) {
   TdxPDFViewerWidgetObject object;
   object.Widget = form.FindWidget(annotation->Dictionary());
   if (!object.Widget || !object.Widget->GetVisible() || !object.Widget->Field()) return false;
-  // The field shared with the form, looked up among the fields and their items.
-  std::function<bool(const std::vector<std::shared_ptr<TdxPDFCustomField>>&)> find =
-      [&](const std::vector<std::shared_ptr<TdxPDFCustomField>>& fields) {
-        for (const auto& field : fields) {
-          if (field.get() == object.Widget->Field()) {
-            object.Field = field;
-            return true;
-          }
-          if (find(field->Items())) return true;
-        }
-        return false;
-      };
-  if (!find(form.Fields())) return false;
+  // The field shared with the form, one of its fields or their items.
+  object.Field = form.SharedField(object.Widget->Field());
+  if (!object.Field) return false;
   TdxPDFViewerViewInfoFactory factory;
   if (!GetViewInfoClassRegistry().TryGetValue(FieldClassChain(object.Field.get()), factory))
     return false;

@@ -79,8 +79,11 @@ void TdxPDFViewerWidgetViewInfo::Click(TdxPDFCustomViewer& viewer) {
 
 void TdxPDFViewerWidgetViewInfo::Draw(QPainter& painter, TdxPDFCustomViewer& viewer) {
   TdxPDFViewerController* controller = viewer.Controller();
-  if (!viewer.OptionsForm()->FocusRect() || controller->FocusedCell() != this ||
-      controller->EditingController().Editor())
+  // The focused annotation compared, not the focused cell looked up: every
+  // cell of a page of many widgets is drawn.
+  const TdxPDFDictionary* focused = controller->FocusedAnnotationKey();
+  if (!viewer.OptionsForm()->FocusRect() || !focused || focused != AnnotationKey() ||
+      controller->FocusedPageIndex() != FPageIndex || controller->EditingController().Editor())
     return;
   QRectF r = PageRect();
   QRect bounds = viewer.ToViewerRect(FPageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()))

@@ -478,7 +478,7 @@ TdxPDFStreamFilters TdxPDFCommandStreamParser::GetInlineImageFilters(TdxPDFDicti
   if (!names) return filters;
   auto* parameterList = PDFCast<TdxPDFArray>(parameters);
   bool paired = parameterList && parameterList->Count() == names->Count();
-  for (int i = 0; i < names->Count(); ++i) {
+  for (int i = 0; i < names->Count() && !filters.Refused(); ++i) {
     TdxPDFBase* name = Resolve(names->GetElement(i));
     if (!name || name->ObjectType() != otName) throw EInvalidCast();
     TdxPDFBase* own =

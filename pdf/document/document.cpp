@@ -440,6 +440,8 @@ void TdxPDFDocument::Repair() {
   if (!trailer) trailer = parser.ReadLastTrailer();
   if (!trailer && !trailerWritten) TdxPDFUtils::Abort();
   if (trailer) ReadTrailer(trailer.get());
+  if (!FEncryptionDictionary && !TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber))
+    ReadEncryptingTrailer();
   // A trailer that does not read (garbage in it, nesting past the limit) or
   // names no root: the catalog is the last object of its type, as other
   // readers take it. Not for an encrypted file: its objects are read once its
@@ -457,6 +459,16 @@ void TdxPDFDocument::Repair() {
     }
   }
   if (!trailer) TdxPDFUtils::Abort();
+}
+
+void TdxPDFDocument::ReadEncryptingTrailer() {
+  RefPtr<TdxPDFDictionary> trailer = FRepository->Parser()->FindEncryptingTrailer();
+  if (!trailer) return;
+  // Its /Encrypt and /ID; the newer trailer's root and information stay.
+  const int32_t root = FRootObjectNumber, info = FInfoObjectNumber;
+  ReadTrailer(trailer.get());
+  if (TdxPDFUtils::IsIntegerValid(root)) FRootObjectNumber = root;
+  if (TdxPDFUtils::IsIntegerValid(info)) FInfoObjectNumber = info;
 }
 
 void TdxPDFDocument::ReadTrailer(TdxPDFDictionary* trailer) {
@@ -496,6 +508,10 @@ void TdxPDFDocument::ReadID(TdxPDFBase* value) {
   FID.Second = item(array->GetElement(1));
 }
 
+bool TdxPDFDocument::EncryptionUnreadable() const {
+  return !FEncryptionDictionary && TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber);
+}
+
 bool TdxPDFDocument::ReadEncryption() {
   if (!FEncryptionDictionary && TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber)) {
     // An /Encrypt object that is no dictionary at all leaves the file unencrypted.
@@ -532,6 +548,9 @@ bool TdxPDFDocument::ReadDocumentObjects() {
                                  : nullptr;
     if (!root) TdxPDFUtils::Abort();
     ReadModel(root);
+    // Pages the tree names but the cross-reference data lost (a chunk cut
+    // from a file whose tables still read): the recovery pass finds them.
+    if (!FRepaired && FCatalog->Pages()->LostKids() > 0) TdxPDFUtils::Abort();
     ReadSecurityOptions();
     FForm.reset();
     FSignatureOptions.reset();

@@ -182,6 +182,9 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   // The loaded /Encrypt dictionary and its object number (undefined when given inline).
   TdxPDFDictionary* EncryptionDictionary() const { return FEncryptionDictionary.get(); }
   int32_t EncryptionDictionaryNumber() const { return FEncryptionDictionaryNumber; }
+  // Whether the trailer names an /Encrypt that is no dictionary: the file was
+  // read as plain, but its strings and streams may be encrypted.
+  bool EncryptionUnreadable() const;
   bool IsEncrypted() const;
   // The load needed the recovery pass: the objects came from the repair scan.
   bool Repaired() const { return FRepaired; }
@@ -228,6 +231,9 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   bool ReadDocument();
   void ReadCrossReferences();
   void ReadTrailer(TdxPDFDictionary* trailer);
+  // Takes /Encrypt and /ID from an older trailer when the newest found by the
+  // recovery pass names none.
+  void ReadEncryptingTrailer();
   void ReadID(TdxPDFBase* value);
   void Repair();
   bool ReadDocumentObjects();

@@ -1,5 +1,6 @@
 #include "pdf/interactive/field_appearance_builders.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -10,6 +11,7 @@
 #include "pdf/content/annotations/choice_field_appearance_builder.h"
 #include "pdf/content/annotations/push_button_field_appearance_builder.h"
 #include "pdf/content/annotations/text_field_appearance_builder.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/document/model/interactive_form.h"
@@ -24,6 +26,16 @@
 #include "pdf/interactive/widget_field_reader.h"
 
 namespace {
+
+// The first count characters of the UTF-8 text.
+std::string CombShownText(const std::string& text, int64_t count) {
+  int64_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == count) return text.substr(0, i);
+  }
+  return text;
+}
 
 TdxPDFFontProvider* ProviderOf(TdxPDFWidgetAnnotation& widget) {
   TdxPDFDocumentFonts* fonts = TdxPDFDocumentFonts::Of(widget.GetRepository());
@@ -126,6 +138,11 @@ RefPtr<TdxPDFXForm> BuildText(TdxPDFInteractiveFormField& field, TdxPDFWidgetAnn
   data.FMultiLine = text->MultiLine();
   data.FComb = text->IsComposite();
   data.FMaxLen = text->MaxLen();
+  // A comb shows a character a cell: the rest is not laid out, so a value of
+  // megabytes costs what its cells show.
+  if (data.FComb && data.FMaxLen > 0)
+    data.FText = CombShownText(data.FText,
+                               std::min<int64_t>(data.FMaxLen, TdxPDFContentLimits::MaxCombCells));
   TdxPDFTextFieldAppearanceBuilder builder(&widget, ProviderOf(widget), TdxPDFARGBColor::Null(),
                                            &data);
   return Build(builder, field, widget);

@@ -78,6 +78,7 @@ void TdxPDFForm::Detach() {
   FFields.clear();
   FFieldsByName.clear();
   FAnnotationWidgetMap.clear();
+  FSharedFields.clear();
 }
 
 void TdxPDFForm::EnsureFields() {
@@ -102,6 +103,7 @@ void TdxPDFForm::BuildFields() {
   // Named fields of a kind are fields; plain nodes (and named kids of a
   // field) are walked through. Depth is bounded by the model's read.
   std::vector<TdxPDFInteractiveFormField*> stack;
+  std::unordered_map<std::string, int> copies;
   for (auto it = form->Fields().rbegin(); it != form->Fields().rend(); ++it)
     stack.push_back(it->get());
   while (!stack.empty()) {
@@ -112,13 +114,20 @@ void TdxPDFForm::BuildFields() {
       if (std::shared_ptr<TdxPDFCustomField> wrapper = CreateField(FLink, field)) {
         wrapper->Initialize();
         std::string name = field->FullName();
-        for (int i = 1; FFieldsByName.count(name); ++i)
-          name = field->FullName() + " (" + std::to_string(i) + ")";
+        // Copies of one name go on from the last number it took, not from 1 each time.
+        for (int& copy = copies[field->FullName()]; FFieldsByName.count(name);)
+          name = field->FullName() + " (" + std::to_string(++copy) + ")";
         FFieldsByName.emplace(name, wrapper);
         FFields.push_back(wrapper);
         for (const auto& widget : wrapper->Widgets())
           if (TdxPDFWidgetAnnotation* annotation = widget->Annotation())
             FAnnotationWidgetMap.emplace(annotation->Dictionary(), widget);
+        for (std::vector<std::shared_ptr<TdxPDFCustomField>> items = {wrapper}; !items.empty();) {
+          std::shared_ptr<TdxPDFCustomField> item = std::move(items.back());
+          items.pop_back();
+          items.insert(items.end(), item->Items().begin(), item->Items().end());
+          FSharedFields.emplace(item.get(), std::move(item));
+        }
       }
     }
     const auto& kids = field->Kids();
@@ -133,13 +142,15 @@ int TdxPDFForm::FieldCount() {
 
 std::vector<std::string> TdxPDFForm::FieldNames() {
   EnsureFields();
-  std::vector<std::string> names;
-  for (const auto& [name, field] : FFieldsByName) names.push_back(name);
-  // In field order.
+  // In field order: each field's name found once.
+  std::unordered_map<const TdxPDFCustomField*, const std::string*> nameOf;
+  nameOf.reserve(FFieldsByName.size());
+  for (const auto& [name, field] : FFieldsByName) nameOf.emplace(field.get(), &name);
   std::vector<std::string> ordered;
+  ordered.reserve(FFields.size());
   for (const auto& field : FFields)
-    for (const auto& name : names)
-      if (FFieldsByName[name] == field) ordered.push_back(name);
+    if (auto found = nameOf.find(field.get()); found != nameOf.end())
+      ordered.push_back(*found->second);
   return ordered;
 }
 
@@ -251,4 +262,10 @@ std::shared_ptr<TdxPDFCustomWidget> TdxPDFForm::FindWidget(const TdxPDFDictionar
   EnsureFields();
   auto found = FAnnotationWidgetMap.find(annotation);
   return found == FAnnotationWidgetMap.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<TdxPDFCustomField> TdxPDFForm::SharedField(const TdxPDFCustomField* field) {
+  EnsureFields();
+  auto found = FSharedFields.find(field);
+  return found == FSharedFields.end() ? nullptr : found->second;
 }

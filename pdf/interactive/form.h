@@ -92,6 +92,10 @@ class TdxPDFForm : public IdxPDFDocumentForm {
                                                 const TdxPDFPageRect& bounds);
   // The widget of an annotation dictionary; null for none.
   std::shared_ptr<TdxPDFCustomWidget> FindWidget(const TdxPDFDictionary* annotation);
+  // The shared object of a field of the form or an item of one (a widget's
+  // Field); null for none. Found in an index, so a page of many widgets
+  // finds their fields in linear time.
+  std::shared_ptr<TdxPDFCustomField> SharedField(const TdxPDFCustomField* field);
 
   // Form data (pdf/interactive/form_data/form_data_exchange.cpp): the fields'
   // values as a tree bound to them; a file's values read (format from the
@@ -121,4 +125,6 @@ class TdxPDFForm : public IdxPDFDocumentForm {
   std::unordered_map<std::string, std::shared_ptr<TdxPDFCustomField>> FFieldsByName;
   std::unordered_map<const TdxPDFDictionary*, std::shared_ptr<TdxPDFCustomWidget>>
       FAnnotationWidgetMap;
+  // Every field and item of FFields by its address.
+  std::unordered_map<const TdxPDFCustomField*, std::shared_ptr<TdxPDFCustomField>> FSharedFields;
 };

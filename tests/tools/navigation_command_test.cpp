@@ -77,4 +77,48 @@ TEST(QvpdfTool, AttachmentsListsAndExtractsUnderSafeNames) {
   EXPECT_EQ(TestProcess::ReadFile(out + "/x"), "secret");
 }
 
+// 1,000 attachments of one name become "same.txt", "same.txt (2)" and on, a
+// second run going on after them; one that does not decode (a filter chain
+// past the limit) is a clear error, leaves no file and fails the run.
+TEST(QvpdfTool, AttachmentsOfOneNameAreNumberedAndOneThatDoesNotDecodeIsRefused) {
+  TTemporaryFolder folder("qv-attachments-");
+  constexpr int kCount = 1000;
+  TPdfFileBuilder builder("1.7");
+  std::string names = "(bomb) 3 0 R ";
+  for (int i = 0; i < kCount; ++i)
+    names += "(k" + std::to_string(100000 + i) + ") " + std::to_string(10 + 2 * i) + " 0 R ";
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [" +
+                           names + "] >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>");
+  builder.AddObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  builder.AddObject(3, "<< /Type /Filespec /F (bomb.bin) /EF << /F 4 0 R >> >>");
+  std::string chain;
+  for (int i = 0; i < 40; ++i) chain += "/AHx ";
+  builder.AddStream(4, "/Filter [" + chain + "] /Params << /Size 1099511627776 >>", "41>");
+  for (int i = 0; i < kCount; ++i) {
+    builder.AddObject(10 + 2 * i, "<< /Type /Filespec /F (same.txt) /EF << /F " +
+                                      std::to_string(11 + 2 * i) + " 0 R >> >>");
+    builder.AddStream(11 + 2 * i, "", std::to_string(i));
+  }
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const std::string file = TestProcess::Quote(folder.Path() + "many.pdf");
+  std::ofstream(folder.Path() + "many.pdf", std::ios::binary) << builder.Text();
+  const std::string out = folder.Path() + "out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  for (int run = 0; run < 2; ++run) {
+    TestProcess::TResult result =
+        RunTool("attachments " + file + " --extract " + TestProcess::Quote(out));
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("bomb.bin cannot be read"), std::string::npos) << result.Err;
+  }
+  struct stat info;
+  EXPECT_NE(::stat((out + "/bomb.bin").c_str(), &info), 0);
+  EXPECT_EQ(TestProcess::ReadFile(out + "/same.txt"), "0");
+  EXPECT_EQ(TestProcess::ReadFile(out + "/same.txt (2)"), "1");
+  EXPECT_EQ(TestProcess::ReadFile(out + "/same.txt (1000)"), "999");
+  EXPECT_EQ(TestProcess::ReadFile(out + "/same.txt (1001)"), "0");
+  EXPECT_EQ(TestProcess::ReadFile(out + "/same.txt (2000)"), "999");
+  EXPECT_NE(::stat((out + "/same.txt (2001)").c_str(), &info), 0);
+}
+
 }  // namespace

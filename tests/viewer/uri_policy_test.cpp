@@ -15,6 +15,13 @@ TEST(UriPolicy, WhatOpensWhatAsksWhatIsRefused) {
       {"http://example.com/a?b=c", V::Open, "http://example.com/a?b=c"},
       {"HTTPS://Example.com/", V::Open, "https://example.com/"},
       {"mailto:someone@example.com", V::Open, "mailto:someone@example.com"},
+      {"mailto:a@example.com?subject=Hi&body=x", V::Open, "mailto:a@example.com?subject=Hi&body=x"},
+      // Parameters that attach the user's files: asked first, whatever their spelling.
+      {"mailto:a@example.com?attach=/home/u/.ssh/id_rsa", V::Ask,
+       "mailto:a@example.com?attach=/home/u/.ssh/id_rsa"},
+      {"mailto:a@example.com?subject=x&Attachment=%2Fetc%2Fpasswd", V::Ask,
+       "mailto:a@example.com?subject=x&Attachment=%2Fetc%2Fpasswd"},
+      {"MAILTO:a@example.com?%61ttach=~/x", V::Ask, "mailto:a@example.com?attach=~/x"},
       {"ftp://example.com/file", V::Ask, "ftp://example.com/file"},
       {"file:///etc/passwd", V::Ask, "file:///etc/passwd"},
       {"smb://server/share", V::Ask, "smb://server/share"},

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
@@ -15,16 +17,24 @@
 namespace {
 
 // A new file in the folder under the safe name, "name (2)" and so on when it
-// is taken: never an existing file, never through a link.
-bool ExtractTo(const std::string& folder, TdxPDFFileAttachment& attachment, std::string& path) {
+// is taken: never an existing file, never through a link. The copies of one
+// name go on from the last number used (kept in copies), so that many
+// attachments of one name cost one probe each, not a probe per copy before.
+bool ExtractTo(const std::string& folder, TdxPDFFileAttachment& attachment,
+               std::unordered_map<std::string, int>& copies, std::string& path) {
+  // Read before any file is made: one that does not decode leaves none.
+  const TBytes data = attachment.ReadData();
   const std::string name = attachment.FileName().empty() ? "attachment" : attachment.FileName();
-  for (int copy = 1; copy < 1000; ++copy) {
+  int& copy = copies[name];
+  // Files already in the folder are probed past, each once for the run.
+  while (copy < std::numeric_limits<int>::max()) {
+    ++copy;
     path = folder + "/" + (copy == 1 ? name : name + " (" + std::to_string(copy) + ")");
     int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (handle < 0 && errno == EEXIST) continue;
     if (handle < 0) return false;
     TFileStream stream(handle, path);
-    stream.WriteBytes(attachment.Data());
+    stream.WriteBytes(data);
     return true;
   }
   return false;
@@ -55,6 +65,7 @@ int Attachments(int argc, char** argv) {
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
   TdxPDFFileAttachmentList& list = document.Catalog()->FileAttachments();
   int status = 0;
+  std::unordered_map<std::string, int> copies;
   for (int i = 0; i < list.Count(); ++i) {
     TdxPDFFileAttachment* attachment = list.Item(i);
     std::printf("%s\t%lld\t%s\n", OneLine(attachment->FileName()).c_str(),
@@ -63,7 +74,7 @@ int Attachments(int argc, char** argv) {
     if (folder.empty()) continue;
     std::string path;
     try {
-      if (!ExtractTo(folder, *attachment, path)) {
+      if (!ExtractTo(folder, *attachment, copies, path)) {
         std::fprintf(stderr, "Cannot write %s\n", path.c_str());
         status = 1;
       }

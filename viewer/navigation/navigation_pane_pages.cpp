@@ -33,6 +33,38 @@ std::unique_ptr<TdxPDFViewerNavigationPaneToolButton> ToolButton(
       std::move(click));
 }
 
+// An attachment's row: its icon and hint made when the list first asks for
+// them (for the rows shown), not for every row of a long list at once.
+class TAttachmentListItem : public QListWidgetItem {
+ public:
+  TAttachmentListItem(const QString& name, QListWidget* list, TdxPDFViewerAttachments* page,
+                      const TdxPDFFileAttachment* attachment)
+      : QListWidgetItem(name, list), FPage(page), FAttachment(attachment) {}
+
+  QVariant data(int role) const override {
+    if (role == Qt::DecorationRole) {
+      if (!FIconMade) FIcon = FPage->IconFor(text());
+      FIconMade = true;
+      return FIcon;
+    }
+    if (role == Qt::ToolTipRole) {
+      if (!FPage->Pane()->ShowHints()) return {};
+      if (!FHintMade) FHint = TdxPDFViewerAttachments::HintText(*FAttachment);
+      FHintMade = true;
+      return FHint;
+    }
+    return QListWidgetItem::data(role);
+  }
+
+ private:
+  TdxPDFViewerAttachments* FPage;
+  const TdxPDFFileAttachment* FAttachment;
+  mutable QIcon FIcon;
+  mutable QString FHint;
+  mutable bool FIconMade = false;
+  mutable bool FHintMade = false;
+};
+
 }  // namespace
 
 // Thumbnails.
@@ -416,6 +448,8 @@ TdxPDFViewerAttachmentFileList::TdxPDFViewerAttachmentFileList(TdxPDFViewerAttac
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFrameShape(QFrame::NoFrame);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows of one height: a long list is laid out without measuring each row.
+  setUniformItemSizes(true);
   hide();
   connect(this, &QListWidget::itemClicked, [page] { page->Pane()->UpdateCellStates(); });
   connect(this, &QListWidget::currentItemChanged, [page] { page->Pane()->UpdateCellStates(); });
@@ -473,6 +507,18 @@ bool TdxPDFViewerAttachments::IsEmpty() const {
 void TdxPDFViewerAttachments::Clear() {
   FList->clear();
   FItems.clear();
+  FIcons.clear();
+}
+
+QIcon TdxPDFViewerAttachments::IconFor(const QString& fileName) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+  auto found = FIcons.find(type.name());
+  if (found != FIcons.end()) return found.value();
+  const QIcon icon = QIcon::fromTheme(
+      type.iconName(),
+      QIcon::fromTheme(type.genericIconName(), TdxViewerIcons::Get("mail-attachment")));
+  FIcons.insert(type.name(), icon);
+  return icon;
 }
 
 void TdxPDFViewerAttachments::Populate() {
@@ -483,16 +529,10 @@ void TdxPDFViewerAttachments::Populate() {
   for (int i = 0; i < attachments.Count(); ++i)
     if (TdxPDFFileAttachment* attachment = attachments.Item(i)) list.push_back(attachment);
   FItems = TdxPDFFileAttachmentComparer::Sorted(std::move(list));
-  QMimeDatabase mimes;
   for (size_t i = 0; i < FItems.size(); ++i) {
-    const QString name = QString::fromStdString(FItems[i]->FileName());
-    auto* item = new QListWidgetItem(name, FList);
-    const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    item->setIcon(QIcon::fromTheme(
-        type.iconName(),
-        QIcon::fromTheme(type.genericIconName(), TdxViewerIcons::Get("mail-attachment"))));
+    auto* item = new TAttachmentListItem(QString::fromStdString(FItems[i]->FileName()), FList, this,
+                                         FItems[i]);
     item->setData(Qt::UserRole, int(i));
-    if (Pane()->ShowHints()) item->setToolTip(HintText(*FItems[i]));
   }
   Pane()->UpdateCellStates();
 }

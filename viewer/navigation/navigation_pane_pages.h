@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <memory>
@@ -162,6 +164,8 @@ class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
   void SaveAttachment();
   // The lines of an attachment's hint.
   static QString HintText(const TdxPDFFileAttachment& attachment);
+  // The icon of the file name's type, made once a type.
+  QIcon IconFor(const QString& fileName);
 
  protected:
   QIcon DefaultGlyph() const override;
@@ -170,4 +174,5 @@ class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
   std::unique_ptr<TdxPDFViewerOptionsNavigationPage> FOptions;
   TdxPDFViewerAttachmentFileList* FList;
   std::vector<TdxPDFFileAttachment*> FItems;
+  QHash<QString, QIcon> FIcons;
 };

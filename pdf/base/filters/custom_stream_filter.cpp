@@ -52,6 +52,11 @@ TBytes TdxPDFCustomStreamFilter::Decode(TByteSpan data) {
   }
 }
 
+TBytes TdxPDFCustomStreamFilter::DecodeOrAbort(TByteSpan data) {
+  if (!FParametersValid) TdxPDFUtils::Abort();
+  return DoDecode(data);
+}
+
 TdxPDFScanlineTransformationResult TdxPDFCustomStreamFilter::CreateScanlineSource(
     IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
   auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(Decode(data), image,
@@ -71,6 +76,21 @@ std::string FilterName(const TdxPDFBase* object) {
 }
 
 }  // namespace
+
+TBytes TdxPDFRefusedStreamFilter::DoDecode(TByteSpan) {
+  TdxPDFUtils::Abort();
+}
+
+void TdxPDFStreamFilters::Add(RefPtr<TdxPDFCustomStreamFilter> filter) {
+  if (FRefused) return;
+  if (FItems.size() >= static_cast<size_t>(TdxPDFBaseLimits::MaxFilterChainLength)) {
+    FItems.clear();
+    FItems.push_back(MakeRef<TdxPDFRefusedStreamFilter>());
+    FRefused = true;
+    return;
+  }
+  FItems.push_back(std::move(filter));
+}
 
 TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary* dictionary) {
   TdxPDFStreamFilters result;
@@ -100,7 +120,7 @@ TdxPDFStreamFilters TdxPDFStreamFilters::Create(const TdxPDFDictionary* dictiona
     parameterList->Add(RefPtr<TdxPDFBase>(parameters));
   }
   int parameterCount = parameterList ? parameterList->Count() : 0;
-  for (int i = 0; i < names->Count(); ++i) {
+  for (int i = 0; i < names->Count() && !result.Refused(); ++i) {
     TdxPDFBase* itemParameters =
         parameterCount > 0 ? parameterList->GetElement(std::min(i, parameterCount - 1)) : nullptr;
     result.Add(TdxPDFStreamFilterFactory::Create(FilterName(names->GetElement(i)), itemParameters));

@@ -40,6 +40,10 @@ class TdxPDFCustomStreamFilter : public TdxPDFReferencedObject {
 
   // Decodes the data; a silent abort gives empty output, other errors pass on.
   TBytes Decode(TByteSpan data);
+  // Decodes the data; a decode that fails (parameters refused, past the
+  // budget) is the silent abort, for a caller that must tell it from output
+  // that is empty.
+  TBytes DecodeOrAbort(TByteSpan data);
   // The end-of-data marker, or null.
   TdxPDFTokenDescription* EODToken() const { return FEODToken.get(); }
 
@@ -91,13 +95,23 @@ class TdxPDFUnknownStreamFilter : public TdxPDFCustomStreamFilter {
   TBytes DoDecode(TByteSpan data) override { return TBytes(data.begin(), data.end()); }
 };
 
+// What a chain longer than TdxPDFBaseLimits::MaxFilterChainLength is made of: its
+// one filter decodes to nothing, as a decode past the budget does.
+class TdxPDFRefusedStreamFilter : public TdxPDFCustomStreamFilter {
+ protected:
+  TBytes DoDecode(TByteSpan data) override;
+};
+
 // The filters of one stream, in decoding order.
 class TdxPDFStreamFilters {
  public:
   // The chain named by the dictionary's /Filter and /DecodeParms; null gives an empty chain.
   static TdxPDFStreamFilters Create(const TdxPDFDictionary* dictionary);
 
-  void Add(RefPtr<TdxPDFCustomStreamFilter> filter) { FItems.push_back(std::move(filter)); }
+  // Past the length limit the chain is refused: later filters are not added.
+  void Add(RefPtr<TdxPDFCustomStreamFilter> filter);
+  // Whether the chain was longer than the limit (its one filter then refuses).
+  bool Refused() const { return FRefused; }
   const std::vector<RefPtr<TdxPDFCustomStreamFilter>>& Items() const { return FItems; }
   TdxPDFCustomStreamFilter* operator[](int index) const {
     return FItems.at(static_cast<size_t>(index)).get();
@@ -106,4 +120,5 @@ class TdxPDFStreamFilters {
 
  private:
   std::vector<RefPtr<TdxPDFCustomStreamFilter>> FItems;
+  bool FRefused = false;
 };

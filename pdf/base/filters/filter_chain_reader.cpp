@@ -18,26 +18,80 @@ namespace {
 // What one filter pulls at a time from the filter before it.
 constexpr size_t kStepSize = 64 << 10;
 
+// The bytes a filter decodes: the stream's data for the first filter, else
+// a buffer the chain fills a step at a time from the filter before it.
+class TInput {
+ public:
+  TInput(TByteSpan data, bool fromPrevious) : FFromPrevious(fromPrevious) {
+    if (!FFromPrevious) FData = data;
+  }
+
+  // The bytes not yet taken; empty when starved or at the end.
+  TByteSpan Peek() const { return FData.subspan(FPosition); }
+  void Take(size_t count) { FPosition += count; }
+  // Taken to the end of a step while the filter before has more.
+  bool Starved() const { return FFromPrevious && !FPreviousEnded && FPosition == FData.size(); }
+  // Whether nothing is left to take, now or later.
+  bool AtEnd() const { return Peek().empty() && !Starved(); }
+
+  // The room of the step being filled.
+  std::span<uint8_t> Room() {
+    FBuffer.resize(kStepSize);
+    return std::span<uint8_t>(FBuffer).subspan(FFilled);
+  }
+  // Counts what the filter before gave into the room; true once the step is
+  // whole or that filter ended, when the step is what Peek gives.
+  bool Fill(size_t count, bool previousEnded) {
+    FFilled += count;
+    if (FFilled < FBuffer.size() && !previousEnded) return false;
+    FData = TByteSpan(FBuffer.data(), FFilled);
+    FPosition = 0;
+    FPreviousEnded = FFilled < FBuffer.size();
+    FFilled = 0;
+    return true;
+  }
+
+ private:
+  TByteSpan FData;
+  size_t FPosition = 0;
+  bool FFromPrevious;
+  TBytes FBuffer;
+  size_t FFilled = 0;
+  bool FPreviousEnded = false;
+};
+
 }  // namespace
 
 // One filter of the chain. Each counts what it gives against the decode
-// budget, as its whole decode does.
+// budget, as its whole decode does. A stage never calls the one before it:
+// with its input starved it returns, and the chain refills that input, so a
+// chain of any length costs no native recursion.
 class TdxPDFFilterChainReader::TStage {
  public:
+  explicit TStage(TInput input) : FInput(std::move(input)) {}
   virtual ~TStage() = default;
 
+  // Fills the room until it is full, the output ended or the input starved.
   size_t Read(std::span<uint8_t> room) {
     size_t given = 0;
-    while (given < room.size() && !FEnded) given += Produce(room.subspan(given));
+    while (given < room.size() && !FEnded) {
+      const size_t produced = Produce(room.subspan(given));
+      given += produced;
+      if (produced == 0 && FInput.Starved()) break;
+    }
     FGiven += static_cast<int64_t>(given);
     if (FBudgeted) TdxPDFFilterLimits::CheckSize(FGiven);
     return given;
   }
+  bool Ended() const { return FEnded; }
+  TInput& Input() { return FInput; }
 
  protected:
-  // Gives some bytes into the room, or none having set FEnded.
+  // Gives some bytes into the room; none having set FEnded, or none with the
+  // input starved.
   virtual size_t Produce(std::span<uint8_t> room) = 0;
 
+  TInput FInput;
   bool FEnded = false;
   // Data passed on unchanged is not a decode's output.
   bool FBudgeted = true;
@@ -50,44 +104,13 @@ namespace {
 
 using TStage = TdxPDFFilterChainReader::TStage;
 
-// The bytes a filter decodes: the stream's data for the first filter, else
-// what the filter before it gives, a step at a time.
-class TInput {
- public:
-  TInput(TByteSpan data, std::unique_ptr<TStage> previous)
-      : FData(data), FPrevious(std::move(previous)) {
-    if (FPrevious) FData = {};
-  }
-
-  // The bytes not yet taken; empty at the end.
-  TByteSpan Peek() {
-    if (FPosition == FData.size() && FPrevious && !FPreviousEnded) {
-      FBuffer.resize(kStepSize);
-      const size_t got = FPrevious->Read(FBuffer);
-      FPreviousEnded = got < FBuffer.size();
-      FData = TByteSpan(FBuffer.data(), got);
-      FPosition = 0;
-    }
-    return FData.subspan(FPosition);
-  }
-  void Take(size_t count) { FPosition += count; }
-  // Whether nothing is left to take.
-  bool AtEnd() { return Peek().empty(); }
-
- private:
-  TByteSpan FData;
-  size_t FPosition = 0;
-  std::unique_ptr<TStage> FPrevious;
-  TBytes FBuffer;
-  bool FPreviousEnded = false;
-};
-
 class TPassStage : public TStage {
  public:
-  explicit TPassStage(TInput input) : FInput(std::move(input)) { FBudgeted = false; }
+  explicit TPassStage(TInput input) : TStage(std::move(input)) { FBudgeted = false; }
 
  protected:
   size_t Produce(std::span<uint8_t> room) override {
+    if (FInput.Starved()) return 0;
     TByteSpan data = FInput.Peek();
     const size_t count = std::min(room.size(), data.size());
     if (count == 0) FEnded = true;
@@ -95,22 +118,20 @@ class TPassStage : public TStage {
     FInput.Take(count);
     return count;
   }
-
- private:
-  TInput FInput;
 };
 
 // Inflates as the whole decode does: a bad header gives nothing; damage, a
 // wrong checksum or data that stops end the output, keeping what came before.
 class TInflateStage : public TStage {
  public:
-  explicit TInflateStage(TInput input) : FInput(std::move(input)) {}
+  explicit TInflateStage(TInput input) : TStage(std::move(input)) {}
   ~TInflateStage() override {
     if (FStarted) inflateEnd(&FStream);
   }
 
  protected:
   size_t Produce(std::span<uint8_t> room) override {
+    if (FInput.Starved()) return 0;
     if (!FStarted) {
       TByteSpan head = FInput.Peek();
       if (head.size() <= 2 || !TdxPDFInflater::IsZlibHeader(head[0], head[1]) ||
@@ -138,7 +159,6 @@ class TInflateStage : public TStage {
   }
 
  private:
-  TInput FInput;
   z_stream FStream{};
   bool FStarted = false;
 };
@@ -147,14 +167,17 @@ class TInflateStage : public TStage {
 // which the room is filled.
 class TBufferedStage : public TStage {
  protected:
-  explicit TBufferedStage(TInput input) : FInput(std::move(input)) {}
+  explicit TBufferedStage(TInput input) : TStage(std::move(input)) {}
 
   size_t Produce(std::span<uint8_t> room) override {
     if (FPosition == FOutput.size()) {
       FEarlier += static_cast<int64_t>(FOutput.size());
       FOutput.clear();
       FPosition = 0;
-      while (FOutput.empty() && !FDone) Decode();
+      while (FOutput.empty() && !FDone) {
+        if (FInput.Starved()) return 0;
+        Decode();
+      }
       if (FOutput.empty()) {
         FEnded = true;
         return 0;
@@ -173,7 +196,6 @@ class TBufferedStage : public TStage {
     TdxPDFFilterLimits::CheckSize(FEarlier + static_cast<int64_t>(FOutput.size() + more));
   }
 
-  TInput FInput;
   TBytes FOutput;
   bool FDone = false;
 
@@ -289,6 +311,7 @@ class TRunLengthStage : public TBufferedStage {
     while (!FDone && FOutput.size() < kStepSize) {
       TByteSpan data = FInput.Peek();
       if (data.empty()) {
+        if (FInput.Starved()) return;
         // A run cut short by the end of the data keeps what it has.
         FDone = true;
       } else if (FLiteral > 0) {
@@ -338,9 +361,9 @@ class TLZWStage : public TBufferedStage {
     while (FOutput.size() < kStepSize && !FDone) {
       while (FBitCount < FCodeLength) {
         TByteSpan data = FInput.Peek();
-        // A code cut by the end counts as the end code.
         if (data.empty()) {
-          FDone = true;
+          // A code cut by the end counts as the end code.
+          if (!FInput.Starved()) FDone = true;
           return;
         }
         FBits = FBits << 8 | data[0];
@@ -444,25 +467,53 @@ std::unique_ptr<TStage> CreateStage(TdxPDFCustomStreamFilter* filter, TInput inp
 
 }  // namespace
 
-TdxPDFFilterChainReader::TdxPDFFilterChainReader(TSharedBytes data, std::unique_ptr<TStage> last)
-    : FData(std::move(data)), FLast(std::move(last)) {}
+TdxPDFFilterChainReader::TdxPDFFilterChainReader(TSharedBytes data,
+                                                 std::vector<std::unique_ptr<TStage>> stages)
+    : FData(std::move(data)), FStages(std::move(stages)) {}
 
 TdxPDFFilterChainReader::~TdxPDFFilterChainReader() = default;
 
 std::unique_ptr<TdxPDFFilterChainReader> TdxPDFFilterChainReader::Create(
     const TdxPDFStreamFilters& filters, TSharedBytes data) {
-  std::unique_ptr<TStage> stage;
-  if (filters.Count() == 0) stage = std::make_unique<TPassStage>(TInput(data.Span(), nullptr));
+  std::vector<std::unique_ptr<TStage>> stages;
+  if (filters.Count() == 0)
+    stages.push_back(std::make_unique<TPassStage>(TInput(data.Span(), false)));
   for (const auto& filter : filters.Items()) {
-    stage = CreateStage(filter.get(), TInput(data.Span(), std::move(stage)));
+    std::unique_ptr<TStage> stage = CreateStage(filter.get(), TInput(data.Span(), !stages.empty()));
     if (!stage) return nullptr;
+    stages.push_back(std::move(stage));
   }
   return std::unique_ptr<TdxPDFFilterChainReader>(
-      new TdxPDFFilterChainReader(std::move(data), std::move(stage)));
+      new TdxPDFFilterChainReader(std::move(data), std::move(stages)));
 }
 
 size_t TdxPDFFilterChainReader::Read(std::span<uint8_t> room) {
-  return FLast->Read(room);
+  TStage& last = *FStages.back();
+  size_t given = 0;
+  while (true) {
+    given += last.Read(room.subspan(given));
+    if (given == room.size() || last.Ended()) return given;
+    Refill(FStages.size() - 1);
+  }
+}
+
+void TdxPDFFilterChainReader::Refill(size_t index) {
+  // A loop over the stages, not a call of one stage by the next: the step of
+  // stage `at` is filled by the one before it, which first has its own step
+  // filled when it is starved too. The first stage reads the data and never starves.
+  size_t at = index;
+  while (true) {
+    TStage& previous = *FStages[at - 1];
+    TInput& input = FStages[at]->Input();
+    const size_t got = previous.Read(input.Room());
+    if (!input.Fill(got, previous.Ended())) {
+      --at;
+    } else if (at == index) {
+      return;
+    } else {
+      ++at;
+    }
+  }
 }
 
 int64_t TdxPDFFilterChainReader::Count(int64_t limit) {

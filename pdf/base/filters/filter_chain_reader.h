@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/shared_bytes.h"
 
@@ -33,8 +34,11 @@ class TdxPDFFilterChainReader {
   class TStage;
 
  private:
-  TdxPDFFilterChainReader(TSharedBytes data, std::unique_ptr<TStage> last);
+  TdxPDFFilterChainReader(TSharedBytes data, std::vector<std::unique_ptr<TStage>> stages);
+  // Fills the starved input of the stage at the index.
+  void Refill(size_t index);
 
   TSharedBytes FData;
-  std::unique_ptr<TStage> FLast;
+  // In decoding order; each stage's input is filled from the one before.
+  std::vector<std::unique_ptr<TStage>> FStages;
 };

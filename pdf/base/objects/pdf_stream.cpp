@@ -50,6 +50,15 @@ TBytes TdxPDFStream::UncompressData(const TdxPDFStreamFilters& filters, bool dec
   return data;
 }
 
+TBytes TdxPDFStream::UncompressedDataOrAbort() const {
+  const TdxPDFStreamFilters filters = TdxPDFStreamFilters::Create(FDictionary.get());
+  TSharedBytes data = DecryptedData();
+  if (filters.Count() == 0) return data.ToBytes();
+  TBytes result = filters[0]->DecodeOrAbort(data.Span());
+  for (int i = 1; i < filters.Count(); ++i) result = filters[i]->DecodeOrAbort(result);
+  return result;
+}
+
 TdxPDFCustomProperties::TdxPDFCustomProperties(const TdxPDFDictionary* dictionary)
     : FDictionary(MakeRef<TdxPDFDictionary>()) {
   if (!dictionary) return;

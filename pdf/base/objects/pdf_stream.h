@@ -43,6 +43,9 @@ class TdxPDFStream : public TdxPDFBaseStream {
   TBytes UncompressData(bool decryptData) const;
   TBytes UncompressData(const TdxPDFStreamFilters& filters, bool decryptData) const;
   TBytes UncompressedData() const { return UncompressData(true); }
+  // The decrypted data run through its filters, or the silent abort where a
+  // filter fails (where UncompressedData gives what the others made of it).
+  TBytes UncompressedDataOrAbort() const;
 
  private:
   IdxPDFEncryptionInfo* FEncryptionInfo;

@@ -441,14 +441,17 @@ void TdxPDFDocumentParser::NoteScannedObject(const TdxPDFReference& slot, int64_
   };
   if (hasName("/ObjStm"))
     FScannedObjectStreams.push_back({slot.Number(), slot.Generation(), slot.Offset()});
-  else if (hasName("/XRef"))
+  else if (hasName("/XRef")) {
     FLastCrossReferenceStreamOffset = slot.Offset();
+    FCrossReferenceStreamOffsets.push_back(slot.Offset());
+  }
 }
 
 void TdxPDFDocumentParser::FindObjects() {
   ++FScanCount;
   FScannedObjectStreams.clear();
   FLastCrossReferenceStreamOffset = -1;
+  FCrossReferenceStreamOffsets.clear();
   ObjectIndex();
   const int64_t size = StreamSize();
   int64_t lastTable = -1;
@@ -538,6 +541,30 @@ RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadLastTrailer() {
     }
   }
   return ReadLastCrossReferenceStreamDictionary();
+}
+
+RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::FindEncryptingTrailer() {
+  auto stream = FCrossReferenceStreamOffsets.rbegin();
+  int64_t keyword = FindLastText("trailer", 0, StreamSize());
+  for (int read = 0; read < TdxPDFBaseLimits::MaxTrailerCandidates; ++read) {
+    const bool haveStream = stream != FCrossReferenceStreamOffsets.rend();
+    if (keyword < 0 && !haveStream) break;
+    RefPtr<TdxPDFDictionary> trailer;
+    try {
+      if (keyword >= 0 && (!haveStream || keyword > *stream)) {
+        SetPosition(keyword + 7);
+        keyword = FindLastText("trailer", 0, keyword);
+        trailer = ReadTrailer();
+      } else {
+        RefPtr<TdxPDFBase> object = TdxPDFObjectParser::ReadObject(*stream++);
+        if (auto* xref = PDFCast<TdxPDFStream>(object.get())) trailer.reset(xref->Dictionary());
+      }
+    } catch (const EdxPDFAbortException&) {
+      continue;
+    }
+    if (trailer && trailer->GetValue("Encrypt")) return trailer;
+  }
+  return nullptr;
 }
 
 std::vector<int32_t> TdxPDFDocumentParser::FindCatalogCandidates() {

@@ -80,6 +80,12 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   // cross-reference stream's dictionary the repair scan found, whichever stands
   // later (the other when that one cannot be read); null without either.
   RefPtr<TdxPDFDictionary> ReadLastTrailer();
+  // The newest trailer that names /Encrypt, of the "trailer" dictionaries and
+  // the cross-reference streams the repair scan found, at most
+  // TdxPDFBaseLimits::MaxTrailerCandidates of them read; null without one. A
+  // linearized file names it in its first-page trailer alone, which a cut
+  // leaves while the last one is lost.
+  RefPtr<TdxPDFDictionary> FindEncryptingTrailer();
   // The numbers of the objects whose data names /Catalog, the last in the
   // file first, each once, at most TdxPDFBaseLimits::MaxCatalogCandidates: where a
   // file whose trailer is lost or names no root keeps its catalog.
@@ -113,6 +119,8 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   std::unordered_set<int32_t> FSectionFreeNumbers;
   std::vector<TScannedObjectStream> FScannedObjectStreams;
   int64_t FLastCrossReferenceStreamOffset = -1;
+  // Where every cross-reference stream the scan found stands, in file order.
+  std::vector<int64_t> FCrossReferenceStreamOffsets;
   // Where the data of the last slot read begins (after its "obj").
   int64_t FSlotDataStart = 0;
   int FScanCount = 0;

@@ -21,6 +21,9 @@ struct TdxPDFBaseLimits {
   // Objects naming /Catalog parsed to find the catalog of a file whose
   // trailer is lost, the last first: a file full of the word costs a few reads.
   static constexpr int MaxCatalogCandidates = 16;
+  // Trailers read to find the one that names /Encrypt when the newest does
+  // not (a linearized file cut short): files have a few, one per update.
+  static constexpr int MaxTrailerCandidates = 16;
 
   // --- Stream filters --------------------------------------------------------
 
@@ -33,6 +36,10 @@ struct TdxPDFBaseLimits {
   // than this, and a large output is reserved once, not doubled. A variable so
   // that tests can lower it.
   static inline int64_t DecodeCountAheadSize = int64_t(32) << 20;
+  // Filters one stream may name: real files use one or two, and a few dozen
+  // is beyond any of them; a longer chain decodes to nothing, as the peers
+  // refuse it, rather than holding a decoder and its buffers per filter.
+  static constexpr int MaxFilterChainLength = 32;
 
   // --- Images and image decoders ---------------------------------------------
 

@@ -24,6 +24,20 @@ TdxPDFDocumentRepository* RepositoryOf(TdxPDFCatalog* catalog) {
   return catalog ? catalog->GetRepository() : nullptr;
 }
 
+// The bytes of the bidirectional control character (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) the UTF-8 text starts with, else 0:
+// they would make "evil<U+202E>txt.exe" show as "evilexe.txt".
+size_t BidiControlLength(std::string_view text) {
+  auto at = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+  if (at(0) == 0xD8 && at(1) == 0x9C) return 2;
+  if (at(0) != 0xE2) return 0;
+  const unsigned char second = at(1), third = at(2);
+  if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE)))
+    return 3;
+  if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+  return 0;
+}
+
 }  // namespace
 
 // TdxPDFFileSpecificationData
@@ -33,6 +47,7 @@ void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
   FStream.reset(dictionary->StreamRef());
   FData.clear();
   FDataLoaded = false;
+  FDecodeFailed = false;
   FMimeType = TdxPDFUtils::ConvertToStr(dictionary->GetValue("Subtype"));
   TdxPDFDictionary* params = nullptr;
   try {
@@ -56,14 +71,21 @@ TBytes TdxPDFFileSpecificationData::Data() {
   if (!FDataLoaded && FStream) {
     FDataLoaded = true;
     try {
-      FData = FStream->UncompressedData();
+      FData = FStream->UncompressedDataOrAbort();
     } catch (const std::exception&) {
       // A file that does not decode has no bytes; the document stays usable.
       if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
       FData.clear();
+      FDecodeFailed = true;
     }
   }
   return FData;
+}
+
+bool TdxPDFFileSpecificationData::DecodeFailed() {
+  Data();
+  std::lock_guard lock(FLock);
+  return FDecodeFailed;
 }
 
 void TdxPDFFileSpecificationData::SetData(TBytes data) {
@@ -71,6 +93,7 @@ void TdxPDFFileSpecificationData::SetData(TBytes data) {
     std::lock_guard lock(FLock);
     FData = std::move(data);
     FDataLoaded = true;
+    FDecodeFailed = false;
     FStream = nullptr;
     FSize = static_cast<int64_t>(FData.size());
   }
@@ -146,8 +169,15 @@ std::string TdxPDFFileSpecification::MakeSafeFileName(std::string_view name) {
   const size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name = name.substr(slash + 1);
   std::string result;
-  for (unsigned char c : name)
-    if (c >= 0x20 && c != 0x7F) result += static_cast<char>(c);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) continue;
+    if (const size_t length = BidiControlLength(name.substr(i))) {
+      i += length - 1;
+      continue;
+    }
+    result += static_cast<char>(c);
+  }
   if (result.size() > TdxPDFDocumentLimits::MaxAttachmentNameLength) {
     size_t cut = TdxPDFDocumentLimits::MaxAttachmentNameLength;
     // Not inside a UTF-8 sequence.
@@ -259,18 +289,24 @@ void TdxPDFFileSpecification::Write(TdxPDFWriterHelper& helper,
 
 // TdxPDFFileAttachment
 
+TBytes TdxPDFFileAttachment::ReadData() const {
+  TdxPDFFileSpecificationData* data = FSpecification->FileData();
+  if (!data) return {};
+  TBytes bytes = data->Data();
+  if (data->DecodeFailed())
+    TdxPDFUtils::RaiseException(
+        "The attached file " + FileName() +
+        " cannot be read: its data is damaged or larger than can be decoded");
+  return bytes;
+}
+
 void TdxPDFFileAttachment::SaveToFile(const std::string& path) const {
+  const TBytes data = ReadData();
   TFileStream stream(path, TFileMode::fmCreate);
-  stream.WriteBytes(Data());
+  stream.WriteBytes(data);
 }
 
 // TdxPDFFileAttachmentList
-
-bool TdxPDFFileAttachmentList::Contains(const TdxPDFFileSpecification* specification) const {
-  for (const auto& item : FItems)
-    if (item.get() == specification) return true;
-  return false;
-}
 
 namespace {
 
@@ -300,7 +336,7 @@ void TdxPDFFileAttachmentList::Refresh() {
     const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(tree.GetRawValue(key));
     if (TdxPDFUtils::IsIntegerValid(number)) FNumbers.insert(number);
     if (TdxPDFFileSpecification* specification = tree.GetValue(key))
-      if (!Contains(specification)) {
+      if (FHeld.insert(specification).second) {
         FItems.emplace_back(specification);
         FPageIndexes.push_back(-1);
       }
@@ -329,6 +365,7 @@ void TdxPDFFileAttachmentList::Refresh() {
       RefPtr<TdxPDFFileSpecification> specification =
           TdxPDFFileSpecification::CreateFromValue(FCatalog, annotation->GetValue("FS"));
       if (!specification) continue;
+      FHeld.insert(specification.get());
       FItems.push_back(specification);
       FPageIndexes.push_back(i);
     }
@@ -345,6 +382,7 @@ void TdxPDFFileAttachmentList::Remove(TdxPDFFileAttachment* attachment) {
   for (size_t i = 0; i < FItems.size(); ++i) {
     if (FItems[i]->Attachment() != attachment) continue;
     RefPtr<TdxPDFFileSpecification> specification = FItems[i];
+    FHeld.erase(specification.get());
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
     FPageIndexes.erase(FPageIndexes.begin() + static_cast<std::ptrdiff_t>(i));
     if (FCatalog &&

@@ -39,6 +39,9 @@ class TdxPDFFileSpecificationData : public TdxPDFObject {
 
   // The file's bytes; empty when there is no stream or it does not decode.
   TBytes Data();
+  // Whether the stream failed to decode (past the decode budget, filters
+  // refused): Data is then not the file's bytes.
+  bool DecodeFailed();
   void SetData(TBytes data);
   bool HasStream() const { return FStream != nullptr; }
   const std::string& MimeType() const { return FMimeType; }
@@ -64,6 +67,7 @@ class TdxPDFFileSpecificationData : public TdxPDFObject {
   RefPtr<TdxPDFDictionary> FDictionary;
   TBytes FData;
   bool FDataLoaded = false;
+  bool FDecodeFailed = false;
   std::string FMimeType;
   TdxPDFDateTime FCreationDate;
   TdxPDFDateTime FModificationDate;
@@ -84,7 +88,8 @@ class TdxPDFFileSpecification : public TdxPDFObject {
   // A file specification dictionary (with or without /Type), a reference to
   // one, or a file-name string; null for anything else.
   static RefPtr<TdxPDFFileSpecification> CreateFromValue(TdxPDFCatalog* catalog, TdxPDFBase* value);
-  // The last component of a / or \ path, without control characters, never
+  // The last component of a / or \ path, without control characters (the
+  // bidirectional ones too, which would show the name other than it is), never
   // "." or "..", cut to the name limit on a character boundary; "attachment"
   // when nothing is left.
   static std::string MakeSafeFileName(std::string_view name);
@@ -137,11 +142,15 @@ class TdxPDFFileAttachment {
   const std::string& Description() const { return FSpecification->Description(); }
   int64_t Size() const { return FSpecification->Size(); }
   TBytes Data() const { return FSpecification->FileData()->Data(); }
+  // The file's bytes to be written or opened: EdxPDFException with a clear
+  // message when they do not decode, never empty bytes in place of the file.
+  TBytes ReadData() const;
   const TdxPDFDateTime& CreationDate() const { return FSpecification->FileData()->CreationDate(); }
   const TdxPDFDateTime& ModificationDate() const {
     return FSpecification->FileData()->ModificationDate();
   }
-  // Writes the bytes to the file the caller chose (created or truncated).
+  // Writes the bytes to the file the caller chose (created or truncated),
+  // having read them first: a file that does not decode leaves no file.
   void SaveToFile(const std::string& path) const;
 
  private:
@@ -165,10 +174,10 @@ class TdxPDFFileAttachmentList {
   void Detach() { FCatalog = nullptr; }
 
  private:
-  bool Contains(const TdxPDFFileSpecification* specification) const;
-
   TdxPDFCatalog* FCatalog;
   std::vector<RefPtr<TdxPDFFileSpecification>> FItems;
+  // The specifications of FItems, so that a refresh of many is linear.
+  std::unordered_set<const TdxPDFFileSpecification*> FHeld;
   std::vector<int> FPageIndexes;
   // Object numbers of the file specifications held.
   std::unordered_set<int32_t> FNumbers;

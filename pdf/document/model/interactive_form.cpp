@@ -265,11 +265,11 @@ void TdxPDFInteractiveForm::FindWidget(TdxPDFInteractiveFormField* field) {
   TdxPDFPage* page = FindWidgetPage(dictionary);
   RefPtr<TdxPDFWidgetAnnotation> widget;
   if (page) {
-    RefPtr<TdxPDFPageData> data = page->GetPageData();
-    for (const auto& annotation : data->AnnotationObjects(page))
-      if (annotation && annotation->Dictionary() == dictionary)
-        widget =
-            RefPtr<TdxPDFWidgetAnnotation>(dynamic_cast<TdxPDFWidgetAnnotation*>(annotation.get()));
+    // The page lists the dictionary: its one annotation object, not the page's whole list.
+    RefPtr<TdxPDFCustomAnnotation> annotation =
+        page->GetPageData()->AnnotationObject(page, dictionary);
+    widget =
+        RefPtr<TdxPDFWidgetAnnotation>(dynamic_cast<TdxPDFWidgetAnnotation*>(annotation.get()));
   }
   if (!widget) {
     // A widget on no page (or without /Subtype): still the field's states and rectangle.

@@ -278,7 +278,7 @@ void TdxPDFPageTreeObjectList::DestroySubObjects() {
 }
 
 std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::ReadKids(
-    TdxPDFDictionary* dictionary) {
+    TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
   RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
   const std::string type = TypeOf(dictionary);
   std::vector<std::pair<int32_t, TdxPDFDictionary*>> taken;
@@ -299,6 +299,7 @@ std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::Rea
       }
       if (element->ObjectType() != otIndirectReference || !repository) continue;
       TdxPDFBase* object = repository->GetObject(element->Number());
+      if (!object) ++state.LostKids;
       if (PDFCast<TdxPDFStream>(object)) continue;
       TdxPDFDictionary* kid = repository->GetDictionary(element->Number());
       if (kid && isPageOrNode(kid)) taken.emplace_back(element->Number(), kid);
@@ -320,7 +321,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     size_t Next = 0;
   };
   std::vector<TFrame> stack;
-  stack.push_back({this, nullptr, ReadKids(dictionary)});
+  stack.push_back({this, nullptr, ReadKids(dictionary, state)});
   while (!stack.empty()) {
     TFrame& frame = stack.back();
     if (frame.Next == frame.Kids.size()) {
@@ -344,7 +345,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     node->FOnCreatePageNode = list->FOnCreatePageNode;
     node->ReadAttributes(kid);
     TdxPDFPageTreeObjectList* below = node->NodeList();
-    stack.push_back({below, std::move(node), below->ReadKids(kid)});
+    stack.push_back({below, std::move(node), below->ReadKids(kid, state)});
   }
 }
 
@@ -497,6 +498,7 @@ void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
   if (TdxPDFUtils::IsIntegerValid(dictionary->Number())) state.Nodes.insert(dictionary->Number());
   TdxPDFPageTreeObject::DoRead(dictionary);
   FNodeList->ReadTree(dictionary, state);
+  FLostKids = state.LostKids;
 }
 
 void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
@@ -769,12 +771,13 @@ void TdxPDFPage::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dicti
   }
   GetPageData()->Write(helper, dictionary);
   // Entries no model reads yet (tab order, page actions, transitions ...) go
-  // as they were read.
+  // as they were read; a node's /Kids and /Count never (a damaged page that
+  // has them would be written as both a page and a node).
   if (FDictionary) {
     static const char* const kModelled[] = {
-        "Type",   "Parent", "MediaBox",     "CropBox",  "BleedBox",  "TrimBox",
-        "ArtBox", "Rotate", "LastModified", "Dur",      "Resources", "StructParents",
-        "PZ",     "ID",     "UserUnit",     "Contents", "Group",     "Annots"};
+        "Type",     "Parent",       "MediaBox", "CropBox",   "BleedBox",      "TrimBox", "ArtBox",
+        "Rotate",   "LastModified", "Dur",      "Resources", "StructParents", "PZ",      "ID",
+        "UserUnit", "Contents",     "Group",    "Annots",    "Kids",          "Count"};
     for (const auto& [key, value] : FDictionary->Entries()) {
       bool modelled = false;
       for (const char* name : kModelled) modelled = modelled || key == name;
@@ -874,6 +877,18 @@ std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(Td
   }
   FAnnotationObjects = std::move(kept);
   return result;
+}
+
+RefPtr<TdxPDFCustomAnnotation> TdxPDFPageData::AnnotationObject(TdxPDFPage* page,
+                                                                TdxPDFDictionary* dictionary) {
+  Annotations();
+  std::lock_guard lock(FAnnotationObjectsLock);
+  auto found = FAnnotationObjects.find(dictionary);
+  if (found != FAnnotationObjects.end()) return found->second;
+  RefPtr<TdxPDFCustomAnnotation> annotation =
+      TdxPDFCustomAnnotation::CreateFromValue(page, dictionary);
+  if (annotation) FAnnotationObjects.emplace(dictionary, annotation);
+  return annotation;
 }
 
 void TdxPDFPageData::ReleaseAnnotationObjects() {

@@ -117,6 +117,8 @@ class TdxPDFPageTreeObject : public TdxPDFObject {
 // the cap keeps the later walks of the tree (counts, inherited attributes) shallow.
 struct TdxPDFPageTreeReadState {
   std::unordered_set<int32_t> Nodes;
+  // Kids that name an object the file's cross-reference data does not hold.
+  int LostKids = 0;
 };
 
 // The kids of one /Pages dictionary. It owns the nodes found in it and, in
@@ -147,7 +149,8 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
 
  private:
   // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
-  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary);
+  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary,
+                                                              TdxPDFPageTreeReadState& state);
 
   std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
 };
@@ -181,6 +184,9 @@ class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
 // The document's root page node and its flat list of pages in document order.
 class TdxPDFPageList : public TdxPDFPageTreeNode {
  public:
+  // Kids of the tree read last that name objects the file's cross-reference
+  // data does not hold: a damaged file whose tables still read.
+  int LostKids() const { return FLostKids; }
   static constexpr std::string_view ClassTypeName = "Pages";
   using TdxPDFPageTreeNode::TdxPDFPageTreeNode;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
@@ -222,6 +228,7 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
 
   std::unordered_multimap<int32_t, TdxPDFPage*> FDictionary;
   std::vector<TdxPDFPage*> FItems;
+  int FLostKids = 0;
 };
 
 // A page. Its dictionary stays raw; what is read on demand (contents,
@@ -358,6 +365,10 @@ class TdxPDFPageData : public TdxPDFObject {
   // The annotations as model objects in /Annots order: each made once for its
   // dictionary and kept while the dictionary stays on the page.
   std::vector<RefPtr<TdxPDFCustomAnnotation>> AnnotationObjects(TdxPDFPage* page);
+  // The model object of one dictionary the page lists, made once as
+  // AnnotationObjects makes it, without going through the whole list (a form
+  // finds each of its many widgets so); null when it makes no annotation.
+  RefPtr<TdxPDFCustomAnnotation> AnnotationObject(TdxPDFPage* page, TdxPDFDictionary* dictionary);
   // Drops the annotation objects: what they hold (destinations) may hold the page.
   void ReleaseAnnotationObjects();
   // The annotations a save writes from their model (built appearance or

@@ -29,6 +29,9 @@
 namespace {
 
 constexpr const char* kAESNotSupported = "The AES algorithm is not supported for file encryption";
+constexpr const char* kEncryptionUnreadable =
+    "The document names an encryption that cannot be read: it is not saved, so that its "
+    "encrypted data is never written as if it were plain";
 
 // Collects the writer's many small writes into large ones. Position queries
 // are answered without touching the target; any other seek, read or size
@@ -239,6 +242,9 @@ TdxPDFDocumentWriter::~TdxPDFDocumentWriter() = default;
 
 TdxPDFSaveEncryption TdxPDFDocumentWriter::CreateEncryption(TdxPDFDocument& document) {
   TdxPDFSaveEncryption result;
+  // Data that may still be encrypted is never written as if it were plain.
+  if (document.EncryptionUnreadable())
+    TdxPDFUtils::RaiseException<EdxPDFEncryptionException>(kEncryptionUnreadable);
   const TdxPDFSecurityOptions& options = document.SecurityOptions();
   if (!options.Enabled) return result;
   if (options.Algorithm == eatAES)

@@ -3,6 +3,7 @@
 // notifications of loading, unloading and updates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,87 @@ TEST(Document, ALostTrailerLeavesTheCatalogToTheRecoveryPass) {
     }
     EXPECT_TRUE(document.IsEmpty());
   }
+}
+
+// A linearized RC4 file cut short loses its last trailer; its first-page
+// trailer alone names /Encrypt (the last one only /Size and /ID). The
+// recovery pass takes /Encrypt and /ID from it: the pages decrypt, and a
+// save writes them encrypted again, never the encrypted bytes as if plain.
+TEST(Document, ACutLinearizedEncryptedFileStaysEncrypted) {
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf is not installed";
+  TTemporaryFolder folder("qv-cut-linearized-");
+  const std::string content = "BT /F1 24 Tf 20 100 Td (Hello secret) Tj ET";
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+  for (int page : {3, 5})
+    builder.AddObject(page,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+  builder.AddStream(4, "", content);
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const std::string plain = folder.Path() + "plain.pdf", linearized = folder.Path() + "lin.pdf";
+  std::ofstream(plain, std::ios::binary) << builder.Text();
+  ASSERT_EQ(TestProcess::Run("qpdf --allow-weak-crypto --linearize --encrypt '' owner 40 -- " +
+                             TestProcess::Quote(plain) + " " + TestProcess::Quote(linearized))
+                .Status,
+            0);
+  std::string cut = TestProcess::ReadFile(linearized);
+  ASSERT_GT(cut.size(), 14u);
+  cut.resize(cut.size() - 14);
+
+  auto pageContent = [](TdxPDFDocument& document, int index) {
+    TdxPDFDictionary* page = document.Catalog()->Pages()->GetPage(index)->Dictionary();
+    TdxPDFStream* stream = page ? page->GetStream("Contents") : nullptr;
+    return stream ? BytesToString(stream->UncompressedData()) : std::string("?");
+  };
+  auto document = LoadDocument(cut);
+  EXPECT_TRUE(document->Repaired());
+  EXPECT_TRUE(document->IsEncrypted());
+  ASSERT_EQ(document->PageCount(), 2);
+  EXPECT_EQ(pageContent(*document, 1), content);
+
+  TMemoryStream saved;
+  document->SaveToStream(saved, true);
+  const std::string written = BytesToString(saved.Bytes());
+  EXPECT_NE(written.find("/Encrypt"), std::string::npos);
+  auto reloaded = LoadDocument(written);
+  EXPECT_TRUE(reloaded->IsEncrypted());
+  EXPECT_FALSE(reloaded->Repaired());
+  EXPECT_EQ(pageContent(*reloaded, 0), content);
+  const std::string savedPath = folder.Path() + "saved.pdf";
+  std::ofstream(savedPath, std::ios::binary) << written;
+  EXPECT_EQ(TestProcess::Run("qpdf --check " + TestProcess::Quote(savedPath)).Status, 0);
+}
+
+// A trailer whose /Encrypt is no dictionary (an object that is missing): the
+// file reads as plain, but its data may be encrypted, so a save is refused.
+TEST(Document, AnEncryptionThatCannotBeReadIsNeverSavedAsPlain) {
+  auto document = LoadDocument(OnePageFile("", "/Encrypt 9 0 R"));
+  ASSERT_EQ(document->PageCount(), 1);
+  EXPECT_FALSE(document->IsEncrypted());
+  EXPECT_TRUE(document->EncryptionUnreadable());
+  TMemoryStream saved;
+  EXPECT_THROW(document->SaveToStream(saved, true), EdxPDFEncryptionException);
+  EXPECT_FALSE(LoadDocument(OnePageFile())->EncryptionUnreadable());
+}
+
+// Kids whose objects the table lost (their rows made free) while the table
+// still reads: the recovery pass finds the pages the scan sees, as qpdf does.
+TEST(Document, PagesTheTablesLostAreFoundByTheRecoveryPass) {
+  std::string text = PagesFile(3);
+  for (int number : {11, 12}) {
+    const size_t at = text.find("\n" + std::to_string(number) + " 0 obj") + 1;
+    char row[32];
+    std::snprintf(row, sizeof row, "%010zu 00000 n", at);
+    const size_t where = text.find(row);
+    ASSERT_NE(where, std::string::npos) << number;
+    text.replace(where, 18, "0000000000 65535 f");
+  }
+  auto document = LoadDocument(text);
+  EXPECT_TRUE(document->Repaired());
+  EXPECT_EQ(PageNames(*document), (std::vector<std::string>{"P0", "P1", "P2"}));
+  // A sound file is read without the recovery pass.
+  EXPECT_FALSE(LoadDocument(PagesFile(3))->Repaired());
 }
 
 TEST(Document, BadOptionalMembersAreLeftOut) {

@@ -171,3 +171,81 @@ TEST(FormTest, AddedAndDeletedFields) {
   std::shared_ptr<TdxPDFCustomField> gone;
   EXPECT_FALSE(again.TryGetField("check", gone));
 }
+
+// 10,000 fields on one page, half of them of one name: each is listed once in
+// field order, the copies numbered on ("same (1)" to "same (4999)"), and each
+// widget finds its annotation on the page and its shared field. Looked up
+// through the page's whole list each time, this was quadratic.
+TEST(FormTest, AFormOfTenThousandFieldsIsReadWhole) {
+  constexpr int kCount = 10000;
+  TPdfFileBuilder builder;
+  std::string fields;
+  for (int i = 0; i < kCount; ++i) fields += std::to_string(10 + i) + " 0 R ";
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 600 800] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [" + fields + "] >>");
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = i % 2 ? "same" : "f" + std::to_string(i);
+    builder.AddObject(10 + i, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + name + ") /V (v" +
+                                  std::to_string(i) + ") /Rect [" + std::to_string(i % 50 * 12) +
+                                  " 10 " + std::to_string(i % 50 * 12 + 10) + " 20] >>");
+  }
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  TdxPDFDocument document;
+  document.LoadFromBytes(builder.Bytes());
+  TdxPDFForm& form = TdxPDFForm::Of(document);
+  const std::vector<std::string> names = form.FieldNames();
+  ASSERT_EQ(names.size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(names[0], "f0");
+  EXPECT_EQ(names[1], "same");
+  EXPECT_EQ(names[3], "same (1)");
+  EXPECT_EQ(names[kCount - 1], "same (4999)");
+  EXPECT_EQ(form.GetTextField("same (4999)")->Text(), "v9999");
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  int found = 0;
+  for (const auto& annotation : page->GetPageData()->Annotations()) {
+    std::shared_ptr<TdxPDFCustomWidget> widget = form.FindWidget(annotation.get());
+    if (!widget || !widget->Annotation() || widget->Annotation()->Dictionary() != annotation)
+      continue;
+    std::shared_ptr<TdxPDFCustomField> field = form.SharedField(widget->Field());
+    if (field && field.get() == widget->Field()) ++found;
+  }
+  EXPECT_EQ(found, kCount);
+}
+
+// A value of 4 MB in a comb field of /MaxLen 2^31 - 1: the appearance lays
+// out the capped number of cells, one character each, not the whole value.
+TEST(FormTest, ACombFieldsAppearanceIsBuiltFromWhatItShows) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] /DR << /Font << "
+                    "/Helv 4 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 600 100] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R] >>");
+  builder.AddObject(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  builder.AddObject(10,
+                    "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 16777216 /MaxLen 2147483647 /T "
+                    "(comb) /Rect [0 0 600 20] /DA (/Helv 10 Tf 0 g) >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  TdxPDFDocument document;
+  document.LoadFromBytes(builder.Bytes());
+  TdxPDFForm& form = TdxPDFForm::Of(document);
+  form.GetTextField("comb")->SetText(std::string(4 << 20, 'x'));
+  TMemoryStream saved;
+  document.SaveToStream(saved);
+  TdxPDFDocument reloaded;
+  reloaded.LoadFromStream(saved);
+  TdxPDFDictionary* widget =
+      reloaded.Catalog()->Pages()->GetPage(0)->GetPageData()->Annotations().at(0).get();
+  TdxPDFDictionary* appearance = widget->GetDictionary("AP");
+  ASSERT_NE(appearance, nullptr);
+  TdxPDFStream* normal = appearance->GetStream("N");
+  ASSERT_NE(normal, nullptr);
+  const std::string content = BytesToString(normal->UncompressedData());
+  size_t shows = 0;
+  for (size_t at = content.find("Tj"); at != std::string::npos; at = content.find("Tj", at + 2))
+    ++shows;
+  EXPECT_EQ(shows, 10000u);
+  EXPECT_EQ(reloaded.Catalog()->InteractiveForm()->Fields().size(), 1u);
+}

@@ -180,6 +180,32 @@ TEST(FilterChainReader, PiecesGiveWhatTheWholeDecodeGives) {
   EXPECT_FALSE(TdxPDFFilterChainReader::Create(TdxPDFStreamFilters::Create(predicted.get()), {}));
 }
 
+// A chain as long as the limit decodes, in pieces as whole; a longer one (the
+// hostile 100,000 filters) is refused as one filter that decodes to nothing,
+// whole, in pieces and through the content chunks, having made no filter of it.
+TEST(FilterChainReader, ChainsPastTheLimitAreRefused) {
+  const TBytes text = Text(300);
+  std::vector<std::string> longest = {"FlateDecode", "ASCIIHexDecode"};
+  while (longest.size() < static_cast<size_t>(TdxPDFBaseLimits::MaxFilterChainLength))
+    longest.push_back(longest.size() % 2 ? "RunLengthDecode" : "UnknownDecode");
+  RefPtr<TdxPDFStream> stream = Stream(Encode(text, longest), longest);
+  EXPECT_EQ(stream->UncompressedData(), text);
+  for (size_t size : {1, 4096, 1 << 20}) EXPECT_EQ(ReadInPieces(*stream, size), text);
+
+  for (size_t count : {longest.size() + 1, size_t(100000)}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> chain(count, "ASCIIHexDecode");
+    RefPtr<TdxPDFStream> refused = Stream(TBytes{'4', '1', '>'}, chain);
+    const TdxPDFStreamFilters filters = TdxPDFStreamFilters::Create(refused->Dictionary());
+    EXPECT_TRUE(filters.Refused());
+    EXPECT_EQ(filters.Count(), 1);
+    EXPECT_TRUE(refused->UncompressedData().empty());
+    EXPECT_EQ(ReadInPieces(*refused, 4096), TBytes{'?'});
+    // At most the space that follows each stream.
+    EXPECT_LE(TdxPDFContentDataChunks({refused}).ReadAll().size(), 1u);
+  }
+}
+
 // Content of several filters read in chunks holds a window of it, never the
 // whole of any filter's output (which its whole decode would hold twice).
 TEST(FilterChainReader, LargeContentIsNotHeldWhole) {

@@ -2,9 +2,12 @@
 // parameters, the tree's and the annotations' attachments, saving.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "pdf/base/objects/pdf_reference.h"
+#include "pdf/base/utils/base_limits.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
@@ -12,6 +15,7 @@
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/reader_object_stream.h"
+#include "platform/temporary_folder.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
 #include "tests/support/pdf_file_builder.h"
 
@@ -34,6 +38,19 @@ TEST(FileSpecification, NamesFromTheFileAreReducedToSafeBaseNames) {
       {std::string(300, 'n'), std::string(255, 'n')},
       // Cut on a character boundary: 254 bytes and then a two-byte character.
       {std::string(254, 'n') + "\xC3\xA9", std::string(254, 'n')},
+      // Bidirectional controls go: "evil<RLO>txt.exe" would show as "evilexe.txt".
+      {"evil\xE2\x80\xAE"
+       "txt.exe",
+       "eviltxt.exe"},
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\x8E\xE2\x80\x8F"
+       "a",
+       "a"},
+      {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8"
+       "b\xE2\x81\xA9\xD8\x9C.pdf",
+       "b.pdf"},
+      // Other characters of those rows stay: a dash, an ellipsis, Arabic letters.
+      {"a\xE2\x80\x94\xE2\x80\xA6\xD8\xA8", "a\xE2\x80\x94\xE2\x80\xA6\xD8\xA8"},
+      {"\xE2\x80\xAE", "attachment"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(TdxPDFFileSpecification::MakeSafeFileName(c.Name), c.Safe) << c.Name;
@@ -84,6 +101,51 @@ TEST(FileSpecification, TheListHoldsTheTreesThenTheAnnotationsAttachmentsOnce) {
   }
   EXPECT_EQ(BytesToString(list.Item(0)->Data()), "hello world");
   EXPECT_EQ(list.Item(0)->FileSpecification()->Relationship(), frData);
+}
+
+// An attachment past the decode budget (zeros under Flate that declare a
+// size of 2^40) is refused with a clear error, written nowhere; an empty one
+// is a file of no bytes.
+TEST(FileSpecification, AnAttachmentThatDoesNotDecodeIsRefusedNotWrittenEmpty) {
+  struct TBudget {
+    int64_t Saved = TdxPDFBaseLimits::MaxDecodedSize;
+    TBudget() { TdxPDFBaseLimits::MaxDecodedSize = 1 << 20; }
+    ~TBudget() { TdxPDFBaseLimits::MaxDecodedSize = Saved; }
+  } budget;
+  TPdfFileBuilder builder("1.7");
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(bomb) 5 "
+                    "0 R (empty) 7 0 R] >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  builder.AddObject(5, "<< /Type /Filespec /F (bomb.bin) /EF << /F 6 0 R >> >>");
+  builder.AddFlateStream(6, "/Params << /Size 1099511627776 >>", std::string(2 << 20, '\0'));
+  builder.AddObject(7, "<< /Type /Filespec /F (empty.txt) /EF << /F 8 0 R >> >>");
+  builder.AddStream(8, "", "");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  auto document = LoadDocument(builder.Text());
+  TdxPDFFileAttachmentList& list = document->Catalog()->FileAttachments();
+  list.Refresh();
+  ASSERT_EQ(list.Count(), 2);
+  TTemporaryFolder folder("qv-attachment-bomb-");
+  const std::string bombPath = folder.Path() + "bomb.bin", emptyPath = folder.Path() + "empty.txt";
+  TdxPDFFileAttachment* bomb = list.Item(0);
+  EXPECT_TRUE(bomb->FileSpecification()->FileData()->DecodeFailed());
+  try {
+    bomb->SaveToFile(bombPath);
+    ADD_FAILURE() << "saved";
+  } catch (const EdxPDFException& e) {
+    EXPECT_STREQ(e.what(),
+                 "The attached file bomb.bin cannot be read: its data is damaged or larger than "
+                 "can be decoded");
+  }
+  EXPECT_FALSE(std::filesystem::exists(bombPath));
+  EXPECT_THROW(bomb->ReadData(), EdxPDFException);
+  TdxPDFFileAttachment* empty = list.Item(1);
+  EXPECT_TRUE(empty->ReadData().empty());
+  empty->SaveToFile(emptyPath);
+  EXPECT_TRUE(std::filesystem::exists(emptyPath));
+  EXPECT_FALSE(empty->FileSpecification()->FileData()->DecodeFailed());
 }
 
 TEST(FileSpecification, AnnotationsThatCannotBeAttachmentsAreNotRead) {

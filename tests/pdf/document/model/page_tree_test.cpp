@@ -384,7 +384,8 @@ TEST(PageTree, PagesAreWrittenFlat) {
       {6, "stream:0 0 m"},
       // A fractional unit is saved as read, not rounded (the page would grow).
       {7, "<< /Type /Page /UserUnit 1.5 >>"},
-      {8, "<< /Type /Page /UserUnit 0.25 >>"},
+      // A page that also has a node's /Kids and /Count is written as a page only.
+      {8, "<< /Type /Page /UserUnit 0.25 /Kids [7 0 R] /Count 1 >>"},
   }));
   TNumberingContext context;
   TdxPDFPageList* pages = document->Catalog()->Pages();
