@@ -36,6 +36,12 @@ TdxPDFEditableFontData* TdxPDFGDIEditableFontDataCache::SearchFontData(const std
   // A name from a file is data only, and a short one.
   if (family.empty() || family.size() > TdxPDFFontLimits::MaxSystemFontFamilyNameLength)
     return nullptr;
+  // Every field drawn asks again: a face made already needs no new question to fontconfig.
+  {
+    std::lock_guard lock(FLock);
+    if (auto it = FFontCache.find(TCacheKey{family, style}); it != FFontCache.end())
+      return it->second.get();
+  }
   bool installed =
       FFontFamilyInfos.Contains(family) || !InstalledFonts::ResolveFamily(family).empty();
   return GetFontData(family, style, installed);
