@@ -73,6 +73,13 @@ std::string TypeOf(const TdxPDFDictionary* dictionary) {
   return TdxPDFUtils::ConvertToStr(dictionary->GetObject("Type"));
 }
 
+// A node's /Count as a number of pages (0 when it is none).
+int64_t ClaimedCount(const TdxPDFDictionary* node) {
+  int64_t count = 0;
+  TdxPDFUtils::RunOptional([&] { count = node->GetInteger("Count", 0); });
+  return std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max());
+}
+
 // Writes to its own document, as a save does (inline writing counts as one).
 bool CanInheritPageAttributes(const TdxPDFWriterHelper& helper) {
   return !helper.Context() || helper.Context()->CanInheritPageAttributes();
@@ -277,11 +284,11 @@ void TdxPDFPageTreeObjectList::DestroySubObjects() {
   FChildren.clear();
 }
 
-std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::ReadKids(
+std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> TdxPDFPageTreeObjectList::ReadKids(
     TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
   RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
   const std::string type = TypeOf(dictionary);
-  std::vector<std::pair<int32_t, TdxPDFDictionary*>> taken;
+  std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> taken;
   TdxPDFArray* kids = dictionary->GetArray("Kids");
   if ((type == "Pages" || type.empty()) && kids) {
     TdxPDFDocumentRepository* repository = GetRepository();
@@ -291,19 +298,44 @@ std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::Rea
       const std::string kidType = TypeOf(kid);
       return !kid->StreamRef() && (kidType.empty() || kidType == "Page" || kidType == "Pages");
     };
+    // The pages the kids that read hold, by their own word; a kid that does
+    // not read is a null entry until the node's /Count tells whether it held a page.
+    int64_t accounted = 0;
+    auto take = [&](int32_t number, TdxPDFDictionary* kid) {
+      if (!isPageOrNode(kid)) return;
+      taken.emplace_back(number, kid);
+      accounted += TypeOf(kid) == "Pages" ? ClaimedCount(kid) : 1;
+    };
     for (const auto& element : kids->ElementList()) {
       // A kid written in place is as good as a reference to it.
       if (auto* direct = PDFCast<TdxPDFDictionary>(element.get())) {
-        if (isPageOrNode(direct)) taken.emplace_back(dxPDFUndefinedNumber, direct);
+        take(dxPDFUndefinedNumber, direct);
         continue;
       }
       if (element->ObjectType() != otIndirectReference || !repository) continue;
-      TdxPDFBase* object = repository->GetObject(element->Number());
-      if (!object) ++state.LostKids;
+      TdxPDFBase* object = nullptr;
+      TdxPDFUtils::RunOptional([&] { object = repository->GetObject(element->Number()); });
+      if (!object) {
+        ++state.LostKids;
+        taken.emplace_back(element->Number(), nullptr);
+        continue;
+      }
       if (PDFCast<TdxPDFStream>(object)) continue;
-      TdxPDFDictionary* kid = repository->GetDictionary(element->Number());
-      if (kid && isPageOrNode(kid)) taken.emplace_back(element->Number(), kid);
+      if (TdxPDFDictionary* kid = repository->GetDictionary(element->Number()))
+        take(element->Number(), kid);
     }
+    // Kids lost with the data that held them (a cut table, an object stream
+    // that does not decode) keep their places as blank pages, as many as the
+    // node's /Count leaves room for: what other readers show.
+    int64_t room = ClaimedCount(dictionary) - accounted;
+    for (auto& [number, kid] : taken) {
+      if (kid) continue;
+      if (room-- <= 0) continue;
+      kid = repository->CreateReaderDictionary();
+      kid->AddName("Type", "Page");
+      number = dxPDFUndefinedNumber;
+    }
+    std::erase_if(taken, [](const auto& entry) { return !entry.second; });
   } else if (type == "Page") {
     taken.emplace_back(dictionary->Number(), dictionary);
   }
@@ -317,7 +349,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
   struct TFrame {
     TdxPDFPageTreeObjectList* List;
     RefPtr<TdxPDFPageTreeNode> Node;  // added to the list below it once read
-    std::vector<std::pair<int32_t, TdxPDFDictionary*>> Kids;
+    std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> Kids;
     size_t Next = 0;
   };
   std::vector<TFrame> stack;
@@ -330,7 +362,8 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
       if (node && !stack.empty()) stack.back().List->AddChild(node.get());
       continue;
     }
-    auto [number, kid] = frame.Kids[frame.Next++];
+    auto [number, held] = frame.Kids[frame.Next++];
+    TdxPDFDictionary* kid = held.get();
     TdxPDFPageTreeObjectList* list = frame.List;
     if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
     if (TypeOf(kid) != "Pages") {

@@ -149,8 +149,8 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
 
  private:
   // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
-  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary,
-                                                              TdxPDFPageTreeReadState& state);
+  std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> ReadKids(
+      TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
 
   std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
 };

@@ -312,6 +312,40 @@ TEST(Document, PagesTheTablesLostAreFoundByTheRecoveryPass) {
   EXPECT_FALSE(LoadDocument(PagesFile(3))->Repaired());
 }
 
+// A hybrid file of 30 pages kept in one object stream, 50 bytes cut from the
+// stream's compressed data: no page dictionary reads any more, and each kid
+// keeps its place as a blank page (qpdf and MuPDF list 30 too); the save
+// writes them all.
+TEST(Document, PagesLostWithTheirObjectStreamStayBlankPages) {
+  TPdfFileBuilder builder("1.5");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::vector<std::pair<int, std::string>> pages;
+  std::string kids;
+  for (int i = 0; i < 30; ++i) {
+    pages.emplace_back(10 + i, "<< /Type /Page /Parent 2 0 R /Name /P" + std::to_string(i) + " >>");
+    kids += std::to_string(10 + i) + " 0 R ";
+  }
+  builder.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count 30 /MediaBox [0 0 300 400] >>");
+  builder.AddObjectStream(5, pages);
+  builder.EndSection({.Kind = TPdfFileBuilder::skHybrid, .TrailerEntries = "/Root 1 0 R"});
+  const std::string whole = builder.Text();
+  ASSERT_EQ(LoadDocument(whole)->PageCount(), 30);
+  const size_t data = whole.find("stream\n", whole.find("/ObjStm")) + 7;
+  ASSERT_LT(data + 90, whole.size());
+  auto document = LoadDocument(whole.substr(0, data + 20) + whole.substr(data + 70));
+  EXPECT_TRUE(document->Repaired());
+  ASSERT_EQ(document->PageCount(), 30);
+  TdxPDFPage* last = document->Catalog()->Pages()->GetPage(29);
+  EXPECT_EQ(last->Size().X, 300);
+  EXPECT_EQ(last->Size().Y, 400);
+  TMemoryStream saved;
+  document->SaveToStream(saved, true);
+  TdxPDFDocument reloaded;
+  reloaded.LoadFromBytes(saved.Bytes());
+  EXPECT_FALSE(reloaded.Repaired());
+  EXPECT_EQ(reloaded.PageCount(), 30);
+}
+
 TEST(Document, BadOptionalMembersAreLeftOut) {
   struct TCase {
     const char* Name;
