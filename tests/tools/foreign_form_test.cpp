@@ -137,6 +137,49 @@ TEST(ForeignForm, WidgetsShowTheirValues) {
   }
 }
 
+// A save writes the appearance the page would draw for each widget that needs
+// one, though no page was drawn: a reader that draws only the file's
+// appearances shows the values (qpdf flattens only those, once
+// /NeedAppearances is taken out; mutool draws them as they are, where it
+// would show the combo's export value "g" from its own).
+TEST(ForeignForm, SavedFileCarriesTheBuiltAppearances) {
+  if (!TestProcess::QpdfAvailable() || !PdftotextAvailable() ||
+      TestProcess::Run("fix-qdf --version").Status != 0)
+    GTEST_SKIP() << "qpdf, fix-qdf or pdftotext missing";
+  const bool mutool = TestProcess::Run("mutool -v").Status == 0;
+  const struct {
+    TForeignAppearance Kind;
+    const char* Name;
+  } cases[] = {{faNone, "saved-no-appearances"},
+               {faNoneAsked, "saved-no-appearances-asked"},
+               {faStaleAsked, "saved-stale-appearances-asked"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = WriteForeignForm(c.Kind, std::string(c.Name) + ".pdf");
+    const std::string folder = Folder(c.Name);
+    const std::string saved = folder + "/saved.pdf", plain = folder + "/plain.pdf",
+                      flat = folder + "/flat.pdf";
+    TestProcess::TResult save = RunTool("save " + Quote(file) + " " + Quote(saved));
+    ASSERT_EQ(save.Status, 0) << save.Err;
+    TestProcess::TResult check = TestProcess::Run("qpdf --check " + Quote(saved));
+    EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
+    TestProcess::TResult qdf = TestProcess::Run(
+        "qpdf --qdf --object-streams=disable " + Quote(saved) +
+        " - | sed 's|/NeedAppearances true|/NeedAppearances false|' | fix-qdf > " + Quote(plain));
+    ASSERT_EQ(qdf.Status, 0) << qdf.Err;
+    TestProcess::Run("qpdf --flatten-annotations=all " + Quote(plain) + " " + Quote(flat));
+    TestProcess::TResult extracted = TestProcess::Run("pdftotext " + Quote(flat) + " -");
+    ASSERT_EQ(extracted.Status, 0) << extracted.Err;
+    for (const char* value : kShownValues)
+      EXPECT_NE(extracted.Out.find(value), std::string::npos) << value << "\n" << extracted.Out;
+    if (mutool) {
+      TestProcess::TResult drawn = TestProcess::Run("mutool draw -q -F txt " + Quote(plain));
+      for (const char* value : kShownValues)
+        EXPECT_NE(drawn.Out.find(value), std::string::npos) << value << "\n" << drawn.Out;
+    }
+  }
+}
+
 // The darkest gray in a box of the page image, in points from the bottom
 // left at 72 dpi.
 int DarkestIn(const RenderAgreement::TGrayImage& image, int left, int bottom, int right, int top) {
