@@ -770,6 +770,22 @@ TdxPDFPage* TdxPDFPageList::MakePage(TdxPDFPageTreeObjectList* list, TdxPDFDicti
   return page.get();
 }
 
+bool TdxPDFPageList::DeclaresNoPages() const {
+  int64_t count = -1;
+  if (FRoot) TdxPDFUtils::RunOptional([&] { count = FRoot->GetInteger("Count", -1); });
+  return count == 0;
+}
+
+int32_t TdxPDFPageList::RootNumber() const {
+  return FRoot ? FRoot->Number() : dxPDFUndefinedNumber;
+}
+
+void TdxPDFPageList::AppendPagesFound(const std::vector<TdxPDFDictionary*>& leaves) {
+  ReadAll();
+  for (TdxPDFDictionary* leaf : leaves)
+    if (leaf) FItems.push_back(MakePage(FNodeList.get(), leaf));
+}
+
 void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
   // A page read on demand stays the object it is: its holders keep it.
   auto read = FPagesOnDemand.find(leaf);

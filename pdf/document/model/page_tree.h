@@ -216,6 +216,11 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
   void ReadAll() const;
   // The pages read so far, in the list's order.
   void ForEachReadPage(const std::function<void(TdxPDFPage*)>& proc) const;
+  // Whether the root's /Count says 0 (not when it is missing or no number).
+  bool DeclaresNoPages() const;
+  int32_t RootNumber() const;
+  // Pages found outside the tree (by the recovery pass's scan) appended in this order.
+  void AppendPagesFound(const std::vector<TdxPDFDictionary*>& leaves);
   // Dictionaries of the tree (nodes, pages, kids looked at on the way) read so far.
   int TreeDictionariesRead() const { return FTreeDictionariesRead.load(); }
 
