@@ -35,7 +35,7 @@ TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateReducedScanlineS
   while (start < data.size() && (data[start] == 0 || data[start] == 9 || data[start] == 10 ||
                                  data[start] == 12 || data[start] == 13 || data[start] == 32))
     ++start;
-  TBytes jpeg(data.begin() + static_cast<ptrdiff_t>(start), data.end());
+  const TByteSpan jpeg = TByteSpan(data).subspan(start);
   TdxSize made;
   auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount, wanted, made);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
