@@ -93,24 +93,44 @@ TBytes Encode(const TPixels& picture, const std::string& options, const std::str
   return TBytes(data.begin(), data.end());
 }
 
-TPixels ReferenceDecode(const TBytes& data, const std::string& extension) {
+TBytes EncodeBits(const TPixels& picture, int bits, const std::string& options) {
+  const std::string base = TempBase();
+  const std::string input = base + ".raw";
+  const std::string output = base + ".j2k";
+  WriteFile(input, std::string(picture.Data.begin(), picture.Data.end()));
+  const std::string format = std::to_string(picture.Width) + "," + std::to_string(picture.Height) +
+                             "," + std::to_string(picture.Components) + "," + std::to_string(bits) +
+                             ",u";
+  auto result = TestProcess::Run("opj_compress -i " + input + " -F " + format + " -o " + output +
+                                 " " + options + " >/dev/null 2>&1");
+  std::string data = result.Status == 0 ? TestProcess::ReadFile(output) : std::string();
+  std::remove(input.c_str());
+  std::remove(output.c_str());
+  return TBytes(data.begin(), data.end());
+}
+
+TPixels ReferenceDecode(const TBytes& data, const std::string& extension, int reduction) {
   const std::string base = TempBase();
   const std::string input = base + "." + extension;
   const std::string output = base + ".pnm";
   WriteFile(input, std::string(data.begin(), data.end()));
-  auto result =
-      TestProcess::Run("opj_decompress -i " + input + " -o " + output + " >/dev/null 2>&1");
+  const std::string reduce = reduction > 0 ? " -r " + std::to_string(reduction) : "";
+  auto result = TestProcess::Run("opj_decompress -i " + input + " -o " + output + reduce +
+                                 " >/dev/null 2>&1");
   TPixels pixels = result.Status == 0 ? FromPnm(TestProcess::ReadFile(output)) : TPixels();
   std::remove(input.c_str());
   std::remove(output.c_str());
   return pixels;
 }
 
-TPixels Decode(const TBytes& data, int componentCount) {
+TPixels Decode(const TBytes& data, int componentCount, int reduction) {
   std::unique_ptr<TdxJPXImage> image = TdxJPXImage::DecodeImage(data);
   TPixels result;
-  result.Width = int(image->Width());
-  result.Height = int(image->Height());
+  auto* codestream = dynamic_cast<TdxJPXCodestreamImage*>(image.get());
+  if (!codestream) return result;
+  codestream->SetReduction(reduction);
+  result.Width = int(codestream->ReducedWidth());
+  result.Height = int(codestream->ReducedHeight());
   result.Components = componentCount > 0 ? componentCount : image->ComponentCount();
   auto source = TdxJPXImage::CreateScanlineSource(std::move(image), false, result.Components);
   const size_t stride = size_t(result.Width) * result.Components;
