@@ -160,9 +160,13 @@ std::u16string TdxPDFCharacterMapping::MapCode(const TBytes& code) const {
 
 TdxPDFStringCommandData TdxPDFCharacterMapping::GetStringData(
     const TBytes& data, const std::vector<double>& glyphOffsets) const {
+  // At most one code a byte.
   TdxPDFBytesDynArray codes;
+  codes.reserve(data.size());
   std::vector<uint16_t> values;
+  values.reserve(data.size());
   std::vector<double> offsets;
+  offsets.reserve(data.size() + 1);
   auto offsetAt = [&](size_t index) {
     return index < glyphOffsets.size() ? glyphOffsets[index] : 0.0;
   };
