@@ -34,8 +34,7 @@ TdxPDFStringCommandData TwoByteCodes(const TBytes& bytes, const std::vector<doub
       length = 4;
     offsets.push_back(OffsetAt(glyphOffsets, position));
     if (keepBytes)
-      codes.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(position),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(position + length));
+      codes.emplace_back(bytes.data() + position, length);
     else
       codes.emplace_back();
     values.push_back(

@@ -182,8 +182,7 @@ TdxPDFStringCommandData TdxPDFCharacterMapping::GetStringData(
       else
         value = result.Value.empty() ? 0 : static_cast<uint16_t>(result.Value[0]);
     }
-    codes.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(position),
-                       data.begin() + static_cast<std::ptrdiff_t>(position + length));
+    codes.emplace_back(data.data() + position, length);
     values.push_back(value);
     if (!glyphOffsets.empty()) offsets.push_back(offsetAt(position));
     position += length;

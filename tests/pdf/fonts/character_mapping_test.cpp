@@ -82,7 +82,7 @@ TEST(CharacterMappingTest, StringDataOfCidRangesAndChars) {
   ASSERT_NE(ranges, nullptr);
   TdxPDFStringCommandData data = ranges->GetStringData({0x81, 0x41}, {});
   ASSERT_EQ(data.FCharCodes.size(), 1u);
-  EXPECT_EQ(data.FCharCodes[0], (TBytes{0x81, 0x41}));
+  EXPECT_EQ(data.FCharCodes[0].ToBytes(), (TBytes{0x81, 0x41}));
   EXPECT_EQ(data.FStr, std::vector<uint16_t>{634});
   EXPECT_EQ(data.FOffsets, (std::vector<double>{0, 0}));
 
@@ -96,7 +96,7 @@ TEST(CharacterMappingTest, StringDataOfCidRangesAndChars) {
   ASSERT_NE(twoByte, nullptr);
   data = twoByte->GetStringData({0x05, 0x01, 0x02}, {10, 0, 0, -20});
   ASSERT_EQ(data.FCharCodes.size(), 2u);
-  EXPECT_EQ(data.FCharCodes[0], TBytes{0x05});
+  EXPECT_EQ(data.FCharCodes[0].ToBytes(), TBytes{0x05});
   EXPECT_EQ(data.FStr, (std::vector<uint16_t>{32, 0x43}));
   EXPECT_EQ(data.FOffsets, (std::vector<double>{10, 0, -20}));
 }
