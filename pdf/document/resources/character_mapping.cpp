@@ -105,11 +105,17 @@ void TdxPDFCharacterMappingTreeBranch::AddRecord(const TdxPDFCMapRecord& record,
   if (depth >= record.Code.size()) return;
   uint8_t key = record.Code[depth];
   bool moreBytes = depth + 1 < record.Code.size();
-  // Codes mostly come in ascending order: the place is then at the end.
-  auto it = !FNodes.empty() && FNodes.back().Key < key
-                ? FNodes.end()
-                : std::lower_bound(FNodes.begin(), FNodes.end(), key,
-                                   [](const TChild& child, uint8_t k) { return child.Key < k; });
+  // A branch has at most 256 children: one that grows past a few takes room
+  // for all at once, not a run of doubled copies left in the arena.
+  if (FNodes.size() == FNodes.capacity() && FNodes.size() >= 16) FNodes.reserve(256);
+  // Codes mostly come in ascending order: the place is then the last child
+  // or after it.
+  auto it = FNodes.end();
+  if (!FNodes.empty() && FNodes.back().Key >= key)
+    it = FNodes.back().Key == key
+             ? FNodes.end() - 1
+             : std::lower_bound(FNodes.begin(), FNodes.end(), key,
+                                [](const TChild& child, uint8_t k) { return child.Key < k; });
   if (it != FNodes.end() && it->Key == key) {
     TdxPDFCharacterMappingTreeNode* node = it->Node;
     if (it->IsLeaf)
