@@ -162,6 +162,9 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   void DrawAnnotations(TdxPDFPage* page, TdxPDFPageData* data);
   void DrawAnnotation(TdxPDFCustomAnnotation* annotation);
   virtual TdxPDFCommandList* GetPageCommands(TdxPDFPage* page, TdxPDFPageData* data);
+  // The commands of the page being exported (set before BeginExport); null
+  // outside a page's export.
+  TdxPDFCommandList* PageCommands() const { return FPageCommands.get(); }
   void ClipToRectangle(const TdxPDFRectangle& rect);
   // Runs the commands (a Type 3 glyph) in a saved state of their own under
   // the matrix; the states they leave open, and their "q" beyond the stack

@@ -49,6 +49,12 @@ void TdxPDFDocumentImageDataStorage::RemoveImage(TdxPDFDocumentImage* image) {
   std::erase_if(FReferences, [image](const auto& entry) { return entry.second == image; });
 }
 
+void TdxPDFDocumentImageDataStorage::ReleaseDrawnImage(TdxPDFDocumentImage* image) {
+  if (!image) return;
+  FCache.RemoveItem(image);
+  image->ReleaseStoredSamples();
+}
+
 void TdxPDFDocumentImageDataStorage::Clear() {
   FCache.Clear();
   std::lock_guard lock(FLock);

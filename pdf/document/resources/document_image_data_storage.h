@@ -39,6 +39,10 @@ class TdxPDFDocumentImageDataStorage {
   // Each page is drawn once: an image whose raster is cached need not keep
   // its decoded samples as well.
   void SetSinglePass(bool value) { FSinglePass = value; }
+  bool IsSinglePass() const { return FSinglePass; }
+  // A page drawn once is done with the image: its decoded raster and samples
+  // go (the image stays known; a later use decodes it again).
+  void ReleaseDrawnImage(TdxPDFDocumentImage* image);
   TdxPDFImageDataCache& Cache() { return FCache; }
 
  private:
