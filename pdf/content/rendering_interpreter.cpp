@@ -66,16 +66,17 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   FInitialClipRegion = Graphics() ? Graphics()->GetClip() : nullptr;
   FPatternPainter.Reset();
   FTextPainter.Reset();
-  FImageUses.Clear();
+  FOwnImageUses.Clear();
+  FImageUses = &FOwnImageUses;
   FDrawnOnceImages = nullptr;
   TdxPDFDocumentState* state = parameters ? parameters->DocumentState() : nullptr;
   TdxPDFDocumentImageDataStorage* images = state ? state->ImageDataStorage() : nullptr;
   if (images && images->IsSinglePass() && PageCommands()) {
     // Without a count every raster stays to the page's end, as it would anyway.
-    if (TdxPDFUtils::RunOptional([&] { FImageUses.Count(PageCommands()); }))
+    if (TdxPDFUtils::RunOptional([&] { FOwnImageUses.Count(PageCommands()); }))
       FDrawnOnceImages = images;
     else
-      FImageUses.Clear();
+      FOwnImageUses.Clear();
   }
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
@@ -88,7 +89,8 @@ void TdxPDFRenderingInterpreter::EndExport() {
   TdxPDFUtils::RunOptional([&] { FlushSemitransparentText(); });
   FLayers.SetTarget(static_cast<TdxGPBitmap*>(nullptr));
   FSoftMaskCache.clear();
-  FImageUses.Clear();
+  FOwnImageUses.Clear();
+  FImageUses = &FOwnImageUses;
   FDrawnOnceImages = nullptr;
 }
 
@@ -370,7 +372,7 @@ void TdxPDFGraphicsDevice::FillBackground() {
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
   // A use is a use whether or not it paints (outside the clip, say).
   TdxScopeExit used([&] {
-    if (FDrawnOnceImages && FImageUses.Drawn(image)) FDrawnOnceImages->ReleaseDrawnImage(image);
+    if (FDrawnOnceImages && FImageUses->Drawn(image)) FDrawnOnceImages->ReleaseDrawnImage(image);
   });
   if (!Graphics() || !image || IsCanceled() || FGlyphClipOnly) return;
   // An image's own /SMask takes the place of the graphics state's soft mask.

@@ -199,8 +199,10 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
       TdxPDFCustomSoftMask* mask, const TdxPDFTransformationMatrix& matrix);
   std::vector<TSoftMaskEntry> FSoftMaskCache;
   // A page drawn once (the document's images in single pass): the uses of
-  // each image left, so that its raster goes after the last.
-  TdxPDFPageImageUses FImageUses;
+  // each image left, so that its raster goes after the last. An off-screen
+  // device counts down its caller's.
+  TdxPDFPageImageUses FOwnImageUses;
+  TdxPDFPageImageUses* FImageUses = &FOwnImageUses;
   TdxPDFDocumentImageDataStorage* FDrawnOnceImages = nullptr;
   // Text of fonts with programs.
   TdxPDFTextPainter FTextPainter{*this};
