@@ -25,6 +25,7 @@ static_assert(sizeof(THeader) % alignof(std::max_align_t) == 0);
 
 // The last large buffer released, kept for the next request it fits.
 std::atomic<THeader*> spare{nullptr};
+std::atomic<bool> keepSpare{false};
 
 size_t SystemPage() {
   static const size_t size = [] {
@@ -90,11 +91,16 @@ void PixelMemory::Release(void* data) {
   THeader* header = static_cast<THeader*>(data) - 1;
   if (!header->Mapping) {
     std::free(header);
-  } else if (header->Capacity <= MaxSpareSize) {
+  } else if (header->Capacity <= MaxSpareSize && keepSpare) {
     Unmap(spare.exchange(header));
   } else {
     Unmap(header);
   }
+}
+
+void PixelMemory::SetKeepSpare(bool value) {
+  keepSpare = value;
+  if (!value) ReleaseSpare();
 }
 
 size_t PixelMemory::ReleaseSpare() {

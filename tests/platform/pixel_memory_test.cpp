@@ -13,9 +13,15 @@ namespace {
 
 // Pages drawn one after another take buffers of one size in turn: the last
 // large buffer released serves the next request it fits closely, and is
-// given back when asked; small, much smaller and oversized ones are not kept.
+// given back when asked; small, much smaller and oversized ones are not kept,
+// and none is kept unless asked.
 TEST(PixelMemory, TheLastLargeBufferReleasedServesTheNextOfItsSize) {
-  PixelMemory::ReleaseSpare();
+  PixelMemory::SetKeepSpare(false);
+  void* unkept = PixelMemory::Allocate(PixelMemory::LargeSize);
+  ASSERT_NE(unkept, nullptr);
+  PixelMemory::Release(unkept);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+  PixelMemory::SetKeepSpare(true);
   const size_t page = size_t(1275) * 4 * 1650;  // a letter page at 150 dpi
   void* first = PixelMemory::Allocate(page);
   ASSERT_NE(first, nullptr);
@@ -53,16 +59,21 @@ TEST(PixelMemory, TheLastLargeBufferReleasedServesTheNextOfItsSize) {
   ASSERT_NE(small, nullptr);
   PixelMemory::Release(small);
   EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+
+  // Switched off, the kept buffer goes at once.
+  PixelMemory::Release(PixelMemory::Allocate(PixelMemory::LargeSize));
+  PixelMemory::SetKeepSpare(false);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
 }
 
 // A bitmap on reused memory starts as its fill, not as the last page's pixels.
 TEST(PixelMemory, ABitmapOnAReusedBufferStartsAsItsFill) {
-  PixelMemory::ReleaseSpare();
+  PixelMemory::SetKeepSpare(true);
   { TdxGPBitmap red(1100, 1100, dxMakeAlphaColor(255, 255, 0, 0)); }
   TdxGPBitmap white(1100, 1100, dxMakeAlphaColor(255, 255, 255, 255));
   for (auto [x, y] : {std::pair{0, 0}, std::pair{550, 550}, std::pair{1099, 1099}})
     EXPECT_EQ(white.GetPixel(x, y), dxMakeAlphaColor(255, 255, 255, 255)) << x;
-  PixelMemory::ReleaseSpare();
+  PixelMemory::SetKeepSpare(false);
 }
 
 }  // namespace
