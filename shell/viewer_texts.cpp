@@ -36,6 +36,9 @@ const std::vector<TEntry>& Entries() {
       {sdxPDFViewerActionFindCaption, "TXT_FIND"},
       {sdxPDFViewerActionSelectAllCaption, "TXT_SELECT_ALL"},
       {sdxPDFViewerPopupMenuPrint, "TXT_PRINT", false, true},
+      // What opening an attachment may ask or say.
+      {sdxPDFViewerAttachmentMayExecute, "TXT_ATTACHMENT_MAY_EXECUTE"},
+      {sdxPDFViewerAttachmentCannotOpen, "TXT_ATTACHMENT_CANNOT_OPEN"},
   };
   return entries;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pdf/content/bidi_text.h"
 #include "pdf/content/content_limits.h"
@@ -244,7 +245,10 @@ void TdxPDFPageWordBuilder::Reset() {
 
 void TdxPDFPageWordBuilder::AddCurrentCharacter() {
   const TdxPDFTextCharacter& c = FParserState.CurrentCharacter();
-  if (c.Text == u"\u00A0" || c.Text == u" " || c.Text == u"\t") return;
+  if (c.Text == u"\u00A0" || c.Text == u" " || c.Text == u"\t") {
+    FFollowedWhiteSpace = true;
+    return;
+  }
   float angle = FParserState.CurrentBlock().Angle();
   TdxPointF origin = UnrotateForRecognition(c.BaseLineLocation, angle);
   float y0 = UnrotateForRecognition(c.Bounds.GetBottomLeft(), angle).Y;
@@ -276,6 +280,7 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
 
 TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
   Reset();
+  FFollowedWhiteSpace = false;
   FParserState.ClearDistancesCounter();
   int wrapOffset = 0;
   TdxPDFTextWordPartList parts;
@@ -310,11 +315,76 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
 
 // Lines
 
+// A line made only of single letters drawn apart (a comb field's cells,
+// letter-spaced titles) reads as pdftotext reads it: a gap below 1.3 times
+// the line's smallest one and below 0.4 em joins two letters into a word. A
+// space character or a word of two letters on the line keeps its words.
+void TdxPDFPageTextLineBuilder::JoinSpacedLetters() {
+  // Parts carried from a word wrapped onto this line are not letters of it.
+  if (FLineHasWhiteSpace || FWordList.size() < 2 || !FWordPartList.empty()) return;
+  float angle = FWordList.front()->Bounds().Angle;
+  float fontSize = 0, minGap = 0;
+  std::vector<float> lefts, rights, gaps;
+  for (size_t i = 0; i < FWordList.size(); ++i) {
+    const TdxPDFTextWord& word = *FWordList[i];
+    if (word.Parts().size() != 1) return;
+    const TdxPDFTextWordPart& part = *word.Parts().front();
+    if (part.Characters().size() != 1 || part.Text().size() != 1) return;
+    const TdxPDFTextCharacter& c = part.Characters().front();
+    if (TdxPDFBaseTextUtils::HasCJKMarker(c.Text) || TdxPDFBaseTextUtils::HasRTLMarker(c.Text))
+      return;
+    const TdxPDFOrientedRect& b = part.Bounds();
+    if (!SameAngle(b.Angle, angle)) return;
+    if (i == 0) fontSize = c.FontSizeF;
+    if (std::fabs(c.FontSizeF - fontSize) > 0.05f * fontSize) return;
+    float left = UnrotateForRecognition(b.TopLeft(), angle).X;
+    if (i > 0) {
+      float gap = left - rights.back();
+      // Letters drawn out of order or over each other are not spaced text.
+      if (!(gap > 0)) return;
+      minGap = i == 1 ? gap : std::min(minGap, gap);
+      gaps.push_back(gap);
+    }
+    lefts.push_back(left);
+    rights.push_back(left + b.Width);
+  }
+  float threshold = std::min(1.3f * minGap, 0.4f * fontSize);
+  TdxPDFTextWordList words;
+  for (size_t first = 0; first < FWordList.size();) {
+    size_t last = first;
+    while (last + 1 < FWordList.size() && gaps[last] < threshold) ++last;
+    if (last == first) {
+      words.push_back(FWordList[first++]);
+      continue;
+    }
+    TdxPDFTextCharacters characters;
+    float top = -std::numeric_limits<float>::infinity(), bottom = -top;
+    for (size_t i = first; i <= last; ++i) {
+      const TdxPDFTextWordPart& part = *FWordList[i]->Parts().front();
+      float y = UnrotateForRecognition(part.Bounds().TopLeft(), angle).Y;
+      top = std::max(top, y);
+      bottom = std::min(bottom, y - part.Bounds().Height);
+      characters.push_back(part.Characters().front());
+    }
+    auto part = MakeRef<TdxPDFTextWordPart>(
+        TdxPDFOrientedRect::Create(
+            TdxPDFBaseTextUtils::RotatePoint(TdxPointF(lefts[first], top), angle),
+            rights[last] - lefts[first], top - bottom, angle),
+        std::move(characters), true, 0);
+    words.push_back(MakeRef<TdxPDFTextWord>(TdxPDFTextWordPartList{part}));
+    first = last + 1;
+  }
+  FWordList = std::move(words);
+}
+
 void TdxPDFPageTextLineBuilder::AddLine(TdxPDFTextLineList& lines) {
   auto x = [](const TdxPDFTextWordPtr& word) {
     const TdxPDFOrientedRect& b = word->Parts().front()->Bounds();
     return UnrotateForRecognition(b.TopLeft(), b.Angle).X;
   };
+  // In the order drawn: letters drawn out of order are not one word.
+  JoinSpacedLetters();
+  FLineHasWhiteSpace = false;
   std::stable_sort(
       FWordList.begin(), FWordList.end(),
       [&](const TdxPDFTextWordPtr& a, const TdxPDFTextWordPtr& b) { return x(a) < x(b); });
@@ -330,6 +400,7 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
   while (true) {
     TdxPDFTextWordPtr word = FWordBuilder.BuildNextWord(FLineXOffset);
     if (word) {
+      if (FWordBuilder.FollowedWhiteSpace() && !FWordList.empty()) FLineHasWhiteSpace = true;
       bool duplicate = std::any_of(FWordList.begin(), FWordList.end(),
                                    [&](const TdxPDFTextWordPtr& w) { return w->Overlap(*word); });
       if (!duplicate &&

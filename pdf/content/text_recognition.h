@@ -85,6 +85,8 @@ class TdxPDFPageWordBuilder {
  public:
   explicit TdxPDFPageWordBuilder(TdxPDFTextParserState& state) : FParserState(state) {}
   TdxPDFTextWordPtr BuildNextWord(float lineXOffset);
+  // Whether the last word built came after a space character.
+  bool FollowedWhiteSpace() const { return FFollowedWhiteSpace; }
 
  private:
   void AddCurrentCharacter();
@@ -93,6 +95,7 @@ class TdxPDFPageWordBuilder {
   TdxPDFTextParserState& FParserState;
   TdxPDFTextCharacters FCharacters;
   bool FHasCharacter = false;
+  bool FFollowedWhiteSpace = false;
   float FWordMinX = 0, FWordMaxX = 0, FWordMinY = 0, FWordMaxY = 0, FWordAngle = 0;
 };
 
@@ -105,6 +108,7 @@ class TdxPDFPageTextLineBuilder {
 
  private:
   void AddLine(TdxPDFTextLineList& lines);
+  void JoinSpacedLetters();
 
   TdxPDFTextParserState& FParserState;
   TdxPDFPageWordBuilder FWordBuilder;
@@ -112,4 +116,5 @@ class TdxPDFPageTextLineBuilder {
   TdxPDFTextWordList FWordList;
   TdxPDFTextWordPartList FWordPartList;
   float FLineXOffset = 1.1754944E-38f;
+  bool FLineHasWhiteSpace = false;
 };

@@ -6,6 +6,7 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/content/annotations/annotation_appearance_builder.h"
 #include "pdf/content/annotations/appearance_form_storage.h"
 #include "pdf/content/annotations/button_field_appearance_builder.h"
 #include "pdf/content/annotations/choice_field_appearance_builder.h"
@@ -271,6 +272,9 @@ void TdxPDFFieldAppearanceBuilders::Register() {
   updaters.Register(ftRadioGroup, &UpdateCheckButton);
   updaters.Register(ftCheckBox, &UpdateCheckButton);
   updaters.SetWidgetBuilder(&BuildShown);
+  updaters.SetAppearanceEnsurer([](TdxPDFCustomAnnotation& annotation) {
+    TdxPDFAnnotationAppearanceBuilder::EnsureAppearanceForm(&annotation);
+  });
   updaters.SetFormStorage([](TdxPDFWidgetAnnotation& widget, TdxPDFXForm& form) {
     return widget.GetRepository()
                ? TdxPDFAppearanceFormStorage::Store(*widget.GetRepository(), form)

@@ -154,6 +154,10 @@ void TdxPDFSignature::UpdateSignTime() {
 
 void TdxPDFSignature::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   TdxPDFObject::Write(helper, dictionary);
+  // Readers keep the /Contents of a dictionary of this type in the clear in
+  // an encrypted file (and decrypt it in any other): the type is what lets
+  // qpdf and pdfsig read the message of an RC4-encrypted document as written.
+  dictionary.AddName("Type", "Sig");
   dictionary.AddName("Filter", FFilter);
   dictionary.AddName("SubFilter", FSubFilter);
   dictionary.Add("Location", FLocation);

@@ -33,6 +33,13 @@ const std::vector<TExpectedText>& ExpectedLanguageTable() {
        "Није подешен ниједан штампач. Да бисте га додали, отворите подешавања штампача у свом "
        "окружењу или CUPS администрацију (http://localhost:631/admin) и додајте штампач; до тада "
        "можете штампати у датотеку."},
+      {"TXT_ATTACHMENT_MAY_EXECUTE",
+       "The attachment may be a program or a script that runs when it is opened:",
+       "Prilog može biti program ili skripta koja se pokreće kada se otvori:",
+       "Прилог може бити програм или скрипта која се покреће када се отвори:"},
+      {"TXT_ATTACHMENT_CANNOT_OPEN", "No application on this system can open the file:",
+       "Nijedna aplikacija na ovom sistemu ne može da otvori datoteku:",
+       "Ниједна апликација на овом систему не може да отвори датотеку:"},
       {"TXT_FIND", "Find", "Pretraga", "Претрага"},
       {"TXT_SELECT_TOOL", "Select Tool", "Alatka za selekciju", "Алатка за селекцију"},
       {"TXT_HAND_TOOL", "Hand Tool", "Ručni alat", "Ручни алат"},

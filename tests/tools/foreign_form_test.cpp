@@ -137,6 +137,49 @@ TEST(ForeignForm, WidgetsShowTheirValues) {
   }
 }
 
+// A save writes the appearance the page would draw for each widget that needs
+// one, though no page was drawn: a reader that draws only the file's
+// appearances shows the values (qpdf flattens only those, once
+// /NeedAppearances is taken out; mutool draws them as they are, where it
+// would show the combo's export value "g" from its own).
+TEST(ForeignForm, SavedFileCarriesTheBuiltAppearances) {
+  if (!TestProcess::QpdfAvailable() || !PdftotextAvailable() ||
+      TestProcess::Run("fix-qdf --version").Status != 0)
+    GTEST_SKIP() << "qpdf, fix-qdf or pdftotext missing";
+  const bool mutool = TestProcess::Run("mutool -v").Status == 0;
+  const struct {
+    TForeignAppearance Kind;
+    const char* Name;
+  } cases[] = {{faNone, "saved-no-appearances"},
+               {faNoneAsked, "saved-no-appearances-asked"},
+               {faStaleAsked, "saved-stale-appearances-asked"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = WriteForeignForm(c.Kind, std::string(c.Name) + ".pdf");
+    const std::string folder = Folder(c.Name);
+    const std::string saved = folder + "/saved.pdf", plain = folder + "/plain.pdf",
+                      flat = folder + "/flat.pdf";
+    TestProcess::TResult save = RunTool("save " + Quote(file) + " " + Quote(saved));
+    ASSERT_EQ(save.Status, 0) << save.Err;
+    TestProcess::TResult check = TestProcess::Run("qpdf --check " + Quote(saved));
+    EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
+    TestProcess::TResult qdf = TestProcess::Run(
+        "qpdf --qdf --object-streams=disable " + Quote(saved) +
+        " - | sed 's|/NeedAppearances true|/NeedAppearances false|' | fix-qdf > " + Quote(plain));
+    ASSERT_EQ(qdf.Status, 0) << qdf.Err;
+    TestProcess::Run("qpdf --flatten-annotations=all " + Quote(plain) + " " + Quote(flat));
+    TestProcess::TResult extracted = TestProcess::Run("pdftotext " + Quote(flat) + " -");
+    ASSERT_EQ(extracted.Status, 0) << extracted.Err;
+    for (const char* value : kShownValues)
+      EXPECT_NE(extracted.Out.find(value), std::string::npos) << value << "\n" << extracted.Out;
+    if (mutool) {
+      TestProcess::TResult drawn = TestProcess::Run("mutool draw -q -F txt " + Quote(plain));
+      for (const char* value : kShownValues)
+        EXPECT_NE(drawn.Out.find(value), std::string::npos) << value << "\n" << drawn.Out;
+    }
+  }
+}
+
 // The darkest gray in a box of the page image, in points from the bottom
 // left at 72 dpi.
 int DarkestIn(const RenderAgreement::TGrayImage& image, int left, int bottom, int right, int top) {
@@ -155,9 +198,11 @@ RenderAgreement::TGrayImage RenderOurs(const std::string& file, const std::strin
   return RenderAgreement::ReadPnm(folder + "/ours1.ppm");
 }
 
-// A one-page file of 200 x 200 points with the annotations and the form's entries.
+// A one-page file of 200 x 200 points with the annotation, the form's entries
+// and, as object 11, a stream of the dictionary entries and content.
 std::string WriteOnePage(const std::string& name, const std::string& annotation,
-                         const std::string& acroForm) {
+                         const std::string& acroForm, const std::string& streamEntries = "",
+                         const std::string& streamContent = "") {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -168,6 +213,7 @@ std::string WriteOnePage(const std::string& name, const std::string& annotation,
                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
                     "/WinAnsiEncoding >>");
   if (!annotation.empty()) builder.AddObject(10, annotation);
+  if (!streamEntries.empty()) builder.AddStream(11, streamEntries, streamContent);
   return WriteFixture(builder, name);
 }
 
@@ -243,6 +289,33 @@ TEST(ForeignForm, WhatOtherProgramsLeaveOut) {
           RenderAgreement::ComparePage(QV_TOOL_PATH, file, 1, 72, folder);
       EXPECT_TRUE(peers.Agrees()) << "mutool " << peers.Mutool << ", pdftoppm " << peers.Poppler;
     }
+  }
+  {
+    SCOPED_TRACE("flatten keeps an appearance stream that does not say it is a form");
+    // As a combo box of the corpus: the font only in the widget's and the
+    // stream's resources, the stream without /Type and /Subtype.
+    const std::string file =
+        WriteOnePage("appearance-not-a-form.pdf",
+                     "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (job) /F 4 "
+                     "/Rect [20 80 170 100] /Opt [(UX Designer) (Developer)] /V (UX Designer) "
+                     "/DA (0 g /F3 11 Tf) /DR << /Font << /F3 5 0 R >> >> /AP << /N 11 0 R >> >>",
+                     "<< /Fields [10 0 R] /DR << /Font << /Helv 5 0 R >> >> >>",
+                     "/BBox [0 0 150 20] /Resources << /Font << /F3 5 0 R >> >>",
+                     "/Tx BMC BT /F3 11 Tf 0 g 4 6 Td (UX Designer) Tj ET EMC");
+    const std::string out = folder + "/appearance-not-a-form-flat.pdf";
+    TestProcess::TResult flatten =
+        RunTool("form " + Quote(file) + " --flatten --out " + Quote(out));
+    ASSERT_EQ(flatten.Status, 0) << flatten.Err;
+    if (TestProcess::QpdfAvailable()) {
+      TestProcess::TResult check = TestProcess::Run("qpdf --check " + Quote(out));
+      EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
+    }
+    if (PdftotextAvailable()) {
+      TestProcess::TResult extracted = TestProcess::Run("pdftotext " + Quote(out) + " -");
+      EXPECT_NE(extracted.Out.find("UX Designer"), std::string::npos) << extracted.Out;
+    }
+    TestProcess::TResult text = RunTool("text " + Quote(out));
+    EXPECT_NE(text.Out.find("UX Designer"), std::string::npos) << text.Out;
   }
   if (TestProcess::QpdfAvailable()) {
     SCOPED_TRACE("a form without fields keeps its default resources on save");

@@ -2,6 +2,8 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,6 +157,55 @@ TEST(QvpdfTool, SignedFilesVerifyWithTheOracles) {
       EXPECT_EQ(oracle.Out.find("Signature Validation: Signature is Valid."), std::string::npos)
           << oracle.Out;
     }
+  }
+}
+
+// An RC4-encrypted document signed: the signature dictionary says it is one
+// (/Type /Sig), and its /Contents run stays in the clear, so that readers
+// that decrypt every other string (qpdf, pdfsig) read the message as written.
+TEST(QvpdfTool, SignedRc4DocumentKeepsTheMessageInTheClear) {
+  if (X509TestFiles::Folder().empty()) GTEST_SKIP() << X509TestFiles::Error();
+  if (!TestProcess::QpdfAvailable()) GTEST_SKIP() << "qpdf missing";
+  TTemporaryFolder folder("qv-sign-");
+  const std::string plain = WriteDocument(folder.Path());
+  const std::string in = folder.Path() + "rc4.pdf";
+  TestProcess::TResult encrypt =
+      TestProcess::Run("qpdf --allow-weak-crypto --encrypt '' owner 128 --use-aes=n -- " +
+                       Quote(plain) + " " + Quote(in));
+  ASSERT_EQ(encrypt.Status, 0) << encrypt.Err;
+  const std::string passwordFile = folder.Path() + "password.txt";
+  SignCommandWriteText(passwordFile, std::string(X509TestFiles::kPassword) + "\n");
+  const std::string out = folder.Path() + "signed.pdf";
+  TestProcess::TResult run = RunTool(SignArguments(in, "signer.pfx", passwordFile, out));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  TestProcess::TResult check = TestProcess::Run("qpdf --check " + Quote(out));
+  EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
+  EXPECT_NE(TestProcess::Run("qpdf --show-encryption " + Quote(out)).Out.find("R = 3"),
+            std::string::npos);
+  TSignedFile file;
+  ASSERT_TRUE(ReadSigned(out, file));
+  // The raw run is the message: openssl verifies it over the ranges' digest.
+  TestProcess::TResult verify = OpensslVerify(folder.Path(), file);
+  EXPECT_EQ(verify.Status, 0) << verify.Err;
+  EXPECT_EQ(ReadFile(folder.Path() + "content.bin"),
+            Sha1(file.Text.substr(0, file.ContentsStart) + file.Text.substr(file.ContentsEnd)));
+  TestProcess::TResult listed = RunTool("signatures " + Quote(out));
+  EXPECT_NE(listed.Out.find("  Signer: Pera Signer\n"), std::string::npos) << listed.Out;
+  EXPECT_NE(listed.Out.find("  Covers the whole file but the contents: yes\n"), std::string::npos);
+  // qpdf, which decrypts the file's strings, shows the run's own digits.
+  std::string digits = file.Text.substr(file.ContentsStart + 1, 40);
+  std::transform(digits.begin(), digits.end(), digits.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  TestProcess::TResult shown =
+      TestProcess::Run("qpdf --qdf --object-streams=disable " + Quote(out) + " -");
+  EXPECT_NE(shown.Out.find("/Contents <" + digits), std::string::npos) << digits;
+  if (TestProcess::Run("pdfsig -v").Status == 0) {
+    TestProcess::TResult oracle = TestProcess::Run("pdfsig " + Quote(out));
+    EXPECT_NE(oracle.Out.find("Signer Certificate Common Name: Pera Signer"), std::string::npos)
+        << oracle.Out;
+    EXPECT_NE(oracle.Out.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << oracle.Out;
+    EXPECT_NE(oracle.Out.find("- Total document signed"), std::string::npos) << oracle.Out;
   }
 }
 

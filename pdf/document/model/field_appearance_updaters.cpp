@@ -1,9 +1,12 @@
 #include "pdf/document/model/field_appearance_updaters.h"
 
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
+#include "pdf/document/model/custom_annotation.h"
+#include "pdf/document/model/page_tree.h"
 #include "pdf/document/resources/xobject.h"
 
 TdxPDFFieldAppearanceUpdaters& TdxPDFFieldAppearanceUpdaters::Instance() {
@@ -76,4 +79,36 @@ bool TdxPDFFieldAppearanceUpdaters::FormNeedsAppearances(TdxPDFWidgetAnnotation&
   bool result = false;
   if (form) TdxPDFUtils::RunOptional([&] { result = form->GetBoolean("NeedAppearances", false); });
   return result;
+}
+
+void TdxPDFFieldAppearanceUpdaters::SetAppearanceEnsurer(TAppearanceEnsurer ensurer) {
+  std::lock_guard lock(FLock);
+  FAppearanceEnsurer = std::move(ensurer);
+}
+
+namespace {
+
+bool HasNormalAppearance(const TdxPDFDictionary& annotation) {
+  TdxPDFDictionary* appearance = annotation.GetDictionary("AP");
+  TdxPDFBase* normal = appearance ? appearance->GetObject("N") : nullptr;
+  return PDFCast<TdxPDFStream>(normal) || PDFCast<TdxPDFDictionary>(normal);
+}
+
+}  // namespace
+
+void TdxPDFFieldAppearanceUpdaters::EnsureWidgetAppearances(TdxPDFPage* page, TdxPDFPageData& data,
+                                                            bool formAsks) const {
+  TAppearanceEnsurer ensurer;
+  {
+    std::lock_guard lock(FLock);
+    ensurer = FAppearanceEnsurer;
+  }
+  if (!ensurer) return;
+  for (const RefPtr<TdxPDFDictionary>& dictionary : data.Annotations())
+    TdxPDFUtils::RunOptional([&] {
+      if (dictionary->GetString("Subtype") != "Widget") return;
+      if (!formAsks && HasNormalAppearance(*dictionary)) return;
+      if (RefPtr<TdxPDFCustomAnnotation> annotation = data.AnnotationObject(page, dictionary.get()))
+        ensurer(*annotation);
+    });
 }

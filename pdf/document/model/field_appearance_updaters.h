@@ -6,6 +6,9 @@
 
 #include "pdf/document/model/interactive_form_field.h"
 
+class TdxPDFCustomAnnotation;
+class TdxPDFPage;
+class TdxPDFPageData;
 class TdxPDFWidgetAnnotation;
 class TdxPDFXForm;
 
@@ -45,6 +48,17 @@ class TdxPDFFieldAppearanceUpdaters {
   // The widget's form has /NeedAppearances true: its values are to be drawn
   // by the reader, whatever appearances the file holds.
   static bool FormNeedsAppearances(TdxPDFWidgetAnnotation& widget);
+  // Gives an annotation the appearance the page draws for it, kept on the
+  // annotation (the drawing's own choice: built, the file's, or none).
+  using TAppearanceEnsurer = std::function<void(TdxPDFCustomAnnotation& annotation)>;
+  void SetAppearanceEnsurer(TAppearanceEnsurer ensurer);
+  // Before a save: each widget of the page without a normal appearance, or
+  // each widget when the form asks readers to build them, gets the
+  // appearance the page draws, so that the save writes it from its model and
+  // a reader that draws only the file's appearances shows the value. Other
+  // widgets are not looked into, so a form whose file draws its widgets costs
+  // one look at each dictionary.
+  void EnsureWidgetAppearances(TdxPDFPage* page, TdxPDFPageData& data, bool formAsks) const;
 
  private:
   TdxPDFFieldAppearanceUpdaters() = default;
@@ -52,4 +66,5 @@ class TdxPDFFieldAppearanceUpdaters {
   std::map<TdxPDFInteractiveFormFieldType, TUpdater> FUpdaters;
   TWidgetBuilder FWidgetBuilder;
   TFormStorage FFormStorage;
+  TAppearanceEnsurer FAppearanceEnsurer;
 };

@@ -77,6 +77,20 @@ bool TdxPDFWidgetAnnotationFlattener::Draw(const TdxPDFDictionary* annotation) {
     if (!repository) return false;
     number = repository->AddSlot(stream);
   }
+  // Readers draw an annotation's appearance stream whatever its /Subtype, but
+  // a page draws only a form XObject: an appearance that does not say it is a
+  // form is named from the page through a copy that does.
+  if (TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(repository, form, "Subtype")) !=
+      "Form") {
+    if (!repository) return false;
+    RefPtr<TdxPDFDictionary> dictionary = MakeRef<TdxPDFDictionary>();
+    for (const auto& [key, value] : form->Entries())
+      if (key != "Length" && key != "Type" && key != "Subtype") dictionary->Add(key, value);
+    dictionary->AddName("Type", "XObject");
+    dictionary->AddName("Subtype", "Form");
+    RefPtr<TdxPDFStream> copy = MakeRef<TdxPDFStream>(stream->DecryptedData(), dictionary);
+    number = repository->AddSlot(copy.get());
+  }
   const std::string name = "QvFlat" + std::to_string(FForms.size() + 1);
   FForms.emplace_back(name, number);
   FDrawing += "q " + Number(sx) + " 0 0 " + Number(sy) + " " + Number(rect.FLeft - sx * x0) + " " +

@@ -18,6 +18,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/model/document_information.h"
+#include "pdf/document/model/field_appearance_updaters.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/objects/pdf_object.h"
 #include "pdf/document/objects/writer_dictionary.h"
@@ -280,16 +281,21 @@ void TdxPDFDocumentWriter::RegisterModelObjects() {
   table.SetModelObject(catalog->Number(), catalog);
   table.SetModelObject(FDocument->InfoObjectNumber(), FDocument->Information());
   table.SetModelObject(catalog->Metadata()->Number(), catalog->Metadata());
+  bool formAsks = false;
+  if (TdxPDFDictionary* form = catalog->AcroForm())
+    TdxPDFUtils::RunOptional([&] { formAsks = form->GetBoolean("NeedAppearances", false); });
   for (int i = 0; i < pages->Count(); ++i) {
     TdxPDFPage* page = pages->GetPage(i);
     table.SetModelObject(page->Number(), page);
     // An annotation the page writes from its model is that object wherever
-    // its number is named (a widget in the form's /Fields).
+    // its number is named (a widget in the form's /Fields). Widgets the page
+    // would build an appearance for are written with it, drawn or not.
     RefPtr<TdxPDFPageData> data;
     TdxPDFUtils::RunOptional([&] { data = page->GetPageData(); });
-    if (data)
-      for (const auto& [number, model] : data->WrittenAnnotationModels())
-        table.SetModelObject(number, model.get());
+    if (!data) continue;
+    TdxPDFFieldAppearanceUpdaters::Instance().EnsureWidgetAppearances(page, *data, formAsks);
+    for (const auto& [number, model] : data->WrittenAnnotationModels())
+      table.SetModelObject(number, model.get());
   }
   // Every node of the tree read is the page list now: the tree is written flat.
   std::vector<const TdxPDFPageTreeObjectList*> lists{pages->NodeList()};

@@ -118,6 +118,21 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "", "Two years Wave \r\n"},
       {"letters kerned apart", RecognizedTextShow("10 100 Td [(W)-90(A)-100(V)-90(E)-100(S)] TJ"),
        "", "WAVES \r\n"},
+      // A comb field's cells: 0.3 em between the letters, as pdftotext reads them.
+      {"letters alone on their line at even gaps",
+       "BT /F5 10 Tf 10 100 Td [(8)-300(8)-300(8)-300(8)] TJ ET", "", "8888 \r\n"},
+      {"letters at even gaps shown one by one",
+       "BT /F5 10 Tf 10 100 Td (A) Tj 9 0 Td (B) Tj 9 0 Td (C) Tj ET", "", "ABC \r\n"},
+      {"letters at even gaps with space characters", "BT /F5 10 Tf 10 100 Td (8 8 8) Tj ET", "",
+       "8 8 8 \r\n"},
+      {"letters at uneven gaps", "BT /F5 10 Tf 10 100 Td [(8)-300(8)-300(8)-600(8)] TJ ET", "",
+       "888 8 \r\n"},
+      {"letters half an em apart", "BT /F5 10 Tf 10 100 Td [(8)-500(8)-500(8)] TJ ET", "",
+       "8 8 8 \r\n"},
+      {"a word among the letters", "BT /F5 10 Tf 10 100 Td [(8)-300(88)-300(8)] TJ ET", "",
+       "8 88 8 \r\n"},
+      {"letters drawn right to left",
+       "BT /F5 10 Tf 37 100 Td (C) Tj -9 0 Td (B) Tj -9 0 Td (A) Tj ET", "", "A B C \r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
