@@ -230,6 +230,8 @@ void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
     SetSelPageIndex(PageCount() > 0 ? 0 : -1);
     ClearViewStateHistory();
   }
+  // The bookmarks tree lets go of the old outline before it goes.
+  if (FNavigationPane) FNavigationPane->Bookmarks().Clear();
   FOutlines.reset();
   if (FNavigationPane) FNavigationPane->Refresh(false);
   if (OnDocumentLoaded) OnDocumentLoaded(sender, info);

@@ -8,21 +8,56 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/outline.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/objects/document_limits.h"
 
-TdxPDFDocumentOutlineItem::TdxPDFDocumentOutlineItem(TdxPDFOutline* outline, int parentID, int id,
-                                                     int depth)
-    : FOutline(outline), FParentID(parentID), FID(id), FDepth(depth) {
-  if (!outline) return;
-  FTitle = QString::fromStdString(outline->Title());
-  FHasChildren = outline->HasChildren();
-  FIsBold = outline->IsBold();
-  FIsItalic = outline->IsItalic();
-  const TdxPDFColor& color = outline->Color();
+TdxPDFDocumentOutlineItem::TdxPDFDocumentOutlineItem(TdxPDFDocumentOutlineList* list,
+                                                     TdxPDFOutlineItem* node,
+                                                     TdxPDFDocumentOutlineItem* parent, int row)
+    : FList(list),
+      FNode(node),
+      FParent(parent),
+      FRow(row),
+      FDepth(parent ? parent->Depth() + 1 : -1) {
+  if (!parent || !node) return;
+  FOutline = static_cast<TdxPDFOutline*>(node);
+  FTitle = QString::fromStdString(FOutline->Title());
+  FIsBold = FOutline->IsBold();
+  FIsItalic = FOutline->IsItalic();
+  const TdxPDFColor& color = FOutline->Color();
   if (!color.IsNull() && color.FComponents.size() >= 3)
     FColor = QColor(TdxPDFUtils::ConvertToByte(color.FComponents[0] * 255),
                     TdxPDFUtils::ConvertToByte(color.FComponents[1] * 255),
                     TdxPDFUtils::ConvertToByte(color.FComponents[2] * 255));
+}
+
+bool TdxPDFDocumentOutlineItem::HasChildren() const {
+  return !FChildren.empty() || (FNode && FNode->HasChildren());
+}
+
+bool TdxPDFDocumentOutlineItem::CanReadChildren() const {
+  return FNode && (!FNode->AllChildrenRead() || FNode->ChildrenRead().size() > FChildren.size());
+}
+
+int TdxPDFDocumentOutlineItem::ReadChildren(int count) {
+  if (!FNode || count <= ChildCount()) return ChildCount();
+  FNode->ReadChildren(size_t(count));
+  const auto& read = FNode->ChildrenRead();
+  const int last = std::min(count, static_cast<int>(read.size())) - 1;
+  if (last < ChildCount()) return ChildCount();
+  if (FList->OnChildrenAdding) FList->OnChildrenAdding(this, ChildCount(), last);
+  while (ChildCount() <= last) {
+    TdxPDFOutline* child = read[FChildren.size()].get();
+    FChildren.push_back(
+        std::make_unique<TdxPDFDocumentOutlineItem>(FList, child, this, ChildCount()));
+    ++FList->FItemsMade;
+  }
+  if (FList->OnChildrenAdded) FList->OnChildrenAdded();
+  return ChildCount();
+}
+
+TdxPDFDocumentOutlineItem* TdxPDFDocumentOutlineItem::NextSibling() {
+  if (!FParent) return nullptr;
+  const int next = FRow + 1;
+  return FParent->ReadChildren(next + 1) > next ? FParent->Child(next) : nullptr;
 }
 
 TdxPDFInteractiveOperation TdxPDFDocumentOutlineItem::GetInteractiveOperation() {
@@ -34,51 +69,22 @@ TdxPDFInteractiveOperation TdxPDFDocumentOutlineItem::GetInteractiveOperation() 
 }
 
 void TdxPDFDocumentOutlineList::Populate(TdxPDFCatalog* catalog) {
-  FItems.clear();
-  FCatalog = catalog;
+  FRoot.reset();
   FPageCount = 0;
+  FItemsMade = 0;
   if (!catalog) return;
   FPageCount = catalog->Pages() ? catalog->Pages()->Count() : 0;
-  struct TLevel {
-    const std::vector<RefPtr<TdxPDFOutline>>* Children;
-    size_t Next;
-    int ParentID;
-  };
   try {
-    TdxPDFOutlines* root = catalog->GetOutlines();
-    if (!root) return;
-    // Depth first without native recursion, no deeper than the limit.
-    std::vector<TLevel> stack{{&root->Children(), 0, 0}};
-    int id = 0;
-    while (!stack.empty() && FItems.size() < size_t(TdxPDFDocumentLimits::MaxOutlineItems)) {
-      TLevel& level = stack.back();
-      if (level.Next >= level.Children->size()) {
-        stack.pop_back();
-        continue;
-      }
-      TdxPDFOutline* outline = (*level.Children)[level.Next++].get();
-      if (!outline) continue;
-      const int depth = static_cast<int>(stack.size()) - 1;
-      FItems.push_back(
-          std::make_unique<TdxPDFDocumentOutlineItem>(outline, level.ParentID, ++id, depth));
-      if (outline->HasChildren() && int(stack.size()) < TdxPDFDocumentLimits::MaxOutlineDepth)
-        stack.push_back({&outline->Children(), 0, id});
-    }
+    if (TdxPDFOutlines* root = catalog->GetOutlines())
+      FRoot = std::make_unique<TdxPDFDocumentOutlineItem>(this, root, nullptr, 0);
   } catch (const EdxPDFException&) {
-    // A damaged outline: what was read stays.
+    // A damaged outline: none.
   } catch (const EdxPDFAbortException&) {
   }
 }
 
-int TdxPDFDocumentOutlineList::IndexOf(const TdxPDFDocumentOutlineItem* item) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == item) return static_cast<int>(i);
-  return -1;
-}
-
-int TdxPDFDocumentOutlineList::PageNumber(int index) const {
-  if (index < 0 || index >= Count()) return 0;
-  TdxPDFOutline* outline = FItems[index]->Outline();
+int TdxPDFDocumentOutlineList::PageNumber(const TdxPDFDocumentOutlineItem* item) const {
+  TdxPDFOutline* outline = item ? item->Outline() : nullptr;
   if (!outline) return 0;
   int page = 0;
   TdxPDFUtils::RunOptional([&] {
@@ -89,34 +95,28 @@ int TdxPDFDocumentOutlineList::PageNumber(int index) const {
   return page >= 1 && page <= FPageCount ? page : 0;
 }
 
-int TdxPDFDocumentOutlineList::NextPageNumber(int index) const {
-  // In document order the next sibling, or an ancestor's next sibling, is the
-  // first later item no deeper than this one.
-  const int depth = FItems[index]->Depth();
-  for (int i = index + 1; i < Count(); ++i)
-    if (FItems[i]->Depth() <= depth) return PageNumber(i);
+int TdxPDFDocumentOutlineList::NextPageNumber(TdxPDFDocumentOutlineItem* item) const {
+  // The next sibling, else the nearest ancestor's next sibling.
+  for (TdxPDFDocumentOutlineItem* level = item; level && level->Outline(); level = level->Parent())
+    if (TdxPDFDocumentOutlineItem* next = level->NextSibling()) return PageNumber(next);
   return FPageCount + 1;
 }
 
 std::vector<int> TdxPDFDocumentOutlineList::GetPageNumbers(
-    const std::vector<const TdxPDFDocumentOutlineItem*>& items, bool includeRange) const {
+    const std::vector<TdxPDFDocumentOutlineItem*>& items, bool includeRange) const {
   std::set<int> pages;
-  for (const TdxPDFDocumentOutlineItem* item : items) {
-    int index = IndexOf(item);
+  for (TdxPDFDocumentOutlineItem* item : items) {
     // The item, then its first child, that child's first child, and so on.
-    while (index >= 0) {
-      const int page = PageNumber(index);
-      if (page != 0) {
-        pages.insert(page);
-        const int next = includeRange ? NextPageNumber(index) : 0;
-        if (next != 0) {
-          for (int p = page + 1; p < next; ++p) pages.insert(p);
-          for (int p = page - 1; p > next; --p) pages.insert(p);
-        }
+    for (TdxPDFDocumentOutlineItem* level = item; level;
+         level = level->ReadChildren(1) > 0 ? level->Child(0) : nullptr) {
+      const int page = PageNumber(level);
+      if (page == 0) continue;
+      pages.insert(page);
+      const int next = includeRange ? NextPageNumber(level) : 0;
+      if (next != 0) {
+        for (int p = page + 1; p < next; ++p) pages.insert(p);
+        for (int p = page - 1; p > next; --p) pages.insert(p);
       }
-      const bool hasFirstChild =
-          index + 1 < Count() && FItems[index + 1]->ParentID() == FItems[index]->ID();
-      index = hasFirstChild ? index + 1 : -1;
     }
   }
   std::vector<int> result;

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <functional>
 
 #include "pdf/document/model/catalog.h"
@@ -16,6 +18,7 @@
 #include "viewer/file_attachment_comparer.h"
 #include "viewer/menus/popup_menu_strings.h"
 #include "viewer/menus/viewer_popup_menus.h"
+#include "viewer/navigation/bookmark_model.h"
 #include "viewer/navigation/document_outline_list.h"
 #include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_view_info.h"
@@ -227,50 +230,92 @@ void TdxPDFViewerThumbnails::ThumbnailSelected(int index) {
 // Bookmarks.
 
 TdxPDFViewerBookmarkTreeView::TdxPDFViewerBookmarkTreeView(TdxPDFViewerBookmarks* page)
-    : QTreeWidget(page->Pane()), FPage(page) {
+    : QTreeView(page->Pane()), FPage(page), FModel(new TdxPDFViewerBookmarkModel) {
+  FModel->setParent(this);
   setObjectName("BookmarkTree");
+  setModel(FModel);
   setHeaderHidden(true);
-  setColumnCount(1);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);
-  setUniformRowHeights(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Bold and italic rows are as high as the others: no row is measured.
+  setUniformRowHeights(true);
   header()->setStretchLastSection(true);
   hide();
   auto changed = [page] { page->Pane()->UpdateCellStates(); };
-  connect(this, &QTreeWidget::itemExpanded, changed);
-  connect(this, &QTreeWidget::itemCollapsed, changed);
-  connect(this, &QTreeWidget::itemSelectionChanged, changed);
+  connect(this, &QTreeView::expanded, changed);
+  connect(this, &QTreeView::collapsed, changed);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, changed);
+  connect(this, &QTreeView::expanded, [this] { ScheduleFetch(); });
+  connect(FModel, &QAbstractItemModel::rowsInserted, [this] { ScheduleFetch(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, [this] { ScheduleFetch(); });
 }
 
-TdxPDFDocumentOutlineItem* TdxPDFViewerBookmarkTreeView::ItemOf(QTreeWidgetItem* node) const {
-  TdxPDFDocumentOutlineList* list = FPage->Viewer()->Outlines();
-  if (!node || !list) return nullptr;
-  const int index = node->data(0, Qt::UserRole).toInt();
-  return index >= 0 && index < list->Count() ? list->Item(index) : nullptr;
+TdxPDFDocumentOutlineItem* TdxPDFViewerBookmarkTreeView::ItemOf(const QModelIndex& node) const {
+  return FModel->ItemOf(node);
+}
+
+bool TdxPDFViewerBookmarkTreeView::IsSelected(const QModelIndex& node) const {
+  return node.isValid() && selectionModel()->isSelected(node);
+}
+
+bool TdxPDFViewerBookmarkTreeView::OnNode(const QModelIndex& node, const QPoint& point) const {
+  return node.isValid() && visualRect(node).contains(point);
+}
+
+void TdxPDFViewerBookmarkTreeView::ScheduleFetch() {
+  if (FFetchScheduled) return;
+  FFetchScheduled = true;
+  QTimer::singleShot(0, this, [this] {
+    FFetchScheduled = false;
+    FetchWhereShown();
+  });
+}
+
+void TdxPDFViewerBookmarkTreeView::FetchWhereShown() {
+  if (!isVisible()) return;
+  QModelIndex node = indexAt(QPoint(1, viewport()->height() - 1));
+  if (!node.isValid()) {
+    // The rows end above the bottom: the last row of the tree.
+    const int top = FModel->rowCount();
+    node = top > 0 ? FModel->index(top - 1, 0) : QModelIndex();
+    while (node.isValid() && isExpanded(node) && FModel->rowCount(node) > 0)
+      node = FModel->index(FModel->rowCount(node) - 1, 0, node);
+  }
+  // Up from it while it is the last row its parent has made.
+  for (; node.isValid(); node = node.parent()) {
+    const QModelIndex parent = node.parent();
+    if (node.row() != FModel->rowCount(parent) - 1) return;
+    if (FModel->canFetchMore(parent)) {
+      FModel->fetchMore(parent);
+      return;
+    }
+  }
 }
 
 void TdxPDFViewerBookmarkTreeView::mousePressEvent(QMouseEvent* event) {
-  QTreeWidget::mousePressEvent(event);
+  QTreeView::mousePressEvent(event);
   const QPoint point = event->position().toPoint();
-  QTreeWidgetItem* node = itemAt(point);
+  const QModelIndex node = indexAt(point);
   // Only a press on the node's own rectangle (not its expand arrow) counts.
-  FPressedNode = node && visualItemRect(node).contains(point) ? node : nullptr;
-  if (event->button() == Qt::RightButton && FPressedNode && !FPressedNode->isSelected()) {
+  FPressedNode = OnNode(node, point) ? node : QModelIndex();
+  if (event->button() == Qt::RightButton && FPressedNode.isValid() && !IsSelected(node)) {
     clearSelection();
-    setCurrentItem(FPressedNode);
-    FPressedNode->setSelected(true);
+    setCurrentIndex(node);
+    selectionModel()->select(node, QItemSelectionModel::Select);
   }
 }
 
 void TdxPDFViewerBookmarkTreeView::mouseReleaseEvent(QMouseEvent* event) {
-  QTreeWidget::mouseReleaseEvent(event);
-  QTreeWidgetItem* pressed = FPressedNode;
-  FPressedNode = nullptr;
-  if (event->button() != Qt::LeftButton || !pressed || event->modifiers() != Qt::NoModifier) return;
+  QTreeView::mouseReleaseEvent(event);
+  const QModelIndex pressed = FPressedNode;
+  FPressedNode = QModelIndex();
+  if (event->button() != Qt::LeftButton || !pressed.isValid() ||
+      event->modifiers() != Qt::NoModifier)
+    return;
   const QPoint point = event->position().toPoint();
-  QTreeWidgetItem* node = itemAt(point);
-  if (node == pressed && node->isSelected() && visualItemRect(node).contains(point))
-    FPage->GoToBookmark();
+  const QModelIndex node = indexAt(point);
+  if (node == pressed && IsSelected(node) && OnNode(node, point)) FPage->GoToBookmark();
 }
 
 void TdxPDFViewerBookmarkTreeView::keyPressEvent(QKeyEvent* event) {
@@ -284,13 +329,13 @@ void TdxPDFViewerBookmarkTreeView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QTreeWidget::keyPressEvent(event);
+  QTreeView::keyPressEvent(event);
 }
 
 void TdxPDFViewerBookmarkTreeView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  QTreeWidgetItem* node = currentItem();
-  if (!node || !node->isSelected() || !visualItemRect(node).contains(event->pos())) return;
+  const QModelIndex node = currentIndex();
+  if (!IsSelected(node) || !OnNode(node, event->pos())) return;
   TdxPDFViewerBookmarkPopupMenu(FPage->Viewer()).Popup(event->globalPos());
 }
 
@@ -321,31 +366,15 @@ bool TdxPDFViewerBookmarks::IsEmpty() const {
 }
 
 void TdxPDFViewerBookmarks::Clear() {
-  FTree->clear();
+  FTree->Model().SetList(nullptr);
 }
 
 void TdxPDFViewerBookmarks::Populate() {
-  FTree->clear();
-  TdxPDFDocumentOutlineList* list = Viewer()->Outlines();
-  if (!list) return;
-  // Items come parents first: each node's parent node exists already.
-  std::unordered_map<int, QTreeWidgetItem*> nodes;
-  for (int i = 0; i < list->Count(); ++i) {
-    TdxPDFDocumentOutlineItem* item = list->Item(i);
-    auto parent = nodes.find(item->ParentID());
-    QTreeWidgetItem* node =
-        parent == nodes.end() ? new QTreeWidgetItem(FTree) : new QTreeWidgetItem(parent->second);
-    node->setText(0, item->Title());
-    node->setData(0, Qt::UserRole, i);
-    if (item->Color().isValid()) node->setForeground(0, item->Color());
-    if (item->IsBold() || item->IsItalic()) {
-      QFont font = FTree->font();
-      font.setBold(item->IsBold());
-      font.setItalic(item->IsItalic());
-      node->setFont(0, font);
-    }
-    nodes[item->ID()] = node;
-  }
+  TdxPDFViewerBookmarkModel& model = FTree->Model();
+  model.SetList(Viewer()->Outlines());
+  // The first rows at once (a list shown before keeps its rows); the rest as
+  // the tree is shown and scrolled.
+  if (model.rowCount() == 0 && model.canFetchMore({})) model.fetchMore({});
   UpdateTextSize();
 }
 
@@ -374,45 +403,55 @@ std::unique_ptr<TdxPDFViewerCustomPopupMenu> TdxPDFViewerBookmarks::CreateOption
   return std::make_unique<TdxPDFViewerBookmarksPageOptionsPopupMenu>(Viewer());
 }
 
-std::vector<const TdxPDFDocumentOutlineItem*> TdxPDFViewerBookmarks::SelectedItems() const {
-  std::vector<const TdxPDFDocumentOutlineItem*> result;
-  for (QTreeWidgetItem* node : FTree->selectedItems())
+std::vector<TdxPDFDocumentOutlineItem*> TdxPDFViewerBookmarks::SelectedItems() const {
+  std::vector<TdxPDFDocumentOutlineItem*> result;
+  for (const QModelIndex& node : FTree->selectionModel()->selectedIndexes())
     if (TdxPDFDocumentOutlineItem* item = FTree->ItemOf(node)) result.push_back(item);
   return result;
 }
 
 bool TdxPDFViewerBookmarks::HasSelection() const {
-  return !FTree->selectedItems().isEmpty();
+  return FTree->selectionModel()->hasSelection();
 }
 
 void TdxPDFViewerBookmarks::GoToBookmark() {
-  QTreeWidgetItem* node = FTree->currentItem();
-  if (!node || !node->isSelected()) {
-    const QList<QTreeWidgetItem*> selected = FTree->selectedItems();
-    node = selected.isEmpty() ? nullptr : selected.front();
+  QModelIndex node = FTree->currentIndex();
+  if (!FTree->IsSelected(node)) {
+    const QModelIndexList selected = FTree->selectionModel()->selectedIndexes();
+    node = selected.isEmpty() ? QModelIndex() : selected.front();
   }
   TdxPDFDocumentOutlineItem* item = FTree->ItemOf(node);
   if (item) Pane()->ExecuteBookmarkOperation(item->GetInteractiveOperation());
 }
 
 bool TdxPDFViewerBookmarks::CanExpandCurrentBookmark() const {
-  QTreeWidgetItem* node = FTree->currentItem();
-  return node && node->isSelected() && node->childCount() > 0 && !node->isExpanded();
+  const QModelIndex node = FTree->currentIndex();
+  return FTree->IsSelected(node) && FTree->Model().hasChildren(node) && !FTree->isExpanded(node);
 }
 
 void TdxPDFViewerBookmarks::ExpandCurrentBookmark() {
-  QTreeWidgetItem* node = FTree->currentItem();
-  if (node && node->isSelected()) node->setExpanded(true);
+  const QModelIndex node = FTree->currentIndex();
+  if (FTree->IsSelected(node)) FTree->expand(node);
 }
 
 bool TdxPDFViewerBookmarks::IsAnyBookmarkExpanded() const {
-  for (QTreeWidgetItemIterator it(FTree); *it; ++it)
-    if ((*it)->childCount() > 0 && (*it)->isExpanded()) return true;
+  TdxPDFDocumentOutlineList* list = FTree->Model().List();
+  if (!list || !list->Root()) return false;
+  // Only made items can have been expanded.
+  std::vector<TdxPDFDocumentOutlineItem*> stack{list->Root()};
+  while (!stack.empty()) {
+    TdxPDFDocumentOutlineItem* item = stack.back();
+    stack.pop_back();
+    if (item->ChildCount() == 0) continue;
+    if (item->Parent() && FTree->isExpanded(FTree->Model().IndexOf(item))) return true;
+    for (int i = 0; i < item->ChildCount(); ++i) stack.push_back(item->Child(i));
+  }
   return false;
 }
 
 void TdxPDFViewerBookmarks::ExpandCollapseTopLevelBookmarks() {
-  if (FTree->topLevelItemCount() == 0) return;
+  TdxPDFViewerBookmarkModel& model = FTree->Model();
+  if (model.rowCount() == 0) return;
   const bool collapse = IsAnyBookmarkExpanded();
   FTree->setUpdatesEnabled(false);
   {
@@ -422,7 +461,7 @@ void TdxPDFViewerBookmarks::ExpandCollapseTopLevelBookmarks() {
     else
       FTree->expandAll();
   }
-  FTree->scrollToItem(FTree->topLevelItem(0));
+  FTree->scrollTo(model.index(0, 0));
 }
 
 void TdxPDFViewerBookmarks::Print(bool sections) {

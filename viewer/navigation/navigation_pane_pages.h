@@ -3,7 +3,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QPersistentModelIndex>
+#include <QTreeView>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@ class QSlider;
 class TdxPDFDocumentOutlineItem;
 class TdxPDFDocumentOutlineList;
 class TdxPDFDocumentPageThumbnailViewer;
+class TdxPDFViewerBookmarkModel;
 class TdxPDFFileAttachment;
 class TdxPDFViewerBookmarks;
 class TdxPDFViewerAttachments;
@@ -69,12 +71,18 @@ class TdxPDFViewerThumbnails : public TdxPDFViewerNavigationPanePage {
   int FLockCount = 0;
 };
 
-// The outline as a tree; a click or Enter on a bookmark goes to it.
-class TdxPDFViewerBookmarkTreeView : public QTreeWidget {
+// The outline as a tree; a click or Enter on a bookmark goes to it. The rows
+// are a model over the outline, read as they are shown.
+class TdxPDFViewerBookmarkTreeView : public QTreeView {
  public:
   explicit TdxPDFViewerBookmarkTreeView(TdxPDFViewerBookmarks* page);
+  TdxPDFViewerBookmarkModel& Model() const { return *FModel; }
   // The outline item of a node, or null.
-  TdxPDFDocumentOutlineItem* ItemOf(QTreeWidgetItem* node) const;
+  TdxPDFDocumentOutlineItem* ItemOf(const QModelIndex& node) const;
+  bool IsSelected(const QModelIndex& node) const;
+  // Reads more rows where the last row shown ends what its parent has made;
+  // the view itself asks only for more top-level rows.
+  void FetchWhereShown();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -83,8 +91,14 @@ class TdxPDFViewerBookmarkTreeView : public QTreeWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // The node's own rectangle holds the point (not its expand arrow).
+  bool OnNode(const QModelIndex& node, const QPoint& point) const;
+  void ScheduleFetch();
+
   TdxPDFViewerBookmarks* FPage;
-  QTreeWidgetItem* FPressedNode = nullptr;
+  TdxPDFViewerBookmarkModel* FModel;
+  QPersistentModelIndex FPressedNode;
+  bool FFetchScheduled = false;
 };
 
 class TdxPDFViewerBookmarks : public TdxPDFViewerNavigationPanePage {
@@ -119,7 +133,7 @@ class TdxPDFViewerBookmarks : public TdxPDFViewerNavigationPanePage {
 
  private:
   void Print(bool sections);
-  std::vector<const TdxPDFDocumentOutlineItem*> SelectedItems() const;
+  std::vector<TdxPDFDocumentOutlineItem*> SelectedItems() const;
 
   std::unique_ptr<TdxPDFViewerOptionsBookmarks> FOptions;
   TdxPDFViewerBookmarkTreeView* FTree;

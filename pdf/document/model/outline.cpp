@@ -1,5 +1,6 @@
 #include "pdf/document/model/outline.h"
 
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -24,11 +25,75 @@ bool IsStructuralKey(const std::string& key) {
 
 }  // namespace
 
+// What the items of one tree read from a file share: a dictionary met twice
+// (a loop) ends a chain, and the item limit counts over the whole tree.
+struct TdxPDFOutlineReadState {
+  TdxPDFCatalog* Catalog = nullptr;
+  TdxPDFDocumentRepository* Repository = nullptr;
+  std::unordered_set<const TdxPDFDictionary*> Visited;
+  int64_t Items = 0;
+
+  // The value as a dictionary not met before, now counted as met; else null.
+  TdxPDFDictionary* Claim(TdxPDFBase* value) {
+    TdxPDFDictionary* dictionary = TdxPDFNavigationUtils::ResolveDictionary(Repository, value);
+    return dictionary && Visited.insert(dictionary).second ? dictionary : nullptr;
+  }
+};
+
 // TdxPDFOutlineItem
+
+const std::vector<RefPtr<TdxPDFOutline>>& TdxPDFOutlineItem::Children() const {
+  ReadChildren(std::numeric_limits<size_t>::max());
+  return FChildren;
+}
+
+void TdxPDFOutlineItem::StartChain(const std::shared_ptr<TdxPDFOutlineReadState>& state,
+                                   TdxPDFDictionary* dictionary, int depth) {
+  FChain.reset();
+  if (depth >= TdxPDFDocumentLimits::MaxOutlineDepth) return;
+  if (TdxPDFDictionary* first = state->Claim(dictionary->GetValue("First"))) {
+    FChain = std::make_unique<TChain>();
+    FChain->State = state;
+    FChain->Next.reset(first);
+    FChain->Depth = depth;
+  }
+}
+
+size_t TdxPDFOutlineItem::ReadChildren(size_t count) const {
+  auto* self = const_cast<TdxPDFOutlineItem*>(this);
+  while (FChain && FChildren.size() < count) {
+    TdxPDFOutlineReadState& state = *FChain->State;
+    if (state.Items >= TdxPDFDocumentLimits::MaxOutlineItems) {
+      FChain.reset();
+      break;
+    }
+    RefPtr<TdxPDFDictionary> dictionary = std::move(FChain->Next);
+    FChildren.push_back(TdxPDFObject::Create<TdxPDFOutline>(self));
+    TdxPDFOutline* outline = FChildren.back().get();
+    ++state.Items;
+    try {
+      outline->ReadEntries(state.Catalog, dictionary.get());
+      TdxPDFBase* closed =
+          TdxPDFNavigationUtils::GetEntry(state.Repository, dictionary.get(), "Count");
+      // A negative /Count closes an item.
+      outline->FClosed =
+          closed && closed->ObjectType() == otInteger && TdxPDFUtils::ConvertToInt(closed) < 0;
+      outline->StartChain(FChain->State, dictionary.get(), FChain->Depth + 1);
+      FChain->Next.reset(state.Claim(dictionary->GetValue("Next")));
+    } catch (const std::exception&) {
+      // A damaged item ends the chain; what was read stays.
+      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
+      FChain.reset();
+      break;
+    }
+    if (!FChain->Next) FChain.reset();
+  }
+  return FChildren.size();
+}
 
 int32_t TdxPDFOutlineItem::UpdateCount() {
   FCount = 0;
-  for (const auto& child : FChildren) {
+  for (const auto& child : Children()) {
     ++FCount;
     const int32_t below = child->UpdateCount();
     if (!child->IsClosed()) FCount += below;
@@ -37,6 +102,7 @@ int32_t TdxPDFOutlineItem::UpdateCount() {
 }
 
 TdxPDFOutline* TdxPDFOutlineItem::AddChild() {
+  ReadChildren(std::numeric_limits<size_t>::max());
   FChildren.push_back(TdxPDFObject::Create<TdxPDFOutline>(this));
   return FChildren.back().get();
 }
@@ -137,37 +203,11 @@ void TdxPDFOutlines::ReadTree(TdxPDFCatalog* catalog, TdxPDFDictionary* dictiona
   if (!dictionary) return;
   FDictionary.reset(dictionary);
   SetNumber(dictionary->Number());
-  TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
-  std::unordered_set<const TdxPDFDictionary*> visited{dictionary};
-  int64_t items = 0;
-  struct TLevel {
-    TdxPDFOutlineItem* Item;
-    TdxPDFDictionary* Dictionary;
-    int Depth;
-  };
-  std::vector<TLevel> stack{{this, dictionary, 0}};
-  while (!stack.empty()) {
-    TLevel level = stack.back();
-    stack.pop_back();
-    TdxPDFBase* count = TdxPDFNavigationUtils::GetEntry(repository, level.Dictionary, "Count");
-    // A negative /Count closes an item; an item without children has none.
-    level.Item->FClosed = level.Item != this && count && count->ObjectType() == otInteger &&
-                          TdxPDFUtils::ConvertToInt(count) < 0;
-    if (level.Depth >= TdxPDFDocumentLimits::MaxOutlineDepth) continue;
-    std::vector<std::pair<TdxPDFOutline*, TdxPDFDictionary*>> children;
-    for (TdxPDFDictionary* child = TdxPDFNavigationUtils::ResolveDictionary(
-             repository, level.Dictionary->GetValue("First"));
-         child && items < TdxPDFDocumentLimits::MaxOutlineItems && visited.insert(child).second;
-         child = TdxPDFNavigationUtils::ResolveDictionary(repository, child->GetValue("Next"))) {
-      TdxPDFOutline* outline = level.Item->AddChild();
-      outline->ReadEntries(catalog, child);
-      ++items;
-      children.emplace_back(outline, child);
-    }
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-      stack.push_back({it->first, it->second, level.Depth + 1});
-  }
-  UpdateCount();
+  auto state = std::make_shared<TdxPDFOutlineReadState>();
+  state->Catalog = catalog;
+  state->Repository = catalog ? catalog->GetRepository() : nullptr;
+  state->Visited.insert(dictionary);
+  StartChain(state, dictionary, 0);
 }
 
 RefPtr<TdxPDFOutlines> TdxPDFOutlines::CreateFromBookmarks(TdxPDFCatalog* catalog,
@@ -220,6 +260,7 @@ int TdxPDFOutlines::RemovePageReferences(TdxPDFPage* page) {
   while (!stack.empty()) {
     TdxPDFOutlineItem* item = stack.back();
     stack.pop_back();
+    item->ReadChildren(std::numeric_limits<size_t>::max());
     auto& children = item->FChildren;
     for (size_t i = 0; i < children.size();) {
       TdxPDFCustomDestination* destination = children[i]->ActualDestination();
@@ -240,6 +281,8 @@ int TdxPDFOutlines::RemovePageReferences(TdxPDFPage* page) {
 }
 
 void TdxPDFOutlines::AppendChildren(TdxPDFOutlines& other) {
+  ReadChildren(std::numeric_limits<size_t>::max());
+  other.ReadChildren(std::numeric_limits<size_t>::max());
   for (RefPtr<TdxPDFOutline>& child : other.FChildren) {
     child->SetParent(this);
     FChildren.push_back(std::move(child));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,20 +18,30 @@ class TdxPDFCatalog;
 class TdxPDFDictionary;
 class TdxPDFOutline;
 class TdxPDFPage;
+struct TdxPDFOutlineReadState;
 
-// Anything with outline children: the root and the items.
+// Anything with outline children: the root and the items. The children of an
+// item read from a file are read when first asked for, as far as asked: an
+// outline of a million items costs only what is looked at.
 class TdxPDFOutlineItem : public TdxPDFObject {
  public:
   using TdxPDFObject::TdxPDFObject;
   using TdxPDFObject::Write;
 
-  const std::vector<RefPtr<TdxPDFOutline>>& Children() const { return FChildren; }
-  bool HasChildren() const { return !FChildren.empty(); }
+  // Every child: the rest of the chain is read first.
+  const std::vector<RefPtr<TdxPDFOutline>>& Children() const;
+  // The children read so far, reading none.
+  const std::vector<RefPtr<TdxPDFOutline>>& ChildrenRead() const { return FChildren; }
+  // Reads on until `count` children are read or the chain ends; the number read.
+  size_t ReadChildren(size_t count) const;
+  bool AllChildrenRead() const { return !FChain; }
+  bool HasChildren() const { return !FChildren.empty() || FChain; }
   bool IsClosed() const { return FClosed; }
   void SetClosed(bool value) { FClosed = value; }
-  // Visible descendants: each child, and the descendants of the open ones.
+  // Visible descendants: each child, and the descendants of the open ones
+  // (the whole tree is read).
   int32_t UpdateCount();
-  int32_t Count() const { return FCount; }
+  int32_t Count() { return UpdateCount(); }
   TdxPDFOutline* AddChild();
 
   // /First, /Last and /Count, then every child registered for writing.
@@ -37,7 +49,19 @@ class TdxPDFOutlineItem : public TdxPDFObject {
 
  protected:
   friend class TdxPDFOutlines;
-  std::vector<RefPtr<TdxPDFOutline>> FChildren;
+  // The unread rest of the children's chain.
+  struct TChain {
+    std::shared_ptr<TdxPDFOutlineReadState> State;
+    RefPtr<TdxPDFDictionary> Next;
+    int Depth = 0;
+  };
+  // The chain starts at the dictionary's /First, unless that was met before
+  // or the item is at the depth limit.
+  void StartChain(const std::shared_ptr<TdxPDFOutlineReadState>& state,
+                  TdxPDFDictionary* dictionary, int depth);
+
+  mutable std::vector<RefPtr<TdxPDFOutline>> FChildren;
+  mutable std::unique_ptr<TChain> FChain;
   bool FClosed = false;
   int32_t FCount = 0;
 };
@@ -77,6 +101,7 @@ class TdxPDFOutline : public TdxPDFOutlineItem {
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  private:
+  friend class TdxPDFOutlineItem;
   friend class TdxPDFOutlines;
   // The item's own entries (not its children).
   void ReadEntries(TdxPDFCatalog* catalog, TdxPDFDictionary* dictionary);
@@ -100,9 +125,10 @@ class TdxPDFOutlines : public TdxPDFOutlineItem {
   using TdxPDFOutlineItem::TdxPDFOutlineItem;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
-  // Reads the tree under the /Outlines dictionary without native recursion:
-  // an item met again (a loop in /First or /Next) ends its chain, levels past
-  // the depth limit and items past the item limit are left out.
+  // Starts reading the tree under the /Outlines dictionary; each item's
+  // children are read when asked for, without native recursion: an item met
+  // again (a loop in /First or /Next) ends its chain, levels past the depth
+  // limit and items past the item limit are left out.
   void ReadTree(TdxPDFCatalog* catalog, TdxPDFDictionary* dictionary);
   // Built from bookmarks; null for none.
   static RefPtr<TdxPDFOutlines> CreateFromBookmarks(TdxPDFCatalog* catalog,

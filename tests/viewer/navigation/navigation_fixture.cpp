@@ -94,3 +94,60 @@ std::string WriteNavigationFixture(const QTemporaryDir& folder, int pageCount, b
   std::ofstream(path, std::ios::binary) << builder.Text();
   return path;
 }
+
+std::string WriteWideNavigationFixture(const QTemporaryDir& folder, int bookmarks, int children,
+                                       int attachments, const std::string& name) {
+  TPdfFileBuilder builder;
+  const int pageCount = 3;
+  // The attachments' objects after the bookmarks', two each.
+  const int files = 1000 + bookmarks + children;
+  std::string names;
+  if (attachments > 0) {
+    std::string entries;
+    for (int i = 0; i < attachments; ++i)
+      entries +=
+          "(k" + std::to_string(1000000 + i) + ") " + std::to_string(files + 2 * i) + " 0 R ";
+    names = " /Names << /EmbeddedFiles << /Names [" + entries + "] >> >>";
+  }
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R" +
+                           std::string(bookmarks > 0 ? " /Outlines 100 0 R" : "") + names + " >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R] /Count 3 >>");
+  for (int i = 0; i < pageCount; ++i)
+    builder.AddObject(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+  // Siblings from 1000, the first one's children from 1000 + bookmarks.
+  auto chain = [&](int first, int count, int parent, const std::string& title) {
+    for (int i = 0; i < count; ++i) {
+      std::string entries = "/Title (" + title + " " + std::to_string(i) + ") /Parent " +
+                            std::to_string(parent) + " 0 R /Dest [" +
+                            std::to_string(10 + i % pageCount) + " 0 R /Fit]";
+      if (i > 0) entries += " /Prev " + std::to_string(first + i - 1) + " 0 R";
+      if (i + 1 < count) entries += " /Next " + std::to_string(first + i + 1) + " 0 R";
+      if (i == 0 && first == 1000 && children > 0)
+        entries += " /First " + std::to_string(1000 + bookmarks) + " 0 R /Last " +
+                   std::to_string(1000 + bookmarks + children - 1) + " 0 R /Count -" +
+                   std::to_string(children);
+      builder.AddObject(first + i, "<< " + entries + " >>");
+    }
+  };
+  if (bookmarks > 0) {
+    builder.AddObject(100, "<< /Type /Outlines /First 1000 0 R /Last " +
+                               std::to_string(1000 + bookmarks - 1) + " 0 R /Count " +
+                               std::to_string(bookmarks) + " >>");
+    chain(1000, bookmarks, 100, "Bookmark");
+    chain(1000 + bookmarks, children, 1000, "Child");
+  }
+  // Named backwards, so that the list's order is not the file's.
+  for (int i = 0; i < attachments; ++i) {
+    const int number = files + 2 * i;
+    builder.AddObject(number, "<< /Type /Filespec /F (file" +
+                                  std::to_string(1000000 + attachments - i) + ".txt) /EF << /F " +
+                                  std::to_string(number + 1) + " 0 R >> >>");
+    builder.AddStream(number + 1, "/Type /EmbeddedFile", std::to_string(i));
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}

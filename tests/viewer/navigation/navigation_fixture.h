@@ -24,3 +24,10 @@ struct TEmbeddedFileSpec {
 std::string WriteNavigationFixture(const QTemporaryDir& folder, int pageCount, bool outline,
                                    const std::vector<TEmbeddedFileSpec>& files,
                                    const std::string& name = "navigation.pdf");
+
+// Three pages; `bookmarks` top-level bookmarks "Bookmark N" going to page
+// N % 3 + 1, the first of them (closed) with `children` children "Child N";
+// `attachments` files named "file(1000000 + attachments - N).txt" in file
+// order, so that the sorted list runs backwards.
+std::string WriteWideNavigationFixture(const QTemporaryDir& folder, int bookmarks, int children,
+                                       int attachments, const std::string& name = "wide.pdf");

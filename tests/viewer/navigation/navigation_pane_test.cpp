@@ -3,12 +3,15 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/file_attachment.h"
 #include "tests/viewer/navigation/navigation_fixture.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
+#include "viewer/navigation/bookmark_model.h"
 #include "viewer/navigation/document_outline_list.h"
 #include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_pages.h"
@@ -129,39 +132,57 @@ TEST_F(NavigationPane, BookmarksAreATreeAndAClickGoesToThePage) {
   Load(12, true, {});
   TdxPDFViewerBookmarks& bookmarks = Pane().Bookmarks();
   ClickPageButton(bookmarks);
-  QTreeWidget& tree = bookmarks.Tree();
-  ASSERT_EQ(tree.topLevelItemCount(), 4);
-  EXPECT_EQ(tree.topLevelItem(0)->text(0), "A");
-  EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "A1");
-  EXPECT_EQ(tree.topLevelItem(0)->child(0)->child(0)->text(0), "A1a");
-  EXPECT_EQ(tree.topLevelItem(0)->child(1)->text(0), "A2");
-  QTreeWidgetItem* b = tree.topLevelItem(1);
-  EXPECT_EQ(b->foreground(0).color(), QColor(255, 0, 0));
-  EXPECT_TRUE(b->font(0).bold() && b->font(0).italic());
+  TdxPDFViewerBookmarkTreeView& tree = bookmarks.Tree();
+  QAbstractItemModel& model = *tree.model();
+  auto node = [&](std::initializer_list<int> path) {
+    QModelIndex index;
+    for (int row : path) {
+      if (model.canFetchMore(index)) model.fetchMore(index);
+      index = model.index(row, 0, index);
+    }
+    return index;
+  };
+  ASSERT_EQ(model.rowCount(), 4);
+  EXPECT_EQ(node({0}).data().toString(), "A");
+  EXPECT_EQ(node({0, 0}).data().toString(), "A1");
+  EXPECT_EQ(node({0, 0, 0}).data().toString(), "A1a");
+  EXPECT_EQ(node({0, 1}).data().toString(), "A2");
+  EXPECT_EQ(model.rowCount(node({0})), 2);
+  const QModelIndex b = node({1});
+  EXPECT_EQ(b.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_TRUE(b.data(Qt::FontRole).value<QFont>().bold() &&
+              b.data(Qt::FontRole).value<QFont>().italic());
+  EXPECT_FALSE(node({0}).data(Qt::FontRole).isValid());
   EXPECT_TRUE(tree.isVisible());
   // A click on B: page 8 becomes current.
-  tree.scrollToItem(b);
-  QPoint point = tree.visualItemRect(b).center();
+  tree.scrollTo(b);
+  QPoint point = tree.visualRect(b).center();
   QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, point);
   QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, point);
   EXPECT_EQ(FViewer.CurrentPageIndex(), 7);
   // Pressing on one bookmark and releasing over another does nothing.
-  QTreeWidgetItem* d = tree.topLevelItem(3);
-  QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(d).center());
+  const QModelIndex d = node({3});
+  QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(d).center());
   QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, point);
   EXPECT_EQ(FViewer.CurrentPageIndex(), 7);
   // Enter on A2 (an /XYZ destination).
   tree.expandAll();
-  tree.setCurrentItem(tree.topLevelItem(0)->child(1));
+  tree.setCurrentIndex(node({0, 1}));
   QTest::keyClick(&tree, Qt::Key_Return);
   EXPECT_EQ(FViewer.CurrentPageIndex(), 5);
+  // A right press selects the bookmark under it alone.
+  const QModelIndex a1 = node({0, 0});
+  QTest::mousePress(tree.viewport(), Qt::RightButton, {}, tree.visualRect(a1).center());
+  QTest::mouseRelease(tree.viewport(), Qt::RightButton, {}, tree.visualRect(a1).center());
+  EXPECT_EQ(tree.selectionModel()->selectedIndexes(), QModelIndexList{a1});
+  EXPECT_EQ(tree.currentIndex(), a1);
   // The bookmark outside the document goes nowhere.
-  tree.setCurrentItem(tree.topLevelItem(2));
+  tree.setCurrentIndex(node({2}));
   bookmarks.GoToBookmark();
   EXPECT_EQ(FViewer.CurrentPageIndex(), 5);
   // Hide after use minimises the pane.
   FViewer.OptionsNavigationPane().Bookmarks().SetHideAfterUse(true);
-  tree.setCurrentItem(tree.topLevelItem(0));
+  tree.setCurrentIndex(node({0}));
   bookmarks.GoToBookmark();
   EXPECT_EQ(FViewer.CurrentPageIndex(), 1);
   EXPECT_EQ(Pane().ActivePageState(), wsMinimized);
@@ -171,27 +192,95 @@ TEST_F(NavigationPane, ExpandingAndTextSize) {
   Load(12, true, {});
   TdxPDFViewerBookmarks& bookmarks = Pane().Bookmarks();
   ClickPageButton(bookmarks);
-  QTreeWidget& tree = bookmarks.Tree();
+  TdxPDFViewerBookmarkTreeView& tree = bookmarks.Tree();
+  QAbstractItemModel& model = *tree.model();
+  auto top = [&](int row) { return model.index(row, 0); };
   tree.collapseAll();
   EXPECT_FALSE(bookmarks.IsAnyBookmarkExpanded());
   bookmarks.ExpandCollapseTopLevelBookmarks();
-  EXPECT_TRUE(tree.topLevelItem(0)->child(0)->isExpanded());
+  EXPECT_TRUE(tree.isExpanded(model.index(0, 0, top(0))));
   // One expanded branch anywhere: everything collapses.
   tree.collapseAll();
-  tree.topLevelItem(3)->setExpanded(true);
+  tree.expand(top(3));
+  EXPECT_TRUE(bookmarks.IsAnyBookmarkExpanded());
   bookmarks.ExpandCollapseTopLevelBookmarks();
   EXPECT_FALSE(bookmarks.IsAnyBookmarkExpanded());
-  tree.setCurrentItem(tree.topLevelItem(0));
+  tree.setCurrentIndex(top(0));
   EXPECT_TRUE(bookmarks.CanExpandCurrentBookmark());
   bookmarks.ExpandCurrentBookmark();
-  EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
-  EXPECT_FALSE(tree.topLevelItem(0)->child(0)->isExpanded());
+  EXPECT_TRUE(tree.isExpanded(top(0)));
+  EXPECT_FALSE(tree.isExpanded(model.index(0, 0, top(0))));
+  EXPECT_FALSE(bookmarks.CanExpandCurrentBookmark());
+  // A bookmark without children cannot be expanded.
+  tree.setCurrentIndex(top(1));
   EXPECT_FALSE(bookmarks.CanExpandCurrentBookmark());
   const qreal base = FViewer.font().pointSizeF();
   FViewer.OptionsNavigationPane().Bookmarks().SetTextSize(btsLarge);
   EXPECT_EQ(tree.font().pointSizeF(), base + 4);
   FViewer.OptionsNavigationPane().Bookmarks().SetTextSize(btsMedium);
   EXPECT_EQ(tree.font().pointSizeF(), base + 2);
+}
+
+// A hundred thousand bookmarks, the first with 5,000 children: the
+// window answers a timer at once after the load, the rows are made as they
+// are shown (a batch past the view at most), and scrolling to the end of a
+// level or of an opened node reads the next batch there.
+TEST_F(NavigationPane, AHundredThousandBookmarksAreReadAsTheyAreShown) {
+  FViewer.OptionsNavigationPane().SetVisible(true);
+  ShowViewer(FViewer, 900, 700);
+  const std::string path = WriteWideNavigationFixture(FFolder, 100000, 5000, 0);
+  int64_t madeAtTheTimer = -1;
+  QTimer::singleShot(
+      0, [&] { madeAtTheTimer = FViewer.Outlines() ? FViewer.Outlines()->ItemsMade() : -2; });
+  FViewer.LoadFromFile(path);
+  TdxPDFViewerBookmarks& bookmarks = Pane().Bookmarks();
+  ClickPageButton(bookmarks);
+  TdxPDFViewerBookmarkTreeView& tree = bookmarks.Tree();
+  QAbstractItemModel& model = *tree.model();
+  QCoreApplication::processEvents();
+  // The view asks for a batch more at each layout of an unfinished level.
+  const int batch = TdxPDFViewerBookmarkModel::FetchCount;
+  EXPECT_GE(madeAtTheTimer, 0);
+  EXPECT_LE(madeAtTheTimer, 2 * batch);
+  TdxPDFDocumentOutlineList& list = *FViewer.Outlines();
+  EXPECT_LE(model.rowCount(), 2 * batch);
+  // To the end, three times: more rows each time, a few batches at most.
+  for (int i = 1; i <= 3; ++i) {
+    const int before = model.rowCount();
+    tree.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(model.rowCount(), before);
+    EXPECT_LE(model.rowCount(), before + 2 * batch);
+  }
+  EXPECT_EQ(list.ItemsMade(), model.rowCount());
+  const int top = model.rowCount();
+  EXPECT_EQ(model.index(top - 1, 0).data().toString(), "Bookmark " + QString::number(top - 1));
+  // The first bookmark is closed; opened, it shows its first children.
+  tree.scrollToTop();
+  const QModelIndex first = model.index(0, 0);
+  EXPECT_TRUE(model.hasChildren(first));
+  EXPECT_FALSE(tree.isExpanded(first));
+  EXPECT_EQ(model.rowCount(first), 0);
+  tree.expand(first);
+  QCoreApplication::processEvents();
+  EXPECT_GT(model.rowCount(first), 0);
+  EXPECT_LE(model.rowCount(first), 3 * batch);
+  // Scrolled to its last row made: more of its children.
+  for (int i = 0; i < 2; ++i) {
+    const int before = model.rowCount(first);
+    tree.scrollTo(model.index(before - 1, 0, first), QAbstractItemView::PositionAtBottom);
+    QCoreApplication::processEvents();
+    EXPECT_GT(model.rowCount(first), before);
+  }
+  EXPECT_EQ(list.ItemsMade(), model.rowCount() + model.rowCount(first));
+  EXPECT_LT(list.ItemsMade(), 20 * batch);
+  // A click on a row far down still goes to its page.
+  const QModelIndex row = model.index(top - 2, 0);
+  tree.scrollTo(row);
+  const QPoint point = tree.visualRect(row).center();
+  QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, point);
+  QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, point);
+  EXPECT_EQ(FViewer.CurrentPageIndex(), (top - 2) % 3);
 }
 
 TEST_F(NavigationPane, AttachmentsAreListedByOrdinalNameWithTheirHints) {

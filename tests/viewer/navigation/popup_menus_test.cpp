@@ -113,7 +113,7 @@ TEST_F(PopupMenus, BookmarkMenusFollowTheTree) {
             (TLines{"11 Expand Current Bookmark -", "| 10 Expand Top-Level Bookmarks",
                     "| 12 Hide After Use", "| > Text Size", "  15 Small *", "  14 Medium",
                     "  13 Large", "| 1 Go to Bookmark -"}));
-  bookmarks.Tree().setCurrentItem(bookmarks.Tree().topLevelItem(0));
+  bookmarks.Tree().setCurrentIndex(bookmarks.Tree().model()->index(0, 0));
   options.ExecuteCommand(11);
   options.ExecuteCommand(12);
   options.ExecuteCommand(13);

@@ -202,16 +202,24 @@ TEST(BookmarksCorpus, FollowingABookmarkMakesItsPageCurrent) {
     TdxPDFViewerBookmarks& bookmarks = viewer.NavigationPane()->Bookmarks();
     TdxPDFDocumentOutlineList* list = viewer.Outlines();
     ASSERT_TRUE(list && !list->IsEmpty());
-    ASSERT_EQ(bookmarks.Tree().topLevelItemCount() > 0, true);
+    QAbstractItemModel& model = *bookmarks.Tree().model();
+    ASSERT_EQ(model.rowCount() > 0, true);
     int followed = 0;
-    for (QTreeWidgetItemIterator it(&bookmarks.Tree()); *it; ++it) {
-      TdxPDFDocumentOutlineItem* item = bookmarks.Tree().ItemOf(*it);
-      const int page = list->PageNumber(list->IndexOf(item));
+    // Every node, each level read whole.
+    std::vector<QModelIndex> stack{QModelIndex()};
+    while (!stack.empty()) {
+      const QModelIndex node = stack.back();
+      stack.pop_back();
+      while (model.canFetchMore(node)) model.fetchMore(node);
+      for (int row = model.rowCount(node) - 1; row >= 0; --row)
+        stack.push_back(model.index(row, 0, node));
+      TdxPDFDocumentOutlineItem* item = bookmarks.Tree().ItemOf(node);
+      const int page = list->PageNumber(item);
       if (page == 0) continue;
       // From another page, so that the move is seen.
       viewer.GoToPage(page == 1 ? viewer.PageCount() - 1 : 0, false);
       bookmarks.Tree().clearSelection();
-      bookmarks.Tree().setCurrentItem(*it);
+      bookmarks.Tree().setCurrentIndex(node);
       bookmarks.GoToBookmark();
       EXPECT_EQ(viewer.CurrentPageIndex(), page - 1) << item->Title().toStdString();
       ++followed;

@@ -125,6 +125,38 @@ TEST(Outline, AHundredThousandDeepChainStopsAtTheDepthLimit) {
   EXPECT_EQ(wide->Catalog()->GetOutlines()->Children().size(), static_cast<size_t>(depth + 1));
 }
 
+// Children are read when asked for, as far as asked: a long chain costs what
+// is looked at; the whole chain is there when all is asked for.
+TEST(Outline, ChildrenAreReadAsFarAsAskedFor) {
+  std::map<int, std::string> objects{{5, "<< /First 100 0 R >>"}};
+  const int count = 1000;
+  for (int i = 0; i < count; ++i)
+    objects[100 + i] = "<< /Title (s" + std::to_string(i) + ")" +
+                       (i + 1 < count ? " /Next " + std::to_string(101 + i) + " 0 R" : "") +
+                       (i == 3 ? " /First 50 0 R /Count -1" : "") + " >>";
+  // The last item's child is the first item again: the loop ends there.
+  objects[50] = "<< /Title (child) /Next 100 0 R >>";
+  auto document = LoadDocument(NavigationFile("/Outlines 5 0 R", objects));
+  TdxPDFOutlines* outlines = document->Catalog()->GetOutlines();
+  ASSERT_NE(outlines, nullptr);
+  EXPECT_TRUE(outlines->HasChildren());
+  EXPECT_EQ(outlines->ChildrenRead().size(), 0u);
+  EXPECT_EQ(outlines->ReadChildren(5), 5u);
+  ASSERT_EQ(outlines->ChildrenRead().size(), 5u);
+  EXPECT_FALSE(outlines->AllChildrenRead());
+  TdxPDFOutline* fourth = outlines->ChildrenRead()[3].get();
+  EXPECT_EQ(fourth->Title(), "s3");
+  EXPECT_TRUE(fourth->IsClosed());
+  EXPECT_TRUE(fourth->HasChildren());
+  EXPECT_EQ(fourth->ChildrenRead().size(), 0u);
+  EXPECT_FALSE(outlines->ChildrenRead()[2]->HasChildren());
+  EXPECT_EQ(fourth->Children().size(), 1u);
+  EXPECT_EQ(fourth->Children()[0]->Title(), "child");
+  EXPECT_EQ(outlines->Children().size(), static_cast<size_t>(count));
+  EXPECT_TRUE(outlines->AllChildrenRead());
+  EXPECT_EQ(outlines->ReadChildren(count + 10), static_cast<size_t>(count));
+}
+
 TEST(Outline, AnUnchangedOutlineIsSavedAsReadWithItsOwnEntries) {
   auto document = LoadDocument(NavigationFile(kOutlineCatalog, OutlineObjects()));
   ASSERT_NE(document->Catalog()->GetOutlines(), nullptr);
