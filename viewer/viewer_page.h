@@ -49,7 +49,8 @@ class TdxPDFViewerPage : public TdxPDFDocumentCustomViewerPage {
   bool FCellsBuilt = false;
   bool FCellsStarted = false;
   std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>> FCells;
-  // Of the page's /Annots dictionaries, those made into cells so far.
+  // The page's /Annots dictionaries while its cells are made: those before
+  // FNextAnnotation have theirs.
   std::vector<RefPtr<TdxPDFDictionary>> FPendingAnnotations;
   size_t FNextAnnotation = 0;
   std::unordered_set<const TdxPDFDictionary*> FSeenAnnotations;
