@@ -34,21 +34,39 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // right, as in the strokes of text ("Page 1" alone makes some 40). The
 // frame of a page not drawn yet (white inside, a dark line on its edges)
 // has none, though it has a thousand dark pixels.
+// Written so that the compiler vectorises it, the whites counted before any
+// mark: a check took 5 to 13 ms, on the processors of the program measured.
 bool PageShown(const XImage* image) {
-  long white = 0, marks = 0;
-  std::vector<int> gray(image->width);
-  for (int y = kTop; y < image->height - kBottomMargin; ++y) {
-    const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
-                      static_cast<long>(y) * image->bytes_per_line;
-    for (int x = 0; x < image->width; ++x) {
-      const unsigned char* pixel = row + x * 4;
-      gray[x] = (pixel[0] + pixel[1] + pixel[2]) / 3;
-      white += gray[x] > 250;
-    }
-    for (int x = 2; x + 2 < image->width; ++x)
-      marks += gray[x] < 100 && gray[x - 2] > 250 && gray[x + 2] > 250;
+  const int width = image->width, last = image->height - kBottomMargin;
+  auto row = [image](int y) {
+    return reinterpret_cast<const unsigned char*>(image->data) +
+           static_cast<long>(y) * image->bytes_per_line;
+  };
+  // On the sums of the three: a mean above 250 is a sum of 753 or more, a
+  // mean below 100 a sum below 300.
+  long white = 0;
+  for (int y = kTop; y < last; ++y) {
+    const unsigned char* pixels = row(y);
+    unsigned count = 0;
+    for (int x = 0; x < width; ++x)
+      count += pixels[4 * x] + pixels[4 * x + 1] + pixels[4 * x + 2] >= 753;
+    white += count;
   }
-  return white > 100000 && marks > 20;
+  if (white <= 100000) return false;
+  std::vector<unsigned char> isWhite(width), isDark(width);
+  long marks = 0;
+  for (int y = kTop; y < last && marks <= 20; ++y) {
+    const unsigned char* pixels = row(y);
+    for (int x = 0; x < width; ++x) {
+      const unsigned sum = pixels[4 * x] + pixels[4 * x + 1] + pixels[4 * x + 2];
+      isWhite[x] = sum >= 753;
+      isDark[x] = sum < 300;
+    }
+    unsigned count = 0;
+    for (int x = 2; x + 2 < width; ++x) count += isDark[x] & isWhite[x - 2] & isWhite[x + 2];
+    marks += count;
+  }
+  return marks > 20;
 }
 
 }  // namespace

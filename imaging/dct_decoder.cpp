@@ -26,7 +26,7 @@ void IgnoreMessage(j_common_ptr) {}
 
 // Decodes into result; false on any libjpeg error or an unusable frame. Only
 // trivially destructible objects are made between setjmp and a longjmp.
-bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents, int scale,
+bool DecodeJPEG(TByteSpan data, int width, int height, int wantedComponents, int scale,
                 TdxPDFDCTDecodeResult& result, TBytes& row) {
   // The rows made: the image's, at the scale.
   const int outWidth = TdxPDFDCTDecodeService::ScaledSide(width, scale);
@@ -74,12 +74,15 @@ bool DecodeJPEG(const TBytes& data, int width, int height, int wantedComponents,
       result.ComponentCount = components;
       result.Stride = int64_t(outWidth) * components;
       result.Data.assign(size_t(bytes), 0);
-      row.assign(size_t(info.output_width) * size_t(components), 0);
+      // Rows as wide as the image's go straight into the result; wider ones
+      // (a frame larger than /Width) through a row, cropped.
+      const bool cropped = int64_t(info.output_width) != outWidth;
+      if (cropped) row.assign(size_t(info.output_width) * size_t(components), 0);
       for (int y = 0; y < outHeight && info.output_scanline < info.output_height; ++y) {
-        JSAMPROW rows[1] = {row.data()};
+        uint8_t* target = &result.Data[size_t(y) * size_t(result.Stride)];
+        JSAMPROW rows[1] = {cropped ? row.data() : target};
         jpeg_read_scanlines(&info, rows, 1);
-        std::memcpy(&result.Data[size_t(y) * size_t(result.Stride)], row.data(),
-                    size_t(result.Stride));
+        if (cropped) std::memcpy(target, row.data(), size_t(result.Stride));
       }
     }
     jpeg_abort_decompress(&info);
@@ -95,7 +98,7 @@ bool IsStartOfFrame(uint8_t marker) {
 
 }  // namespace
 
-TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::Decode(const TBytes& data, int width, int height,
+TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::Decode(TByteSpan data, int width, int height,
                                                      int wantedComponents, int scale) {
   TdxPDFDCTDecodeResult result;
   TBytes row;
@@ -105,7 +108,7 @@ TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::Decode(const TBytes& data, int wid
   return result;
 }
 
-TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::DecodeWithRepair(const TBytes& data, int width,
+TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::DecodeWithRepair(TByteSpan data, int width,
                                                                int height, int wantedComponents,
                                                                int scale) {
   try {
@@ -124,7 +127,7 @@ int TdxPDFDCTDecodeService::ChooseScale(int width, int height, TdxSize wanted) {
   return scale;
 }
 
-TBytes TdxPDFDCTDecodeService::RepairHeight(const TBytes& data, int height) {
+TBytes TdxPDFDCTDecodeService::RepairHeight(TByteSpan data, int height) {
   size_t position = 0;
   while (position + 1 < data.size()) {
     if (data[position] != 0xFF) TdxPDFUtils::RaiseException();
@@ -142,7 +145,7 @@ TBytes TdxPDFDCTDecodeService::RepairHeight(const TBytes& data, int height) {
     if (IsStartOfFrame(marker)) {
       // The height field follows the length and the sample precision; it must lie inside.
       if (position + 7 > data.size() || length < 5) break;
-      TBytes repaired = data;
+      TBytes repaired(data.begin(), data.end());
       repaired[position + 5] = static_cast<uint8_t>((height >> 8) & 0xFF);
       repaired[position + 6] = static_cast<uint8_t>(height & 0xFF);
       return repaired;
@@ -168,6 +171,12 @@ void TdxPDFDCTImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
   // Rows past the decoded ones (a chain asking for more) stay as they were.
   if (FOffset < 0 || size_t(FOffset) + size_t(FSourceData.Stride) > size) return;
   const uint8_t* row = &FSourceData.Data[size_t(FOffset)];
+  if (!HasAlpha() && components > 0) {
+    std::memcpy(buffer.data(), row,
+                std::min(buffer.size() / components, size_t(FWidth)) * components);
+    FOffset += FSourceData.Stride;
+    return;
+  }
   for (size_t x = 0, o = 0; x < size_t(FWidth) && o + out <= buffer.size(); ++x, o += out) {
     const uint8_t* pixel = row + x * components;
     // libjpeg gives red, green, blue already, and CMYK as stored: the image's
@@ -189,7 +198,7 @@ void TdxPDFDCTImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
 }
 
 // The entry point the DCT filter calls.
-TdxPDFImageScanlineSourcePtr TdxPDFDCTDecoder::CreateScanlineSource(const TBytes& data,
+TdxPDFImageScanlineSourcePtr TdxPDFDCTDecoder::CreateScanlineSource(TByteSpan data,
                                                                     IdxPDFDocumentImage* image, int,
                                                                     TdxSize wanted, TdxSize& made) {
   made = {};

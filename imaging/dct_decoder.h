@@ -20,11 +20,11 @@ class TdxPDFDCTDecodeService {
   // asks libjpeg for gray or RGB output when the frame has the other count.
   // scale (1 to 8): the data decoded at scale / 8 of its size, cropped to
   // ScaledSide of width and height.
-  static TdxPDFDCTDecodeResult Decode(const TBytes& data, int width, int height,
-                                      int wantedComponents, int scale = 8);
+  static TdxPDFDCTDecodeResult Decode(TByteSpan data, int width, int height, int wantedComponents,
+                                      int scale = 8);
   // Decode, and when it fails, once more on a copy whose frame height is the
   // image's /Height (a frame of height 0 or one that disagrees with the dictionary).
-  static TdxPDFDCTDecodeResult DecodeWithRepair(const TBytes& data, int width, int height,
+  static TdxPDFDCTDecodeResult DecodeWithRepair(TByteSpan data, int width, int height,
                                                 int wantedComponents, int scale = 8);
   // A side of the image at scale / 8, as libjpeg rounds it (up).
   static int ScaledSide(int side, int scale) { return int((int64_t(side) * scale + 7) / 8); }
@@ -33,7 +33,7 @@ class TdxPDFDCTDecodeService {
   static int ChooseScale(int width, int height, TdxSize wanted);
   // A copy with the first frame's height set; empty when there is no frame.
   // Raises EdxPDFException when a marker does not start with 0xFF.
-  static TBytes RepairHeight(const TBytes& data, int height);
+  static TBytes RepairHeight(TByteSpan data, int height);
 };
 
 // Rows of a decoded JPEG in the chain's order: red, green, blue; gray; CMYK
@@ -58,7 +58,7 @@ class TdxPDFDCTDecoder {
  public:
   // wanted: the size the rows are drawn at, which they may be decoded
   // nearer to (empty: the image's size); made: the size of the rows delivered.
-  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(const TBytes& data,
+  static TdxPDFImageScanlineSourcePtr CreateScanlineSource(TByteSpan data,
                                                            IdxPDFDocumentImage* image,
                                                            int componentCount, TdxSize wanted,
                                                            TdxSize& made);

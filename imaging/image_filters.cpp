@@ -35,7 +35,7 @@ TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateReducedScanlineS
   while (start < data.size() && (data[start] == 0 || data[start] == 9 || data[start] == 10 ||
                                  data[start] == 12 || data[start] == 13 || data[start] == 32))
     ++start;
-  TBytes jpeg(data.begin() + static_cast<ptrdiff_t>(start), data.end());
+  const TByteSpan jpeg = TByteSpan(data).subspan(start);
   TdxSize made;
   auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount, wanted, made);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
@@ -55,6 +55,11 @@ TBytes TdxPDFJPXDecodeFilter::DoDecode(TByteSpan) {
 
 TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
     IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+  return CreateReducedScanlineSource(image, componentCount, data, {});
+}
+
+TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateReducedScanlineSource(
+    IdxPDFDocumentImage* image, int componentCount, const TBytes& data, TdxSize wanted) {
   try {
     std::unique_ptr<TdxJPXImage> decoded = TdxJPXImage::DecodeImage(data);
     if (!decoded) return TdxPDFScanlineTransformationResult::Null();
@@ -63,6 +68,14 @@ TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
     // size, or with fewer components than its colour space needs, is refused.
     if (image && (decoded->Width() != image->GetWidth() || decoded->Height() != image->GetHeight()))
       TdxPDFUtils::Abort();
+    // Each level left out halves the sides: the smallest that keeps the wanted size.
+    TdxSize made;
+    if (auto* codestream = dynamic_cast<TdxJPXCodestreamImage*>(decoded.get());
+        codestream && image) {
+      codestream->SetReduction(codestream->ChooseReduction(wanted));
+      if (codestream->Reduction() > 0)
+        made = {int(codestream->ReducedWidth()), int(codestream->ReducedHeight())};
+    }
     const bool hasColorSpace = image && image->GetComponentCount() > 0;
     TdxPDFImageScanlineSourcePtr source;
     TdxPDFPixelFormat format;
@@ -79,7 +92,7 @@ TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
       format = wanted == 1 ? pfGray8bit : pfArgb24bpp;
     }
     if (!source) return TdxPDFScanlineTransformationResult::Null();
-    return TdxPDFScanlineTransformationResult::Create(std::move(source), format);
+    return TdxPDFScanlineTransformationResult::Create(std::move(source), format, made);
   } catch (...) {
     // Any other failure of the decoder is the silent abort.
     if (TdxPDFUtils::IsFatal(std::current_exception())) throw;

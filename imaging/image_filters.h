@@ -38,6 +38,11 @@ class TdxPDFJPXDecodeFilter : public TdxPDFCustomStreamFilter {
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
                                                           const TBytes& data) override;
+  // Decoded with the finest resolution levels left out, as many as keep the wanted size.
+  TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
+                                                                 int componentCount,
+                                                                 const TBytes& data,
+                                                                 TdxSize wanted) override;
 
  protected:
   TBytes DoDecode(TByteSpan data) override;

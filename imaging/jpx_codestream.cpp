@@ -369,3 +369,30 @@ TdxJPXCodestreamHeader TdxJPXCodestreamReader::Read(TByteSpan data) {
   if (reader.FHeader.ComponentCount() == 2) JPXRaiseInvalidFormat();
   return std::move(reader.FHeader);
 }
+
+namespace {
+
+int64_t CodestreamCeilShift(int64_t value, int shift) {
+  const int64_t step = int64_t(1) << shift;
+  return value >= 0 ? (value + step - 1) / step : -((-value) / step);
+}
+
+}  // namespace
+
+int TdxJPXCodestreamHeader::MaxReduction() const {
+  if (FCodingStyleComponents.empty()) return 0;
+  int most = FCodingStyleComponents.front().FDecompositionLevelCount;
+  for (const TdxJPXCodingStyleComponent& style : FCodingStyleComponents)
+    most = std::min(most, style.FDecompositionLevelCount);
+  return std::max(most, 0);
+}
+
+int64_t TdxJPXCodestreamHeader::ReducedWidth(int reduction) const {
+  return CodestreamCeilShift(FSize.FGridWidth, reduction) -
+         CodestreamCeilShift(FSize.FGridHorizontalOffset, reduction);
+}
+
+int64_t TdxJPXCodestreamHeader::ReducedHeight(int reduction) const {
+  return CodestreamCeilShift(FSize.FGridHeight, reduction) -
+         CodestreamCeilShift(FSize.FGridVerticalOffset, reduction);
+}

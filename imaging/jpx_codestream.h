@@ -103,6 +103,12 @@ struct TdxJPXCodestreamHeader {
   int64_t ImageHeight() const { return FSize.FGridHeight - FSize.FGridVerticalOffset; }
   int ComponentCount() const { return static_cast<int>(FSize.FComponents.size()); }
   int64_t TileCount() const { return FNumXTiles * FNumYTiles; }
+  // The most resolution levels a decode may leave out: every component's
+  // decomposition levels.
+  int MaxReduction() const;
+  // The image's sides with `reduction` levels left out (each halves them, rounding up).
+  int64_t ReducedWidth(int reduction) const;
+  int64_t ReducedHeight(int reduction) const;
 };
 
 // Reads a JP2 file or a bare codestream; raises EdxJPXException when the

@@ -102,6 +102,7 @@ class TComponentBuilder {
  public:
   explicit TComponentBuilder(TdxJPXTile& tile)
       : FComponents(tile.Components()),
+        FReduction(tile.Reduction()),
         FParallel(tile.Width() * tile.Height() >= kParallelTileSamples),
         FStates(FComponents.size()) {}
 
@@ -111,12 +112,13 @@ class TComponentBuilder {
     std::vector<TdxJPXTileComponentData> result(FComponents.size());
     for (size_t c = 0; c < FComponents.size(); ++c) {
       const TdxJPXTileComponent& component = FComponents[c];
+      const TdxJPXResolutionLevel& top = Top(component);
       TdxJPXTileComponentData& data = result[c];
       data.FBitsPerComponent = component.FBitsPerComponent;
-      data.X0 = component.X0;
-      data.Y0 = component.Y0;
-      data.Width = int(std::max<int64_t>(component.Width(), 0));
-      data.Height = int(std::max<int64_t>(component.Height(), 0));
+      data.X0 = top.X0;
+      data.Y0 = top.Y0;
+      data.Width = int(std::max<int64_t>(top.Width(), 0));
+      data.Height = int(std::max<int64_t>(top.Height(), 0));
       data.FHorizontalSeparation = component.FHorizontalSeparation;
       data.FVerticalSeparation = component.FVerticalSeparation;
       data.FData = std::move(FStates[c].Samples);
@@ -139,6 +141,14 @@ class TComponentBuilder {
     TBandArea Target;
   };
 
+  // The finest level rebuilt: the component itself unless the tile is reduced.
+  int TopLevel(const TdxJPXTileComponent& component) const {
+    return component.FCodingStyle.FDecompositionLevelCount - FReduction;
+  }
+  const TdxJPXResolutionLevel& Top(const TdxJPXTileComponent& component) const {
+    return component.FResolutionLevels[size_t(TopLevel(component))];
+  }
+
   static void Run(bool parallel, int count, const std::function<void(int)>& action) {
     if (parallel && count > 1)
       TdxPDFTask::ForEach(0, count, action);
@@ -149,8 +159,8 @@ class TComponentBuilder {
   // Where sub-band b of level r lies in the component's samples: level 0's
   // LL at the origin; a level's HL right of the level below (the previous
   // resolution), LH below it, HH diagonally. Sizes that do not fit are refused.
-  static TBandArea AreaOf(TdxJPXTileComponent& component, TState& state, int r, size_t b) {
-    const size_t stride = size_t(std::max<int64_t>(component.Width(), 0));
+  TBandArea AreaOf(TdxJPXTileComponent& component, TState& state, int r, size_t b) const {
+    const size_t stride = size_t(std::max<int64_t>(Top(component).Width(), 0));
     const TdxJPXSubBand& band = component.FResolutionLevels[size_t(r)].FSubBands[b];
     int64_t x = 0, y = 0, width = component.FResolutionLevels[0].Width(),
             height = component.FResolutionLevels[0].Height();
@@ -176,12 +186,13 @@ class TComponentBuilder {
     for (size_t c = 0; c < FComponents.size(); ++c) {
       TdxJPXTileComponent& component = FComponents[c];
       TState& state = FStates[c];
-      const int levels = component.FCodingStyle.FDecompositionLevelCount;
+      const int levels = TopLevel(component);
       state.Integer = component.FCodingStyle.FUseWaveletTransformation &&
                       component.FQuantizationParameters.FStyle == qsNone;
       // Every sample is written by the code-block that covers it.
-      state.Samples.resize(size_t(std::max<int64_t>(component.Width(), 0)) *
-                           size_t(std::max<int64_t>(component.Height(), 0)));
+      const TdxJPXResolutionLevel& top = Top(component);
+      state.Samples.resize(size_t(std::max<int64_t>(top.Width(), 0)) *
+                           size_t(std::max<int64_t>(top.Height(), 0)));
       for (int r = 0; r <= levels; ++r) {
         TdxJPXResolutionLevel& level = component.FResolutionLevels[size_t(r)];
         for (size_t b = 0; b < level.FSubBands.size(); ++b) {
@@ -224,13 +235,13 @@ class TComponentBuilder {
     for (size_t c = 0; c < FComponents.size(); ++c) {
       TState& state = FStates[c];
       if (state.Fractional) state.Integer = false;
-      most = std::max(most, FComponents[c].FCodingStyle.FDecompositionLevelCount);
+      most = std::max(most, TopLevel(FComponents[c]));
     }
     for (int r = 1; r <= most; ++r) {
       std::vector<std::pair<size_t, std::unique_ptr<TdxJPXWaveletLevel>>> levels;
       for (size_t c = 0; c < FComponents.size(); ++c) {
         const TdxJPXTileComponent& component = FComponents[c];
-        if (r > component.FCodingStyle.FDecompositionLevelCount) continue;
+        if (r > TopLevel(component)) continue;
         const TdxJPXResolutionLevel& level = component.FResolutionLevels[size_t(r)];
         const TdxJPXResolutionLevel& below = component.FResolutionLevels[size_t(r) - 1];
         TState& state = FStates[c];
@@ -238,8 +249,8 @@ class TComponentBuilder {
             c,
             std::make_unique<TdxJPXWaveletLevel>(
                 component.FCodingStyle.FUseWaveletTransformation, state.Integer,
-                state.Samples.data(), size_t(std::max<int64_t>(component.Width(), 0)), level.X0,
-                level.Y0, int(std::max<int64_t>(level.Width(), 0)),
+                state.Samples.data(), size_t(std::max<int64_t>(Top(component).Width(), 0)),
+                level.X0, level.Y0, int(std::max<int64_t>(level.Width(), 0)),
                 int(std::max<int64_t>(level.Height(), 0)), int(std::max<int64_t>(below.Width(), 0)),
                 int(std::max<int64_t>(below.Height(), 0))));
       }
@@ -260,6 +271,7 @@ class TComponentBuilder {
   }
 
   std::vector<TdxJPXTileComponent>& FComponents;
+  int FReduction;
   bool FParallel;
   std::vector<TState> FStates;
 };
@@ -282,7 +294,7 @@ std::unique_ptr<TdxJPXColorTransformation> TdxJPXColorTransformation::Parse(TdxJ
                                                                          : ckIrreversible;
   }
   return std::make_unique<TdxJPXColorTransformation>(
-      kind, tile, TdxJPXTileComponentDataConstructor::BuildData(tile));
+      kind, tile.ReducedArea(), TdxJPXTileComponentDataConstructor::BuildData(tile));
 }
 
 TdxJPXColorTransformation::TdxJPXColorTransformation(TKind kind, const TdxJPXArea& tile,

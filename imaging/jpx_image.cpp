@@ -8,6 +8,36 @@
 #include "pdf/base/utils/pdf_task.h"
 #include "pdf/base/utils/pdf_utils.h"
 
+namespace {
+
+int64_t ImageCeilShift(int64_t value, int shift) {
+  const int64_t step = int64_t(1) << shift;
+  return value >= 0 ? (value + step - 1) / step : -((-value) / step);
+}
+
+// The row of tiles holding `row` of the grid reduced by 2^reduction.
+int64_t TileRowOf(const TdxJPXCodestreamHeader& header, int reduction, int64_t row) {
+  const TdxJPXSize& size = header.FSize;
+  const int64_t last = std::max<int64_t>(header.FNumYTiles - 1, 0);
+  auto top = [&](int64_t q) {
+    return ImageCeilShift(
+        std::max(size.FTileVerticalOffset + q * size.FTileHeight, size.FGridVerticalOffset),
+        reduction);
+  };
+  auto bottom = [&](int64_t q) {
+    return ImageCeilShift(
+        std::min(size.FTileVerticalOffset + (q + 1) * size.FTileHeight, size.FGridHeight),
+        reduction);
+  };
+  int64_t q = std::clamp<int64_t>(
+      ((row << reduction) - size.FTileVerticalOffset) / size.FTileHeight, 0, last);
+  while (q > 0 && top(q) > row) --q;
+  while (q < last && bottom(q) <= row) ++q;
+  return q;
+}
+
+}  // namespace
+
 std::unique_ptr<TdxJPXImage> TdxJPXImage::DecodeImage(const TBytes& data) {
   return std::make_unique<TdxJPXCodestreamImage>(TdxJPXCodestreamReader::Read(data));
 }
@@ -21,11 +51,26 @@ TdxPDFImageScanlineSourcePtr TdxJPXImage::CreateScanlineSource(std::unique_ptr<T
       std::unique_ptr<TdxJPXCodestreamImage>(codestream), componentCount, alpha);
 }
 
+int TdxJPXCodestreamImage::ChooseReduction(TdxSize wanted) const {
+  if (wanted.Width <= 0 || wanted.Height <= 0) return 0;
+  int reduction = 0;
+  while (reduction < FHeader.MaxReduction() &&
+         FHeader.ReducedWidth(reduction + 1) >= wanted.Width &&
+         FHeader.ReducedHeight(reduction + 1) >= wanted.Height)
+    ++reduction;
+  return reduction;
+}
+
+void TdxJPXCodestreamImage::SetReduction(int reduction) {
+  if (reduction < 0 || reduction > FHeader.MaxReduction()) JPXRaiseInvalidFormat();
+  FReduction = reduction;
+}
+
 std::unique_ptr<TdxJPXTile> TdxJPXCodestreamImage::CreateTile(int64_t index) {
   if (index < 0 || index >= FHeader.TileCount()) JPXRaiseInvalidFormat();
   std::vector<TdxJPXTilePart> parts = std::move(FHeader.FTiles[size_t(index)]);
   FHeader.FTiles[size_t(index)].clear();
-  return std::make_unique<TdxJPXTile>(FHeader, index, std::move(parts));
+  return std::make_unique<TdxJPXTile>(FHeader, index, std::move(parts), FReduction);
 }
 
 TdxPDFJPXImageScanlineSource::TdxPDFJPXImageScanlineSource(
@@ -54,8 +99,11 @@ void TdxPDFJPXImageScanlineSource::DecodeTileRow(int64_t startTileIndex) {
     for (int i = 0; i < columns; ++i) build(i);
   // The row of tiles as pixels, in chunks of rows side by side; the tiles'
   // samples go once the pixels are made.
-  const int64_t y0 = tiles.front()->Y0, y1 = tiles.front()->Y1;
-  const size_t rowBytes = size_t(FImage->Width()) * size_t(FComponentCount);
+  const int reduction = FImage->Reduction();
+  const TdxJPXArea first = tiles.front()->ReducedArea();
+  const int64_t y0 = first.Y0, y1 = first.Y1;
+  const int64_t left = ImageCeilShift(size.FGridHorizontalOffset, reduction);
+  const size_t rowBytes = size_t(FImage->ReducedWidth()) * size_t(FComponentCount);
   std::vector<uint8_t> pixels(rowBytes * size_t(std::max<int64_t>(y1 - y0, 0)));
   constexpr int kRowsPerChunk = 16;
   const int chunks = int((y1 - y0 + kRowsPerChunk - 1) / kRowsPerChunk);
@@ -66,10 +114,12 @@ void TdxPDFJPXImageScanlineSource::DecodeTileRow(int64_t startTileIndex) {
       uint8_t* target = pixels.data() + size_t(y - y0) * rowBytes;
       for (const auto& tile : tiles) {
         // Each tile's part of the row, clipped to the row.
-        const int64_t offset = int64_t(FComponentCount) * (tile->X0 - size.FGridHorizontalOffset);
-        const int64_t length = int64_t(FComponentCount) * tile->Width();
+        const TdxJPXArea area = tile->ReducedArea();
+        const int64_t offset = int64_t(FComponentCount) * (area.X0 - left);
+        const int64_t length = int64_t(FComponentCount) * area.Width();
+        if (length <= 0) continue;
         tileRow.resize(size_t(length));
-        tile->ColorTransformation().TransformLine(tileRow.data(), y - tile->Y0, FComponentCount);
+        tile->ColorTransformation().TransformLine(tileRow.data(), y - area.Y0, FComponentCount);
         if (offset < 0 || offset >= int64_t(rowBytes)) continue;
         const int64_t count = std::min<int64_t>(length, int64_t(rowBytes) - offset);
         std::memcpy(target + offset, tileRow.data(), size_t(count));
@@ -91,9 +141,11 @@ void TdxPDFJPXImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
   if (FFailed) TdxPDFUtils::Abort();
   const TdxJPXCodestreamHeader& header = FImage->Header();
   try {
-    const int64_t gridRow = header.FSize.FGridVerticalOffset + FRow;
-    if (FRow < 0 || gridRow >= header.FSize.FGridHeight) JPXRaiseInvalidFormat();
-    const int64_t tileRow = (gridRow - header.FSize.FTileVerticalOffset) / header.FSize.FTileHeight;
+    const TdxJPXSize& size = header.FSize;
+    const int reduction = FImage->Reduction();
+    const int64_t gridRow = ImageCeilShift(size.FGridVerticalOffset, reduction) + FRow;
+    if (FRow < 0 || FRow >= FImage->ReducedHeight()) JPXRaiseInvalidFormat();
+    const int64_t tileRow = TileRowOf(header, reduction, gridRow);
     const int64_t start = tileRow * header.FNumXTiles;
     if (start != FStartTileIndex) DecodeTileRow(start);
     if (gridRow >= FPixelsY0 && gridRow < FPixelsY1) {

@@ -35,16 +35,27 @@ class TdxJPXCodestreamImage : public TdxJPXImage {
   int64_t Height() const override { return FHeader.ImageHeight(); }
   const TdxJPXCodestreamHeader& Header() const { return FHeader; }
 
+  // The most levels that can be left out with both sides still at least
+  // the wanted ones (0 when nothing is wanted).
+  int ChooseReduction(TdxSize wanted) const;
+  // Rows made with `reduction` resolution levels left out (0 to
+  // Header().MaxReduction()): the image at 1 / 2^reduction of its size.
+  void SetReduction(int reduction);
+  int Reduction() const { return FReduction; }
+  int64_t ReducedWidth() const { return FHeader.ReducedWidth(FReduction); }
+  int64_t ReducedHeight() const { return FHeader.ReducedHeight(FReduction); }
+
   // Builds tile `index` with its data, which it consumes: each tile is built once.
   // Several tiles may be built at once.
   std::unique_ptr<TdxJPXTile> CreateTile(int64_t index);
 
  private:
   TdxJPXCodestreamHeader FHeader;
+  int FReduction = 0;
 };
 
-// Rows of a JPEG 2000 image, decoded one row of tiles at a time, whose
-// pixels are kept until the rows below it are asked for.
+// Rows of a JPEG 2000 image at its reduced size, decoded one row of tiles at
+// a time, whose pixels are kept until the rows below it are asked for.
 class TdxPDFJPXImageScanlineSource : public IdxPDFImageScanlineSource {
  public:
   // componentCount samples per pixel; with alpha the last of them is alpha.

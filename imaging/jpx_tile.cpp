@@ -69,9 +69,10 @@ int FloorLog2(int value) {
 }  // namespace
 
 TdxJPXTile::TdxJPXTile(const TdxJPXCodestreamHeader& header, int64_t index,
-                       std::vector<TdxJPXTilePart> parts)
-    : FHeader(&header) {
+                       std::vector<TdxJPXTilePart> parts, int reduction)
+    : FHeader(&header), FReduction(reduction) {
   if (index < 0 || index >= header.TileCount()) JPXRaiseInvalidFormat();
+  if (reduction < 0 || reduction > header.MaxReduction()) JPXRaiseInvalidFormat();
   const TdxJPXSize& size = header.FSize;
   const int64_t p = index % header.FNumXTiles, q = index / header.FNumXTiles;
   X0 = std::max(size.FTileHorizontalOffset + p * size.FTileWidth, size.FGridHorizontalOffset);
@@ -93,6 +94,11 @@ TdxJPXTile::TdxJPXTile(const TdxJPXCodestreamHeader& header, int64_t index,
 }
 
 TdxJPXTile::~TdxJPXTile() = default;
+
+TdxJPXArea TdxJPXTile::ReducedArea() const {
+  return {CeilShift(X0, FReduction), CeilShift(Y0, FReduction), CeilShift(X1, FReduction),
+          CeilShift(Y1, FReduction)};
+}
 
 void TdxJPXTile::BuildComponent(TdxJPXTileComponent& component, int index) {
   const TdxJPXComponent& source = FHeader->FSize.FComponents[size_t(index)];
@@ -313,13 +319,17 @@ size_t TdxJPXTile::ReadPacket(TByteSpan data, const TdxJPXPacketPosition& positi
   if ((style & 4) && position_ + 2 <= data.size() && data[position_] == 0xFF &&
       data[position_ + 1] == 0x92)
     position_ += 2;
+  // A level left out by the reduction keeps none of its data.
+  const int levels = FComponents[size_t(position.FComponent)].FCodingStyle.FDecompositionLevelCount;
+  const bool kept = position.FResolutionLevel <= levels - FReduction;
   for (const TdxJPXCodeBlockHeaderData& header : included) {
     // A truncated stream gives what is left.
     const size_t length =
         size_t(std::min<int64_t>(header.FChunkLength, int64_t(data.size() - position_)));
     TdxJPXCodeBlock& block = *header.FCodeBlock;
-    block.FEncodedData.insert(block.FEncodedData.end(), data.begin() + ptrdiff_t(position_),
-                              data.begin() + ptrdiff_t(position_ + length));
+    if (kept)
+      block.FEncodedData.insert(block.FEncodedData.end(), data.begin() + ptrdiff_t(position_),
+                                data.begin() + ptrdiff_t(position_ + length));
     block.FCodingPassCount += header.FCodingPasses;
     if (block.FCodingPassCount > 3 * TdxImagingLimits::JPXMaxBitPlanes) JPXRaiseInvalidFormat();
     position_ += length;

@@ -67,12 +67,18 @@ class TdxJPXColorTransformation;
 // One tile: its components down to code-blocks, filled from its packets.
 class TdxJPXTile : public TdxJPXArea {
  public:
-  // Builds tile `index` of the image and reads its tile-parts (which it consumes).
-  TdxJPXTile(const TdxJPXCodestreamHeader& header, int64_t index,
-             std::vector<TdxJPXTilePart> parts);
+  // Builds tile `index` of the image and reads its tile-parts (which it
+  // consumes). `reduction`: the finest resolution levels left out, each
+  // halving the tile (no more than every component's decomposition levels);
+  // their code-blocks are neither kept nor decoded.
+  TdxJPXTile(const TdxJPXCodestreamHeader& header, int64_t index, std::vector<TdxJPXTilePart> parts,
+             int reduction = 0);
   ~TdxJPXTile();
 
   const TdxJPXCodestreamHeader& Header() const { return *FHeader; }
+  int Reduction() const { return FReduction; }
+  // The tile on the reference grid reduced by 2^Reduction().
+  TdxJPXArea ReducedArea() const;
   std::vector<TdxJPXTileComponent>& Components() { return FComponents; }
   // The reconstructed samples, made on first use.
   TdxJPXColorTransformation& ColorTransformation();
@@ -88,6 +94,7 @@ class TdxJPXTile : public TdxJPXArea {
   size_t ReadPacket(TByteSpan data, const TdxJPXPacketPosition& position);
 
   const TdxJPXCodestreamHeader* FHeader;
+  int FReduction = 0;
   std::vector<TdxJPXTileComponent> FComponents;
   std::vector<TdxJPXPacketPosition> FPacketPositionList;
   size_t FCurrentPacketPositionIndex = 0;

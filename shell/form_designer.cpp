@@ -103,10 +103,10 @@ bool TqvBaseFormDesigner::CheckDocumentClosing() {
   return false;
 }
 
-void TqvBaseFormDesigner::DoFileAfterLoad(const std::string& fileName) {
+void TqvBaseFormDesigner::DoFileAfterLoad(const std::string& fileName, bool recordRecent) {
   if (FFormData.FormProcedureSetModifyToFalse) FFormData.FormProcedureSetModifyToFalse();
   Modified = IsExternalFileNameStatic();
-  UpdateCurrentFileName(fileName);
+  UpdateCurrentFileName(fileName, recordRecent);
   if (FOnFileAfterLoad) FOnFileAfterLoad();
 }
 
@@ -140,9 +140,9 @@ std::string TqvBaseFormDesigner::FullFileName(const std::string& fileName) {
   return (error ? path.lexically_normal() : canonical).string();
 }
 
-void TqvBaseFormDesigner::UpdateCurrentFileName(const std::string& fileName) {
+void TqvBaseFormDesigner::UpdateCurrentFileName(const std::string& fileName, bool recordRecent) {
   FileName = FullFileName(IsExternalFileNameStatic() ? ExternalFileName() : fileName);
-  if (!FileName.empty()) AppendToRecentFiles(FileName);
+  if (recordRecent && !FileName.empty()) AppendToRecentFiles(FileName);
   UpdateFormTitle();
 }
 

@@ -60,12 +60,14 @@ class TqvBaseFormDesigner {
   // True when the document may be closed: nothing modified, or the user
   // answered No, or Yes and the save succeeded.
   bool CheckDocumentClosing();
-  void DoFileAfterLoad(const std::string& fileName);
+  // recordRecent false: the recent list is left to the caller (which adds
+  // the current file later).
+  void DoFileAfterLoad(const std::string& fileName, bool recordRecent = true);
   void DoFileAfterSave(const std::string& fileName);
   void DoFileAfterClose();
   void DoFileUploadToServer();
   void DoFormAfterClose();
-  void UpdateCurrentFileName(const std::string& fileName);
+  void UpdateCurrentFileName(const std::string& fileName, bool recordRecent = true);
   void UpdateFormTitle();
 
   void LoadSettings() { FSettings->Load(); }

@@ -1,5 +1,6 @@
 #include "shell/form_pdf.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,6 +153,8 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
 
 TFormPDF::~TFormPDF() {
   DropPreload();
+  // No message boxes while the window goes.
+  RunAfterPageFrame(false);
   TqvViewerTexts::Clear();
 }
 
@@ -620,7 +623,7 @@ void TFormPDF::OpenPreloaded() {
   // prompt, its reason for failing.
   OpenDocumentWith(
       fileName, [&] { return FViewer->LoadPreloaded(*preload) || FViewer->LoadFromFile(fileName); },
-      !preload->HasDocument());
+      !preload->HasDocument(), true);
 }
 
 void TFormPDF::DropPreload() {
@@ -636,7 +639,9 @@ void TFormPDF::EndPreloadWait() {
 }
 
 void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<bool()>& load,
-                                bool busy) {
+                                bool busy, bool preloaded) {
+  // The list keeps the order of the opens.
+  RunAfterPageFrame();
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   bool opened = false;
   try {
@@ -654,7 +659,14 @@ void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function
     // A file that did not open leaves the window as it was (the document
     // read before stays, with its name in the title); the recent list still
     // learns of it, and a file that is gone leaves it.
-    if (opened) {
+    if (opened && preloaded) {
+      FDesigner->DoFileAfterLoad(fileName, false);
+      FAfterPageFrame.push_back([this, name = FDesigner->FileName] {
+        if (!name.empty()) FDesigner->AppendToRecentFiles(name);
+      });
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(FViewer->Widget()))
+        area->viewport()->installEventFilter(this);
+    } else if (opened) {
       FDesigner->DoFileAfterLoad(fileName);
     } else {
       FDesigner->AppendToRecentFiles(fileName);
@@ -748,11 +760,35 @@ void TFormPDF::paintEvent(QPaintEvent* event) {
     QTimer::singleShot(0, this, [this] { setWindowIcon(TdxViewerIcons::Get("application-pdf")); });
 }
 
+void TFormPDF::RunAfterPageFrame(bool report) {
+  std::vector<std::function<void()>> work = std::move(FAfterPageFrame);
+  FAfterPageFrame.clear();
+  for (const std::function<void()>& step : work) {
+    try {
+      step();
+    } catch (const std::exception& error) {
+      if (report) ShowException(error);
+    }
+  }
+}
+
+bool TFormPDF::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    watched->removeEventFilter(this);
+    // Queued: after this paint and its flush to the screen.
+    if (!FAfterPageFrame.empty())
+      QMetaObject::invokeMethod(
+          this, [this] { RunAfterPageFrame(); }, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TFormPDF::closeEvent(QCloseEvent* event) {
   if (!FDesigner->CheckDocumentClosing()) {
     event->ignore();
     return;
   }
+  RunAfterPageFrame();
   FDesigner->DoFormAfterClose();
   event->accept();
 }

@@ -58,6 +58,9 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   void OpenDocumentFile(const std::string& fileName,
                         std::unique_ptr<TdxPDFDocumentPreload> preload);
   bool IsDocumentPreloading() const { return FPreload != nullptr; }
+  // Work of the start that the page on screen does not need, left for after
+  // the frame that shows it.
+  bool HasWorkAfterPageFrame() const { return !FAfterPageFrame.empty(); }
   void CloseDocument();
   bool SaveDocument();
   bool SaveDocumentAs();
@@ -93,6 +96,8 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The viewer's paint that shows the preloaded page runs what waits for it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The first frame sets the window's icon.
   void paintEvent(QPaintEvent* event) override;
 
@@ -115,8 +120,11 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // failed-open dialogs, the current file and title, the recent list, the
   // page label.
   // busy: the wait cursor during the load (not for a document read already).
+  // preloaded: the start-up's open, whose recent list waits for the frame
+  // that shows the page (the list is written to disk and synced).
   void OpenDocumentWith(const std::string& fileName, const std::function<bool()>& load,
-                        bool busy = true);
+                        bool busy = true, bool preloaded = false);
+  void RunAfterPageFrame(bool report = true);
   void OpenPreloaded();
   void DropPreload();
   // The wait cursor and the awaited state of a preload still reading, undone.
@@ -150,4 +158,5 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   std::unique_ptr<TdxPDFDocumentPreload> FPreload;
   bool FPreloadAwaited = false;
   bool FIconSet = false;
+  std::vector<std::function<void()>> FAfterPageFrame;
 };

@@ -3,12 +3,14 @@
 
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
+#include "platform/large_allocations.h"
 #include "shell/form_pdf.h"
 #include "viewer/document_preload.h"
 
 // qvpdf [FILE]: the main window, opening FILE when given (as the desktop
 // does when it opens a PDF with the application).
 int main(int argc, char** argv) {
+  LargeAllocations::MapEachFromTheKernel();
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading(InstalledFonts::TLoadingStart::Always);
   TdxPDFEngine::Initialize();

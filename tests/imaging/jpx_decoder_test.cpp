@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "imaging/jpx_exception.h"
+#include "imaging/jpx_image.h"
 #include "platform/task_group.h"
 #include "tests/imaging/jpx_test_support.h"
 
@@ -64,6 +65,45 @@ TEST(JPXDecoder, AgreesWithOpenJpeg) {
     const TPixels actual = Decode(data);
     EXPECT_LE(MaxDifference(actual, expected), c.Tolerance);
     EXPECT_GE(MaxDifference(actual, expected), 0);
+  }
+}
+
+// With the finest levels left out, our pixels are opj_decompress -r's: the
+// image at a half, a quarter, an eighth, over tiles whose reduced edges
+// fall inside samples, image and tile offsets, precincts and progressions.
+TEST(JPXDecoder, ReducedAgreesWithOpenJpegsReduce) {
+  if (!OpenJpegAvailable()) GTEST_SKIP() << "opj_compress/opj_decompress not installed";
+  const TAgreementCase cases[] = {
+      {"gray 5-3", 67, 45, 1, "", 0},
+      {"rgb 5-3 six levels", 130, 97, 3, "-n 6", 0},
+      {"rgb tiles 32", 100, 70, 3, "-t 32,32", 0},
+      {"gray tiles 24x40", 90, 91, 1, "-t 24,40 -n 4", 0},
+      {"rgb precincts", 150, 120, 3, "-c [64,64],[32,32],[32,32] -b 16,16", 0},
+      {"rgb RPCL precincts", 120, 90, 3, "-p RPCL -c [32,32] -n 4", 0},
+      {"rgb RLCP layers", 90, 60, 3, "-p RLCP -r 40,10,1", 0},
+      {"rgb 9-7", 70, 51, 3, "-I", 1},
+      {"gray 9-7 tiles", 77, 66, 1, "-I -t 32,32", 1},
+      {"image offset and tile offset", 60, 50, 1, "-d 3,5 -T 1,2 -t 16,16 -n 4", 0},
+      {"rgb four rows at an odd offset", 37, 4, 3, "-d 0,5 -n 3", 0},
+  };
+  for (const TAgreementCase& c : cases) {
+    const TPixels picture = MakePicture(c.Width, c.Height, c.Components);
+    const TBytes data = Encode(picture, c.Options);
+    ASSERT_FALSE(data.empty()) << c.Name;
+    // opj_compress's -n counts resolutions: one more than the levels.
+    const int levels = dynamic_cast<TdxJPXCodestreamImage&>(*TdxJPXImage::DecodeImage(data))
+                           .Header()
+                           .MaxReduction();
+    for (int reduction = 1; reduction <= std::min(levels, 3); ++reduction) {
+      SCOPED_TRACE(std::string(c.Name) + ", reduced by " + std::to_string(reduction));
+      const TPixels expected = ReferenceDecode(data, "j2k", reduction);
+      ASSERT_GT(expected.Width, 0);
+      const TPixels actual = Decode(data, 0, reduction);
+      EXPECT_EQ(actual.Width, expected.Width);
+      EXPECT_EQ(actual.Height, expected.Height);
+      EXPECT_GE(MaxDifference(actual, expected), 0);
+      EXPECT_LE(MaxDifference(actual, expected), c.Tolerance);
+    }
   }
 }
 

@@ -93,24 +93,28 @@ TBytes Encode(const TPixels& picture, const std::string& options, const std::str
   return TBytes(data.begin(), data.end());
 }
 
-TPixels ReferenceDecode(const TBytes& data, const std::string& extension) {
+TPixels ReferenceDecode(const TBytes& data, const std::string& extension, int reduction) {
   const std::string base = TempBase();
   const std::string input = base + "." + extension;
   const std::string output = base + ".pnm";
   WriteFile(input, std::string(data.begin(), data.end()));
-  auto result =
-      TestProcess::Run("opj_decompress -i " + input + " -o " + output + " >/dev/null 2>&1");
+  const std::string reduce = reduction > 0 ? " -r " + std::to_string(reduction) : "";
+  auto result = TestProcess::Run("opj_decompress -i " + input + " -o " + output + reduce +
+                                 " >/dev/null 2>&1");
   TPixels pixels = result.Status == 0 ? FromPnm(TestProcess::ReadFile(output)) : TPixels();
   std::remove(input.c_str());
   std::remove(output.c_str());
   return pixels;
 }
 
-TPixels Decode(const TBytes& data, int componentCount) {
+TPixels Decode(const TBytes& data, int componentCount, int reduction) {
   std::unique_ptr<TdxJPXImage> image = TdxJPXImage::DecodeImage(data);
   TPixels result;
-  result.Width = int(image->Width());
-  result.Height = int(image->Height());
+  auto* codestream = dynamic_cast<TdxJPXCodestreamImage*>(image.get());
+  if (!codestream) return result;
+  codestream->SetReduction(reduction);
+  result.Width = int(codestream->ReducedWidth());
+  result.Height = int(codestream->ReducedHeight());
   result.Components = componentCount > 0 ? componentCount : image->ComponentCount();
   auto source = TdxJPXImage::CreateScanlineSource(std::move(image), false, result.Components);
   const size_t stride = size_t(result.Width) * result.Components;

@@ -23,11 +23,14 @@ TPixels MakePicture(int width, int height, int components, uint32_t seed = 1);
 // .jp2 name by `extension`); empty when encoding failed.
 TBytes Encode(const TPixels& picture, const std::string& options,
               const std::string& extension = "j2k");
-// opj_decompress's pixels for the data (8-bit components).
-TPixels ReferenceDecode(const TBytes& data, const std::string& extension = "j2k");
+// opj_decompress's pixels for the data (8-bit components), with `reduction`
+// resolution levels left out (its -r).
+TPixels ReferenceDecode(const TBytes& data, const std::string& extension = "j2k",
+                        int reduction = 0);
 // Our decoder's pixels through the row source, componentCount per pixel
-// (0: the image's own count); raises what the decoder raises.
-TPixels Decode(const TBytes& data, int componentCount = 0);
+// (0: the image's own count), `reduction` levels left out; raises what the
+// decoder raises.
+TPixels Decode(const TBytes& data, int componentCount = 0, int reduction = 0);
 // The largest difference between two pictures of one size; -1 when the sizes differ.
 int MaxDifference(const TPixels& a, const TPixels& b);
 

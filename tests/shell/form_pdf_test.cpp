@@ -312,6 +312,13 @@ TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
   EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
   EXPECT_EQ(Title(), "QV PDF (a.pdf)");
   EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
+  // The recent list (written to disk and synced) waits for the frame that
+  // shows the page.
+  EXPECT_TRUE(Form->HasWorkAfterPageFrame());
+  EXPECT_EQ(RecentIni(), "");
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->HasWorkAfterPageFrame(); }, 5000));
   EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + a + "\n");
   EXPECT_TRUE(Dialogs->Messages.empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -330,6 +337,28 @@ TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
   EXPECT_FALSE(Form->IsDocumentPreloading());
   EXPECT_EQ(Title(), "QV PDF (b.pdf)");
   EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+}
+
+// The start-up's recent list is written whatever happens before a frame: a
+// window that never shows writes it as it goes, and so does the next open.
+TEST_F(MainWindow, TheStartsRecentListIsWrittenWithoutAFrame) {
+  std::string a = Pdf("docs/a.pdf", 3), b = Pdf("docs/b.pdf", 2);
+  for (bool openAnother : {false, true}) {
+    fs::remove(Sandbox.DataFolder() / "recent.ini");
+    Start();
+    auto done = std::make_unique<TdxPDFDocumentPreload>(a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->IsDone(); }, 20000));
+    Form->OpenDocumentFile(a, std::move(done));
+    EXPECT_TRUE(Form->HasWorkAfterPageFrame());
+    if (openAnother) {
+      Form->OpenDocumentFile(b);
+      EXPECT_FALSE(Form->HasWorkAfterPageFrame());
+      EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + b + "\n" + a + "\n");
+    } else {
+      Form.reset();
+      EXPECT_EQ(RecentIni(), "\xEF\xBB\xBF" + a + "\n");
+    }
+  }
 }
 
 // The window's icon, drawn in four sizes for the window manager, waits for

@@ -23,6 +23,22 @@ void TdxPDFCIEBasedImageScanlineSource::ReadNextScanline(std::span<uint8_t> buff
   const size_t colorBytes = size_t(FSourceComponentCount);
   if (in < colorBytes + (alpha ? 1 : 0) || colorBytes == 0) return;
   const size_t width = std::min(size_t(FSourceWidth), FSourceScanline.size() / in);
+  if (colorBytes == 1) {
+    if (FTable.empty()) {
+      float components[256];
+      for (int v = 0; v < 256; ++v) {
+        const uint8_t byte = uint8_t(v);
+        ReadComponents(&byte, &components[v]);
+      }
+      FTable.resize(256 * 3);
+      FColorSpace->TransformRowToRGB(components, 256, FTable.data());
+    }
+    for (size_t x = 0, o = 0; x < width && o + out <= buffer.size(); ++x, o += out) {
+      std::memcpy(&buffer[o], &FTable[size_t(FSourceScanline[x * in]) * 3], 3);
+      if (alpha) buffer[o + 3] = FSourceScanline[x * in + in - 1];
+    }
+    return;
+  }
   FComponents.resize(width * colorBytes);
   FRGB.resize(width * 3);
   for (size_t x = 0; x < width; ++x)

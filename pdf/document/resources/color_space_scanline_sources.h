@@ -24,6 +24,9 @@ class TdxPDFCIEBasedImageScanlineSource : public TdxPDFImageScanlineSourceDecora
  private:
   std::vector<float> FComponents;
   TBytes FRGB;
+  // One component: the RGB of each of its 256 bytes, made at the first row
+  // (a conversion per pixel cost a scanned CalGray page half its render).
+  TBytes FTable;
 };
 
 // Lab: each byte through its Decode range before the conversion.
