@@ -18,6 +18,7 @@
 #include "viewer/file_attachment_comparer.h"
 #include "viewer/menus/popup_menu_strings.h"
 #include "viewer/menus/viewer_popup_menus.h"
+#include "viewer/navigation/attachment_model.h"
 #include "viewer/navigation/bookmark_model.h"
 #include "viewer/navigation/document_outline_list.h"
 #include "viewer/navigation/navigation_pane.h"
@@ -35,38 +36,6 @@ std::unique_ptr<TdxPDFViewerNavigationPaneToolButton> ToolButton(
       toolBar.Owner(), TdxViewerIcons::Get(icon), PopupMenuText(hint), std::move(enabled),
       std::move(click));
 }
-
-// An attachment's row: its icon and hint made when the list first asks for
-// them (for the rows shown), not for every row of a long list at once.
-class TAttachmentListItem : public QListWidgetItem {
- public:
-  TAttachmentListItem(const QString& name, QListWidget* list, TdxPDFViewerAttachments* page,
-                      const TdxPDFFileAttachment* attachment)
-      : QListWidgetItem(name, list), FPage(page), FAttachment(attachment) {}
-
-  QVariant data(int role) const override {
-    if (role == Qt::DecorationRole) {
-      if (!FIconMade) FIcon = FPage->IconFor(text());
-      FIconMade = true;
-      return FIcon;
-    }
-    if (role == Qt::ToolTipRole) {
-      if (!FPage->Pane()->ShowHints()) return {};
-      if (!FHintMade) FHint = TdxPDFViewerAttachments::HintText(*FAttachment);
-      FHintMade = true;
-      return FHint;
-    }
-    return QListWidgetItem::data(role);
-  }
-
- private:
-  TdxPDFViewerAttachments* FPage;
-  const TdxPDFFileAttachment* FAttachment;
-  mutable QIcon FIcon;
-  mutable QString FHint;
-  mutable bool FIconMade = false;
-  mutable bool FHintMade = false;
-};
 
 }  // namespace
 
@@ -482,17 +451,20 @@ void TdxPDFViewerBookmarks::PrintSections() {
 // Attachments.
 
 TdxPDFViewerAttachmentFileList::TdxPDFViewerAttachmentFileList(TdxPDFViewerAttachments* page)
-    : QListWidget(page->Pane()), FPage(page) {
+    : QListView(page->Pane()), FPage(page), FModel(new TdxPDFViewerAttachmentModel(page)) {
+  FModel->setParent(this);
   setObjectName("AttachmentList");
+  setModel(FModel);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFrameShape(QFrame::NoFrame);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Rows of one height: a long list is laid out without measuring each row.
   setUniformItemSizes(true);
   hide();
-  connect(this, &QListWidget::itemClicked, [page] { page->Pane()->UpdateCellStates(); });
-  connect(this, &QListWidget::currentItemChanged, [page] { page->Pane()->UpdateCellStates(); });
-  connect(this, &QListWidget::itemDoubleClicked, [page] { page->OpenAttachment(); });
+  connect(this, &QListView::clicked, [page] { page->Pane()->UpdateCellStates(); });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged,
+          [page] { page->Pane()->UpdateCellStates(); });
+  connect(this, &QListView::doubleClicked, [page] { page->OpenAttachment(); });
 }
 
 void TdxPDFViewerAttachmentFileList::keyPressEvent(QKeyEvent* event) {
@@ -502,17 +474,17 @@ void TdxPDFViewerAttachmentFileList::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QListWidget::keyPressEvent(event);
+  QListView::keyPressEvent(event);
 }
 
 void TdxPDFViewerAttachmentFileList::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  if (!currentItem()) return;
+  if (!FModel->AttachmentOf(currentIndex())) return;
   TdxPDFViewerNavigationPaneAttachmentPopupMenu(FPage->Viewer()).Popup(event->globalPos());
 }
 
 void TdxPDFViewerAttachmentFileList::leaveEvent(QEvent* event) {
-  QListWidget::leaveEvent(event);
+  QListView::leaveEvent(event);
   // The viewer takes the focus back.
   if (FPage->Viewer()->focusPolicy() != Qt::NoFocus && hasFocus()) FPage->Viewer()->setFocus();
 }
@@ -544,9 +516,12 @@ bool TdxPDFViewerAttachments::IsEmpty() const {
 }
 
 void TdxPDFViewerAttachments::Clear() {
-  FList->clear();
-  FItems.clear();
+  FList->Model().SetItems({});
   FIcons.clear();
+}
+
+const std::vector<TdxPDFFileAttachment*>& TdxPDFViewerAttachments::Items() const {
+  return FList->Model().Items();
 }
 
 QIcon TdxPDFViewerAttachments::IconFor(const QString& fileName) {
@@ -567,12 +542,7 @@ void TdxPDFViewerAttachments::Populate() {
   std::vector<TdxPDFFileAttachment*> list;
   for (int i = 0; i < attachments.Count(); ++i)
     if (TdxPDFFileAttachment* attachment = attachments.Item(i)) list.push_back(attachment);
-  FItems = TdxPDFFileAttachmentComparer::Sorted(std::move(list));
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    auto* item = new TAttachmentListItem(QString::fromStdString(FItems[i]->FileName()), FList, this,
-                                         FItems[i]);
-    item->setData(Qt::UserRole, int(i));
-  }
+  FList->Model().SetItems(TdxPDFFileAttachmentComparer::Sorted(std::move(list)));
   Pane()->UpdateCellStates();
 }
 
@@ -591,10 +561,7 @@ void TdxPDFViewerAttachments::CreateToolBarCells(
 }
 
 TdxPDFFileAttachment* TdxPDFViewerAttachments::FocusedAttachment() const {
-  QListWidgetItem* item = FList->currentItem();
-  if (!item) return nullptr;
-  const int index = item->data(Qt::UserRole).toInt();
-  return index >= 0 && index < int(FItems.size()) ? FItems[size_t(index)] : nullptr;
+  return FList->Model().AttachmentOf(FList->currentIndex());
 }
 
 void TdxPDFViewerAttachments::OpenAttachment() {

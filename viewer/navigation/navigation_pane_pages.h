@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <QIcon>
-#include <QListWidget>
+#include <QListView>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 #include <memory>
@@ -14,6 +14,7 @@ class QSlider;
 class TdxPDFDocumentOutlineItem;
 class TdxPDFDocumentOutlineList;
 class TdxPDFDocumentPageThumbnailViewer;
+class TdxPDFViewerAttachmentModel;
 class TdxPDFViewerBookmarkModel;
 class TdxPDFFileAttachment;
 class TdxPDFViewerBookmarks;
@@ -141,9 +142,10 @@ class TdxPDFViewerBookmarks : public TdxPDFViewerNavigationPanePage {
 
 // The attachments in file-name order (ordinal, case-sensitive), with the
 // desktop's icon for each type and a hint of name, description, date, size.
-class TdxPDFViewerAttachmentFileList : public QListWidget {
+class TdxPDFViewerAttachmentFileList : public QListView {
  public:
   explicit TdxPDFViewerAttachmentFileList(TdxPDFViewerAttachments* page);
+  TdxPDFViewerAttachmentModel& Model() const { return *FModel; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -152,6 +154,7 @@ class TdxPDFViewerAttachmentFileList : public QListWidget {
 
  private:
   TdxPDFViewerAttachments* FPage;
+  TdxPDFViewerAttachmentModel* FModel;
 };
 
 class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
@@ -170,7 +173,7 @@ class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
 
   TdxPDFViewerAttachmentFileList& FileList() const { return *FList; }
   // The listed attachments in their order.
-  const std::vector<TdxPDFFileAttachment*>& Items() const { return FItems; }
+  const std::vector<TdxPDFFileAttachment*>& Items() const;
   TdxPDFFileAttachment* FocusedAttachment() const;
   // An item is focused: opening and saving are possible.
   bool HasAttachments() const { return FocusedAttachment() != nullptr; }
@@ -187,6 +190,5 @@ class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
  private:
   std::unique_ptr<TdxPDFViewerOptionsNavigationPage> FOptions;
   TdxPDFViewerAttachmentFileList* FList;
-  std::vector<TdxPDFFileAttachment*> FItems;
   QHash<QString, QIcon> FIcons;
 };

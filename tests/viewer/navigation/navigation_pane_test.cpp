@@ -11,6 +11,7 @@
 #include "pdf/document/model/file_attachment.h"
 #include "tests/viewer/navigation/navigation_fixture.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
+#include "viewer/navigation/attachment_model.h"
 #include "viewer/navigation/bookmark_model.h"
 #include "viewer/navigation/document_outline_list.h"
 #include "viewer/navigation/navigation_pane.h"
@@ -286,23 +287,57 @@ TEST_F(NavigationPane, AHundredThousandBookmarksAreReadAsTheyAreShown) {
 TEST_F(NavigationPane, AttachmentsAreListedByOrdinalNameWithTheirHints) {
   Load(3, false, ThreeFiles);
   TdxPDFViewerAttachments& attachments = Pane().Attachments();
-  QListWidget& list = attachments.FileList();
-  ASSERT_EQ(list.count(), 3);
-  EXPECT_EQ(list.item(0)->text(), "A.pdf");
-  EXPECT_EQ(list.item(1)->text(), "a.doc");
-  EXPECT_EQ(list.item(2)->text(), "b.txt");
+  TdxPDFViewerAttachmentFileList& list = attachments.FileList();
+  QAbstractItemModel& model = *list.model();
+  auto row = [&](int index) { return model.index(index, 0); };
+  ASSERT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(row(0).data().toString(), "A.pdf");
+  EXPECT_EQ(row(1).data().toString(), "a.doc");
+  EXPECT_EQ(row(2).data().toString(), "b.txt");
+  EXPECT_FALSE(row(0).data(Qt::DecorationRole).value<QIcon>().isNull());
   EXPECT_FALSE(attachments.HasAttachments());
-  list.setCurrentRow(2);
+  list.setCurrentIndex(row(2));
   EXPECT_TRUE(attachments.HasAttachments());
   EXPECT_EQ(attachments.FocusedAttachment()->FileName(), "b.txt");
-  const QStringList hint = list.item(2)->toolTip().split('\n');
+  const QStringList hint = row(2).data(Qt::ToolTipRole).toString().split('\n');
   ASSERT_EQ(hint.size(), 4);
   EXPECT_EQ(hint[0], "Name: b.txt");
   EXPECT_EQ(hint[1], "Description: the b file");
   EXPECT_TRUE(hint[2].startsWith("Modified: "));
   EXPECT_TRUE(hint[3].startsWith("Size: "));
   // Without a description: no such line.
-  EXPECT_EQ(list.item(0)->toolTip().split('\n').size(), 3);
+  EXPECT_EQ(row(0).data(Qt::ToolTipRole).toString().split('\n').size(), 3);
+}
+
+// Ten thousand attachments: the window answers a timer at once after the
+// load, and only the rows shown are asked for their caption, icon and hint.
+TEST_F(NavigationPane, TenThousandAttachmentsAreListedAsTheyAreShown) {
+  const int count = 10000;
+  FViewer.OptionsNavigationPane().SetVisible(true);
+  ShowViewer(FViewer, 900, 700);
+  const std::string path = WriteWideNavigationFixture(FFolder, 0, 0, count);
+  TdxPDFViewerAttachments& attachments = Pane().Attachments();
+  TdxPDFViewerAttachmentFileList& list = attachments.FileList();
+  int askedAtTheTimer = -1;
+  QTimer::singleShot(0, [&] { askedAtTheTimer = list.Model().RowsAsked(); });
+  FViewer.LoadFromFile(path);
+  ClickPageButton(attachments);
+  QCoreApplication::processEvents();
+  QAbstractItemModel& model = *list.model();
+  ASSERT_EQ(model.rowCount(), count);
+  EXPECT_GE(askedAtTheTimer, 0);
+  const int shown = list.viewport()->height() / std::max(1, list.sizeHintForRow(0)) + 2;
+  EXPECT_LE(askedAtTheTimer, shown);
+  EXPECT_LE(list.Model().RowsAsked(), shown);
+  // Sorted by name: the file's last is the list's first.
+  EXPECT_EQ(model.index(0, 0).data().toString(), "file1000001.txt");
+  list.setFocus();
+  list.setCurrentIndex(model.index(0, 0));
+  QTest::keyClick(&list, Qt::Key_End);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(attachments.FocusedAttachment()->FileName(), "file1010000.txt");
+  EXPECT_TRUE(attachments.HasAttachments());
+  EXPECT_LE(list.Model().RowsAsked(), 3 * shown);
 }
 
 TEST_F(NavigationPane, TheSplitterResizesMaximisesAndMinimises) {

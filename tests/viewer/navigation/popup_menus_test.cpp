@@ -96,7 +96,8 @@ TEST_F(PopupMenus, AttachmentTextImageAndFindPanelMenus) {
   // The pane's attachment menu acts on the focused attachment.
   TdxPDFViewerNavigationPaneAttachmentPopupMenu paneAttachment(&FViewer);
   EXPECT_EQ(paneAttachment.GetAttachment(), nullptr);
-  FViewer.NavigationPane()->Attachments().FileList().setCurrentRow(0);
+  TdxPDFViewerAttachmentFileList& list = FViewer.NavigationPane()->Attachments().FileList();
+  list.setCurrentIndex(list.model()->index(0, 0));
   EXPECT_NE(paneAttachment.GetAttachment(), nullptr);
 }
 
