@@ -68,10 +68,12 @@ TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateReducedScanlineS
     // size, or with fewer components than its colour space needs, is refused.
     if (image && (decoded->Width() != image->GetWidth() || decoded->Height() != image->GetHeight()))
       TdxPDFUtils::Abort();
-    // Each level left out halves the sides: the smallest that keeps the wanted size.
+    // Each level left out halves the sides (see ChooseReduction). A
+    // bi-level image (an image mask) is decoded whole: its reduction is the
+    // average of its own samples, as the peers draw it.
     TdxSize made;
     if (auto* codestream = dynamic_cast<TdxJPXCodestreamImage*>(decoded.get());
-        codestream && image) {
+        codestream && image && image->GetBitsPerComponent() != 1) {
       codestream->SetReduction(codestream->ChooseReduction(wanted));
       if (codestream->Reduction() > 0)
         made = {int(codestream->ReducedWidth()), int(codestream->ReducedHeight())};

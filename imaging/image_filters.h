@@ -38,7 +38,8 @@ class TdxPDFJPXDecodeFilter : public TdxPDFCustomStreamFilter {
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
                                                           const TBytes& data) override;
-  // Decoded with the finest resolution levels left out, as many as keep the wanted size.
+  // Decoded with the finest resolution levels left out, as many as keep
+  // twice the wanted size.
   TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
                                                                  int componentCount,
                                                                  const TBytes& data,

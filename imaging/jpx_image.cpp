@@ -53,10 +53,17 @@ TdxPDFImageScanlineSourcePtr TdxJPXImage::CreateScanlineSource(std::unique_ptr<T
 
 int TdxJPXCodestreamImage::ChooseReduction(TdxSize wanted) const {
   if (wanted.Width <= 0 || wanted.Height <= 0) return 0;
+  // A bi-level component's low band rings at its edges (the wavelet's low
+  // pass is no box): such images are decoded whole and averaged.
+  for (const TdxJPXComponent& component : FHeader.FSize.FComponents)
+    if (component.FBitsPerComponent <= 1) return 0;
+  // One level finer than the size drawn is kept: the low band of the last
+  // level is sharper than the box average the peers draw with, so that
+  // last halving is left to the averaging.
   int reduction = 0;
   while (reduction < FHeader.MaxReduction() &&
-         FHeader.ReducedWidth(reduction + 1) >= wanted.Width &&
-         FHeader.ReducedHeight(reduction + 1) >= wanted.Height)
+         FHeader.ReducedWidth(reduction + 1) >= 2 * int64_t(wanted.Width) &&
+         FHeader.ReducedHeight(reduction + 1) >= 2 * int64_t(wanted.Height))
     ++reduction;
   return reduction;
 }

@@ -36,7 +36,8 @@ class TdxJPXCodestreamImage : public TdxJPXImage {
   const TdxJPXCodestreamHeader& Header() const { return FHeader; }
 
   // The most levels that can be left out with both sides still at least
-  // the wanted ones (0 when nothing is wanted).
+  // twice the wanted ones (0 when nothing is wanted, and for one-bit
+  // components): the last halving is left to the chain's averaging.
   int ChooseReduction(TdxSize wanted) const;
   // Rows made with `reduction` resolution levels left out (0 to
   // Header().MaxReduction()): the image at 1 / 2^reduction of its size.

@@ -1,5 +1,6 @@
 // A JPEG 2000 image drawn smaller than it is leaves out its finest
-// resolution levels; drawn larger afterwards it is decoded again whole.
+// resolution levels, all but the one finer than the size drawn; drawn larger
+// afterwards it is decoded again whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,10 +61,10 @@ RenderAgreement::TGrayImage DrawJPXPage(TdxPDFDocument& document, double zoom) {
   return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
 }
 
-// Drawn at a quarter of its size, the image leaves out two levels and
-// agrees with MuPDF's drawing; drawn afterwards at its full size from the
-// same document, the page is the one a fresh document draws at that size:
-// the cached quarter raster does not serve the larger request.
+// Drawn at a quarter of its size, the image leaves out one level (the last
+// halving is the chain's average) and agrees with the peers' drawing; drawn afterwards at its full
+// size from the same document, the page is the one a fresh document draws at that size: the cached
+// quarter raster does not serve the larger request.
 TEST(JPXReducedDrawing, DecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
   if (!JPXTestSupport::OpenJpegAvailable()) GTEST_SKIP() << "opj_compress not installed";
   const TBytes codestream = JPXTestSupport::Encode(JPXCover(), "-n 6");
@@ -72,8 +73,9 @@ TEST(JPXReducedDrawing, DecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
     auto image = TdxJPXImage::DecodeImage(codestream);
     auto* levels = dynamic_cast<TdxJPXCodestreamImage*>(image.get());
     ASSERT_TRUE(levels);
-    EXPECT_EQ(levels->ChooseReduction({400, 400}), 2);
-    EXPECT_EQ(levels->ChooseReduction({400, 401}), 1);
+    EXPECT_EQ(levels->ChooseReduction({400, 400}), 1);
+    EXPECT_EQ(levels->ChooseReduction({400, 401}), 0);
+    EXPECT_EQ(levels->ChooseReduction({200, 150}), 2);
     EXPECT_EQ(levels->ChooseReduction({20, 20}), 5);
     EXPECT_EQ(levels->ChooseReduction({}), 0);
     // The filter's rows are made at the reduced size, and say so.
@@ -87,7 +89,7 @@ TEST(JPXReducedDrawing, DecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
     auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFJPXDecodeFilter>(nullptr);
     const struct {
       TdxSize Wanted, Made;
-    } sizes[] = {{{400, 400}, {400, 400}}, {{401, 300}, {800, 800}}, {{}, {}}};
+    } sizes[] = {{{400, 400}, {800, 800}}, {{200, 150}, {400, 400}}, {{401, 300}, {}}, {{}, {}}};
     for (const auto& size : sizes) {
       const TdxPDFScanlineTransformationResult rows =
           filter->CreateReducedScanlineSource(documentImage.get(), 3, codestream, size.Wanted);
@@ -95,6 +97,34 @@ TEST(JPXReducedDrawing, DecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
       EXPECT_EQ(rows.FSourceSize.Width, size.Made.Width);
       EXPECT_EQ(rows.FSourceSize.Height, size.Made.Height);
     }
+  }
+  {
+    // One-bit samples and image masks are decoded whole, whatever the size drawn.
+    JPXTestSupport::TPixels bits{256, 256, 1, {}};
+    for (int y = 0; y < bits.Height; ++y)
+      for (int x = 0; x < bits.Width; ++x) bits.Data.push_back(uint8_t((x / 8 + y / 8) % 2));
+    const TBytes bilevel = JPXTestSupport::EncodeBits(bits, 1, "-n 6");
+    ASSERT_FALSE(bilevel.empty());
+    auto image = TdxJPXImage::DecodeImage(bilevel);
+    auto* levels = dynamic_cast<TdxJPXCodestreamImage*>(image.get());
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels->Header().MaxReduction(), 5);
+    EXPECT_EQ(levels->ChooseReduction({16, 16}), 0);
+    // An image mask of 8-bit samples: decoded whole too.
+    const TBytes gray = JPXTestSupport::Encode(JPXTestSupport::MakePicture(256, 256, 1), "-n 6");
+    ASSERT_FALSE(gray.empty());
+    TImageRepository repository;
+    repository.AddImage(11,
+                        "/Type /XObject /Subtype /Image /Width 256 /Height 256 /ImageMask true "
+                        "/Filter /JPXDecode",
+                        std::string(gray.begin(), gray.end()));
+    RefPtr<TdxPDFDocumentImage> mask = repository.Image(11);
+    ASSERT_TRUE(mask);
+    auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFJPXDecodeFilter>(nullptr);
+    const TdxPDFScanlineTransformationResult rows =
+        filter->CreateReducedScanlineSource(mask.get(), 1, gray, {16, 16});
+    ASSERT_FALSE(rows.IsNull());
+    EXPECT_EQ(rows.FSourceSize.Width, 0);
   }
   const TBytes file = JPXCoverPage(codestream);
   TdxPDFDocument document;

@@ -93,6 +93,22 @@ TBytes Encode(const TPixels& picture, const std::string& options, const std::str
   return TBytes(data.begin(), data.end());
 }
 
+TBytes EncodeBits(const TPixels& picture, int bits, const std::string& options) {
+  const std::string base = TempBase();
+  const std::string input = base + ".raw";
+  const std::string output = base + ".j2k";
+  WriteFile(input, std::string(picture.Data.begin(), picture.Data.end()));
+  const std::string format = std::to_string(picture.Width) + "," + std::to_string(picture.Height) +
+                             "," + std::to_string(picture.Components) + "," + std::to_string(bits) +
+                             ",u";
+  auto result = TestProcess::Run("opj_compress -i " + input + " -F " + format + " -o " + output +
+                                 " " + options + " >/dev/null 2>&1");
+  std::string data = result.Status == 0 ? TestProcess::ReadFile(output) : std::string();
+  std::remove(input.c_str());
+  std::remove(output.c_str());
+  return TBytes(data.begin(), data.end());
+}
+
 TPixels ReferenceDecode(const TBytes& data, const std::string& extension, int reduction) {
   const std::string base = TempBase();
   const std::string input = base + "." + extension;

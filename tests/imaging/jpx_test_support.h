@@ -23,6 +23,9 @@ TPixels MakePicture(int width, int height, int components, uint32_t seed = 1);
 // .jp2 name by `extension`); empty when encoding failed.
 TBytes Encode(const TPixels& picture, const std::string& options,
               const std::string& extension = "j2k");
+// The picture's samples as `bits`-bit unsigned components, encoded by
+// opj_compress from raw data; empty when encoding failed.
+TBytes EncodeBits(const TPixels& picture, int bits, const std::string& options);
 // opj_decompress's pixels for the data (8-bit components), with `reduction`
 // resolution levels left out (its -r).
 TPixels ReferenceDecode(const TBytes& data, const std::string& extension = "j2k",
