@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(size, 64)));
   TdxPDFStringCommandData cut = mapping->GetStringData(sample, {});
   std::map<int64_t, std::u16string> texts;
-  for (const TBytes& code : cut.FCharCodes) {
-    std::u16string text = mapping->MapCode(code);
+  for (const TdxPDFCharCode& code : cut.FCharCodes) {
+    std::u16string text = mapping->MapCode(code.ToBytes());
     int64_t value = 0;
     for (uint8_t b : code) value = value << 8 | b;
     if (!text.empty() && code.size() <= 2) texts[value] = text;

@@ -509,8 +509,9 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
   TdxPDFTextState& state = TextState();
   RefPtr<TdxPDFCustomFont> font(state.Font());
   if (!font) return;
+  static const std::vector<double> noOffsets;
   TdxPDFStringData data;
-  data.FCommandData = font->GetStringData(text, offsets ? *offsets : std::vector<double>());
+  data.FCommandData = font->GetStringData(text, offsets ? *offsets : noOffsets);
   const TdxPDFStringCommandData& codes = data.FCommandData;
   auto offsetAt = [&](size_t index) {
     return index < codes.FOffsets.size() ? codes.FOffsets[index] : 0.0;
@@ -524,6 +525,8 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
   // with spacing and adjustments as the peers apply them.
   auto* vertical = font->IsVertical() ? dynamic_cast<TdxPDFType0Font*>(font.get()) : nullptr;
   double total = 0;
+  data.FWidths.reserve(codes.FStr.size());
+  data.FAdvances.reserve(codes.FStr.size());
   for (size_t i = 0; i < codes.FStr.size(); ++i) {
     double width = font->GetCharacterWidth(codes.FStr[i]) * widthFactor * fontSize;
     bool isSpace = codes.FCharCodes[i].size() == 1 && codes.FCharCodes[i][0] == 32;

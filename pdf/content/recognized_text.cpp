@@ -9,6 +9,30 @@
 
 namespace {
 
+// The text of a word part none of whose characters starts right-to-left: the
+// joined texts, as the BiDi builder gives them, without its runs and their
+// allocations (most parts of most pages). False when one does start so.
+bool JoinPlainText(const TdxPDFTextCharacters& characters, std::u16string& text) {
+  const TdxBiDiCharacterClasses& classes = TdxBiDiCharacterClasses::Instance();
+  size_t length = 0;
+  for (const TdxPDFTextCharacter& character : characters) {
+    const std::u16string& piece = character.Text;
+    // The builder reads a lone null as a space.
+    bool loneNull = piece.size() == 1 && piece[0] == 0;
+    if (!piece.empty() && !loneNull && classes.GetCharacterClass(piece[0]) == bccRTL) return false;
+    length += piece.size();
+  }
+  text.reserve(length);
+  for (const TdxPDFTextCharacter& character : characters) {
+    const std::u16string& piece = character.Text;
+    if (piece.size() == 1 && piece[0] == 0)
+      text += u' ';
+    else
+      text += piece;
+  }
+  return true;
+}
+
 TdxPointF Unrotate(TdxPointF point, double angle) {
   return TdxPDFBaseTextUtils::RotatePoint(point, -angle);
 }
@@ -43,6 +67,7 @@ TdxPDFTextWordPart::TdxPDFTextWordPart(const TdxPDFOrientedRect& bounds,
                                        int wrapOffset)
     : FCharacters(std::move(characters)), FWordEnded(wordEnded), FWrapOffset(wrapOffset) {
   FBounds = bounds;
+  if (JoinPlainText(FCharacters, FText)) return;
   TdxBiDiStringBuilder builder;
   for (const TdxPDFTextCharacter& character : FCharacters) builder.Append(character.Text);
   FText = builder.EndCurrentLineAndGetString();
@@ -75,12 +100,13 @@ bool TdxPDFTextWord::Overlap(const TdxPDFTextWord& other) const {
   for (size_t i = 0; i < FWordPartList.size(); ++i) {
     const TdxPDFTextWordPart& a = *FWordPartList[i];
     const TdxPDFTextWordPart& b = *other.FWordPartList[i];
-    if (a.CharacterCount() != b.CharacterCount()) return false;
-    for (int k = 0; k < a.CharacterCount(); ++k)
-      if (a.Characters()[k].Text != b.Characters()[k].Text) return false;
-    if (!TdxPDFOrientedRect::IsEqual(a.Bounds(), b.Bounds()) ||
+    // The boxes first: they tell most words of a line apart at once.
+    if (a.CharacterCount() != b.CharacterCount() ||
+        !TdxPDFOrientedRect::IsEqual(a.Bounds(), b.Bounds()) ||
         a.Bounds().Angle != b.Bounds().Angle)
       return false;
+    for (int k = 0; k < a.CharacterCount(); ++k)
+      if (a.Characters()[k].Text != b.Characters()[k].Text) return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "pdf/content/bidi_text.h"
@@ -298,7 +299,10 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
     bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
     // A copy of exactly the part's size; the builder's vector keeps its room for the next.
     auto part = MakeRef<TdxPDFTextWordPart>(
-        bounds, TdxPDFTextCharacters(FCharacters.begin(), FCharacters.end()), ended, wrapOffset);
+        bounds,
+        TdxPDFTextCharacters(std::make_move_iterator(FCharacters.begin()),
+                             std::make_move_iterator(FCharacters.end())),
+        ended, wrapOffset);
     FCharacters.clear();
     if (part->IsEmpty()) return nullptr;
     parts.push_back(part);

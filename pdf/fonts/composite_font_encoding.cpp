@@ -22,6 +22,9 @@ TdxPDFStringCommandData TwoByteCodes(const TBytes& bytes, const std::vector<doub
   TdxPDFBytesDynArray codes;
   std::vector<uint16_t> values;
   std::vector<double> offsets;
+  codes.reserve(bytes.size() / 2);
+  values.reserve(bytes.size() / 2);
+  offsets.reserve(bytes.size() / 2 + 1);
   size_t position = 0;
   while (position + 1 < bytes.size()) {
     size_t length = 2;
@@ -31,8 +34,7 @@ TdxPDFStringCommandData TwoByteCodes(const TBytes& bytes, const std::vector<doub
       length = 4;
     offsets.push_back(OffsetAt(glyphOffsets, position));
     if (keepBytes)
-      codes.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(position),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(position + length));
+      codes.emplace_back(bytes.data() + position, length);
     else
       codes.emplace_back();
     values.push_back(

@@ -115,9 +115,9 @@ bool TdxPDFFontData::NamesNumberCodes() const {
   return FNamesNumberCodes;
 }
 
-std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const {
+std::u16string TdxPDFFontData::GetText(const TdxPDFCharCode& code, uint16_t value) const {
   if (const TdxPDFCharacterMapping* mapping = CMap()) {
-    TdxPDFCharacterMappingSearchResult found = mapping->FindCode(code, 0);
+    TdxPDFCharacterMappingSearchResult found = mapping->FindCode(code.data(), code.size(), 0);
     if (found.CodeLength > 0 && !found.Value.empty()) return found.Value;
   }
   if (auto* simple = dynamic_cast<TdxPDFSimpleFont*>(FFont)) {
@@ -134,7 +134,7 @@ std::u16string TdxPDFFontData::GetText(const TBytes& code, uint16_t value) const
     return {};
   }
   if (auto* composite = dynamic_cast<TdxPDFType0Font*>(FFont)) {
-    std::u16string text = composite->GetEncodingUnicode(code);
+    std::u16string text = composite->GetEncodingUnicode(code.ToBytes());
     if (!text.empty()) return text;
   }
   std::u16string text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/base/geometry/pdf_font_metrics_metadata.h"
+#include "pdf/base/geometry/pdf_string_command_data.h"
 #include "platform/bytes.h"
 
 class TdxPDFBase;
@@ -39,7 +40,7 @@ class TdxPDFFontData {
   // a predefined Unicode CMap's own code, else the bytes of a code of two
   // or more as big-endian UTF-16 (a control character is no text). Empty
   // when nothing gives text.
-  std::u16string GetText(const TBytes& code, uint16_t value) const;
+  std::u16string GetText(const TdxPDFCharCode& code, uint16_t value) const;
 
  private:
   // The glyph name a Type 1 or compact program embedded in a simple font

@@ -197,12 +197,12 @@ void TdxPDFFontFacade::ApplyProgramMapping(const TdxPDFCustomFont* font) {
   }
 }
 
-void TdxPDFFontFacade::GetGlyphIndices(const std::vector<TBytes>& codes,
+void TdxPDFFontFacade::GetGlyphIndices(const TdxPDFBytesDynArray& codes,
                                        const std::vector<uint16_t>& values,
                                        std::vector<uint32_t>& glyphs) const {
   glyphs.resize(values.size());
   for (size_t i = 0; i < values.size(); ++i)
-    glyphs[i] = GetGlyphIndex(i < codes.size() ? codes[i] : TBytes(), values[i]);
+    glyphs[i] = GetGlyphIndex(i < codes.size() ? codes[i] : TdxPDFCharCode(), values[i]);
   // A bare CID-keyed program numbers its glyphs by CID, which the mapping
   // does not give.
   auto* cff = dynamic_cast<const TdxPDFCFFFontProgramFacade*>(FProgram.get());
@@ -258,7 +258,7 @@ void TdxPDFFontFacade::MapSimpleFont(const TdxPDFCustomFont* font) {
   }
 }
 
-uint32_t TdxPDFFontFacade::GetGlyphIndex(const TBytes& code, uint32_t value) const {
+uint32_t TdxPDFFontFacade::GetGlyphIndex(const TdxPDFCharCode& code, uint32_t value) const {
   if (FTextData) {
     std::u16string text = FTextData->GetText(code, static_cast<uint16_t>(value));
     if (text.empty()) return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/base/geometry/pdf_string_command_data.h"
 #include "platform/ft_face.h"
 
 class TdxPDFCustomFont;
@@ -35,14 +36,14 @@ class TdxPDFFontFacade {
   // what the font does not map. A composite font without a program is
   // drawn by the Unicode text of its codes: its CIDs mean nothing to the
   // substitute.
-  uint32_t GetGlyphIndex(const TBytes& code, uint32_t value) const;
+  uint32_t GetGlyphIndex(const TdxPDFCharCode& code, uint32_t value) const;
   // The program in the form it is registered in; null for fonts without
   // one of their own (Type 3, composite fonts themselves) and for programs
   // that failed to read.
   const TdxPDFFontProgramFacade* Program() const { return FProgram.get(); }
   // The glyphs of a run's codes and values: a composite program's code
   // point mapping where it gives a glyph, else GetGlyphIndex.
-  void GetGlyphIndices(const std::vector<TBytes>& codes, const std::vector<uint16_t>& values,
+  void GetGlyphIndices(const TdxPDFBytesDynArray& codes, const std::vector<uint16_t>& values,
                        std::vector<uint32_t>& glyphs) const;
 
   // The family, bold and italic a PostScript font name says, e.g.

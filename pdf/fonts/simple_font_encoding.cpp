@@ -70,13 +70,12 @@ std::string TdxPDFSimpleFontEncoding::GetGlyphName(int32_t code) const {
 TdxPDFStringCommandData TdxPDFSimpleFontEncoding::GetStringData(
     const TBytes& bytes, const std::vector<double>& glyphOffsets) const {
   TdxPDFBytesDynArray codes;
-  std::vector<uint16_t> values;
   codes.reserve(bytes.size());
-  for (uint8_t b : bytes) {
-    codes.push_back({b});
-    values.push_back(b);
-  }
-  std::vector<double> offsets = glyphOffsets;
+  std::vector<uint16_t> values(bytes.begin(), bytes.end());
+  for (uint8_t b : bytes) codes.push_back({b});
+  std::vector<double> offsets;
+  offsets.reserve(bytes.size() + 1);
+  offsets.assign(glyphOffsets.begin(), glyphOffsets.end());
   offsets.resize(bytes.size() + 1, 0.0);
   return TdxPDFStringCommandData::Create(std::move(codes), std::move(values), std::move(offsets));
 }

@@ -1,12 +1,44 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
 
-using TdxPDFBytesDynArray = std::vector<TBytes>;
+// The bytes of one character code, held in place: a code has one to four
+// bytes, and a shown string gives one code per glyph. Longer input keeps its
+// first four bytes.
+class TdxPDFCharCode {
+ public:
+  static constexpr size_t Capacity = 4;
+  TdxPDFCharCode() = default;
+  TdxPDFCharCode(std::initializer_list<uint8_t> bytes)
+      : TdxPDFCharCode(bytes.begin(), bytes.size()) {}
+  TdxPDFCharCode(const uint8_t* bytes, size_t length)
+      : FLength(static_cast<uint8_t>(std::min(length, Capacity))) {
+    std::copy(bytes, bytes + FLength, FBytes);
+  }
+  size_t size() const { return FLength; }
+  bool empty() const { return FLength == 0; }
+  uint8_t operator[](size_t index) const { return FBytes[index]; }
+  const uint8_t* data() const { return FBytes; }
+  const uint8_t* begin() const { return FBytes; }
+  const uint8_t* end() const { return FBytes + FLength; }
+  TBytes ToBytes() const { return TBytes(begin(), end()); }
+  bool operator==(const TdxPDFCharCode& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  uint8_t FBytes[Capacity] = {};
+  uint8_t FLength = 0;
+};
+
+using TdxPDFBytesDynArray = std::vector<TdxPDFCharCode>;
 
 // The glyphs of a shown string: per glyph its character code bytes and code
 // value, and the position adjustments.

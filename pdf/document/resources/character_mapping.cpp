@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "pdf/base/utils/pdf_utils.h"
 
@@ -37,30 +38,62 @@ void AppendLine(std::string& text, std::string_view line) {
   text += "\r\n";
 }
 
+template <typename T, typename... Args>
+T* MakeInArena(std::pmr::memory_resource* arena, Args&&... args) {
+  return new (arena->allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+}
+
 }  // namespace
 
 TdxPDFCharacterMappingSearchResult TdxPDFCharacterMappingTreeLeaf::Find(const uint8_t*, size_t,
                                                                         size_t) const {
   TdxPDFCharacterMappingSearchResult result;
-  result.Value = FValue;
+  result.Value.assign(FValue, FLength);
   result.ValueType = FValueType;
   return result;
 }
 
-void TdxPDFCharacterMappingTreeLeaf::Merge(const TdxPDFCMapRecord& record) {
-  if (FValueType == TdxPDFCMapValueType::AsString && FValue == u" ") {
-    FValue = record.Value;
+void TdxPDFCharacterMappingTreeLeaf::SetValue(const std::u16string& value,
+                                              std::pmr::memory_resource* arena) {
+  FLength = static_cast<uint32_t>(value.size());
+  if (value.empty()) return;
+  auto* text =
+      static_cast<char16_t*>(arena->allocate(value.size() * sizeof(char16_t), alignof(char16_t)));
+  std::copy(value.begin(), value.end(), text);
+  FValue = text;
+}
+
+void TdxPDFCharacterMappingTreeLeaf::Merge(const TdxPDFCMapRecord& record,
+                                           std::pmr::memory_resource* arena) {
+  if (FValueType == TdxPDFCMapValueType::AsString && FLength == 1 && FValue[0] == u' ') {
+    SetValue(record.Value, arena);
     FValueType = record.ValueType;
   }
+}
+
+TdxPDFCMapCode::TdxPDFCMapCode(uint64_t value, size_t length)
+    : FLength(static_cast<uint8_t>(std::min(length, Capacity))) {
+  for (size_t i = FLength; i-- > 0; value >>= 8) FBytes[i] = static_cast<uint8_t>(value);
+}
+
+TdxPDFCharacterMappingTreeBranch::~TdxPDFCharacterMappingTreeBranch() {
+  // Leaves hold nothing but arena memory.
+  for (const TChild& child : FNodes)
+    if (!child.IsLeaf) child.Node->~TdxPDFCharacterMappingTreeNode();
+}
+
+TdxPDFCharacterMappingTreeNode* TdxPDFCharacterMappingTreeBranch::Child(uint8_t key) const {
+  auto it = std::lower_bound(FNodes.begin(), FNodes.end(), key,
+                             [](const TChild& child, uint8_t k) { return child.Key < k; });
+  return it != FNodes.end() && it->Key == key ? it->Node : nullptr;
 }
 
 TdxPDFCharacterMappingSearchResult TdxPDFCharacterMappingTreeBranch::Find(const uint8_t* code,
                                                                           size_t length,
                                                                           size_t position) const {
   if (position < length) {
-    auto it = FNodes.find(code[position]);
-    if (it != FNodes.end()) {
-      TdxPDFCharacterMappingSearchResult result = it->second->Find(code, length, position + 1);
+    if (const TdxPDFCharacterMappingTreeNode* node = Child(code[position])) {
+      TdxPDFCharacterMappingSearchResult result = node->Find(code, length, position + 1);
       ++result.CodeLength;
       return result;
     }
@@ -72,11 +105,21 @@ void TdxPDFCharacterMappingTreeBranch::AddRecord(const TdxPDFCMapRecord& record,
   if (depth >= record.Code.size()) return;
   uint8_t key = record.Code[depth];
   bool moreBytes = depth + 1 < record.Code.size();
-  auto it = FNodes.find(key);
-  if (it != FNodes.end()) {
-    TdxPDFCharacterMappingTreeNode* node = it->second.get();
-    if (node->IsLeaf())
-      static_cast<TdxPDFCharacterMappingTreeLeaf*>(node)->Merge(record);
+  // A branch has at most 256 children: one that grows past a few takes room
+  // for all at once, not a run of doubled copies left in the arena.
+  if (FNodes.size() == FNodes.capacity() && FNodes.size() >= 16) FNodes.reserve(256);
+  // Codes mostly come in ascending order: the place is then the last child
+  // or after it.
+  auto it = FNodes.end();
+  if (!FNodes.empty() && FNodes.back().Key >= key)
+    it = FNodes.back().Key == key
+             ? FNodes.end() - 1
+             : std::lower_bound(FNodes.begin(), FNodes.end(), key,
+                                [](const TChild& child, uint8_t k) { return child.Key < k; });
+  if (it != FNodes.end() && it->Key == key) {
+    TdxPDFCharacterMappingTreeNode* node = it->Node;
+    if (it->IsLeaf)
+      static_cast<TdxPDFCharacterMappingTreeLeaf*>(node)->Merge(record, FArena);
     else if (moreBytes)
       node->AddRecord(record, depth + 1);
     else
@@ -84,21 +127,23 @@ void TdxPDFCharacterMappingTreeBranch::AddRecord(const TdxPDFCMapRecord& record,
     return;
   }
   if (moreBytes) {
-    auto branch = std::make_unique<TdxPDFCharacterMappingTreeBranch>();
+    auto* branch = MakeInArena<TdxPDFCharacterMappingTreeBranch>(FArena, FArena);
+    FNodes.insert(it, TChild{key, false, branch});
     branch->AddRecord(record, depth + 1);
-    FNodes.emplace(key, std::move(branch));
   } else {
-    FNodes.emplace(
-        key, std::make_unique<TdxPDFCharacterMappingTreeLeaf>(record.Value, record.ValueType));
+    FNodes.insert(
+        it, TChild{key, true, MakeInArena<TdxPDFCharacterMappingTreeLeaf>(FArena, record, FArena)});
   }
 }
 
 TdxPDFCharacterMapping::TdxPDFCharacterMapping(const TdxPDFCMapRecordList& records) {
-  for (const TdxPDFCMapRecord& record : records) {
-    if (record.Code.empty()) continue;
-    FTree.AddRecord(record, 0);
-    ++FRecordCount;
-  }
+  for (const TdxPDFCMapRecord& record : records) AddRecord(record);
+}
+
+void TdxPDFCharacterMapping::AddRecord(const TdxPDFCMapRecord& record) {
+  if (record.Code.empty()) return;
+  FTree.AddRecord(record, 0);
+  ++FRecordCount;
 }
 
 TdxPDFCharacterMappingSearchResult TdxPDFCharacterMapping::FindCode(const TBytes& code,
@@ -121,9 +166,13 @@ std::u16string TdxPDFCharacterMapping::MapCode(const TBytes& code) const {
 
 TdxPDFStringCommandData TdxPDFCharacterMapping::GetStringData(
     const TBytes& data, const std::vector<double>& glyphOffsets) const {
+  // At most one code a byte.
   TdxPDFBytesDynArray codes;
+  codes.reserve(data.size());
   std::vector<uint16_t> values;
+  values.reserve(data.size());
   std::vector<double> offsets;
+  offsets.reserve(data.size() + 1);
   auto offsetAt = [&](size_t index) {
     return index < glyphOffsets.size() ? glyphOffsets[index] : 0.0;
   };
@@ -139,8 +188,7 @@ TdxPDFStringCommandData TdxPDFCharacterMapping::GetStringData(
       else
         value = result.Value.empty() ? 0 : static_cast<uint16_t>(result.Value[0]);
     }
-    codes.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(position),
-                       data.begin() + static_cast<std::ptrdiff_t>(position + length));
+    codes.emplace_back(data.data() + position, length);
     values.push_back(value);
     if (!glyphOffsets.empty()) offsets.push_back(offsetAt(position));
     position += length;

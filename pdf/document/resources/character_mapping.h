@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,28 @@
 // What a CMap entry maps a code to: text (ToUnicode) or a CID written in decimal.
 enum class TdxPDFCMapValueType { AsString, AsInteger };
 
+// The bytes of a CMap code, big-endian, held in place: a CMap of a whole
+// two-byte code space reads 65,536 of them.
+class TdxPDFCMapCode {
+ public:
+  static constexpr size_t Capacity = 4;
+  TdxPDFCMapCode() = default;
+  // The low `length` bytes of the value (at most Capacity).
+  TdxPDFCMapCode(uint64_t value, size_t length);
+  size_t size() const { return FLength; }
+  bool empty() const { return FLength == 0; }
+  uint8_t operator[](size_t index) const { return FBytes[index]; }
+  const uint8_t* begin() const { return FBytes; }
+  const uint8_t* end() const { return FBytes + FLength; }
+
+ private:
+  uint8_t FBytes[Capacity] = {};
+  uint8_t FLength = 0;
+};
+
 // One mapping as read: a code of one to four bytes, big-endian.
 struct TdxPDFCMapRecord {
-  TBytes Code;
+  TdxPDFCMapCode Code;
   std::u16string Value;
   TdxPDFCMapValueType ValueType = TdxPDFCMapValueType::AsString;
 };
@@ -28,7 +48,10 @@ struct TdxPDFCharacterMappingSearchResult {
   TdxPDFCMapValueType ValueType = TdxPDFCMapValueType::AsString;
 };
 
-// A node of the code tree: a branch keyed by one code byte or a leaf holding a value.
+// A node of the code tree: a branch keyed by one code byte or a leaf holding
+// a value. A tree's nodes and its leaves' texts live in its mapping's arena:
+// a CMap of a whole two-byte code space makes 65,536 leaves. A branch ends its
+// child branches (destructors only) and the arena gives the memory back at once.
 class TdxPDFCharacterMappingTreeNode {
  public:
   virtual ~TdxPDFCharacterMappingTreeNode() = default;
@@ -38,30 +61,54 @@ class TdxPDFCharacterMappingTreeNode {
   virtual void AddRecord(const TdxPDFCMapRecord&, size_t) {}
 };
 
+// Owns nothing to release: its text is the arena's.
 class TdxPDFCharacterMappingTreeLeaf : public TdxPDFCharacterMappingTreeNode {
  public:
-  TdxPDFCharacterMappingTreeLeaf(std::u16string value, TdxPDFCMapValueType valueType)
-      : FValue(std::move(value)), FValueType(valueType) {}
+  TdxPDFCharacterMappingTreeLeaf(const TdxPDFCMapRecord& record, std::pmr::memory_resource* arena)
+      : FValueType(record.ValueType) {
+    SetValue(record.Value, arena);
+  }
   bool IsLeaf() const override { return true; }
   TdxPDFCharacterMappingSearchResult Find(const uint8_t*, size_t, size_t) const override;
   // The first mapping of a code wins, except a mapping to a single space,
   // which the next mapping of the code replaces.
-  void Merge(const TdxPDFCMapRecord& record);
+  void Merge(const TdxPDFCMapRecord& record, std::pmr::memory_resource* arena);
 
  private:
-  std::u16string FValue;
+  void SetValue(const std::u16string& value, std::pmr::memory_resource* arena);
+
+  const char16_t* FValue = nullptr;
+  uint32_t FLength = 0;
   TdxPDFCMapValueType FValueType;
 };
 
 class TdxPDFCharacterMappingTreeBranch : public TdxPDFCharacterMappingTreeNode {
  public:
+  // Children are made in the arena, which must outlive the branch.
+  explicit TdxPDFCharacterMappingTreeBranch(std::pmr::memory_resource* arena)
+      : FNodes(arena), FArena(arena) {}
+  ~TdxPDFCharacterMappingTreeBranch() override;
+  TdxPDFCharacterMappingTreeBranch(const TdxPDFCharacterMappingTreeBranch&) = delete;
+  TdxPDFCharacterMappingTreeBranch& operator=(const TdxPDFCharacterMappingTreeBranch&) = delete;
+
   TdxPDFCharacterMappingSearchResult Find(const uint8_t* code, size_t length,
                                           size_t position) const override;
   // Throws the silent abort when a code ends where a longer code made a branch.
   void AddRecord(const TdxPDFCMapRecord& record, size_t depth) override;
 
  private:
-  std::map<uint8_t, std::unique_ptr<TdxPDFCharacterMappingTreeNode>> FNodes;
+  struct TChild {
+    uint8_t Key;
+    // Kept here so that ending the branch need not visit its leaves.
+    bool IsLeaf;
+    TdxPDFCharacterMappingTreeNode* Node;
+  };
+  // The node of a code byte, or null.
+  TdxPDFCharacterMappingTreeNode* Child(uint8_t key) const;
+
+  // Ordered by code byte; the children are this branch's.
+  std::pmr::vector<TChild> FNodes;
+  std::pmr::memory_resource* FArena;
 };
 
 // A CMap read into a tree keyed by code bytes: the ToUnicode map of a font
@@ -69,7 +116,10 @@ class TdxPDFCharacterMappingTreeBranch : public TdxPDFCharacterMappingTreeNode {
 // read-only afterwards, so lookups from several threads need no lock.
 class TdxPDFCharacterMapping {
  public:
+  TdxPDFCharacterMapping() = default;
   explicit TdxPDFCharacterMapping(const TdxPDFCMapRecordList& records);
+  TdxPDFCharacterMapping(const TdxPDFCharacterMapping&) = delete;
+  TdxPDFCharacterMapping& operator=(const TdxPDFCharacterMapping&) = delete;
 
   TdxPDFCharacterMappingSearchResult FindCode(const TBytes& code, size_t position) const;
   TdxPDFCharacterMappingSearchResult FindCode(const uint8_t* code, size_t length,
@@ -92,8 +142,14 @@ class TdxPDFCharacterMapping {
   int WMode = 0;
   // Whether any record made it into the tree.
   bool IsEmpty() const { return FRecordCount == 0; }
+  size_t RecordCount() const { return FRecordCount; }
+  // A record added after those before it (a code without bytes is passed
+  // over); throws the silent abort as the tree's AddRecord does.
+  void AddRecord(const TdxPDFCMapRecord& record);
 
  private:
-  TdxPDFCharacterMappingTreeBranch FTree;
+  // Declared before the tree: the tree's nodes end before their memory goes.
+  std::pmr::monotonic_buffer_resource FArena;
+  TdxPDFCharacterMappingTreeBranch FTree{&FArena};
   size_t FRecordCount = 0;
 };

@@ -23,16 +23,10 @@ std::u16string DecodeDestinationText(const std::string& bytes) {
   return text;
 }
 
-uint64_t CodeValue(const TBytes& code) {
+uint64_t CodeValue(const TdxPDFCMapCode& code) {
   uint64_t value = 0;
   for (uint8_t b : code) value = value << 8 | b;
   return value;
-}
-
-TBytes CodeBytes(uint64_t value, size_t length) {
-  TBytes code(length);
-  for (size_t i = length; i-- > 0; value >>= 8) code[i] = static_cast<uint8_t>(value);
-  return code;
 }
 
 std::u16string DecimalText(int64_t value) {
@@ -55,17 +49,18 @@ std::unique_ptr<TdxPDFCharacterMapping> TdxPDFCMapStreamParser::TryRead(
   return result;
 }
 
-bool TdxPDFCMapStreamParser::IsFull(const TdxPDFCMapRecordList& records) const {
-  return static_cast<int64_t>(records.size()) >= TdxPDFDocumentLimits::MaxCMapRecords;
+bool TdxPDFCMapStreamParser::IsFull(const TdxPDFCharacterMapping& mapping) const {
+  return static_cast<int64_t>(mapping.RecordCount()) >= TdxPDFDocumentLimits::MaxCMapRecords;
 }
 
 std::unique_ptr<TdxPDFCharacterMapping> TdxPDFCMapStreamParser::Read(const TBytes& data) {
   SetData(data);
-  TdxPDFCMapRecordList records;
+  // Records go into the tree as they are read: a whole code space is 65,536 of them.
+  auto mapping = std::make_unique<TdxPDFCharacterMapping>();
   int64_t count = 0;
   int wmode = 0;
   bool afterWModeName = false;
-  while (!IsFull(records) && SkipSpacesAndComments()) {
+  while (!IsFull(*mapping) && SkipSpacesAndComments()) {
     int64_t start = CurrentPosition();
     RefPtr<TdxPDFBase> object = DoReadObject(false);
     if (!object) {
@@ -81,13 +76,12 @@ std::unique_ptr<TdxPDFCharacterMapping> TdxPDFCMapStreamParser::Read(const TByte
       const std::string& keyword = static_cast<TdxPDFString*>(object.get())->Value();
       if (keyword == "endcmap") break;
       if (keyword == "beginbfchar" || keyword == "begincidchar")
-        ReadCharMappings(count, records);
+        ReadCharMappings(count, *mapping);
       else if (keyword == "beginbfrange" || keyword == "begincidrange")
-        ReadRangeMappings(count, records);
+        ReadRangeMappings(count, *mapping);
     }
     afterWModeName = kind == otName && static_cast<TdxPDFName*>(object.get())->Value() == "WMode";
   }
-  auto mapping = std::make_unique<TdxPDFCharacterMapping>(records);
   mapping->Data = data;
   mapping->WMode = wmode;
   return mapping;
@@ -120,7 +114,7 @@ RefPtr<TdxPDFBase> TdxPDFCMapStreamParser::ReadHexadecimalString(bool) {
   return MakeRef<TdxPDFString>(std::move(bytes));
 }
 
-TBytes TdxPDFCMapStreamParser::ReadCode(bool& refused) {
+TdxPDFCMapCode TdxPDFCMapStreamParser::ReadCode(bool& refused) {
   refused = false;
   if (!SkipSpacesAndComments()) TdxPDFUtils::Abort();
   if (FCurrent != '<') {
@@ -138,22 +132,23 @@ TBytes TdxPDFCMapStreamParser::ReadCode(bool& refused) {
   }
   MoveForward();
   size_t length = static_cast<size_t>((digits + 1) / 2);
+  static_assert(TdxPDFDocumentLimits::MaxCMapCodeLength <= TdxPDFCMapCode::Capacity);
   if (length > static_cast<size_t>(TdxPDFDocumentLimits::MaxCMapCodeLength)) {
     refused = true;
     return {};
   }
-  return CodeBytes(value, length);
+  return TdxPDFCMapCode(value, length);
 }
 
-void TdxPDFCMapStreamParser::ReadCharMappings(int64_t count, TdxPDFCMapRecordList& records) {
-  for (int64_t i = 0; i < count && !IsFull(records); ++i) {
+void TdxPDFCMapStreamParser::ReadCharMappings(int64_t count, TdxPDFCharacterMapping& mapping) {
+  for (int64_t i = 0; i < count && !IsFull(mapping); ++i) {
     if (!SkipSpacesAndComments()) return;
     bool refused = false;
-    TBytes code = ReadCode(refused);
+    TdxPDFCMapCode code = ReadCode(refused);
     RefPtr<TdxPDFBase> destination = DoReadObject(false);
     if (!destination || code.empty()) continue;
     TdxPDFCMapRecord record;
-    record.Code = std::move(code);
+    record.Code = code;
     if (destination->ObjectType() == otInteger) {
       record.Value = DecimalText(static_cast<TdxPDFInteger*>(destination.get())->Value());
       record.ValueType = TdxPDFCMapValueType::AsInteger;
@@ -163,17 +158,17 @@ void TdxPDFCMapStreamParser::ReadCharMappings(int64_t count, TdxPDFCMapRecordLis
     } else {
       continue;
     }
-    records.push_back(std::move(record));
+    mapping.AddRecord(record);
   }
 }
 
-void TdxPDFCMapStreamParser::ReadRangeMappings(int64_t count, TdxPDFCMapRecordList& records) {
-  for (int64_t i = 0; i < count && !IsFull(records); ++i) {
+void TdxPDFCMapStreamParser::ReadRangeMappings(int64_t count, TdxPDFCharacterMapping& mapping) {
+  for (int64_t i = 0; i < count && !IsFull(mapping); ++i) {
     if (!SkipSpacesAndComments()) return;
     bool startRefused = false;
     bool endRefused = false;
-    TBytes start = ReadCode(startRefused);
-    TBytes end = ReadCode(endRefused);
+    TdxPDFCMapCode start = ReadCode(startRefused);
+    TdxPDFCMapCode end = ReadCode(endRefused);
     RefPtr<TdxPDFBase> destination = DoReadObject(false);
     if (!destination || start.empty() || end.empty() || startRefused || endRefused) continue;
     size_t length = std::max(start.size(), end.size());
@@ -182,13 +177,13 @@ void TdxPDFCMapStreamParser::ReadRangeMappings(int64_t count, TdxPDFCMapRecordLi
     // A range that runs backwards is empty; a vast one is cut.
     if (first > last) continue;
     uint64_t span = std::min<uint64_t>(last - first + 1, TdxPDFDocumentLimits::MaxCMapRangeRecords);
-    span = std::min<uint64_t>(span, TdxPDFDocumentLimits::MaxCMapRecords - records.size());
+    span = std::min<uint64_t>(span, TdxPDFDocumentLimits::MaxCMapRecords - mapping.RecordCount());
     TdxPDFBaseType kind = destination->ObjectType();
-    auto add = [&](uint64_t index, std::u16string value) {
-      TdxPDFCMapRecord record;
-      record.Code = CodeBytes(first + index, length);
-      record.Value = std::move(value);
-      records.push_back(std::move(record));
+    TdxPDFCMapRecord record;
+    auto add = [&](uint64_t index, const std::u16string& value) {
+      record.Code = TdxPDFCMapCode(first + index, length);
+      record.Value = value;
+      mapping.AddRecord(record);
     };
     if (kind == otArray) {
       auto* array = static_cast<TdxPDFArray*>(destination.get());

@@ -30,8 +30,8 @@ class TdxPDFCMapStreamParser : public TdxPDFStructureParser {
  private:
   // A source code; empty when none stands here (one byte is passed) and
   // refused (empty, refused set) when it has more than four bytes.
-  TBytes ReadCode(bool& refused);
-  void ReadCharMappings(int64_t count, TdxPDFCMapRecordList& records);
-  void ReadRangeMappings(int64_t count, TdxPDFCMapRecordList& records);
-  bool IsFull(const TdxPDFCMapRecordList& records) const;
+  TdxPDFCMapCode ReadCode(bool& refused);
+  void ReadCharMappings(int64_t count, TdxPDFCharacterMapping& mapping);
+  void ReadRangeMappings(int64_t count, TdxPDFCharacterMapping& mapping);
+  bool IsFull(const TdxPDFCharacterMapping& mapping) const;
 };

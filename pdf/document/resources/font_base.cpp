@@ -316,12 +316,12 @@ TdxPDFStringCommandData TdxPDFCustomFont::GetStringData(const TBytes& bytes,
                                                         const std::vector<double>& offsets) const {
   if (FEncoding) return FEncoding->GetStringData(bytes, offsets);
   TdxPDFBytesDynArray codes;
-  std::vector<uint16_t> values;
-  for (uint8_t b : bytes) {
-    codes.push_back({b});
-    values.push_back(b);
-  }
-  std::vector<double> result = offsets;
+  codes.reserve(bytes.size());
+  std::vector<uint16_t> values(bytes.begin(), bytes.end());
+  for (uint8_t b : bytes) codes.push_back({b});
+  std::vector<double> result;
+  result.reserve(bytes.size() + 1);
+  result.assign(offsets.begin(), offsets.end());
   result.resize(bytes.size() + 1, 0.0);
   return TdxPDFStringCommandData::Create(std::move(codes), std::move(values), std::move(result));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ TEST(CharacterMappingTest, StringDataOfCidRangesAndChars) {
   ASSERT_NE(ranges, nullptr);
   TdxPDFStringCommandData data = ranges->GetStringData({0x81, 0x41}, {});
   ASSERT_EQ(data.FCharCodes.size(), 1u);
-  EXPECT_EQ(data.FCharCodes[0], (TBytes{0x81, 0x41}));
+  EXPECT_EQ(data.FCharCodes[0].ToBytes(), (TBytes{0x81, 0x41}));
   EXPECT_EQ(data.FStr, std::vector<uint16_t>{634});
   EXPECT_EQ(data.FOffsets, (std::vector<double>{0, 0}));
 
@@ -95,7 +96,7 @@ TEST(CharacterMappingTest, StringDataOfCidRangesAndChars) {
   ASSERT_NE(twoByte, nullptr);
   data = twoByte->GetStringData({0x05, 0x01, 0x02}, {10, 0, 0, -20});
   ASSERT_EQ(data.FCharCodes.size(), 2u);
-  EXPECT_EQ(data.FCharCodes[0], TBytes{0x05});
+  EXPECT_EQ(data.FCharCodes[0].ToBytes(), TBytes{0x05});
   EXPECT_EQ(data.FStr, (std::vector<uint16_t>{32, 0x43}));
   EXPECT_EQ(data.FOffsets, (std::vector<double>{10, 0, -20}));
 }
@@ -126,6 +127,55 @@ TEST(CharacterMappingTest, VastRangesAreCapped) {
   EXPECT_EQ(mapping->MapCode({0, 0, 0, 1}), u"B");
   EXPECT_EQ(mapping->FindCode(TBytes{0, 0, 0xFF, 0xFF}, 0).CodeLength, 4);
   EXPECT_EQ(mapping->FindCode(TBytes{0, 1, 0, 0}, 0).CodeLength, 1);  // beyond the cap
+}
+
+// The tree keeps each branch's children ordered whatever order the codes come
+// in, and a leaf keeps texts of any length.
+TEST(CharacterMappingTest, CodesInAnyOrderAndLongTextsAreFound) {
+  std::string program =
+      "9 beginbfchar <0305> <0041> <0102> <0042> <0301> <0043> <0101> <0044>"
+      " <00> <0045> <0103> <0020> <0103> <0046>"
+      " <0200> <0061 0062 0063 0064 0065 0066 0067 0068 0069 006A>"
+      " <0201> <> endbfchar";
+  auto mapping = Parse(program);
+  ASSERT_NE(mapping, nullptr);
+  struct TCase {
+    TBytes Code;
+    int CodeLength;
+    std::u16string Value;
+  };
+  const TCase cases[] = {
+      {{0x03, 0x05}, 2, u"A"},
+      {{0x01, 0x02}, 2, u"B"},
+      {{0x03, 0x01}, 2, u"C"},
+      {{0x01, 0x01}, 2, u"D"},
+      {{0x00}, 1, u"E"},
+      {{0x01, 0x03}, 2, u"F"},  // a space is replaced by the next mapping of the code
+      {{0x02, 0x00}, 2, u"abcdefghij"},
+      {{0x02, 0x01}, 2, u""},
+      {{0x03, 0x02}, 1, u""},  // the first byte starts codes, the second none
+      {{0x03}, 1, u""},        // the string ends inside a code
+      {{0x04, 0x00}, 0, u""},
+  };
+  for (const TCase& c : cases) {
+    TdxPDFCharacterMappingSearchResult result = mapping->FindCode(c.Code, 0);
+    EXPECT_EQ(result.CodeLength, c.CodeLength) << int(c.Code[0]);
+    EXPECT_EQ(result.Value, c.Value) << int(c.Code[0]);
+  }
+
+  // A whole two-byte code space backwards, block by block.
+  std::string blocks;
+  for (int high = 255; high >= 0; --high) {
+    char range[64];
+    std::snprintf(range, sizeof(range), "1 beginbfrange <%02X00> <%02XFF> <%02X00> endbfrange ",
+                  high, high, high);
+    blocks += range;
+  }
+  auto full = Parse(blocks);
+  ASSERT_NE(full, nullptr);
+  for (int code = 0; code < 65536; code += 257)
+    EXPECT_EQ(full->MapCode({uint8_t(code >> 8), uint8_t(code)}),
+              std::u16string(1, char16_t(code)));
 }
 
 TEST(CharacterMappingTest, WriteModeIsRead) {
