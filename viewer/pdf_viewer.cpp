@@ -219,6 +219,16 @@ void TdxPDFCustomViewer::DocumentUnloadedHook() {
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
 }
 
+void TdxPDFCustomViewer::DocumentLoadedHook() {
+  // The outline was edited (bookmarks changed, the items of a deleted page
+  // taken out): the tree's rows point into the outline read before, so the
+  // tree lets go of them before the list is made again.
+  if (FDestroying) return;
+  if (FNavigationPane) FNavigationPane->Bookmarks().Clear();
+  FOutlines.reset();
+  if (FNavigationPane && IsDocumentLoaded()) FNavigationPane->Bookmarks().Populate();
+}
+
 void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
                                         const TdxPDFDocumentLoadInfo& info) {
   BeginUpdate();

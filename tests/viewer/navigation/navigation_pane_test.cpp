@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "pdf/document/document.h"
+#include "pdf/document/model/bookmark.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
 #include "tests/viewer/navigation/navigation_fixture.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
@@ -364,3 +366,54 @@ TEST_F(NavigationPane, TheSplitterResizesMaximisesAndMinimises) {
 }
 
 }  // namespace
+
+TEST_F(NavigationPane, BookmarksShownFollowAnEditOfTheOutline) {
+  // The tree shows part of a lazily read outline; an edit of the document
+  // takes items out of it (a page deleted) or replaces it (bookmarks changed):
+  // the rows shown never point at items that went.
+  using TEdit = std::function<void(TdxPDFViewer&)>;
+  const std::vector<std::pair<const char*, TEdit>> edits = {
+      {"page delete", [](TdxPDFViewer& viewer) { viewer.Document()->Pages().Delete(0); }},
+      {"bookmark delete",
+       [](TdxPDFViewer& viewer) {
+         TdxPDFBookmarkList& list = viewer.Document()->Catalog()->Bookmarks();
+         list.Delete(0);
+         viewer.Document()->Catalog()->GetOutlines();
+       }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    FViewer.OptionsNavigationPane().SetVisible(true);
+    ShowViewer(FViewer, 900, 700);
+    FViewer.LoadFromFile(WriteWideNavigationFixture(FFolder, 1000, 600, 0));
+    TdxPDFViewerBookmarks& bookmarks = Pane().Bookmarks();
+    ClickPageButton(bookmarks);
+    TdxPDFViewerBookmarkTreeView& tree = bookmarks.Tree();
+    QAbstractItemModel& model = *tree.model();
+    QCoreApplication::processEvents();
+    tree.expand(model.index(0, 0));
+    QCoreApplication::processEvents();
+    ASSERT_GT(model.rowCount(model.index(0, 0)), 0);
+    edit(FViewer);
+    QCoreApplication::processEvents();
+    // Bookmark 0 (page 1, with every child) is gone in both edits.
+    ASSERT_GT(model.rowCount(), 0);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Bookmark 1");
+    for (int i = 0; i < 3; ++i) {
+      tree.scrollToBottom();
+      QCoreApplication::processEvents();
+    }
+    const QModelIndex first = model.index(0, 0);
+    tree.expand(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.hasChildren(first));
+    const int top = model.rowCount();
+    const QString last = model.index(top - 1, 0).data().toString();
+    // Rows stay in file order: no bookmark is skipped or shown twice.
+    for (int row = 1; row < top; ++row)
+      EXPECT_LT(model.index(row - 1, 0).data().toString().mid(9).toInt(),
+                model.index(row, 0).data().toString().mid(9).toInt())
+          << row << " " << last.toStdString();
+    FViewer.Clear();
+  }
+}
