@@ -512,10 +512,14 @@ TdxPDFViewerOptionsNavigationPage& TdxPDFViewerAttachments::Options() const {
 
 bool TdxPDFViewerAttachments::IsEmpty() const {
   if (!Viewer()->IsDocumentLoaded() || !Viewer()->Document()->Catalog()) return true;
-  return Viewer()->Document()->Catalog()->FileAttachments().Count() == 0;
+  // Until the list is read the page has nothing to show.
+  const TdxPDFFileAttachmentList& list =
+      Viewer()->Document()->Catalog()->FileAttachmentsBeingRead();
+  return !list.IsRead() || list.Count() == 0;
 }
 
 void TdxPDFViewerAttachments::Clear() {
+  ++FReading;
   FList->Model().SetItems({});
   FIcons.clear();
 }
@@ -537,12 +541,26 @@ QIcon TdxPDFViewerAttachments::IconFor(const QString& fileName) {
 
 void TdxPDFViewerAttachments::Populate() {
   Clear();
-  if (IsEmpty()) return;
-  TdxPDFFileAttachmentList& attachments = Viewer()->Document()->Catalog()->FileAttachments();
+  if (Viewer()->IsDocumentLoaded() && Viewer()->Document()->Catalog()) ReadOn(FReading, false);
+}
+
+void TdxPDFViewerAttachments::ReadOn(int reading, bool later) {
+  // A later part of a read that a Clear ended, or of another document's.
+  if (reading != FReading || !Viewer()->IsDocumentLoaded() || !Viewer()->Document()->Catalog())
+    return;
+  TdxPDFFileAttachmentList& attachments =
+      Viewer()->Document()->Catalog()->FileAttachmentsBeingRead();
+  if (!attachments.RefreshSome(ReadPart)) {
+    // The window answers between the parts.
+    QTimer::singleShot(0, FList, [this, reading] { ReadOn(reading, true); });
+    return;
+  }
   std::vector<TdxPDFFileAttachment*> list;
   for (int i = 0; i < attachments.Count(); ++i)
     if (TdxPDFFileAttachment* attachment = attachments.Item(i)) list.push_back(attachment);
   FList->Model().SetItems(TdxPDFFileAttachmentComparer::Sorted(std::move(list)));
+  // Read after the pane laid out its pages: the page may show now.
+  if (later) Pane()->PageVisibilityChanged(this);
   Pane()->UpdateCellStates();
 }
 

@@ -183,12 +183,20 @@ class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
   static QString HintText(const TdxPDFFileAttachment& attachment);
   // The icon of the file name's type, made once a type.
   QIcon IconFor(const QString& fileName);
+  // Tree entries and pages read between two answers of the window.
+  static constexpr size_t ReadPart = 2000;
 
  protected:
   QIcon DefaultGlyph() const override;
 
  private:
+  // Reads the next part of the document's list, the rest later; the rows
+  // once all is read (they are sorted by name).
+  void ReadOn(int reading, bool later);
+
   std::unique_ptr<TdxPDFViewerOptionsNavigationPage> FOptions;
   TdxPDFViewerAttachmentFileList* FList;
   QHash<QString, QIcon> FIcons;
+  // Counts the reads started: a part of an ended one does nothing.
+  int FReading = 0;
 };

@@ -1,6 +1,7 @@
 #include "pdf/document/model/catalog.h"
 
 #include <exception>
+#include <limits>
 #include <new>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -522,7 +523,17 @@ TdxPDFFileAttachmentList& TdxPDFCatalog::FileAttachments() {
   if (!FFileAttachments) {
     FFileAttachments = std::make_unique<TdxPDFFileAttachmentList>(this);
     FFileAttachments->Refresh();
+  } else if (!FFileAttachments->IsRead()) {
+    // A read in parts is finished first.
+    while (!FFileAttachments->RefreshSome(std::numeric_limits<size_t>::max())) {
+    }
   }
+  return *FFileAttachments;
+}
+
+TdxPDFFileAttachmentList& TdxPDFCatalog::FileAttachmentsBeingRead() {
+  std::lock_guard lock(FNavigationLock);
+  if (!FFileAttachments) FFileAttachments = std::make_unique<TdxPDFFileAttachmentList>(this);
   return *FFileAttachments;
 }
 

@@ -81,6 +81,9 @@ class TdxPDFCatalog : public TdxPDFObject, public IdxPDFBookmarkParent {
   // The editable bookmarks, built from the outlines.
   TdxPDFBookmarkList& Bookmarks();
   TdxPDFFileAttachmentList& FileAttachments();
+  // The same list, read only as far as it was (RefreshSome reads on); the
+  // list above finishes the read first.
+  TdxPDFFileAttachmentList& FileAttachmentsBeingRead();
   // A named destination: the /Dests name tree, then the catalog's /Dests dictionary.
   RefPtr<TdxPDFCustomDestination> FindDestination(std::string_view name);
   // /OpenAction as a destination (its page resolved), or as an action; null otherwise.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
@@ -329,10 +330,24 @@ bool MayHoldFileAttachments(TdxPDFPage* page) {
 }  // namespace
 
 void TdxPDFFileAttachmentList::Refresh() {
-  if (!FCatalog) return;
+  FStarted = false;
+  while (!RefreshSome(std::numeric_limits<size_t>::max())) {
+  }
+}
+
+bool TdxPDFFileAttachmentList::RefreshSome(size_t budget) {
+  if (!FCatalog) return FRead = true;
   TdxPDFEmbeddedFileSpecificationTree& tree =
       FCatalog->DocumentNames()->EmbeddedFileSpecifications();
-  for (const std::string& key : tree.Keys()) {
+  if (!FStarted) {
+    FStarted = true;
+    FRead = false;
+    FKeys = tree.Keys();
+    FNextKey = 0;
+    FNextPage = 0;
+  }
+  for (; FNextKey < FKeys.size() && budget > 0; ++FNextKey, --budget) {
+    const std::string& key = FKeys[FNextKey];
     const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(tree.GetRawValue(key));
     if (TdxPDFUtils::IsIntegerValid(number)) FNumbers.insert(number);
     if (TdxPDFFileSpecification* specification = tree.GetValue(key))
@@ -343,7 +358,8 @@ void TdxPDFFileAttachmentList::Refresh() {
   }
   // File attachment annotations: one specification per annotation dictionary.
   TdxPDFPageList* pages = FCatalog->Pages();
-  for (int i = 0; i < pages->Count(); ++i) {
+  for (; FNextPage < pages->Count() && budget > 0; ++FNextPage, --budget) {
+    const int i = FNextPage;
     RefPtr<TdxPDFPageData> data;
     try {
       TdxPDFPage* page = pages->GetPage(i);
@@ -370,6 +386,12 @@ void TdxPDFFileAttachmentList::Refresh() {
       FPageIndexes.push_back(i);
     }
   }
+  FRead = FNextKey >= FKeys.size() && FNextPage >= pages->Count();
+  if (FRead) {
+    FStarted = false;
+    FKeys.clear();
+  }
+  return FRead;
 }
 
 int TdxPDFFileAttachmentList::PageIndexOf(const TdxPDFFileAttachment* attachment) const {

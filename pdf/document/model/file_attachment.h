@@ -167,6 +167,11 @@ class TdxPDFFileAttachmentList {
   TdxPDFFileAttachment* Item(int index) const { return FItems.at(index)->Attachment(); }
   // Adds what is missing; never duplicates.
   void Refresh();
+  // Reads on from where the last call stopped, at most `budget` tree entries
+  // and pages, so that a long list can be read in parts between other work;
+  // true once everything is read. Refresh starts over and reads to the end.
+  bool RefreshSome(size_t budget);
+  bool IsRead() const { return FRead; }
   // The page index of the annotation that holds the attachment; -1 for the tree's.
   int PageIndexOf(const TdxPDFFileAttachment* attachment) const;
   // Takes the attachment out of the list and out of the tree that holds it.
@@ -183,4 +188,10 @@ class TdxPDFFileAttachmentList {
   std::unordered_set<int32_t> FNumbers;
   // Annotations read already (held, so that an address is never reused).
   std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFDictionary>> FAnnotations;
+  // Where RefreshSome goes on: the tree's keys, the next key, the next page.
+  std::vector<std::string> FKeys;
+  size_t FNextKey = 0;
+  int FNextPage = 0;
+  bool FStarted = false;
+  bool FRead = false;
 };

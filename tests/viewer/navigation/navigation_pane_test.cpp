@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 #include "pdf/document/document.h"
@@ -311,25 +312,39 @@ TEST_F(NavigationPane, AttachmentsAreListedByOrdinalNameWithTheirHints) {
   EXPECT_EQ(row(0).data(Qt::ToolTipRole).toString().split('\n').size(), 3);
 }
 
-// Ten thousand attachments: the window answers a timer at once after the
-// load, and only the rows shown are asked for their caption, icon and hint.
-TEST_F(NavigationPane, TenThousandAttachmentsAreListedAsTheyAreShown) {
+// Ten thousand attachments: the list is read in parts with the window
+// answering between them (a timer fires before the read ends), the page
+// shows once it is read, and only the rows shown are asked for their
+// caption, icon and hint.
+TEST_F(NavigationPane, TenThousandAttachmentsAreReadInPartsAndListedAsTheyAreShown) {
   const int count = 10000;
   FViewer.OptionsNavigationPane().SetVisible(true);
   ShowViewer(FViewer, 900, 700);
   const std::string path = WriteWideNavigationFixture(FFolder, 0, 0, count);
   TdxPDFViewerAttachments& attachments = Pane().Attachments();
   TdxPDFViewerAttachmentFileList& list = attachments.FileList();
-  int askedAtTheTimer = -1;
-  QTimer::singleShot(0, [&] { askedAtTheTimer = list.Model().RowsAsked(); });
+  QAbstractItemModel& model = *list.model();
+  int ticks = 0, rowsAtTheFirstTick = -1;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (ticks++ == 0) rowsAtTheFirstTick = model.rowCount();
+  });
+  timer.start(0);
   FViewer.LoadFromFile(path);
+  auto shows = [&] {
+    const auto pages = Pane().VisiblePages();
+    return std::find(pages.begin(), pages.end(), &attachments) != pages.end();
+  };
+  EXPECT_FALSE(shows());
+  for (int i = 0; i < 1000 && model.rowCount() == 0; ++i) QCoreApplication::processEvents();
+  timer.stop();
+  EXPECT_EQ(rowsAtTheFirstTick, 0);
+  EXPECT_GE(ticks, int(count / TdxPDFViewerAttachments::ReadPart) - 1);
+  ASSERT_EQ(model.rowCount(), count);
+  EXPECT_TRUE(shows());
   ClickPageButton(attachments);
   QCoreApplication::processEvents();
-  QAbstractItemModel& model = *list.model();
-  ASSERT_EQ(model.rowCount(), count);
-  EXPECT_GE(askedAtTheTimer, 0);
   const int shown = list.viewport()->height() / std::max(1, list.sizeHintForRow(0)) + 2;
-  EXPECT_LE(askedAtTheTimer, shown);
   EXPECT_LE(list.Model().RowsAsked(), shown);
   // Sorted by name: the file's last is the list's first.
   EXPECT_EQ(model.index(0, 0).data().toString(), "file1000001.txt");
@@ -340,6 +355,11 @@ TEST_F(NavigationPane, TenThousandAttachmentsAreListedAsTheyAreShown) {
   EXPECT_EQ(attachments.FocusedAttachment()->FileName(), "file1010000.txt");
   EXPECT_TRUE(attachments.HasAttachments());
   EXPECT_LE(list.Model().RowsAsked(), 3 * shown);
+  // Another document while a read goes on: nothing of the first is listed.
+  FViewer.LoadFromFile(path);
+  FViewer.LoadFromFile(WriteNavigationFixture(FFolder, 3, false, ThreeFiles, "three.pdf"));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(model.rowCount(), 3);
 }
 
 TEST_F(NavigationPane, TheSplitterResizesMaximisesAndMinimises) {
