@@ -229,6 +229,16 @@ void TdxPDFCustomViewer::DocumentLoadedHook() {
   if (FNavigationPane && IsDocumentLoaded()) FNavigationPane->Bookmarks().Populate();
 }
 
+void TdxPDFCustomViewer::DocumentChangedHook() {
+  // An attachment added, removed or renamed: the list's rows point at the
+  // attachments listed before.
+  if (FDestroying || !FNavigationPane) return;
+  if (IsDocumentLoaded())
+    FNavigationPane->Attachments().Populate();
+  else
+    FNavigationPane->Attachments().Clear();
+}
+
 void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
                                         const TdxPDFDocumentLoadInfo& info) {
   BeginUpdate();

@@ -210,6 +210,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewe
   void DocumentUnloaded();
   void DocumentUnloadedHook() override;
   void DocumentLoadedHook() override;
+  void DocumentChangedHook() override;
   void PagesChanged() override;
   std::unique_ptr<TdxPDFViewerCustomDocumentState> CreateDocumentState(
       TdxPDFDocument* document) override;

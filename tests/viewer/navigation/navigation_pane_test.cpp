@@ -437,3 +437,33 @@ TEST_F(NavigationPane, BookmarksShownFollowAnEditOfTheOutline) {
     FViewer.Clear();
   }
 }
+
+// An attachment removed or renamed while the list shows it: the rows follow
+// the document and never name an attachment that went.
+TEST_F(NavigationPane, AttachmentsShownFollowAnEditOfTheList) {
+  Load(3, false, ThreeFiles);
+  TdxPDFViewerAttachments& attachments = Pane().Attachments();
+  ClickPageButton(attachments);
+  TdxPDFViewerAttachmentFileList& list = attachments.FileList();
+  QAbstractItemModel& model = *list.model();
+  // The list is read in parts, the window answering between them.
+  auto readOn = [&] {
+    for (int i = 0; i < 100 && model.rowCount() == 0; ++i) QCoreApplication::processEvents();
+  };
+  readOn();
+  ASSERT_EQ(model.rowCount(), 3);
+  list.setCurrentIndex(model.index(1, 0));
+  TdxPDFFileAttachmentList& files = FViewer.Document()->Catalog()->FileAttachments();
+  TdxPDFFileAttachment* doc = nullptr;
+  for (int i = 0; i < files.Count(); ++i)
+    if (files.Item(i)->FileName() == "a.doc") doc = files.Item(i);
+  ASSERT_NE(doc, nullptr);
+  files.Remove(doc);
+  list.viewport()->repaint();
+  readOn();
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "A.pdf");
+  EXPECT_EQ(model.index(1, 0).data().toString(), "b.txt");
+  EXPECT_FALSE(model.index(1, 0).data(Qt::ToolTipRole).toString().isEmpty());
+  EXPECT_NE(attachments.FocusedAttachment(), doc);
+}
