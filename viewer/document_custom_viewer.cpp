@@ -169,11 +169,14 @@ void TdxPDFDocumentCustomViewer::Clear() {
 
 void TdxPDFDocumentCustomViewer::CreatePages() {
   BeginUpdate();
+  TdxPDFPageList* pages = FDocument->Catalog() ? FDocument->Catalog()->Pages() : nullptr;
+  // The view lays out every page: the tree is read whole first, so that the
+  // count it lays out is the one the whole read gives.
+  if (pages) pages->ReadAll();
   int count = FDocument->PageCount();
   DocumentState()->CalculateScreenFactors();
   SetPageCount(0);
   SetPageCount(count);
-  TdxPDFPageList* pages = FDocument->Catalog() ? FDocument->Catalog()->Pages() : nullptr;
   for (int i = 0; i < count && pages; ++i) ViewerPage(i)->SetDocumentPage(pages->GetPage(i));
   EndUpdate();
 }

@@ -27,6 +27,24 @@ bool ParseHex4(std::string_view digits, uint16_t& value) {
   return true;
 }
 
+// The table's name before the key, in byte order, without measuring the
+// name first: text recognition looks glyph names up for every code it meets.
+bool ListedNameBefore(const char* name, std::string_view key) {
+  for (char k : key) {
+    auto n = static_cast<unsigned char>(*name++);
+    // A name that ends first (a prefix of the key) comes before it.
+    if (n == 0) return true;
+    if (n != static_cast<unsigned char>(k)) return n < static_cast<unsigned char>(k);
+  }
+  return false;
+}
+
+bool ListedNameIs(const char* name, std::string_view key) {
+  for (char k : key)
+    if (*name == 0 || *name++ != k) return false;
+  return *name == 0;
+}
+
 bool StartsWithUni(std::string_view name) {
   return (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 'n' && (name[2] | 0x20) == 'i';
 }
@@ -52,9 +70,9 @@ bool TdxFontFileUnicodeConverter::FindListedCode(std::string_view name, uint16_t
   // Byte order, as the generator sorts the table.
   const TdxFontFileGlyphCode* it = std::lower_bound(
       kGlyphListEntries, end, name, [](const TdxFontFileGlyphCode& entry, std::string_view key) {
-        return std::string_view(entry.Name) < key;
+        return ListedNameBefore(entry.Name, key);
       });
-  if (it == end || std::string_view(it->Name) != name) return false;
+  if (it == end || !ListedNameIs(it->Name, name)) return false;
   code = it->Code;
   return true;
 }

@@ -568,11 +568,36 @@ bool TdxPDFDocument::ReadDocumentObjects() {
 
 void TdxPDFDocument::ReadModel(TdxPDFDictionary* root) {
   FCatalog->Read(root);
+  TdxPDFPageList* pages = FCatalog->Pages();
+  // A tree that gives no page and does not say it has none (its /Kids cut,
+  // and the /Count after them with it): the recovery pass, and there the
+  // pages its scan found that name the tree's root as their parent, in the
+  // order of their numbers.
+  if (pages->Count() == 0 && !pages->DeclaresNoPages()) {
+    if (!FRepaired) TdxPDFUtils::Abort();
+    pages->AppendPagesFound(PagesNamingTheirParent(pages->RootNumber()));
+  }
   // The information dictionary is optional: a bad one is left out.
   if (TdxPDFUtils::IsIntegerValid(FInfoObjectNumber)) {
     TdxPDFUtils::RunOptional(
         [&] { FInformation->Read(FRepository->GetDictionary(FInfoObjectNumber)); });
   }
+}
+
+std::vector<TdxPDFDictionary*> TdxPDFDocument::PagesNamingTheirParent(int32_t parent) {
+  std::vector<TdxPDFDictionary*> found;
+  if (!TdxPDFUtils::IsIntegerValid(parent)) return found;
+  for (int32_t number : FRepository->ObjectNumbers()) {
+    TdxPDFUtils::RunOptional([&] {
+      auto* page = PDFCast<TdxPDFDictionary>(FRepository->GetObject(number));
+      if (!page || page->StreamRef() || TdxPDFUtils::ConvertToStr(page->GetValue("Type")) != "Page")
+        return;
+      TdxPDFBase* link = page->GetValue("Parent");
+      if (link && link->ObjectType() == otIndirectReference && link->Number() == parent)
+        found.push_back(page);
+    });
+  }
+  return found;
 }
 
 void TdxPDFDocument::ReadSecurityOptions() {

@@ -239,6 +239,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   bool ReadDocumentObjects();
   bool ReadEncryption();
   void ReadSecurityOptions();
+  // The page dictionaries of the repository whose /Parent is that object, by number.
+  std::vector<TdxPDFDictionary*> PagesNamingTheirParent(int32_t parent);
   void UpdateFileInfo();
   void ApplyChanges();
   // The XMP packet made anew from the information object, then the file.

@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "pdf/content/document_export.h"
+#include "pdf/document/document.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
@@ -45,6 +48,34 @@ std::string WriteFixture(const QTemporaryDir& folder, int pageCount, bool slowFi
   options.TrailerEntries = "/Root 1 0 R";
   builder.EndSection(options);
   std::string path = folder.filePath("fixture.pdf").toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+// Page i draws an image of its own over the whole page: 8 x 8 samples of
+// gray level 8 * (i % 32), without filters.
+std::string WriteImagePages(const QTemporaryDir& folder, int pageCount) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pageCount; ++i) kids += std::to_string(10 + 3 * i) + " 0 R ";
+  builder.AddObject(
+      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
+  for (int i = 0; i < pageCount; ++i) {
+    const int page = 10 + 3 * i;
+    builder.AddObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                std::to_string(page + 1) + " 0 R /Resources << /XObject << /Im " +
+                                std::to_string(page + 2) + " 0 R >> >> >>");
+    builder.AddStream(page + 1, "", "q 612 0 0 792 0 0 cm /Im Do Q\n");
+    builder.AddStream(page + 2,
+                      "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8",
+                      std::string(64, static_cast<char>(8 * (i % 32))));
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::string path = folder.filePath("images.pdf").toStdString();
   std::ofstream(path, std::ios::binary) << builder.Text();
   return path;
 }
@@ -103,6 +134,36 @@ TEST_F(ViewerBase, RendersTheVisiblePagesInTheBackgroundAndShowsThem) {
   // The black square sits at the page's top-left corner.
   EXPECT_EQ(PixelAt(viewer, page.topLeft() + QPoint(5, 5)), qRgb(0, 0, 0));
   EXPECT_EQ(PixelAt(viewer, page.topLeft() + QPoint(40, 40)), PageColor(0));
+}
+
+// The document's decoded images go back once the view has moved far from
+// where they were last given back, not while it stays near; the pages shown
+// keep their bitmaps.
+TEST_F(ViewerBase, DecodedImagesGoBackWhenTheViewMovesFar) {
+  TdxPDFDocumentCustomViewer viewer;
+  viewer.LoadFromFile(WriteImagePages(FFolder, 40));
+  Show(viewer, 500, 700);
+  viewer.SetZoomFactor(50);
+  auto* renderer = static_cast<TdxPDFDocumentViewerAsyncRenderer*>(viewer.Renderer());
+  TdxPDFImageDataCache& cache = viewer.Document()->Repository()->ImageDataStorage().Cache();
+  ASSERT_TRUE(WaitFor([&] { return VisiblePagesCurrent(viewer) && !renderer->HasTasks(); }));
+  QTest::qWait(50);
+  EXPECT_GT(cache.Count(), 0);
+  EXPECT_EQ(renderer->ImageReleaseCount(), 0);
+  // A page further on: still near.
+  viewer.MakePageVisible(renderer->EndVisiblePageIndex() + 1, false);
+  ASSERT_TRUE(WaitFor([&] { return VisiblePagesCurrent(viewer) && !renderer->HasTasks(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(renderer->ImageReleaseCount(), 0);
+  EXPECT_GT(cache.Count(), 0);
+  // Far: the images go once the pages there are drawn.
+  viewer.MakePageVisible(30, false);
+  ASSERT_TRUE(WaitFor([&] { return renderer->ImageReleaseCount() == 1 && cache.Count() == 0; }));
+  ASSERT_TRUE(VisiblePagesCurrent(viewer));
+  const QRect page = viewer.Page(30)->FBounds;
+  const QRgb gray = PixelAt(viewer, page.center());
+  EXPECT_EQ(qRed(gray), 8 * (30 % 32));
+  EXPECT_EQ(qGreen(gray), qRed(gray));
 }
 
 TEST_F(ViewerBase, AZoomShowsStretchedPlaceholdersThenRendersAgain) {

@@ -128,8 +128,8 @@ TdxPDFCatalog::TdxPDFCatalog(TdxPDFObject* parent) : TdxPDFObject(parent) {}
 TdxPDFCatalog::~TdxPDFCatalog() {
   if (FPages) {
     FPages->FOnPageDeleting = nullptr;
-    // Annotations may hold their pages through destinations.
-    for (int i = 0; i < FPages->Count(); ++i) FPages->GetPage(i)->ReleaseAnnotationObjects();
+    // Annotations may hold their pages through destinations (only pages read have any).
+    FPages->ForEachReadPage([](TdxPDFPage* page) { page->ReleaseAnnotationObjects(); });
   }
   if (FFileAttachments) FFileAttachments->Detach();
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "pdf/base/filters/content_data_chunks.h"
 #include "pdf/base/filters/custom_stream_filter.h"
@@ -71,6 +72,13 @@ bool SameBox(const TdxRectF& a, const TdxRectF& b) {
 
 std::string TypeOf(const TdxPDFDictionary* dictionary) {
   return TdxPDFUtils::ConvertToStr(dictionary->GetObject("Type"));
+}
+
+// A node's /Count as a number of pages (0 when it is none).
+int64_t ClaimedCount(const TdxPDFDictionary* node) {
+  int64_t count = 0;
+  TdxPDFUtils::RunOptional([&] { count = node->GetInteger("Count", 0); });
+  return std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max());
 }
 
 // Writes to its own document, as a save does (inline writing counts as one).
@@ -277,37 +285,119 @@ void TdxPDFPageTreeObjectList::DestroySubObjects() {
   FChildren.clear();
 }
 
-std::vector<std::pair<int32_t, TdxPDFDictionary*>> TdxPDFPageTreeObjectList::ReadKids(
-    TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
-  RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
+namespace {
+
+// A node's kids that are pages or nodes, with their numbers (undefined for a
+// kid in place); a page given as the node is its one kid.
+std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> KidsOf(
+    TdxPDFDocumentRepository* repository, TdxPDFDictionary* dictionary,
+    TdxPDFPageTreeReadState& state) {
   const std::string type = TypeOf(dictionary);
-  std::vector<std::pair<int32_t, TdxPDFDictionary*>> taken;
+  std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> taken;
   TdxPDFArray* kids = dictionary->GetArray("Kids");
   if ((type == "Pages" || type.empty()) && kids) {
-    TdxPDFDocumentRepository* repository = GetRepository();
     // A kid that is neither a page nor a node (a font, a stream, a string) is
     // skipped, so one bad entry does not cost the document its other pages.
     auto isPageOrNode = [](const TdxPDFDictionary* kid) {
       const std::string kidType = TypeOf(kid);
       return !kid->StreamRef() && (kidType.empty() || kidType == "Page" || kidType == "Pages");
     };
+    // The pages the kids that read hold, by their own word; a kid that does
+    // not read is a null entry until the node's /Count tells whether it held a page.
+    int64_t accounted = 0;
+    auto take = [&](int32_t number, TdxPDFDictionary* kid) {
+      ++state.KidsRead;
+      if (!isPageOrNode(kid)) return;
+      taken.emplace_back(number, kid);
+      accounted += TypeOf(kid) == "Pages" ? ClaimedCount(kid) : 1;
+    };
     for (const auto& element : kids->ElementList()) {
       // A kid written in place is as good as a reference to it.
       if (auto* direct = PDFCast<TdxPDFDictionary>(element.get())) {
-        if (isPageOrNode(direct)) taken.emplace_back(dxPDFUndefinedNumber, direct);
+        take(dxPDFUndefinedNumber, direct);
         continue;
       }
       if (element->ObjectType() != otIndirectReference || !repository) continue;
-      TdxPDFBase* object = repository->GetObject(element->Number());
-      if (!object) ++state.LostKids;
+      TdxPDFBase* object = nullptr;
+      TdxPDFUtils::RunOptional([&] { object = repository->GetObject(element->Number()); });
+      if (!object) {
+        ++state.LostKids;
+        taken.emplace_back(element->Number(), nullptr);
+        continue;
+      }
       if (PDFCast<TdxPDFStream>(object)) continue;
-      TdxPDFDictionary* kid = repository->GetDictionary(element->Number());
-      if (kid && isPageOrNode(kid)) taken.emplace_back(element->Number(), kid);
+      if (TdxPDFDictionary* kid = repository->GetDictionary(element->Number()))
+        take(element->Number(), kid);
     }
+    // Kids lost with the data that held them (a cut table, an object stream
+    // that does not decode) keep their places as blank pages, as many as the
+    // node's /Count leaves room for: what other readers show.
+    int64_t room = ClaimedCount(dictionary) - accounted;
+    for (auto& [number, kid] : taken) {
+      if (kid) continue;
+      if (room-- <= 0) continue;
+      kid = repository->CreateReaderDictionary();
+      kid->AddName("Type", "Page");
+      number = dxPDFUndefinedNumber;
+    }
+    std::erase_if(taken, [](const auto& entry) { return !entry.second; });
   } else if (type == "Page") {
     taken.emplace_back(dictionary->Number(), dictionary);
   }
   return taken;
+}
+
+// A tree of fewer pages is read whole when the document opens.
+constexpr int64_t kReadWholeBelow = 128;
+// Pages found by descending before the rest of the tree is read at once.
+constexpr int kDescentsBeforeWholeRead = 64;
+
+// What the whole read takes for a page: a dictionary that is no node.
+bool IsLeaf(const TdxPDFDictionary* kid) {
+  const std::string type = TypeOf(kid);
+  return !kid->StreamRef() && (type == "Page" || type.empty());
+}
+
+// The kid's number (undefined in place) and dictionary; null when it is none.
+std::pair<int32_t, RefPtr<TdxPDFDictionary>> ResolveKid(TdxPDFDocumentRepository& repository,
+                                                        TdxPDFBase* element) {
+  if (auto* direct = PDFCast<TdxPDFDictionary>(element)) return {dxPDFUndefinedNumber, direct};
+  if (element->ObjectType() != otIndirectReference) return {dxPDFUndefinedNumber, nullptr};
+  TdxPDFDictionary* kid = nullptr;
+  TdxPDFUtils::RunOptional([&] {
+    TdxPDFBase* object = repository.GetObject(element->Number());
+    if (object && !PDFCast<TdxPDFStream>(object)) kid = repository.GetDictionary(element->Number());
+  });
+  return {element->Number(), kid};
+}
+
+// Whether every kid the root names by number is in the cross-reference data (nothing is read).
+bool RootKidsAreNamed(const TdxPDFDocumentRepository& repository, TdxPDFDictionary* root) {
+  TdxPDFArray* kids = nullptr;
+  TdxPDFUtils::RunOptional([&] { kids = root->GetArray("Kids"); });
+  if (!kids || kids->Count() == 0) return false;
+  for (const auto& element : kids->ElementList())
+    if (element->ObjectType() == otIndirectReference && !repository.Names(element->Number()))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void TdxPDFPageTreeObjectList::ReadAttributes(TdxPDFDictionary* dictionary) {
+  RunWithoutNotifications([&] { TdxPDFPageTreeObject::DoRead(dictionary); });
+}
+
+void TdxPDFPageTreeObjectList::Disown(TdxPDFPageTreeObject* child) {
+  auto it = std::find_if(FChildren.begin(), FChildren.end(),
+                         [child](const auto& item) { return item.get() == child; });
+  if (it != FChildren.end()) FChildren.erase(it);
+}
+
+std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> TdxPDFPageTreeObjectList::ReadKids(
+    TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state) {
+  ReadAttributes(dictionary);
+  return KidsOf(GetRepository(), dictionary, state);
 }
 
 void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
@@ -317,7 +407,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
   struct TFrame {
     TdxPDFPageTreeObjectList* List;
     RefPtr<TdxPDFPageTreeNode> Node;  // added to the list below it once read
-    std::vector<std::pair<int32_t, TdxPDFDictionary*>> Kids;
+    std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> Kids;
     size_t Next = 0;
   };
   std::vector<TFrame> stack;
@@ -327,10 +417,11 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     if (frame.Next == frame.Kids.size()) {
       RefPtr<TdxPDFPageTreeNode> node = std::move(frame.Node);
       stack.pop_back();
-      if (node && !stack.empty()) stack.back().List->AddChild(node.get());
+      if (node && !stack.empty()) stack.back().List->Adopt(node.get());
       continue;
     }
-    auto [number, kid] = frame.Kids[frame.Next++];
+    auto [number, held] = frame.Kids[frame.Next++];
+    TdxPDFDictionary* kid = held.get();
     TdxPDFPageTreeObjectList* list = frame.List;
     if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
     if (TypeOf(kid) != "Pages") {
@@ -396,25 +487,65 @@ void TdxPDFPageList::CreateSubObjects() {
 }
 
 void TdxPDFPageList::DestroySubObjects() {
+  std::lock_guard lock(FTreeLock);
   FItems.clear();
   FDictionary.clear();
+  FDescentNodes.clear();
+  FPagesOnDemand.clear();
+  FStrayPages.clear();
+  FRoot = nullptr;
+  FDescents = 0;
+  FWhole.store(true, std::memory_order_release);
   TdxPDFPageTreeNode::DestroySubObjects();
 }
 
+int TdxPDFPageList::Count() const {
+  if (!ReadOnDemand()) return static_cast<int>(FItems.size());
+  std::lock_guard lock(FTreeLock);
+  return static_cast<int>(FItems.size());
+}
+
 TdxPDFPage* TdxPDFPageList::GetPage(int index) const {
+  if (ReadOnDemand()) {
+    std::lock_guard lock(FTreeLock);
+    if (index >= 0 && index < static_cast<int>(FItems.size()))
+      if (TdxPDFPage* page = FItems[static_cast<size_t>(index)]) return page;
+    if (ReadOnDemand() && index >= 0 && index < static_cast<int>(FItems.size()))
+      return Self().ReadPageOnDemand(index);
+  }
   if (index < 0 || index >= Count())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   return FItems[static_cast<size_t>(index)];
 }
 
 int TdxPDFPageList::IndexOf(const TdxPDFPage* page) const {
+  std::unique_lock lock(FTreeLock, std::defer_lock);
+  if (ReadOnDemand()) lock.lock();
   auto it = std::find(FItems.begin(), FItems.end(), page);
-  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+  return it == FItems.end() || !page ? -1 : static_cast<int>(it - FItems.begin());
 }
 
 TdxPDFPage* TdxPDFPageList::FindPage(int32_t number) const {
+  ReadAll();
   auto it = FDictionary.find(number);
   return it == FDictionary.end() ? nullptr : it->second;
+}
+
+void TdxPDFPageList::ReadAll() const {
+  if (!ReadOnDemand()) return;
+  std::lock_guard lock(FTreeLock);
+  if (ReadOnDemand()) Self().ReadWhole();
+}
+
+void TdxPDFPageList::ForEachReadPage(const std::function<void(TdxPDFPage*)>& proc) const {
+  std::vector<TdxPDFPage*> pages;
+  {
+    std::unique_lock lock(FTreeLock, std::defer_lock);
+    if (ReadOnDemand()) lock.lock();
+    pages = FItems;
+  }
+  for (TdxPDFPage* page : pages)
+    if (page) proc(page);
 }
 
 int TdxPDFPageList::Add(TdxPDFPage* page) {
@@ -423,6 +554,7 @@ int TdxPDFPageList::Add(TdxPDFPage* page) {
 
 int TdxPDFPageList::Insert(int index, TdxPDFPage* page) {
   if (!page) return -1;
+  ReadAll();
   index = std::clamp(index, 0, Count());
   FItems.insert(FItems.begin() + index, page);
   FDictionary.emplace(page->Number(), page);
@@ -435,6 +567,7 @@ void TdxPDFPageList::Delete(int index) {
 }
 
 void TdxPDFPageList::Remove(TdxPDFPage* page) {
+  ReadAll();
   if (!page || IndexOf(page) < 0) return;
   RefPtr<TdxPDFPage> hold(page);
   BatchUpdate([&] {
@@ -462,6 +595,7 @@ void TdxPDFPageList::MoveItem(int from, int to) {
 }
 
 void TdxPDFPageList::Move(int currentIndex, int newIndex) {
+  ReadAll();
   currentIndex = std::max(currentIndex, 0);
   GetPage(currentIndex);  // the index check
   newIndex = std::clamp(newIndex, 0, Count() - 1);
@@ -472,6 +606,7 @@ void TdxPDFPageList::Move(int currentIndex, int newIndex) {
 
 void TdxPDFPageList::Move(const std::vector<int>& indexes, int targetIndex) {
   if (indexes.empty()) return;
+  ReadAll();
   const std::vector<TdxPDFPage*> copy = FItems;
   std::vector<TdxPDFPage*> pages;
   for (int index : indexes) {
@@ -494,20 +629,178 @@ void TdxPDFPageList::Move(const std::vector<int>& indexes, int targetIndex) {
 }
 
 void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
-  TdxPDFPageTreeReadState state;
-  if (TdxPDFUtils::IsIntegerValid(dictionary->Number())) state.Nodes.insert(dictionary->Number());
   TdxPDFPageTreeObject::DoRead(dictionary);
-  FNodeList->ReadTree(dictionary, state);
+  FRoot.reset(dictionary);
+  TdxPDFDocumentRepository* repository = GetRepository();
+  const int64_t claimed = ClaimedCount(dictionary);
+  // A big tree is read from its first page on, when its root's kids all name
+  // objects the cross-reference data holds (else the whole read counts the
+  // lost ones for the recovery pass) and its count is no more than the file's objects.
+  if (repository && claimed >= kReadWholeBelow && claimed <= repository->ObjectCount() &&
+      TypeOf(dictionary) == "Pages" && RootKidsAreNamed(*repository, dictionary)) {
+    FNodeList->ReadAttributes(dictionary);
+    FItems.assign(static_cast<size_t>(claimed), nullptr);
+    FWhole.store(false, std::memory_order_release);
+    TdxPDFPageTreeReadState state;
+    TdxPDFPage* first = DescendTo(0, state);
+    FTreeDictionariesRead += state.KidsRead;
+    if (first && state.LostKids == 0) {
+      FItems[0] = first;
+      FPagesOnDemand.emplace(first->Dictionary(), first);
+      return;
+    }
+    DestroySubObjects();
+    CreateSubObjects();
+    FRoot.reset(dictionary);
+  }
+  ReadWhole();
+}
+
+void TdxPDFPageList::ReadWhole() {
+  const size_t given = FItems.size();
+  FItems.clear();
+  FDictionary.clear();
+  TdxPDFPageTreeReadState state;
+  if (FRoot) {
+    if (TdxPDFUtils::IsIntegerValid(FRoot->Number())) state.Nodes.insert(FRoot->Number());
+    FNodeList->ReadTree(FRoot.get(), state);
+  }
   FLostKids = state.LostKids;
+  FTreeDictionariesRead += state.KidsRead;
+  // Pages read on demand that the tree does not hold where its counts said.
+  for (auto& [leaf, page] : FPagesOnDemand) {
+    FStrayPages.emplace_back(page);
+    FNodeList->Disown(page);
+  }
+  FPagesOnDemand.clear();
+  FDescentNodes.clear();
+  TdxPDFDocumentRepository* repository = GetRepository();
+  while (FItems.size() < given && repository) {
+    RefPtr<TdxPDFDictionary> blank = repository->CreateReaderDictionary();
+    blank->AddName("Type", "Page");
+    FItems.push_back(MakePage(FNodeList.get(), blank.get()));
+  }
+  FWhole.store(true, std::memory_order_release);
+}
+
+TdxPDFPage* TdxPDFPageList::ReadPageOnDemand(int index) {
+  if (++FDescents <= kDescentsBeforeWholeRead) {
+    TdxPDFPageTreeReadState state;
+    TdxPDFPage* page = DescendTo(index, state);
+    FTreeDictionariesRead += state.KidsRead;
+    if (page) {
+      FItems[static_cast<size_t>(index)] = page;
+      FPagesOnDemand.emplace(page->Dictionary(), page);
+      return page;
+    }
+  }
+  // Many pages asked for (all are, likely), or a tree other than its counts say.
+  ReadWhole();
+  if (index < 0 || index >= static_cast<int>(FItems.size()))
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  return FItems[static_cast<size_t>(index)];
+}
+
+TdxPDFPage* TdxPDFPageList::DescendTo(int index, TdxPDFPageTreeReadState& state) {
+  TdxPDFDocumentRepository* repository = GetRepository();
+  if (!FRoot || !repository || index < 0) return nullptr;
+  TdxPDFDictionary* node = FRoot.get();
+  TdxPDFPageTreeObjectList* list = FNodeList.get();
+  int64_t skip = 0;
+  std::unordered_set<const TdxPDFDictionary*> path = {node};
+  for (int depth = 0; depth <= TdxPDFDocumentLimits::MaxPageTreeDepth; ++depth) {
+    TdxPDFArray* kids = nullptr;
+    TdxPDFUtils::RunOptional([&] { kids = node->GetArray("Kids"); });
+    if (!kids) return nullptr;
+    // As many kids as pages: a level of pages alone, as writers make them;
+    // the one kid is looked at, and if it is no page the level is read.
+    const int64_t at = index - skip;
+    if (ClaimedCount(node) == kids->Count() && at >= 0 && at < kids->Count()) {
+      TdxPDFBase* element = kids->ElementList()[static_cast<size_t>(at)].get();
+      auto [number, kid] = ResolveKid(*repository, element);
+      ++state.KidsRead;
+      if (kid && IsLeaf(kid.get())) {
+        if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
+        return MakePage(list, kid.get());
+      }
+    }
+    bool descended = false;
+    for (auto& [number, kid] : KidsOf(repository, node, state)) {
+      if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
+      if (TypeOf(kid.get()) != "Pages") {
+        if (skip == index) return MakePage(list, kid.get());
+        ++skip;
+        continue;
+      }
+      const int64_t count = ClaimedCount(kid.get());
+      if (index >= skip + count) {
+        skip += count;
+        continue;
+      }
+      // A node met again on the way down is a loop the counts do not show.
+      if (!path.insert(kid.get()).second) return nullptr;
+      list = NodeListOf(list, kid.get());
+      node = kid.get();
+      descended = true;
+      break;
+    }
+    if (!descended) return nullptr;
+  }
+  return nullptr;
+}
+
+TdxPDFPageTreeObjectList* TdxPDFPageList::NodeListOf(TdxPDFPageTreeObjectList* above,
+                                                     TdxPDFDictionary* node) {
+  auto found = FDescentNodes.find(node);
+  if (found != FDescentNodes.end()) return found->second;
+  RefPtr<TdxPDFPageTreeNode> made = TdxPDFObject::Create<TdxPDFPageTreeNode>(above);
+  made->FOnCreatePageNode = above->FOnCreatePageNode;
+  made->ReadAttributes(node);
+  made->NodeList()->ReadAttributes(node);
+  above->Adopt(made.get());
+  FDescentNodes.emplace(node, made->NodeList());
+  return made->NodeList();
+}
+
+TdxPDFPage* TdxPDFPageList::MakePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
+  RefPtr<TdxPDFPage> page = TdxPDFObject::Create<TdxPDFPage>(list);
+  page->Read(leaf);
+  FNodeList->Adopt(page.get());
+  FDictionary.emplace(page->Number(), page.get());
+  return page.get();
+}
+
+bool TdxPDFPageList::DeclaresNoPages() const {
+  int64_t count = -1;
+  if (FRoot) TdxPDFUtils::RunOptional([&] { count = FRoot->GetInteger("Count", -1); });
+  return count == 0;
+}
+
+int32_t TdxPDFPageList::RootNumber() const {
+  return FRoot ? FRoot->Number() : dxPDFUndefinedNumber;
+}
+
+void TdxPDFPageList::AppendPagesFound(const std::vector<TdxPDFDictionary*>& leaves) {
+  ReadAll();
+  for (TdxPDFDictionary* leaf : leaves)
+    if (leaf) FItems.push_back(MakePage(FNodeList.get(), leaf));
 }
 
 void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
-  RefPtr<TdxPDFPage> page = TdxPDFObject::Create<TdxPDFPage>(list);
-  page->Read(leaf);
-  Add(page.get());
+  // A page read on demand stays the object it is: its holders keep it.
+  auto read = FPagesOnDemand.find(leaf);
+  if (read != FPagesOnDemand.end()) {
+    TdxPDFPage* page = read->second;
+    FPagesOnDemand.erase(read);
+    FItems.push_back(page);
+    FDictionary.emplace(page->Number(), page);
+    return;
+  }
+  FItems.push_back(MakePage(list, leaf));
 }
 
 void TdxPDFPageList::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
+  ReadAll();
   TdxPDFPageTreeObject::Write(helper, dictionary);
   RefPtr<TdxPDFWriterArray> kids = helper.CreateArray();
   for (TdxPDFPage* page : FItems)
@@ -516,7 +809,7 @@ void TdxPDFPageList::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& d
     dictionary.AddName("Type", "Pages");
     dictionary.Add("Kids", kids.get());
   }
-  dictionary.Add("Count", static_cast<int32_t>(GetPageCount()));
+  dictionary.Add("Count", static_cast<int32_t>(kids->Count()));
 }
 
 // TdxPDFPage

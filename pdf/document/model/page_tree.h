@@ -119,6 +119,8 @@ struct TdxPDFPageTreeReadState {
   std::unordered_set<int32_t> Nodes;
   // Kids that name an object the file's cross-reference data does not hold.
   int LostKids = 0;
+  // Kids' dictionaries looked at.
+  int KidsRead = 0;
 };
 
 // The kids of one /Pages dictionary. It owns the nodes found in it and, in
@@ -148,9 +150,17 @@ class TdxPDFPageTreeObjectList : public TdxPDFPageTreeObject {
   void DestroySubObjects() override;
 
  private:
+  friend class TdxPDFPageList;
+
+  // Takes the child without a change report: what a read of the tree adds.
+  void Adopt(TdxPDFPageTreeObject* child) { FChildren.emplace_back(child); }
+  // Lets it go without a change report.
+  void Disown(TdxPDFPageTreeObject* child);
+  void ReadAttributes(TdxPDFDictionary* dictionary);
+
   // The dictionary's attributes read; its kids with their numbers (undefined for a kid in place).
-  std::vector<std::pair<int32_t, TdxPDFDictionary*>> ReadKids(TdxPDFDictionary* dictionary,
-                                                              TdxPDFPageTreeReadState& state);
+  std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> ReadKids(
+      TdxPDFDictionary* dictionary, TdxPDFPageTreeReadState& state);
 
   std::vector<RefPtr<TdxPDFPageTreeObject>> FChildren;
 };
@@ -182,6 +192,11 @@ class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
 };
 
 // The document's root page node and its flat list of pages in document order.
+// A big tree is read on demand: the count is the root's /Count, and a page is
+// found by descending through the nodes' /Count to it. What needs every page
+// reads the whole tree (ReadAll); a descent that finds the tree other than
+// its counts say does too, and the whole read's pages then stand, the count
+// never falling below the one given (pages it lacks are blank).
 class TdxPDFPageList : public TdxPDFPageTreeNode {
  public:
   // Kids of the tree read last that name objects the file's cross-reference
@@ -191,12 +206,23 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
   using TdxPDFPageTreeNode::TdxPDFPageTreeNode;
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
-  int Count() const { return static_cast<int>(FItems.size()); }
-  // std::out_of_range outside 0 .. Count - 1.
+  int Count() const;
+  // std::out_of_range outside 0 .. Count - 1. Reads the page when not read yet.
   TdxPDFPage* GetPage(int index) const;
   int IndexOf(const TdxPDFPage* page) const;
-  // The page of that object number, or null.
+  // The page of that object number, or null (every page is read first).
   TdxPDFPage* FindPage(int32_t number) const;
+  // Reads every page not read yet.
+  void ReadAll() const;
+  // The pages read so far, in the list's order.
+  void ForEachReadPage(const std::function<void(TdxPDFPage*)>& proc) const;
+  // Whether the root's /Count says 0 (not when it is missing or no number).
+  bool DeclaresNoPages() const;
+  int32_t RootNumber() const;
+  // Pages found outside the tree (by the recovery pass's scan) appended in this order.
+  void AppendPagesFound(const std::vector<TdxPDFDictionary*>& leaves);
+  // Dictionaries of the tree (nodes, pages, kids looked at on the way) read so far.
+  int TreeDictionariesRead() const { return FTreeDictionariesRead.load(); }
 
   // Appends the page and gives it to the top list; returns its index.
   int Add(TdxPDFPage* page);
@@ -225,10 +251,33 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
  private:
   void CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf);
   void MoveItem(int from, int to);
+  // Under FTreeLock (or while the list is read).
+  TdxPDFPage* ReadPageOnDemand(int index);
+  // The page of the index found through the counts, or null when the tree is
+  // not as they say; lost kids met are counted in the state.
+  TdxPDFPage* DescendTo(int index, TdxPDFPageTreeReadState& state);
+  void ReadWhole();
+  // The list of a node met on a descent, made once.
+  TdxPDFPageTreeObjectList* NodeListOf(TdxPDFPageTreeObjectList* above, TdxPDFDictionary* node);
+  TdxPDFPage* MakePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf);
+  bool ReadOnDemand() const { return !FWhole.load(std::memory_order_acquire); }
+  TdxPDFPageList& Self() const { return const_cast<TdxPDFPageList&>(*this); }
 
   std::unordered_multimap<int32_t, TdxPDFPage*> FDictionary;
   std::vector<TdxPDFPage*> FItems;
   int FLostKids = 0;
+  // While the tree is read on demand: null items are pages not read yet.
+  std::atomic<bool> FWhole{true};
+  mutable std::mutex FTreeLock;
+  RefPtr<TdxPDFDictionary> FRoot;
+  std::unordered_map<const TdxPDFDictionary*, TdxPDFPageTreeObjectList*> FDescentNodes;
+  // Pages read on demand, found again by the whole read.
+  std::unordered_multimap<const TdxPDFDictionary*, TdxPDFPage*> FPagesOnDemand;
+  // Pages read on demand that the whole read did not find (a tree whose
+  // counts lie): out of the tree, kept for whoever holds them.
+  std::vector<RefPtr<TdxPDFPage>> FStrayPages;
+  int FDescents = 0;
+  std::atomic<int> FTreeDictionariesRead{0};
 };
 
 // A page. Its dictionary stays raw; what is read on demand (contents,

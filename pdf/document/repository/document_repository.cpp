@@ -383,6 +383,14 @@ std::vector<int32_t> TdxPDFDocumentRepository::ObjectNumbers() const {
   return numbers;
 }
 
+bool TdxPDFDocumentRepository::Names(int32_t number) const {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  TdxPDFReferencedObject* entry = nullptr;
+  if (!FReferences->TryGetValue(number, entry)) return false;
+  auto* reference = dynamic_cast<TdxPDFReference*>(entry);
+  return !reference || !reference->IsFree();
+}
+
 void TdxPDFDocumentRepository::AddStreamElement(int32_t number, TdxPDFStreamElement* element) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   Add(number, element, false);

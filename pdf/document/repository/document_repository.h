@@ -104,6 +104,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   int ObjectCount() const;
   // Every number the table holds, ascending.
   std::vector<int32_t> ObjectNumbers() const;
+  // Whether the cross-reference data (or a later addition) names the number as
+  // an object, not as a free entry; nothing is read.
+  bool Names(int32_t number) const;
 
   // An object of an object stream, registered by the cross-reference stream
   // reader; an existing entry stays.

@@ -61,7 +61,9 @@ TEST(FontFileUnicodeConverter, SearchOfTheSortedListAgreesWithTheDictionary) {
     uint16_t code = 0;
     ASSERT_TRUE(TdxFontFileUnicodeConverter::FindListedCode(name, code)) << name;
     EXPECT_EQ(code, codes.at(name)) << name;
-    for (const std::string& near : {name + '\x01', name.substr(0, name.size() - 1)}) {
+    // A name with a null or a high byte after it must not match a listed one.
+    for (const std::string& near : {name + '\x01', name.substr(0, name.size() - 1),
+                                    name + std::string(1, '\0'), name + '\xFF'}) {
       if (!codes.count(near)) {
         EXPECT_FALSE(TdxFontFileUnicodeConverter::FindListedCode(near, code)) << near;
       }

@@ -101,4 +101,46 @@ TEST(ObjectStreamPages, PageCountOfAFileOfFiftyThousandObjects) {
   EXPECT_EQ(last->GetPageData()->Annotations().size(), static_cast<size_t>(kAnnotations));
 }
 
+// 4096 pages under 16 nodes of 16 nodes of 16 pages, the pages in object
+// streams of 256: the page far in the tree is drawn reading the nodes on its
+// way and its own object stream only.
+TEST(ObjectStreamPages, AFarPageIsDrawnWithoutReadingTheOthers) {
+  TPdfFileBuilder builder("1.5");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddStream(3, "", "1 0 0 rg 10 10 20 20 re f");
+  int node = 10, page = 1000;
+  std::string top;
+  std::vector<std::pair<int, std::string>> members;
+  for (int i = 0; i < 16; ++i) {
+    std::string middle;
+    for (int j = 0; j < 16; ++j) {
+      std::string leaves;
+      for (int k = 0; k < 16; ++k) {
+        leaves += std::to_string(page) + " 0 R ";
+        members.emplace_back(page++, "<< /Type /Page /MediaBox [0 0 100 100] /Contents 3 0 R >>");
+      }
+      builder.AddObject(node, "<< /Type /Pages /Kids [" + leaves + "] /Count 16 >>");
+      middle += std::to_string(node++) + " 0 R ";
+    }
+    builder.AddObject(node, "<< /Type /Pages /Kids [" + middle + "] /Count 256 >>");
+    top += std::to_string(node++) + " 0 R ";
+    builder.AddObjectStream(6000 + i, members);
+    members.clear();
+  }
+  builder.AddObject(2, "<< /Type /Pages /Kids [" + top + "] /Count 4096 >>");
+  builder.EndSection({.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"});
+
+  TdxPDFDocument document;
+  document.LoadFromBytes(builder.Bytes());
+  TdxPDFPageList* pages = document.Catalog()->Pages();
+  ASSERT_EQ(pages->Count(), 4096);
+  auto bitmap =
+      TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 3999, ra0, nullptr, 0.75);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetPixel(15, 85), kMemberRed);
+  // Each way down reads 16 kids a level (the last level one kid): the first
+  // page's and this one's, of the 4368 dictionaries of the tree.
+  EXPECT_LE(pages->TreeDictionariesRead(), 2 * (16 + 16 + 1));
+}
+
 }  // namespace

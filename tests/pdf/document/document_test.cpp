@@ -312,6 +312,57 @@ TEST(Document, PagesTheTablesLostAreFoundByTheRecoveryPass) {
   EXPECT_FALSE(LoadDocument(PagesFile(3))->Repaired());
 }
 
+// A hybrid file of 30 pages kept in one object stream, 50 bytes cut. From the
+// stream's compressed data: no page dictionary reads any more, and each kid
+// keeps its place as a blank page, as qpdf and MuPDF keep it. From the root's
+// /Kids, whose array no longer parses: the pages the recovery pass's scan
+// finds naming the root as their parent (qpdf lists 30 too). Saves write them all.
+TEST(Document, PagesOfACutHybridFileAreKept) {
+  TPdfFileBuilder builder("1.5");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::vector<std::pair<int, std::string>> pages;
+  std::string kids;
+  for (int i = 0; i < 30; ++i) {
+    pages.emplace_back(10 + i, "<< /Type /Page /Parent 2 0 R /Name /P" + std::to_string(i) + " >>");
+    kids += std::to_string(10 + i) + " 0 R ";
+  }
+  builder.AddObject(2, "<< /Type /Pages /MediaBox [0 0 300 400] /Kids [" + kids + "] /Count 30 >>");
+  builder.AddObjectStream(5, pages);
+  builder.EndSection({.Kind = TPdfFileBuilder::skHybrid, .TrailerEntries = "/Root 1 0 R"});
+  const std::string whole = builder.Text();
+  ASSERT_EQ(PageNames(*LoadDocument(whole)).size(), 30u);
+  std::vector<std::string> named;
+  for (int i = 0; i < 30; ++i) named.push_back("P" + std::to_string(i));
+  struct TCase {
+    const char* Name;
+    size_t Cut;
+    std::vector<std::string> Pages;
+  };
+  const TCase cases[] = {
+      {"in the object stream's data", whole.find("stream\n", whole.find("/ObjStm")) + 27,
+       std::vector<std::string>(30, "")},
+      // "... 12 0 R 13" and "0 R 21 0 R ...": "130 R" does not parse.
+      {"inside /Kids", whole.find("/Kids [") + 7 + 23, named},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_LT(c.Cut + 100, whole.size());
+    auto document = LoadDocument(whole.substr(0, c.Cut) + whole.substr(c.Cut + 50));
+    EXPECT_TRUE(document->Repaired());
+    EXPECT_EQ(PageNames(*document), c.Pages);
+    ASSERT_EQ(document->PageCount(), 30);
+    TdxPDFPage* last = document->Catalog()->Pages()->GetPage(29);
+    EXPECT_EQ(last->Size().X, 300);
+    EXPECT_EQ(last->Size().Y, 400);
+    TMemoryStream saved;
+    document->SaveToStream(saved, true);
+    TdxPDFDocument reloaded;
+    reloaded.LoadFromBytes(saved.Bytes());
+    EXPECT_FALSE(reloaded.Repaired());
+    EXPECT_EQ(PageNames(reloaded), c.Pages);
+  }
+}
+
 TEST(Document, BadOptionalMembersAreLeftOut) {
   struct TCase {
     const char* Name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/writer/pdf_writer.h"
+#include "pdf/document/model/hyperlink.h"
 #include "pdf/document/objects/writer_dictionary.h"
 #include "pdf/document/objects/writer_helper.h"
 #include "platform/stream.h"
@@ -168,6 +170,12 @@ TEST(PageTree, ShapesOfTheTree) {
         {3, "<< /Type /Page /Name /A >>"},
         {4, "(text)"}},
        {"Direct", "A"}},
+      {"kids that do not read are blank pages while the node's /Count leaves room",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [98 0 R 3 0 R 99 0 R 97 0 R] /Count 3 >>"},
+        {3, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"},
+        {4, "<< /Type /Page /Name /A >>"}},
+       {"", "A", ""}},
       {"kids that are neither pages nor nodes, such as fonts and streams",
        {{1, catalog},
         {2, "<< /Type /Pages /Kids [3 0 R << /Type /Font /Subtype /Type1 >> 4 0 R 6 0 R 5 0 R] >>"},
@@ -223,6 +231,165 @@ TEST(PageTree, DeepTreesEnd) {
   }
   doubling[32] = "<< /Type /Page >>";
   EXPECT_EQ(LoadDocument(MakeFile(doubling))->PageCount(), 2);
+}
+
+// Writes trees of named pages ("P<i>", from object 1000 on) and nodes (from 10 on).
+struct TTreeWriter {
+  std::map<int, std::string> Objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  int NextPage = 1000, NextNode = 10, Named = 0;
+
+  // References to count new pages.
+  std::string Pages(int count) {
+    std::string kids;
+    for (int i = 0; i < count; ++i) {
+      Objects[NextPage] = "<< /Type /Page /Name /P" + std::to_string(Named++) + " >>";
+      kids += std::to_string(NextPage++) + " 0 R ";
+    }
+    return kids;
+  }
+  // A reference to a new node of these kids that says it holds count pages.
+  std::string Node(const std::string& kids, int count, const std::string& more = "") {
+    const int number = NextNode++;
+    Objects[number] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " " + more + " >>";
+    return std::to_string(number) + " 0 R ";
+  }
+  // Objects no tree names, so that a count past the pages is within the file's objects.
+  void Filler(int count) {
+    for (int i = 0; i < count; ++i) Objects[9000 + i] = "(filler)";
+  }
+  std::string Root(const std::string& kids, int count) {
+    Objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
+                 " /MediaBox [0 0 300 400] >>";
+    return MakeFile(Objects);
+  }
+};
+
+std::vector<std::string> Named(const std::string& prefix, int from, int to) {
+  std::vector<std::string> names;
+  for (int i = from; i < to; ++i) names.push_back(prefix + std::to_string(i));
+  return names;
+}
+
+// Trees of 128 pages and more are read on demand: the count is the root's, a
+// page is found through the counts, and the whole read (what needs every page)
+// agrees, keeps the pages handed out and never gives fewer pages than said.
+TEST(PageTree, BigTreesAreReadOnDemand) {
+  struct TCase {
+    const char* Name;
+    std::string File;
+    int Asked;              // a page asked for before the whole read
+    std::string AskedName;  // what it is then
+    int CountBefore;
+    std::vector<std::string> Whole;  // the names after the whole read
+    int AskedAfter;                  // where the page asked for is then
+  };
+  std::vector<TCase> cases;
+  {
+    TTreeWriter tree;
+    cases.push_back({"one level of pages", tree.Root(tree.Pages(200), 200), 150, "P150", 200,
+                     Named("P", 0, 200), 150});
+  }
+  {
+    TTreeWriter tree;
+    std::string kids;
+    for (int i = 0; i < 20; ++i) kids += tree.Node(tree.Pages(10), 10);
+    cases.push_back(
+        {"nodes of ten", tree.Root(kids, 200), 123, "P123", 200, Named("P", 0, 200), 123});
+  }
+  {
+    // The first node says 100 and holds 150: the counts lead to the wrong
+    // page, which keeps its object at its place in the whole read.
+    TTreeWriter tree;
+    std::string first = tree.Node(tree.Pages(150), 100);
+    std::string second = tree.Node(tree.Pages(100), 100);
+    cases.push_back({"a node that holds more than it says", tree.Root(first + second, 200), 199,
+                     "P249", 200, Named("P", 0, 250), 249});
+  }
+  {
+    // The second node says 100 and holds 50: the descent finds no page, the
+    // tree is read whole, and the 50 pages said but missing are blank.
+    TTreeWriter tree;
+    std::string first = tree.Node(tree.Pages(100), 100);
+    std::string second = tree.Node(tree.Pages(50), 100);
+    tree.Filler(100);
+    std::vector<std::string> whole = Named("P", 0, 150);
+    whole.resize(200, "");
+    cases.push_back({"a node that holds fewer than it says", tree.Root(first + second, 200), 170,
+                     "", 200, whole, 170});
+  }
+  {
+    // A node naming itself, which the counts do not show.
+    TTreeWriter tree;
+    std::string first = tree.Node(tree.Pages(100), 100);
+    tree.Objects[tree.NextNode] =
+        "<< /Type /Pages /Kids [" + std::to_string(tree.NextNode) + " 0 R] /Count 100 >>";
+    std::string loop = std::to_string(tree.NextNode++) + " 0 R";
+    tree.Filler(100);
+    std::vector<std::string> whole = Named("P", 0, 100);
+    whole.resize(200, "");
+    cases.push_back({"a loop", tree.Root(first + loop, 200), 150, "", 200, whole, 150});
+  }
+  {
+    // More pages said than the file has objects: the tree is read whole at once.
+    TTreeWriter tree;
+    cases.push_back({"a count past the file's objects", tree.Root(tree.Pages(150), 100000), 149,
+                     "P149", 150, Named("P", 0, 150), 149});
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto document = LoadDocument(c.File);
+    EXPECT_FALSE(document->Repaired());
+    TdxPDFPageList* pages = document->Catalog()->Pages();
+    ASSERT_EQ(pages->Count(), c.CountBefore);
+    TdxPDFPage* asked = pages->GetPage(c.Asked);
+    EXPECT_EQ(asked->Dictionary()->GetString("Name"), c.AskedName);
+    EXPECT_EQ(asked->Size().Y, 400);  // the root's box, inherited
+    pages->ReadAll();
+    EXPECT_EQ(PageNames(*document), c.Whole);
+    EXPECT_EQ(pages->IndexOf(asked), c.AskedAfter);
+    EXPECT_EQ(pages->GetPageCount(), static_cast<int>(c.Whole.size()));
+  }
+}
+
+// A page far in a big tree is found reading the nodes on its way only; what
+// needs every page still gets them: a destination, a save.
+TEST(PageTree, AFarPageIsReadAlone) {
+  TTreeWriter tree;
+  std::string levels;
+  for (int i = 0; i < 16; ++i) {
+    std::string below;
+    for (int j = 0; j < 16; ++j) below += tree.Node(tree.Pages(16), 16);
+    levels += tree.Node(below, 256, "/Rotate " + std::to_string(90 * (i % 4)));
+  }
+  // The first page links to the last one.
+  tree.Objects[1000] =
+      "<< /Type /Page /Name /P0 /Annots [<< /Type /Annot /Subtype /Link "
+      "/Rect [0 0 9 9] /Dest [5095 0 R /Fit] >>] >>";
+  auto document = LoadDocument(tree.Root(levels, 4096));
+  TdxPDFPageList* pages = document->Catalog()->Pages();
+  ASSERT_EQ(pages->Count(), 4096);
+  const int opened = pages->TreeDictionariesRead();
+  EXPECT_LE(opened, 3 * 16 + 1);
+  TdxPDFPage* far = pages->GetPage(4000);
+  EXPECT_EQ(far->Dictionary()->GetString("Name"), "P4000");
+  EXPECT_EQ(far->RotationAngle(), 90 * ((4000 / 256) % 4));
+  EXPECT_LE(pages->TreeDictionariesRead() - opened, 3 * 16 + 1);
+  // The whole tree holds 4096 pages and 272 nodes.
+  EXPECT_GE(4096 + 272, 20 * pages->TreeDictionariesRead());
+
+  auto links = TdxPDFHyperlink::ReadPage(document->Catalog(), pages->GetPage(0));
+  ASSERT_EQ(links.size(), 1u);
+  ASSERT_NE(links[0]->Destination(), nullptr);
+  EXPECT_EQ(links[0]->Destination()->GetPageIndex(), 4095);
+  TMemoryStream saved;
+  document->SaveToStream(saved, true);
+  EXPECT_EQ(pages->IndexOf(far), 4000);
+  TdxPDFDocument reloaded;
+  reloaded.LoadFromBytes(saved.Bytes());
+  reloaded.Catalog()->Pages()->ReadAll();
+  EXPECT_EQ(PageNames(reloaded), Named("P", 0, 4096));
+  EXPECT_EQ(PageOf(reloaded, 4000)->RotationAngle(), 90 * ((4000 / 256) % 4));
 }
 
 TEST(PageTree, ContentsAreReadOnDemand) {
