@@ -45,6 +45,11 @@ int TdxPDFImageCache::Count() const {
   return int(FObjectStorage.size());
 }
 
+bool TdxPDFImageCache::Contains(IdxPDFDocumentImage* image) const {
+  std::lock_guard lock(FLock);
+  return FObjectStorage.count(image) > 0;
+}
+
 bool TdxPDFImageCache::NeedRecreateItem(const TdxPDFImageParameters& requested,
                                         const TdxPDFImageParameters& cached) {
   return cached.FSize.Width < requested.FSize.Width || cached.FSize.Height < requested.FSize.Height;

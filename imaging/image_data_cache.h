@@ -126,6 +126,8 @@ class TdxPDFImageCache {
   void SetCapacity(int64_t value);
   int64_t Size() const;
   int Count() const;
+  // Whether the image has an entry.
+  bool Contains(IdxPDFDocumentImage* image) const;
 
   TdxPDFImageCacheItem GetImage(IdxPDFDocumentImage* image,
                                 const TdxPDFImageParameters& parameters);

@@ -1,7 +1,9 @@
 #include "platform/pixel_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +13,61 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Before every buffer's bytes: the mapping it lies in (none for a buffer
-// from malloc, which starts at the header). Its 16 bytes keep the bytes after
-// it aligned as malloc aligns.
+// from malloc, which starts at the header) and the bytes the buffer may use.
+// Its 32 bytes keep the bytes after it aligned as malloc aligns.
 struct THeader {
   void* Mapping;
   size_t Length;
+  size_t Capacity;
+  size_t Reserved;
 };
 static_assert(sizeof(THeader) % alignof(std::max_align_t) == 0);
+
+// The last large buffer released, kept for the next request it fits.
+std::atomic<THeader*> spare{nullptr};
+std::atomic<bool> keepSpare{false};
+
+size_t SystemPage() {
+  static const size_t size = [] {
+    long value = sysconf(_SC_PAGESIZE);
+    return value > 0 ? static_cast<size_t>(value) : size_t(4096);
+  }();
+  return size;
+}
+
+size_t RoundUp(size_t value, size_t unit) {
+  return (value + unit - 1) / unit * unit;
+}
+
+void Unmap(THeader* header) {
+  if (header) munmap(header->Mapping, header->Length);
+}
+
+// A request the buffer serves without holding much more than asked.
+bool Fits(const THeader* header, size_t size) {
+  return header->Capacity >= size && header->Capacity - size <= size / 8 + kHugePage;
+}
+
+void* MapLarge(size_t size) {
+  const size_t page = SystemPage();
+  size_t length = size + kHugePage + page;
+  void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  auto first = reinterpret_cast<uintptr_t>(mapping);
+  uintptr_t data = RoundUp(first + page, kHugePage);
+  // Only the header's page before the bytes and the pages the bytes reach stay
+  // mapped: a tail reaching to the next 2 MiB boundary would be given a whole
+  // large page when its first byte is touched.
+  uintptr_t begin = data - page;
+  uintptr_t end = data + RoundUp(size, page);
+  if (begin > first) munmap(mapping, begin - first);
+  if (first + length > end) munmap(reinterpret_cast<void*>(end), first + length - end);
+  // Only advice: without 2 MiB pages the kernel gives small ones.
+  madvise(reinterpret_cast<void*>(data), end - data, MADV_HUGEPAGE);
+  auto* header = reinterpret_cast<THeader*>(data) - 1;
+  *header = {reinterpret_cast<void*>(begin), end - begin, end - data, 0};
+  return reinterpret_cast<void*>(data);
+}
 
 }  // namespace
 
@@ -26,27 +76,36 @@ void* PixelMemory::Allocate(size_t size) {
   if (size < LargeSize) {
     auto* header = static_cast<THeader*>(std::malloc(sizeof(THeader) + size));
     if (!header) return nullptr;
-    *header = {nullptr, 0};
+    *header = {nullptr, 0, size, 0};
     return header + 1;
   }
-  // The bytes start on a 2 MiB boundary, the header just before them.
-  size_t length = size + kHugePage + sizeof(THeader);
-  void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return nullptr;
-  uintptr_t start = reinterpret_cast<uintptr_t>(mapping) + sizeof(THeader);
-  auto* data = reinterpret_cast<uint8_t*>((start + kHugePage - 1) & ~(kHugePage - 1));
-  // Only advice: without 2 MiB pages the kernel gives small ones.
-  madvise(data, size, MADV_HUGEPAGE);
-  auto* header = reinterpret_cast<THeader*>(data) - 1;
-  *header = {mapping, length};
-  return data;
+  if (THeader* kept = spare.exchange(nullptr)) {
+    if (Fits(kept, size)) return kept + 1;
+    Unmap(kept);
+  }
+  return MapLarge(size);
 }
 
 void PixelMemory::Release(void* data) {
   if (!data) return;
   THeader* header = static_cast<THeader*>(data) - 1;
-  if (header->Mapping)
-    munmap(header->Mapping, header->Length);
-  else
+  if (!header->Mapping) {
     std::free(header);
+  } else if (header->Capacity <= MaxSpareSize && keepSpare) {
+    Unmap(spare.exchange(header));
+  } else {
+    Unmap(header);
+  }
+}
+
+void PixelMemory::SetKeepSpare(bool value) {
+  keepSpare = value;
+  if (!value) ReleaseSpare();
+}
+
+size_t PixelMemory::ReleaseSpare() {
+  THeader* kept = spare.exchange(nullptr);
+  size_t bytes = kept ? kept->Capacity : 0;
+  Unmap(kept);
+  return bytes;
 }

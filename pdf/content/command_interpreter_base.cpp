@@ -70,6 +70,8 @@ void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
   FParameters = parameters;
   ResetBudgets();
   TdxPDFCommandList* commands = GetPageCommands(page, data.get());
+  FExportedPage = page;
+  TdxScopeExit unset([this] { FExportedPage = nullptr; });
   BeginExport();
   TdxScopeExit end([this] {
     // The commands go even when ending the export fails.

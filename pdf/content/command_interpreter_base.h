@@ -44,6 +44,10 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   // parameters ask for them.
   virtual void ExecuteContent(TdxPDFCommandList* commands);
 
+  // The page ExportAndPack is drawing (an off-screen device takes its
+  // caller's); null otherwise.
+  const TdxPDFPage* ExportedPage() const { return FExportedPage; }
+
   // The page space (after the page matrix) to device pixels mapping.
   TdxPointF ToDevice(TdxPointF point) const;
   float ScaleFactor() const;
@@ -162,6 +166,10 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   void DrawAnnotations(TdxPDFPage* page, TdxPDFPageData* data);
   void DrawAnnotation(TdxPDFCustomAnnotation* annotation);
   virtual TdxPDFCommandList* GetPageCommands(TdxPDFPage* page, TdxPDFPageData* data);
+  void SetExportedPage(const TdxPDFPage* page) { FExportedPage = page; }
+  // The commands of the page being exported (set before BeginExport); null
+  // outside a page's export.
+  TdxPDFCommandList* PageCommands() const { return FPageCommands.get(); }
   void ClipToRectangle(const TdxPDFRectangle& rect);
   // Runs the commands (a Type 3 glyph) in a saved state of their own under
   // the matrix; the states they leave open, and their "q" beyond the stack
@@ -206,6 +214,7 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   int64_t FPathSegments = 0;
   // The page's commands, held while they run.
   RefPtr<TdxPDFCommandList> FPageCommands;
+  const TdxPDFPage* FExportedPage = nullptr;
   // The page whose annotations ExecuteContent draws after its commands; null
   // when the export leaves them out.
   TdxPDFPage* FAnnotationPage = nullptr;

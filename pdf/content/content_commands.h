@@ -861,6 +861,8 @@ class TdxPDFPaintXObjectCommand : public TdxPDFCustomNamedCommand {
   void Execute(IdxPDFCommandInterpreter& interpreter) const override;
   TdxPDFXForm* GetXForm() const override;
   TdxPDFXObject* XObject() const { return FXObject.get(); }
+  // The resources the command was read with (a form without its own takes them).
+  TdxPDFResources* Resources() const { return FResources; }
 
  protected:
   TdxPDFPaintXObjectCommand(TdxPDFXObject* xobject, TdxPDFResources* resources);

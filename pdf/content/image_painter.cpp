@@ -122,7 +122,8 @@ void TdxPDFImagePainter::Draw() {
   TdxPDFImageParameters parameters = TdxPDFImageParameters::Create(FDeviceSize, true, true);
   if (TdxPDFDocumentRepository* repository = FImage->GetRepository()) {
     if (!AskVisiblePart(parameters)) return;
-    TdxPDFImageCacheItem item = repository->ImageDataStorage().GetImage(FImage, parameters);
+    TdxPDFImageCacheItem item =
+        repository->ImageDataStorage().GetImage(FImage, parameters, FRenderer.ExportedPage());
     if (!item.IsNull() && item.FData) item.FData->DrawImage(this);
     return;
   }

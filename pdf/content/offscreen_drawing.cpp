@@ -102,6 +102,10 @@ std::unique_ptr<TdxGPBitmap> TdxPDFRenderingInterpreter::RenderToBitmap(
   device->FParameters = &parameters;
   device->FAngle = 0;
   device->BeginExport();
+  // Images drawn off screen are the page's images too.
+  device->SetExportedPage(ExportedPage());
+  device->FImageUses = FImageUses;
+  device->FDrawnOnceImages = FDrawnOnceImages;
   {
     TdxScopeExit end([&device] { device->EndExport(); });
     if (initialState) {

@@ -8,6 +8,7 @@
 #include "pdf/content/content_limits.h"
 #include "pdf/content/graphics_path_builder.h"
 #include "pdf/content/image_painter.h"
+#include "pdf/document/document_state.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/document_image_data_storage.h"
@@ -65,6 +66,18 @@ void TdxPDFRenderingInterpreter::BeginExport() {
   FInitialClipRegion = Graphics() ? Graphics()->GetClip() : nullptr;
   FPatternPainter.Reset();
   FTextPainter.Reset();
+  FOwnImageUses.Clear();
+  FImageUses = &FOwnImageUses;
+  FDrawnOnceImages = nullptr;
+  TdxPDFDocumentState* state = parameters ? parameters->DocumentState() : nullptr;
+  TdxPDFDocumentImageDataStorage* images = state ? state->ImageDataStorage() : nullptr;
+  if (images && images->IsSinglePass() && PageCommands()) {
+    // Without a count every raster stays to the page's end, as it would anyway.
+    if (TdxPDFUtils::RunOptional([&] { FOwnImageUses.Count(PageCommands()); }))
+      FDrawnOnceImages = images;
+    else
+      FOwnImageUses.Clear();
+  }
   TdxPDFCustomCommandInterpreter::BeginExport();
   UpdateClip();
   UpdateBrushes();
@@ -76,6 +89,9 @@ void TdxPDFRenderingInterpreter::EndExport() {
   TdxPDFUtils::RunOptional([&] { FlushSemitransparentText(); });
   FLayers.SetTarget(static_cast<TdxGPBitmap*>(nullptr));
   FSoftMaskCache.clear();
+  FOwnImageUses.Clear();
+  FImageUses = &FOwnImageUses;
+  FDrawnOnceImages = nullptr;
 }
 
 void TdxPDFRenderingInterpreter::SetPageClippingRect(TdxPointF corner1, TdxPointF corner2) {
@@ -354,6 +370,10 @@ void TdxPDFGraphicsDevice::FillBackground() {
 // Images
 
 void TdxPDFRenderingInterpreter::DrawImage(TdxPDFDocumentImage* image) {
+  // A use is a use whether or not it paints (outside the clip, say).
+  TdxScopeExit used([&] {
+    if (FDrawnOnceImages && FImageUses->Drawn(image)) FDrawnOnceImages->ReleaseDrawnImage(image);
+  });
   if (!Graphics() || !image || IsCanceled() || FGlyphClipOnly) return;
   // An image's own /SMask takes the place of the graphics state's soft mask.
   TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();

@@ -8,6 +8,7 @@
 
 #include "pdf/content/command_interpreter_base.h"
 #include "pdf/content/layer_stack.h"
+#include "pdf/content/page_image_uses.h"
 #include "pdf/content/pattern_painter.h"
 #include "pdf/content/polygon_clipper.h"
 #include "pdf/content/render_parameters.h"
@@ -15,6 +16,7 @@
 #include "pdf/document/resources/soft_mask.h"
 #include "platform/gp_bitmap_canvas.h"
 
+class TdxPDFDocumentImageDataStorage;
 class TdxPDFFontData;
 class TdxPDFShadingPattern;
 class TdxPDFTilingPattern;
@@ -196,6 +198,12 @@ class TdxPDFRenderingInterpreter : public TdxPDFCustomCommandInterpreter {
   std::shared_ptr<const TSoftMaskPlane> CreateSoftMaskPlane(
       TdxPDFCustomSoftMask* mask, const TdxPDFTransformationMatrix& matrix);
   std::vector<TSoftMaskEntry> FSoftMaskCache;
+  // A page drawn once (the document's images in single pass): the uses of
+  // each image left, so that its raster goes after the last. An off-screen
+  // device counts down its caller's.
+  TdxPDFPageImageUses FOwnImageUses;
+  TdxPDFPageImageUses* FImageUses = &FOwnImageUses;
+  TdxPDFDocumentImageDataStorage* FDrawnOnceImages = nullptr;
   // Text of fonts with programs.
   TdxPDFTextPainter FTextPainter{*this};
   // The glyph outlines of the clipping modes in this text object; null when none.

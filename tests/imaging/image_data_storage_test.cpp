@@ -87,6 +87,46 @@ TEST(ImageDataStorage, SinglePassKeepsOnlyTheRaster) {
   }
 }
 
+// The images drawn only on pages far from the view are given back (raster
+// and samples); one drawn on many pages, or by no page, stays; a far image
+// drawn again is decoded again and noted again.
+TEST(ImageDataStorage, ImagesOfFarPagesAreGivenBack) {
+  TImageRepository files;
+  for (int number = 20; number <= 23; ++number)
+    files.AddImage(number, "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                   std::string(16, char(number)));
+  TdxPDFDocumentImageDataStorage& storage = files.Repository()->ImageDataStorage();
+  const TdxPDFImageParameters parameters = TdxPDFImageParameters::Create({4, 4}, true, true);
+  int pageKeys[10] = {};
+  const void* near = &pageKeys[0];
+  const void* far = &pageKeys[1];
+  RefPtr<TdxPDFDocumentImage> onFar = files.Image(20), onBoth = files.Image(21),
+                              onMany = files.Image(22), onNone = files.Image(23);
+  storage.GetImage(onFar.get(), parameters, far);
+  storage.GetImage(onBoth.get(), parameters, far);
+  storage.GetImage(onBoth.get(), parameters, near);
+  for (int page = 1; page <= int(TdxPDFDocumentImageDataStorage::PagesNoted) + 1; ++page)
+    storage.GetImage(onMany.get(), parameters, &pageKeys[page]);
+  storage.GetImage(onNone.get(), parameters, nullptr);
+  ASSERT_EQ(storage.Cache().Count(), 4);
+  const int64_t oneImage = storage.Cache().Size() / 4;
+  ASSERT_GT(oneImage, 0);
+  EXPECT_TRUE(onFar->HasStoredSamples());
+  auto isFar = [near](const void* page) { return page != near; };
+  EXPECT_EQ(storage.ReleaseImagesOfFarPages(isFar), oneImage);
+  EXPECT_FALSE(storage.Cache().Contains(onFar.get()));
+  EXPECT_FALSE(onFar->HasStoredSamples());
+  for (TdxPDFDocumentImage* kept : {onBoth.get(), onMany.get(), onNone.get()})
+    EXPECT_TRUE(storage.Cache().Contains(kept)) << kept->Number();
+  EXPECT_EQ(storage.TryGetReference(20), onFar.get());
+  // Nothing more to give back until a far page draws again.
+  EXPECT_EQ(storage.ReleaseImagesOfFarPages(isFar), 0);
+  TdxPDFImageCacheItem again = storage.GetImage(onFar.get(), parameters, far);
+  ASSERT_FALSE(again.IsNull());
+  EXPECT_EQ(RasterPixels(TdxPDFImageRasterizer::CreateRaster(again.FData.get()))[0], 20);
+  EXPECT_EQ(storage.ReleaseImagesOfFarPages(isFar), oneImage);
+}
+
 // Bands of a large transparent image are kept: drawn again, they are not decoded again,
 // and a band asked for before the ones above it still holds its own rows.
 TEST(ImageDataStorage, SectionsAreKeptAndHoldTheirOwnRows) {

@@ -16,6 +16,7 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/installed_fonts_loader.h"
+#include "platform/pixel_memory.h"
 #include "platform/task_group.h"
 #include "tools/qvpdf-tool/page_content_kinds.h"
 #include "tools/qvpdf-tool/tool_commands.h"
@@ -106,6 +107,9 @@ int Render(int argc, char** argv) {
     if (prefix.empty()) return 0;
   }
   if (threads == 1) document.Repository()->ImageDataStorage().SetSinglePass(true);
+  // Pages drawn one after another, each bitmap written and dropped: the next
+  // page takes the last one's memory.
+  PixelMemory::SetKeepSpare(true);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex errorLock;

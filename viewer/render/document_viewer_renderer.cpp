@@ -3,9 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "viewer/document_custom_viewer.h"
 #include "viewer/render/render_factor.h"
 
@@ -97,12 +100,30 @@ void TdxPDFDocumentViewerCustomRenderer::UpdateQueue(
   for (const TdxPDFDocumentViewerCachePageInfo& info : list)
     FWantedFactors[info.Index] = info.Factor;
   FStorage.UpdateWantedPages(list);
+  ReleaseImagesOfFarPages(list);
   for (const TdxPDFDocumentViewerCachePageInfo& info : list) {
     if (!force && FStorage.IsCached(info.Index, info.Factor)) continue;
     // The old bitmap stays as a placeholder until the new one arrives.
     FStorage.Release(info.Index, true);
     FQueue.push_back({info.Factor, info.Index});
   }
+}
+
+void TdxPDFDocumentViewerCustomRenderer::ReleaseImagesOfFarPages(
+    const std::vector<TdxPDFDocumentViewerCachePageInfo>& list) {
+  if (list.empty() || !CanReleaseImagesOfFarPages() || FViewer->IsDestroying()) return;
+  TdxPDFDocument* document = FViewer->Document();
+  TdxPDFPageList* pages = document && document->Catalog() ? document->Catalog()->Pages() : nullptr;
+  if (!pages || !document->Repository()) return;
+  const int64_t first = list.front().Index, last = list.back().Index;
+  const int64_t near =
+      std::max<int64_t>(TdxPDFDocumentViewerCacheStorage::NearPages, last - first + 1);
+  std::unordered_set<const void*> kept;
+  const int64_t end = std::min<int64_t>(last + near, int64_t(pages->Count()) - 1);
+  for (int64_t i = std::max<int64_t>(first - near, 0); i <= end; ++i)
+    kept.insert(pages->GetPage(static_cast<int>(i)));
+  document->Repository()->ImageDataStorage().ReleaseImagesOfFarPages(
+      [&kept](const void* page) { return !kept.count(page); });
 }
 
 void TdxPDFDocumentViewerCustomRenderer::ProcessQueue() {

@@ -57,6 +57,13 @@ class TdxPDFDocumentViewerCustomRenderer {
   virtual void DrawPage(QPainter& painter, int pageIndex, const QRect& rect);
   virtual void RenderPage(int pageIndex, float factor) = 0;
   virtual int GetPrefetchRowCount() const { return 1; }
+  // Whether the wanted pages say which images the document may give back:
+  // the main view's do; a view over another's document (the thumbnails)
+  // leaves that to it.
+  virtual bool CanReleaseImagesOfFarPages() const { return true; }
+  // The document's decoded images drawn only on pages far from the wanted
+  // ones (as far as the second level of bitmaps keeps) are given back.
+  void ReleaseImagesOfFarPages(const std::vector<TdxPDFDocumentViewerCachePageInfo>& list);
   void UpdateQueue(std::vector<TdxPDFDocumentViewerCachePageInfo> list, bool force);
   bool SameFactors(const std::map<int, float>& visible) const;
   // Stops the timer: no tick arrives during teardown.

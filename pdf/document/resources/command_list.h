@@ -45,6 +45,9 @@ class TdxPDFCommandList : public TdxPDFReferencedObject {
   // Each command as GetItem gives it.
   TIterator begin() const;
   TIterator end() const;
+  // The commands kept as objects, in order: all but those of the packed
+  // classes, so every command that draws an XObject or holds a group.
+  const std::vector<TdxPDFCustomCommandPtr>& ObjectCommands() const { return FObjects; }
 
   // Changes; each makes the list modified. Null commands are ignored.
   void Add(TdxPDFCustomCommandPtr command);

@@ -1,0 +1,79 @@
+#include "platform/pixel_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "platform/color.h"
+#include "platform/gp_bitmap.h"
+
+namespace {
+
+// Pages drawn one after another take buffers of one size in turn: the last
+// large buffer released serves the next request it fits closely, and is
+// given back when asked; small, much smaller and oversized ones are not kept,
+// and none is kept unless asked.
+TEST(PixelMemory, TheLastLargeBufferReleasedServesTheNextOfItsSize) {
+  PixelMemory::SetKeepSpare(false);
+  void* unkept = PixelMemory::Allocate(PixelMemory::LargeSize);
+  ASSERT_NE(unkept, nullptr);
+  PixelMemory::Release(unkept);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+  PixelMemory::SetKeepSpare(true);
+  const size_t page = size_t(1275) * 4 * 1650;  // a letter page at 150 dpi
+  void* first = PixelMemory::Allocate(page);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (size_t(2) << 20), 0u);
+  std::memset(first, 0x5a, page);
+  PixelMemory::Release(first);
+  void* second = PixelMemory::Allocate(page - 4096);
+  EXPECT_EQ(second, first);
+  // Its bytes are as good as any: all of them can be written.
+  std::memset(second, 0, page - 4096);
+
+  // One kept at a time: releasing two keeps the later one.
+  void* other = PixelMemory::Allocate(page);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, second);
+  PixelMemory::Release(second);
+  PixelMemory::Release(other);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), (page + 4095) / 4096 * 4096);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+
+  // A request of half the size does not take a buffer twice as large.
+  void* large = PixelMemory::Allocate(2 * page);
+  PixelMemory::Release(large);
+  void* half = PixelMemory::Allocate(page);
+  EXPECT_NE(half, large);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+  PixelMemory::Release(half);
+
+  // Above the kept size, and below the large size, nothing is kept.
+  void* huge = PixelMemory::Allocate(PixelMemory::MaxSpareSize + 4096);
+  ASSERT_NE(huge, nullptr);
+  PixelMemory::Release(huge);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+  void* small = PixelMemory::Allocate(PixelMemory::LargeSize - 1);
+  ASSERT_NE(small, nullptr);
+  PixelMemory::Release(small);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+
+  // Switched off, the kept buffer goes at once.
+  PixelMemory::Release(PixelMemory::Allocate(PixelMemory::LargeSize));
+  PixelMemory::SetKeepSpare(false);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+}
+
+// A bitmap on reused memory starts as its fill, not as the last page's pixels.
+TEST(PixelMemory, ABitmapOnAReusedBufferStartsAsItsFill) {
+  PixelMemory::SetKeepSpare(true);
+  { TdxGPBitmap red(1100, 1100, dxMakeAlphaColor(255, 255, 0, 0)); }
+  TdxGPBitmap white(1100, 1100, dxMakeAlphaColor(255, 255, 255, 255));
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{550, 550}, std::pair{1099, 1099}})
+    EXPECT_EQ(white.GetPixel(x, y), dxMakeAlphaColor(255, 255, 255, 255)) << x;
+  PixelMemory::SetKeepSpare(false);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The document's decoded images give their memory back when the view moves
+// far from the pages that drew them.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/xobject.h"
+#include "tests/support/pdf_file_builder.h"
+#include "tests/viewer/pdf_viewer_test_support.h"
+#include "viewer/render/document_viewer_renderer.h"
+#include "viewer/viewer_custom_document.h"
+
+namespace {
+
+constexpr int kFarImagePages = 30;
+
+// Page i covered by image 100 + i, 64 x 64 gray of the value i.
+std::string WriteFarImagesFixture(const QTemporaryDir& folder) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < kFarImagePages; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  builder.AddObject(
+      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kFarImagePages) + " >>");
+  for (int i = 0; i < kFarImagePages; ++i) {
+    builder.AddObject(10 + i,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources "
+                      "<< /XObject << /Im " +
+                          std::to_string(100 + i) + " 0 R >> >> /Contents " +
+                          std::to_string(50 + i) + " 0 R >>");
+    builder.AddStream(50 + i, "", "q 300 0 0 300 0 0 cm /Im Do Q");
+    builder.AddStream(100 + i,
+                      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 "
+                      "/ColorSpace /DeviceGray",
+                      std::string(64 * 64, char(i)));
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::string path = folder.filePath("far-images.pdf").toStdString();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(builder.Bytes().data()),
+             std::streamsize(builder.Bytes().size()));
+  return path;
+}
+
+TEST(FarImages, TheImageCacheGivesBackTheImagesOfPagesTheViewMovedFarFrom) {
+  QTemporaryDir folder;
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 700, 600);
+  viewer.LoadFromFile(WriteFarImagesFixture(folder));
+  ASSERT_EQ(viewer.PageCount(), kFarImagePages);
+  TdxPDFDocumentImageDataStorage& images = viewer.Document()->Repository()->ImageDataStorage();
+  auto drawn = [&viewer] {
+    for (int i = 0; i < viewer.PageCount(); ++i)
+      if (viewer.IsPageVisible(i) &&
+          !viewer.Renderer()->Storage().IsCached(i, viewer.GetRenderFactor(i)))
+        return false;
+    return true;
+  };
+  auto cached = [&images](int page) {
+    TdxPDFDocumentImage* image = images.TryGetReference(100 + page);
+    return image && images.Cache().Contains(image);
+  };
+  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  ASSERT_TRUE(cached(0));
+
+  viewer.SetCurrentPageIndex(kFarImagePages - 1);
+  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  EXPECT_TRUE(cached(kFarImagePages - 1));
+  // What stays is the images of the pages near the end.
+  std::vector<int> kept;
+  for (int i = 0; i < kFarImagePages; ++i)
+    if (cached(i)) kept.push_back(i);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_GE(kept.front(), kFarImagePages / 2);
+  EXPECT_EQ(images.Cache().Count(), int(kept.size()));
+
+  // Back at the start, the first page draws its image again.
+  viewer.SetCurrentPageIndex(0);
+  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  EXPECT_TRUE(cached(0));
+  EXPECT_FALSE(cached(kFarImagePages - 1));
+}
+
+}  // namespace
