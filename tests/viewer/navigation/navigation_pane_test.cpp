@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "pdf/document/model/bookmark.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
+#include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/navigation/navigation_fixture.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/navigation/attachment_model.h"
@@ -466,4 +468,36 @@ TEST_F(NavigationPane, AttachmentsShownFollowAnEditOfTheList) {
   EXPECT_EQ(model.index(1, 0).data().toString(), "b.txt");
   EXPECT_FALSE(model.index(1, 0).data(Qt::ToolTipRole).toString().isEmpty());
   EXPECT_NE(attachments.FocusedAttachment(), doc);
+}
+
+// A file that does not declare its size: the hint, made as the pointer rests
+// on the row, leaves the size out rather than decode the file on the spot
+// (a gibibyte of zeros left the window without an answer for 7 s); once the
+// file was read, the hint gives it.
+TEST(AttachmentHint, GivesTheSizeOnlyWhenKnownWithoutDecoding) {
+  QTemporaryDir folder;
+  TPdfFileBuilder builder("1.7");
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names "
+                    "[(big) 5 0 R] >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  builder.AddObject(5, "<< /Type /Filespec /F (big.bin) /EF << /F 6 0 R >> >>");
+  builder.AddFlateStream(6, "/Type /EmbeddedFile", std::string(1 << 20, '\0'));
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const QString path = folder.filePath("big.pdf");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(builder.Text()));
+  file.close();
+  TdxPDFDocument document;
+  document.LoadFromFile(path.toStdString());
+  TdxPDFFileAttachmentList& list = document.Catalog()->FileAttachments();
+  ASSERT_EQ(list.Count(), 1);
+  TdxPDFFileAttachment* big = list.Item(0);
+  EXPECT_FALSE(TdxPDFViewerAttachments::HintText(*big).contains("Size: "));
+  EXPECT_EQ(big->KnownSize(), -1);
+  EXPECT_EQ(big->ReadData().size(), size_t(1) << 20);
+  EXPECT_EQ(big->KnownSize(), 1 << 20);
+  EXPECT_TRUE(TdxPDFViewerAttachments::HintText(*big).contains("Size: "));
 }
