@@ -8,6 +8,14 @@ void TdxPDFBaseReferences::Add(int32_t number, TdxPDFReferencedObject* object) {
   if (number > FMaxKey) FMaxKey = number;
 }
 
+bool TdxPDFBaseReferences::TryAdd(int32_t number, TdxPDFReferencedObject* object) {
+  auto [entry, added] = FItems.try_emplace(number);
+  if (!added) return false;
+  entry->second.reset(object);
+  if (number > FMaxKey) FMaxKey = number;
+  return true;
+}
+
 void TdxPDFBaseReferences::ReleaseEach(
     const std::function<void(TdxPDFReferencedObject*)>& prepare) {
   // Taken out first: an object's destructor that looks the table up finds it empty.

@@ -12,6 +12,10 @@ class TdxPDFBaseReferences {
  public:
   // std::invalid_argument when the number is present.
   void Add(int32_t number, TdxPDFReferencedObject* object);
+  // Adds the object unless the number is present (one look-up); false then.
+  bool TryAdd(int32_t number, TdxPDFReferencedObject* object);
+  // Room for that many entries: a table read row by row grows once.
+  void Reserve(size_t count) { FItems.reserve(count); }
   void Remove(int32_t number);
   // Releases every object; MaxKey keeps its value.
   void Clear() { FItems.clear(); }

@@ -87,10 +87,8 @@ TdxPDFBase* TdxPDFCustomRepository::ResolveReference(TdxPDFBase* object) {
 
 void TdxPDFCustomRepository::Add(int32_t number, TdxPDFReferencedObject* object, bool canReplace) {
   RefPtr<TdxPDFReferencedObject> hold(object);  // destroys an unwanted new object
-  TdxPDFReferencedObject* stored = FReferences->GetItem(number);
-  if (!FReferences->ContainsKey(number)) {
-    FReferences->Add(number, object);
-  } else if (canReplace && stored != object) {
+  if (FReferences->TryAdd(number, object)) return;
+  if (canReplace && FReferences->GetItem(number) != object) {
     FReferences->Remove(number);
     FReferences->Add(number, object);
   }

@@ -284,6 +284,14 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
   }
 
   const TBytes data = stream.UncompressedData();
+  if (FRepository) {
+    // Tens of thousands of rows are common: the table grows once.
+    int64_t rows = 0;
+    for (const auto& section : sections) rows += section.second;
+    rows = std::min<int64_t>(rows, static_cast<int64_t>(data.size()) / rowWidth);
+    TdxPDFBaseReferences& table = FRepository->References();
+    table.Reserve(static_cast<size_t>(table.Count() + rows));
+  }
   size_t position = 0;
   for (const auto& [first, count] : sections) {
     for (int64_t i = 0; i < count; ++i) {
