@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/interactive/form.h"
 #include "platform/gui/mul_div.h"
 #include "viewer/render/page_bitmap.h"
 
@@ -18,6 +20,10 @@ namespace {
 
 // A first page larger than a screen or two is left to the view.
 constexpr double MaxFirstPagePixels = 16.0 * 1024 * 1024;
+// A first page that takes longer (a page of many thousand fields whose
+// appearances are built as it is drawn) is left to the view's background
+// renderer: the window shows the document meanwhile. What was built stays.
+constexpr std::chrono::milliseconds MaxFirstPageDrawing{500};
 
 // Logical pixels per page unit at zoom 100 %, as the view's document state
 // computes them (96 pixels an inch), times the page's user unit.
@@ -41,10 +47,26 @@ TdxPDFDocumentPreload::TPage DrawFirstPage(TdxPDFDocument& document,
   parameters.Angle = ra0;
   parameters.ScaleFactor = scale;
   parameters.Rect = TdxRect{0, 0, RoundHalfEvenToInt(width), RoundHalfEvenToInt(height)};
-  parameters.CancelCallback = [&cancelled] { return cancelled.load(); };
+  const auto deadline = std::chrono::steady_clock::now() + MaxFirstPageDrawing;
+  std::atomic<bool> late{false};
+  parameters.CancelCallback = [&] {
+    if (std::chrono::steady_clock::now() > deadline) late = true;
+    return late || cancelled;
+  };
   std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFDocumentExport::ExportPage(page, parameters);
-  if (!bitmap || cancelled) return {};
+  if (!bitmap || late || cancelled) return {};
   return {WrapPageBitmap(std::move(bitmap), 1), scale};
+}
+
+// What the view reads of a document on its own thread when it shows it: the
+// form's fields (its widgets' cells find them there) and the first page's
+// annotation objects. Read here, where the document is nobody else's yet.
+void ReadForView(TdxPDFDocument& document) {
+  TdxPDFForm::Of(document).FieldCount();
+  TdxPDFPageList* pages = document.Catalog() ? document.Catalog()->Pages() : nullptr;
+  TdxPDFPage* page = pages && pages->Count() > 0 ? pages->GetPage(0) : nullptr;
+  if (RefPtr<TdxPDFPageData> data = page ? page->GetPageData() : nullptr)
+    data->AnnotationObjects(page);
 }
 
 }  // namespace
@@ -109,6 +131,13 @@ void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
     if (!loaded->IsEmpty()) document = std::move(loaded);
   } catch (...) {
     // The view opens the file itself, and says why it fails.
+  }
+  if (document && !shared->Cancelled) {
+    try {
+      ReadForView(*document);
+    } catch (...) {
+      // The view reads them itself.
+    }
   }
   if (document && !shared->Cancelled) {
     try {

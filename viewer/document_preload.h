@@ -9,10 +9,12 @@
 class QObject;
 class TdxPDFDocument;
 
-// A file read on a thread of its own while the application starts, and its
-// first page drawn at the scale a view shows it at first (zoom 100 %, one
-// device pixel per logical pixel), so that a view can take both instead of
-// loading and drawing them after its window is built. The thread never
+// A file read on a thread of its own while the application starts, with
+// its form's fields and first page's annotations, and its first page drawn
+// at the scale a view shows it at first (zoom 100 %, one device pixel per
+// logical pixel), so that a view can take both instead of loading and
+// drawing them after its window is built. A first page that takes long to
+// draw is left to the view. The thread never
 // asks for anything: a file that fails to load or needs a password leaves
 // no document, and the view then opens the file as usual (its prompt, its
 // error messages). The destructor stops the drawing and waits for the

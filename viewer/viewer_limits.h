@@ -1,5 +1,6 @@
 #pragma once
 // The viewer's bounds against what a user types or a file asks for.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,4 +9,9 @@ struct TdxPDFViewerLimits {
   // may draw (pages times copies): a million sheets is past any real job,
   // while "1-2000000000" or a huge copy count must not allocate gigabytes.
   static constexpr int64_t MaxPrintedSheets = int64_t(1) << 20;
+  // A page's cells are made in slices of about this long (at least
+  // MinCellsPerSlice annotations each), one slice a paint, so that a page of
+  // a hundred thousand fields leaves the window answering input meanwhile.
+  static constexpr std::chrono::milliseconds CellsSlice{15};
+  static constexpr int MinCellsPerSlice = 64;
 };

@@ -1,6 +1,7 @@
 #include "viewer/viewer_page.h"
 
 #include <QPainter>
+#include <chrono>
 
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/hyperlink.h"
@@ -11,6 +12,7 @@
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_highlights.h"
+#include "viewer/viewer_limits.h"
 #include "viewer/viewer_painter.h"
 
 TdxPDFCustomViewer* TdxPDFViewerPage::Viewer() const {
@@ -23,7 +25,31 @@ bool TdxPDFViewerPage::Visible() const {
 
 const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFViewerPage::Cells() {
   if (FCellsBuilt || !FDocumentPage) return FCells;
+  if (!FCellsStarted) StartCells();
+  RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData();
+  const bool allowEdit = Viewer()->OptionsForm()->AllowEdit();
+  const auto end = std::chrono::steady_clock::now() + TdxPDFViewerLimits::CellsSlice;
+  for (int made = 0; data && FNextAnnotation < FPendingAnnotations.size(); ++made) {
+    if (made >= TdxPDFViewerLimits::MinCellsPerSlice && std::chrono::steady_clock::now() > end) {
+      // The rest in the next paint, after what input is waiting.
+      Invalidate();
+      return FCells;
+    }
+    TdxPDFDictionary* dictionary = FPendingAnnotations[FNextAnnotation++].get();
+    // Listed twice: one cell.
+    if (!FSeenAnnotations.insert(dictionary).second) continue;
+    RefPtr<TdxPDFCustomAnnotation> annotation = data->AnnotationObject(FDocumentPage, dictionary);
+    if (annotation) AddAnnotationCell(annotation.get(), allowEdit);
+  }
   FCellsBuilt = true;
+  FPendingAnnotations.clear();
+  FSeenAnnotations.clear();
+  return FCells;
+}
+
+void TdxPDFViewerPage::StartCells() {
+  FCellsStarted = true;
+  FNextAnnotation = 0;
   TdxPDFDocument* document = Viewer()->Document();
   TdxPDFViewerViewInfoFactory factory;
   // Links are served by whatever cell class the registry names for them.
@@ -32,19 +58,19 @@ const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFVi
          TdxPDFHyperlink::ReadPage(document->Catalog(), FDocumentPage))
       if (auto cell = factory(link.get(), Index())) FCells.push_back(std::move(cell));
   // The other annotations, in /Annots order, by their nearest registered class.
-  RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData();
-  if (!data) return FCells;
-  const bool allowEdit = Viewer()->OptionsForm()->AllowEdit();
-  for (const RefPtr<TdxPDFCustomAnnotation>& annotation : data->AnnotationObjects(FDocumentPage)) {
-    if (!annotation->IsVisible()) continue;
-    if (allowEdit && AddWidgetCell(annotation.get())) continue;
-    std::vector<std::string> chain = AnnotationClassChain(annotation.get());
-    // Links have their cells above.
-    if (chain.front() == "TdxPDFLinkAnnotation") continue;
-    if (GetViewInfoClassRegistry().TryGetValue(chain, factory))
-      if (auto cell = factory(annotation.get(), Index())) FCells.push_back(std::move(cell));
-  }
-  return FCells;
+  if (RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData())
+    FPendingAnnotations = data->Annotations();
+}
+
+void TdxPDFViewerPage::AddAnnotationCell(TdxPDFCustomAnnotation* annotation, bool allowEdit) {
+  if (!annotation->IsVisible()) return;
+  if (allowEdit && AddWidgetCell(annotation)) return;
+  std::vector<std::string> chain = AnnotationClassChain(annotation);
+  // Links have their cells above.
+  if (chain.front() == "TdxPDFLinkAnnotation") return;
+  TdxPDFViewerViewInfoFactory factory;
+  if (GetViewInfoClassRegistry().TryGetValue(chain, factory))
+    if (auto cell = factory(annotation, Index())) FCells.push_back(std::move(cell));
 }
 
 bool TdxPDFViewerPage::AddWidgetCell(TdxPDFCustomAnnotation* annotation) {
@@ -69,7 +95,10 @@ void TdxPDFViewerPage::ClearCells() {
   // Whoever points at the cells that go sees they are stale.
   if (!FCells.empty()) Viewer()->CellsCleared();
   FCells.clear();
-  FCellsBuilt = false;
+  FCellsBuilt = FCellsStarted = false;
+  FPendingAnnotations.clear();
+  FSeenAnnotations.clear();
+  FNextAnnotation = 0;
 }
 
 TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerPage::CellAt(QPointF point) {

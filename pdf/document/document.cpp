@@ -219,6 +219,9 @@ void TdxPDFDocument::TakeLoaded(TdxPDFDocument& source) {
   FAcceptedPassword = source.FAcceptedPassword;
   FSecurityOptions = source.FSecurityOptions;
   FPages = std::make_unique<TdxPDFPages>(this);
+  // A form read with the content (a file read on another thread) comes along.
+  FForm = std::exchange(source.FForm, nullptr);
+  if (FForm) FForm->MovedTo(this);
   // The source is left empty; its state (with page states of the model now
   // here) goes.
   source.Unload();

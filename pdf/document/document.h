@@ -199,7 +199,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   IdxPDFDocumentSignatureOptions* SignatureOptions() const { return FSignatureOptions.get(); }
   void SetSignatureOptions(std::unique_ptr<IdxPDFDocumentSignatureOptions> options);
   // The form interface, attached by the form library (TdxPDFForm::Of); null
-  // until then. Dropped when the document is loaded or cleared.
+  // until then. Dropped when the document is loaded or cleared; taken along
+  // by TakeLoaded.
   IdxPDFDocumentForm* Form() const { return FForm.get(); }
   void SetForm(std::unique_ptr<IdxPDFDocumentForm> form) { FForm = std::move(form); }
   bool AllowContentExtraction() const;

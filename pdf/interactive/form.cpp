@@ -64,6 +64,12 @@ TdxPDFForm& TdxPDFForm::Of(TdxPDFDocument& document) {
   return result;
 }
 
+void TdxPDFForm::MovedTo(TdxPDFDocument* document) {
+  // The catalog moved with it, so the fields read stay attached.
+  FDocument = document;
+  if (FLink) FLink->Document = document;
+}
+
 void TdxPDFForm::RaiseInvalidCast() {
   TdxPDFUtils::RaiseException("Invalid class typecast");
 }

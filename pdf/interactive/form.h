@@ -33,6 +33,7 @@ class TdxPDFForm : public IdxPDFDocumentForm {
   TdxPDFForm& operator=(const TdxPDFForm&) = delete;
   // The form of the document, attached on first use.
   static TdxPDFForm& Of(TdxPDFDocument& document);
+  void MovedTo(TdxPDFDocument* document) override;
 
   int FieldCount();
   std::vector<std::string> FieldNames();
