@@ -60,6 +60,10 @@ struct TdxImagingLimits {
   // Packets of one tile (layers x resolutions x components x precincts):
   // each is a list entry, so hostile layer and precinct counts stay in memory.
   static constexpr int64_t JPXMaxPacketsPerTile = int64_t(1) << 22;
+  // Packets of all the tiles of one image: each costs its list entry and its
+  // header's reading, so an image of thousands of tiles of thousands of layers
+  // (a few hundred bytes of codestream) is refused rather than read for minutes.
+  static constexpr int64_t JPXMaxPacketsPerImage = int64_t(1) << 23;
   // Code-blocks of one tile: real tiles hold thousands; each carries its
   // bookkeeping, so a tile of 4 × 4 blocks over gigapixels stays bounded.
   static constexpr int64_t JPXMaxCodeBlocksPerTile = int64_t(1) << 21;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/imaging_limits.h"
 #include "imaging/jpx_color_transformation.h"
 #include "imaging/jpx_exception.h"
 #include "pdf/base/utils/pdf_task.h"
@@ -77,7 +78,10 @@ std::unique_ptr<TdxJPXTile> TdxJPXCodestreamImage::CreateTile(int64_t index) {
   if (index < 0 || index >= FHeader.TileCount()) JPXRaiseInvalidFormat();
   std::vector<TdxJPXTilePart> parts = std::move(FHeader.FTiles[size_t(index)]);
   FHeader.FTiles[size_t(index)].clear();
-  return std::make_unique<TdxJPXTile>(FHeader, index, std::move(parts), FReduction);
+  auto tile = std::make_unique<TdxJPXTile>(FHeader, index, std::move(parts), FReduction);
+  if ((FPackets += tile->PacketCount()) > TdxImagingLimits::JPXMaxPacketsPerImage)
+    JPXRaiseInvalidFormat();
+  return tile;
 }
 
 TdxPDFJPXImageScanlineSource::TdxPDFJPXImageScanlineSource(

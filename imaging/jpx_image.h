@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,8 @@ class TdxJPXCodestreamImage : public TdxJPXImage {
  private:
   TdxJPXCodestreamHeader FHeader;
   int FReduction = 0;
+  // Packets of the tiles made so far, against the image's limit.
+  std::atomic<int64_t> FPackets{0};
 };
 
 // Rows of a JPEG 2000 image at its reduced size, decoded one row of tiles at

@@ -91,6 +91,9 @@ TdxJPXTile::TdxJPXTile(const TdxJPXCodestreamHeader& header, int64_t index,
     }
     TBytes().swap(part.FStream);
   }
+  // The packets' order is needed only while they are read: a row of tiles
+  // of many layers each held up to the limit's list per tile at once.
+  std::vector<TdxJPXPacketPosition>().swap(FPacketPositionList);
 }
 
 TdxJPXTile::~TdxJPXTile() = default;
@@ -224,6 +227,7 @@ void TdxJPXTile::BuildPacketPositions() {
       total += level.FPrecinctCount * layers;
     if (total > TdxImagingLimits::JPXMaxPacketsPerTile) JPXRaiseInvalidFormat();
   }
+  FPacketCount = total;
   FPacketPositionList.reserve(size_t(total));
   const int components = int(FComponents.size());
   auto precincts = [&](int c, int r) -> int64_t {

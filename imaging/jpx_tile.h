@@ -77,6 +77,8 @@ class TdxJPXTile : public TdxJPXArea {
 
   const TdxJPXCodestreamHeader& Header() const { return *FHeader; }
   int Reduction() const { return FReduction; }
+  // The packets the tile's layers, levels, components and precincts make.
+  int64_t PacketCount() const { return FPacketCount; }
   // The tile on the reference grid reduced by 2^Reduction().
   TdxJPXArea ReducedArea() const;
   std::vector<TdxJPXTileComponent>& Components() { return FComponents; }
@@ -98,6 +100,7 @@ class TdxJPXTile : public TdxJPXArea {
   std::vector<TdxJPXTileComponent> FComponents;
   std::vector<TdxJPXPacketPosition> FPacketPositionList;
   size_t FCurrentPacketPositionIndex = 0;
+  int64_t FPacketCount = 0;
   std::once_flag FColorTransformationOnce;
   std::unique_ptr<TdxJPXColorTransformation> FColorTransformation;
 };

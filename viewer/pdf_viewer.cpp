@@ -219,6 +219,26 @@ void TdxPDFCustomViewer::DocumentUnloadedHook() {
   for (int i = 0; i < PageCount(); ++i) static_cast<TdxPDFViewerPage*>(Page(i))->ClearCells();
 }
 
+void TdxPDFCustomViewer::DocumentLoadedHook() {
+  // The outline was edited (bookmarks changed, the items of a deleted page
+  // taken out): the tree's rows point into the outline read before, so the
+  // tree lets go of them before the list is made again.
+  if (FDestroying) return;
+  if (FNavigationPane) FNavigationPane->Bookmarks().Clear();
+  FOutlines.reset();
+  if (FNavigationPane && IsDocumentLoaded()) FNavigationPane->Bookmarks().Populate();
+}
+
+void TdxPDFCustomViewer::DocumentChangedHook() {
+  // An attachment added, removed or renamed: the list's rows point at the
+  // attachments listed before.
+  if (FDestroying || !FNavigationPane) return;
+  if (IsDocumentLoaded())
+    FNavigationPane->Attachments().Populate();
+  else
+    FNavigationPane->Attachments().Clear();
+}
+
 void TdxPDFCustomViewer::DocumentLoaded(TdxPDFDocument* sender,
                                         const TdxPDFDocumentLoadInfo& info) {
   BeginUpdate();

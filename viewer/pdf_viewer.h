@@ -209,6 +209,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewe
   void DocumentLoaded(TdxPDFDocument* sender, const TdxPDFDocumentLoadInfo& info);
   void DocumentUnloaded();
   void DocumentUnloadedHook() override;
+  void DocumentLoadedHook() override;
+  void DocumentChangedHook() override;
   void PagesChanged() override;
   std::unique_ptr<TdxPDFViewerCustomDocumentState> CreateDocumentState(
       TdxPDFDocument* document) override;

@@ -600,9 +600,13 @@ QString TdxPDFViewerAttachments::HintText(const TdxPDFFileAttachment& attachment
   if (attachment.FileSpecification()->FileData())
     line(sdxPDFViewerAttachmentHintModified,
          TdxPDFViewerDocumentPropertiesDialogForm::DateText(attachment.ModificationDate()));
-  if (attachment.Size() >= 0)
+  // The size the file declares, or that of bytes read before: the hint shows
+  // as the pointer rests on a row, and decoding a file of a gibibyte here
+  // left the window without an answer for seconds.
+  const int64_t size = attachment.FileSpecification()->FileData() ? attachment.KnownSize() : -1;
+  if (size >= 0)
     line(sdxPDFViewerAttachmentHintSize,
-         TdxPDFViewerDocumentPropertiesDialogForm::FileSizeText(attachment.Size()));
+         TdxPDFViewerDocumentPropertiesDialogForm::FileSizeText(size));
   text.chop(1);
   return text;
 }

@@ -67,6 +67,12 @@ void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
   }
 }
 
+int64_t TdxPDFFileSpecificationData::KnownSize() {
+  std::lock_guard lock(FLock);
+  if (FSize >= 0) return FSize;
+  return FDataLoaded || !FStream ? static_cast<int64_t>(FData.size()) : -1;
+}
+
 TBytes TdxPDFFileSpecificationData::Data() {
   std::lock_guard lock(FLock);
   if (!FDataLoaded && FStream) {

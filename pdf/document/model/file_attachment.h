@@ -52,6 +52,9 @@ class TdxPDFFileSpecificationData : public TdxPDFObject {
   void SetModificationDate(const TdxPDFDateTime& date) { FModificationDate = date; }
   // /Params /Size; -1 when the file gives none.
   int64_t DeclaredSize() const { return FSize; }
+  // The size known without decoding: the declared one, else that of the
+  // bytes decoded or set before; -1 when only a decode would tell.
+  int64_t KnownSize();
 
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
@@ -141,6 +144,7 @@ class TdxPDFFileAttachment {
   std::string FileName() const { return FSpecification->FileName(); }
   const std::string& Description() const { return FSpecification->Description(); }
   int64_t Size() const { return FSpecification->Size(); }
+  int64_t KnownSize() const { return FSpecification->FileData()->KnownSize(); }
   TBytes Data() const { return FSpecification->FileData()->Data(); }
   // The file's bytes to be written or opened: EdxPDFException with a clear
   // message when they do not decode, never empty bytes in place of the file.

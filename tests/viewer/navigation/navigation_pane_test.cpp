@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,7 +10,10 @@
 #include <functional>
 
 #include "pdf/document/document.h"
+#include "pdf/document/model/bookmark.h"
+#include "pdf/document/model/catalog.h"
 #include "pdf/document/model/file_attachment.h"
+#include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/navigation/navigation_fixture.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/navigation/attachment_model.h"
@@ -384,3 +388,116 @@ TEST_F(NavigationPane, TheSplitterResizesMaximisesAndMinimises) {
 }
 
 }  // namespace
+
+TEST_F(NavigationPane, BookmarksShownFollowAnEditOfTheOutline) {
+  // The tree shows part of a lazily read outline; an edit of the document
+  // takes items out of it (a page deleted) or replaces it (bookmarks changed):
+  // the rows shown never point at items that went.
+  using TEdit = std::function<void(TdxPDFViewer&)>;
+  const std::vector<std::pair<const char*, TEdit>> edits = {
+      {"page delete", [](TdxPDFViewer& viewer) { viewer.Document()->Pages().Delete(0); }},
+      {"bookmark delete",
+       [](TdxPDFViewer& viewer) {
+         TdxPDFBookmarkList& list = viewer.Document()->Catalog()->Bookmarks();
+         list.Delete(0);
+         viewer.Document()->Catalog()->GetOutlines();
+       }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    FViewer.OptionsNavigationPane().SetVisible(true);
+    ShowViewer(FViewer, 900, 700);
+    FViewer.LoadFromFile(WriteWideNavigationFixture(FFolder, 1000, 600, 0));
+    TdxPDFViewerBookmarks& bookmarks = Pane().Bookmarks();
+    ClickPageButton(bookmarks);
+    TdxPDFViewerBookmarkTreeView& tree = bookmarks.Tree();
+    QAbstractItemModel& model = *tree.model();
+    QCoreApplication::processEvents();
+    tree.expand(model.index(0, 0));
+    QCoreApplication::processEvents();
+    ASSERT_GT(model.rowCount(model.index(0, 0)), 0);
+    edit(FViewer);
+    QCoreApplication::processEvents();
+    // Bookmark 0 (page 1, with every child) is gone in both edits.
+    ASSERT_GT(model.rowCount(), 0);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Bookmark 1");
+    for (int i = 0; i < 3; ++i) {
+      tree.scrollToBottom();
+      QCoreApplication::processEvents();
+    }
+    const QModelIndex first = model.index(0, 0);
+    tree.expand(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.hasChildren(first));
+    const int top = model.rowCount();
+    const QString last = model.index(top - 1, 0).data().toString();
+    // Rows stay in file order: no bookmark is skipped or shown twice.
+    for (int row = 1; row < top; ++row)
+      EXPECT_LT(model.index(row - 1, 0).data().toString().mid(9).toInt(),
+                model.index(row, 0).data().toString().mid(9).toInt())
+          << row << " " << last.toStdString();
+    FViewer.Clear();
+  }
+}
+
+// An attachment removed or renamed while the list shows it: the rows follow
+// the document and never name an attachment that went.
+TEST_F(NavigationPane, AttachmentsShownFollowAnEditOfTheList) {
+  Load(3, false, ThreeFiles);
+  TdxPDFViewerAttachments& attachments = Pane().Attachments();
+  ClickPageButton(attachments);
+  TdxPDFViewerAttachmentFileList& list = attachments.FileList();
+  QAbstractItemModel& model = *list.model();
+  // The list is read in parts, the window answering between them.
+  auto readOn = [&] {
+    for (int i = 0; i < 100 && model.rowCount() == 0; ++i) QCoreApplication::processEvents();
+  };
+  readOn();
+  ASSERT_EQ(model.rowCount(), 3);
+  list.setCurrentIndex(model.index(1, 0));
+  TdxPDFFileAttachmentList& files = FViewer.Document()->Catalog()->FileAttachments();
+  TdxPDFFileAttachment* doc = nullptr;
+  for (int i = 0; i < files.Count(); ++i)
+    if (files.Item(i)->FileName() == "a.doc") doc = files.Item(i);
+  ASSERT_NE(doc, nullptr);
+  files.Remove(doc);
+  list.viewport()->repaint();
+  readOn();
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "A.pdf");
+  EXPECT_EQ(model.index(1, 0).data().toString(), "b.txt");
+  EXPECT_FALSE(model.index(1, 0).data(Qt::ToolTipRole).toString().isEmpty());
+  EXPECT_NE(attachments.FocusedAttachment(), doc);
+}
+
+// A file that does not declare its size: the hint, made as the pointer rests
+// on the row, leaves the size out rather than decode the file on the spot
+// (a gibibyte of zeros left the window without an answer for 7 s); once the
+// file was read, the hint gives it.
+TEST(AttachmentHint, GivesTheSizeOnlyWhenKnownWithoutDecoding) {
+  QTemporaryDir folder;
+  TPdfFileBuilder builder("1.7");
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names "
+                    "[(big) 5 0 R] >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  builder.AddObject(5, "<< /Type /Filespec /F (big.bin) /EF << /F 6 0 R >> >>");
+  builder.AddFlateStream(6, "/Type /EmbeddedFile", std::string(1 << 20, '\0'));
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const QString path = folder.filePath("big.pdf");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(builder.Text()));
+  file.close();
+  TdxPDFDocument document;
+  document.LoadFromFile(path.toStdString());
+  TdxPDFFileAttachmentList& list = document.Catalog()->FileAttachments();
+  ASSERT_EQ(list.Count(), 1);
+  TdxPDFFileAttachment* big = list.Item(0);
+  EXPECT_FALSE(TdxPDFViewerAttachments::HintText(*big).contains("Size: "));
+  EXPECT_EQ(big->KnownSize(), -1);
+  EXPECT_EQ(big->ReadData().size(), size_t(1) << 20);
+  EXPECT_EQ(big->KnownSize(), 1 << 20);
+  EXPECT_TRUE(TdxPDFViewerAttachments::HintText(*big).contains("Size: "));
+}
