@@ -139,8 +139,12 @@ bool TdxPDFComboBoxFieldWidgetViewInfo::GetCursor(const TdxPDFCustomViewer& view
 
 void TdxPDFComboBoxFieldWidgetViewInfo::Draw(QPainter& painter, TdxPDFCustomViewer& viewer) {
   TdxPDFViewerChoiceFieldWidgetViewInfo::Draw(painter, viewer);
-  if (IsRotated(viewer) || IsDetached() || viewer.Controller()->EditingController().Editor())
-    return;
+  // Only this box's own editor covers its button: another field's open
+  // editor (Enter reopens it after a commit) leaves the button drawn.
+  TdxPDFViewerController* controller = viewer.Controller();
+  const bool ownEditor =
+      controller->EditingController().Editor() && controller->FocusedCell() == this;
+  if (IsRotated(viewer) || IsDetached() || ownEditor) return;
   QRect button = DropDownButtonBounds(viewer);
   if (button.width() < 4) return;
   QStyleOption option;

@@ -583,7 +583,14 @@ TEST_F(FormFilling, EditorsTypeInTheFieldColourAndCombosKeepTheirButtons) {
   line->selectAll();
   QTest::keyClicks(line, "Changed");
   QTest::keyClick(line, Qt::Key_Return);
-  // Enter opens the field's editor anew; Escape closes it.
+  ASSERT_EQ(Value("text"), "Changed");
+  // Enter opens the field's editor anew: the other fields keep their buttons.
+  ASSERT_NE(Editing().Editor(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(current, 20000));
+  EXPECT_EQ(buttons(), 2);
+  // The combo box's own editor draws its button; closed, the cell draws it again.
+  Press(At(0, 60, 115));
+  ASSERT_NE(qobject_cast<QComboBox*>(Editing().Editor()), nullptr);
   for (int i = 0; i < 3 && Editing().Editor(); ++i)
     QTest::keyClick(Editing().Editor(), Qt::Key_Escape);
   ASSERT_EQ(Editing().Editor(), nullptr);
