@@ -30,6 +30,9 @@ class IqvDocumentArea {
   virtual void Clear() = 0;
   virtual bool IsDocumentLoaded() const = 0;
   virtual TdxPDFDocument* Document() = 0;
+  // A value being typed into a field is committed, as leaving the field
+  // would: what is saved, exported or printed next holds what was typed.
+  virtual void CommitEdit() = 0;
 
   virtual int PageCount() const = 0;
   virtual int CurrentPageIndex() const = 0;

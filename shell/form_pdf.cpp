@@ -200,6 +200,8 @@ void TFormPDF::CreateActions() {
   NewAction("ViewerCloseDocument", "Close", "Close a document", "document-close");
   for (const TViewerAction& entry : ViewerActions) AddViewerAction(entry.Name, entry.ViewerName);
   Action("ActionOpen")->setShortcut(QKeySequence::Open);
+  Action("ActionSave")->setShortcut(QKeySequence::Save);
+  Action("ActionSaveAs")->setShortcut(QKeySequence::SaveAs);
   Action("ActionPrint")->setShortcut(QKeySequence::Print);
   Action("ActionFind")->setShortcut(QKeySequence::Find);
   Action("ActionZoomIn")
@@ -711,6 +713,7 @@ bool TFormPDF::SaveDocumentAs() {
 }
 
 bool TFormPDF::SaveDocumentToFile(const std::string& fileName) {
+  FViewer->CommitEdit();
   try {
     // Written beside the target and renamed over it when complete.
     FViewer->Document()->SaveToFile(fileName, false, true);
@@ -733,6 +736,7 @@ void TFormPDF::ExportToFile() {
   std::string name =
       FDialogs->GetSaveFileName(this, OpenFilter, ".pdf", "Document", DocumentFolder());
   if (name.empty()) return;
+  FViewer->CommitEdit();
   try {
     FViewer->Document()->SaveToFile(name, false, true);
   } catch (const std::exception& error) {

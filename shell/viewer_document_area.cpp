@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "viewer/editing_controller.h"
 #include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_options.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/viewer_actions.h"
+#include "viewer/viewer_controller.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ TqvViewerDocumentArea::TqvViewerDocumentArea(QWidget* parent) : FViewer(new TdxP
   // Pages printed from the navigation pane start from the same setup.
   FViewer->OnPrintPages = [this](TdxPDFCustomViewer*, const std::vector<int>& pages) {
     if (!CanPrint()) return;
+    CommitEdit();
     ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
                        FViewer, pages, &FPrinterPage, &FPrintDlgData);
   };
@@ -112,6 +115,11 @@ bool TqvViewerDocumentArea::IsDocumentLoaded() const {
 
 TdxPDFDocument* TqvViewerDocumentArea::Document() {
   return FViewer->Document();
+}
+
+void TqvViewerDocumentArea::CommitEdit() {
+  if (TdxPDFViewerController* controller = FViewer->Controller())
+    controller->EditingController().HideEdit(true);
 }
 
 int TqvViewerDocumentArea::PageCount() const {
@@ -232,6 +240,7 @@ bool TqvViewerDocumentArea::CanPrint() const {
 
 void TqvViewerDocumentArea::Print() {
   if (!CanPrint()) return;
+  CommitEdit();
   ExecutePrintDialog(FViewer->Document(), FViewer->CurrentPageIndex(), FViewer->RotationAngle(),
                      FViewer, {}, &FPrinterPage, &FPrintDlgData);
 }

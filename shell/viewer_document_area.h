@@ -26,6 +26,7 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   void Clear() override;
   bool IsDocumentLoaded() const override;
   TdxPDFDocument* Document() override;
+  void CommitEdit() override;
   int PageCount() const override;
   int CurrentPageIndex() const override;
   void SetCurrentPageIndex(int index) override;

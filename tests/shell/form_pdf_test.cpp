@@ -23,6 +23,7 @@
 #include "shell/ribbon.h"
 #include "shell/viewer_document_area.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/document_preload.h"
@@ -763,3 +764,45 @@ TEST_F(MainWindow, PrintSettingsLastForTheWindowsLife) {
 }
 
 }  // namespace
+
+// What is being typed into a field when the user saves, exports or prints is
+// what the file gets: the edit is committed first, as leaving the field
+// would. Ctrl+S saves and Ctrl+Shift+S saves as, as in other programs.
+TEST_F(MainWindow, SaveTakesTheValueBeingTyped) {
+  Start();
+  Form->showNormal();
+  Form->resize(1000, 700);
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] "
+                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>");
+  builder.AddObject(4,
+                    "<< /Type /Annot /Subtype /Widget /F 4 /FT /Tx /DA (/Helv 12 Tf 0 g) "
+                    "/P 3 0 R /T (name) /V (Old) /Rect [20 240 200 270] >>");
+  builder.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  const std::string file = Sandbox.Write("docs/form.pdf", builder.Text());
+  Form->OpenDocumentFile(file);
+  TdxPDFViewer* viewer = dynamic_cast<TqvViewerDocumentArea*>(Form->PDFViewer())->Viewer();
+  ASSERT_TRUE(viewer->IsDocumentLoaded());
+  QApplication::processEvents();
+
+  EXPECT_EQ(Action("ActionSave")->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_EQ(Action("ActionSaveAs")->shortcut(), QKeySequence(QKeySequence::SaveAs));
+
+  const QPoint field = viewer->ToViewerRect(0, TdxRectF(20, 240, 200, 270)).center().toPoint();
+  QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, field);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Typed");
+  // Saved with the editor still open, as a click on Save leaves it.
+  ASSERT_TRUE(Form->SaveDocument());
+  TestProcess::TResult qpdf =
+      TestProcess::Run("qpdf --json --json-key=acroform " + TestProcess::Quote(file));
+  ASSERT_EQ(qpdf.Status, 0) << qpdf.Err;
+  EXPECT_NE(qpdf.Out.find("\"value\": \"u:Typed\""), std::string::npos) << qpdf.Out;
+  Action("ActionClose")->trigger();
+}
