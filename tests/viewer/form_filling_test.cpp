@@ -520,14 +520,14 @@ std::string WriteColouredForm(const QTemporaryDir& folder) {
                     "/Encoding /WinAnsiEncoding >>");
   const std::string widget = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /MK << /BG [1 1 1] >> ";
   builder.AddObject(10, "<< " + widget +
-                            "/FT /Tx /T (text) /V (Red) /DA (/Helv 12 Tf 1 0 0 rg) "
+                            "/FT /Tx /T (text) /V (Red) /DA (/Helv 12 Tf 0.8 0.2 0.4 rg) "
                             "/Rect [20 240 200 270] >>");
   builder.AddObject(11, "<< " + widget +
                             "/FT /Ch /T (list) /Opt [(One) (Two)] /V (One) /DA (/Helv 12 Tf 0 g) "
                             "/Rect [20 160 200 220] >>");
   builder.AddObject(12, "<< " + widget +
                             "/FT /Ch /Ff 131072 /T (combo) /Opt [(Blue) (Green)] /V (Blue) "
-                            "/DA (/Helv 12 Tf 0 0 1 rg) /Rect [20 100 200 130] >>");
+                            "/DA (/Helv 12 Tf 0.2 0.4 0.6 rg) /Rect [20 100 200 130] >>");
   builder.AddObject(13, "<< " + widget +
                             "/FT /Ch /Ff 131072 /T (other) /Opt [(A) (B)] /V (A) "
                             "/DA (/Helv 12 Tf 0 g) /Rect [20 40 200 70] >>");
@@ -546,9 +546,10 @@ TEST_F(FormFilling, EditorsTypeInTheFieldColourAndCombosKeepTheirButtons) {
     const char* Name;
     float X, Y;
     QColor Text;
-  } cases[] = {{"text", 110, 255, QColor(255, 0, 0)},
+  } cases[] = {// Components between 0 and 1 are the device values themselves.
+               {"text", 110, 255, QColor(204, 51, 102)},
                {"list", 110, 170, QColor(0, 0, 0)},
-               {"combo", 60, 115, QColor(0, 0, 255)}};
+               {"combo", 60, 115, QColor(51, 102, 153)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Press(At(0, c.X, c.Y));

@@ -71,6 +71,13 @@ std::vector<double> Operands(const std::vector<TToken>& tokens, size_t index, si
   return result;
 }
 
+// A DA colour is in a device space: its components are the display values,
+// not linear light (no sRGB transfer as for calibrated colours).
+TdxPDFColor AppearanceColor(std::vector<double> components) {
+  for (double& c : components) c = TdxPDFColor::ClipColorComponent(c);
+  return TdxPDFColor::Create(components);
+}
+
 }  // namespace
 
 TdxPDFInteractiveFormFieldTextState::TdxPDFInteractiveFormFieldTextState(
@@ -99,15 +106,15 @@ TdxPDFInteractiveFormFieldTextState::TdxPDFInteractiveFormFieldTextState(
     if (own[i].IsName || own[i].IsNumber) continue;
     if (op == "g") {
       std::vector<double> c = Operands(own, i, 1);
-      if (c.size() == 1) FFontColor = TdxPDFColor::Create(c[0]);
+      if (c.size() == 1) FFontColor = AppearanceColor({c[0]});
     } else if (op == "rg") {
       std::vector<double> c = Operands(own, i, 3);
-      if (c.size() == 3) FFontColor = TdxPDFColor::Create(c[0], c[1], c[2]);
+      if (c.size() == 3) FFontColor = AppearanceColor({c[0], c[1], c[2]});
     } else if (op == "k") {
       std::vector<double> c = Operands(own, i, 4);
       if (c.size() == 4)
-        FFontColor = TdxPDFColor::Create((1 - c[0]) * (1 - c[3]), (1 - c[1]) * (1 - c[3]),
-                                         (1 - c[2]) * (1 - c[3]));
+        FFontColor = AppearanceColor(
+            {(1 - c[0]) * (1 - c[3]), (1 - c[1]) * (1 - c[3]), (1 - c[2]) * (1 - c[3])});
     }
   }
 }
