@@ -227,6 +227,19 @@ TBytes TdxGPBitmap::GetAlpha() const {
   return alpha;
 }
 
+const uint32_t* TdxGPBitmap::Pixels(int& stride) const {
+  stride = cairo_image_surface_get_stride(FSurface);
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(FSurface));
+}
+
+void TdxGPBitmap::Unpremultiplied(uint32_t pixel, uint8_t bgra[4]) {
+  TdxAlphaColor c = Unpremultiply(pixel);
+  bgra[0] = dxGetBlue(c);
+  bgra[1] = dxGetGreen(c);
+  bgra[2] = dxGetRed(c);
+  bgra[3] = dxGetAlpha(c);
+}
+
 TBytes TdxGPBitmap::GetBits() const {
   Flush();
   TBytes bits(static_cast<size_t>(FWidth) * FHeight * 4);
