@@ -301,6 +301,17 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleBits(std::span<uint8_t> 
       FLongestBitWindow =
           std::max(FLongestBitWindow, (window.FStart & 7) + window.FEnd - window.FStart + 1);
   }
+  // Windows of at most 8 bits with few kinds of weights: the byte of each
+  // pattern of bits made once per kind, each window then a look-up.
+  if (FLongestBitWindow <= 15 && !FBitTablesTried) MakeBitTables();
+  if (!FBitLookups.empty()) {
+    for (size_t w = 0; w < count; ++w) {
+      const TBitLookup& lookup = FBitLookups[w];
+      const uint32_t pair = uint32_t(bits[lookup.Byte]) << 8 | bits[lookup.Byte + 1];
+      buffer[w] = FBitTables[lookup.Table + ((pair >> lookup.Shift) & lookup.Mask)];
+    }
+    return;
+  }
   // Windows within a word: their bits read at once (a set bit is a sample of 255).
   if (FLongestBitWindow <= 64) {
     for (size_t w = 0; w < count; ++w) {
@@ -328,6 +339,48 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleBits(std::span<uint8_t> 
     buffer[w] = WindowOfBits(window, uint32_t(RowBit(bits, window.FStart)), middle,
                              uint32_t(RowBit(bits, window.FEnd)));
   }
+}
+
+void TdxPDFSuperSamplingHorizontalInterpolator::MakeBitTables() {
+  FBitTablesTried = true;
+  struct TKind {
+    TdxPDFFixedPointNumber First, Middle, Last;
+    int Length;
+  };
+  std::vector<TKind> kinds;
+  std::vector<TBitLookup> lookups;
+  lookups.reserve(FWindows.size());
+  for (const TdxPDFSuperSamplingWindow& window : FWindows) {
+    const int length = window.FEnd - window.FStart + 1;
+    if (length > 8) return;
+    const TKind kind{window.FFirstWeight, window.FMiddleWeight, window.FLastWeight, length};
+    auto same = [&](const TKind& k) {
+      return k.First.FValue == kind.First.FValue && k.Middle.FValue == kind.Middle.FValue &&
+             k.Last.FValue == kind.Last.FValue && k.Length == kind.Length;
+    };
+    size_t index = size_t(std::find_if(kinds.begin(), kinds.end(), same) - kinds.begin());
+    if (index == kinds.size()) {
+      if (kinds.size() == kMaxBitTables) return;
+      kinds.push_back(kind);
+    }
+    lookups.push_back({uint32_t(window.FStart >> 3), uint16_t(index * 256),
+                       uint8_t(16 - (window.FStart & 7) - length), uint8_t((1u << length) - 1)});
+  }
+  FBitTables.assign(kinds.size() * 256, 0);
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    const TKind& kind = kinds[k];
+    TdxPDFSuperSamplingWindow window;
+    window.FEnd = kind.Length - 1;
+    window.FFirstWeight = kind.First;
+    window.FMiddleWeight = kind.Middle;
+    window.FLastWeight = kind.Last;
+    for (uint32_t x = 0; x < (1u << kind.Length); ++x) {
+      const uint32_t first = x >> (kind.Length - 1), last = x & 1;
+      const uint32_t middle = kind.Length > 1 ? uint32_t(PopCount(x)) - first - last : 0;
+      FBitTables[k * 256 + x] = WindowOfBits(window, first, middle, last);
+    }
+  }
+  FBitLookups = std::move(lookups);
 }
 
 void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {
