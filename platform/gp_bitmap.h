@@ -51,6 +51,9 @@ class TdxGPBitmap {
   TBytes GetBits() const;
   // The alpha of every pixel, one byte each, rows of Width() bytes without padding.
   TBytes GetAlpha() const;
+  // The smallest rectangle that holds every pixel not wholly transparent
+  // (all four bytes zero); empty (Right == Left) when there is none.
+  TdxRect PaintedBounds() const;
   // One byte per pixel, rows of Width() bytes without padding: the value of
   // the pixel's non-premultiplied bytes blue, green, red, alpha, asked once
   // for each run of equal pixels (a mask's group is mostly a few colours).
