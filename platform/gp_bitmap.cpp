@@ -232,6 +232,12 @@ const uint32_t* TdxGPBitmap::Pixels(int& stride) const {
   return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(FSurface));
 }
 
+uint32_t* TdxGPBitmap::MutablePixels(int& stride) {
+  Flush();
+  stride = cairo_image_surface_get_stride(FSurface);
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(FSurface));
+}
+
 void TdxGPBitmap::Unpremultiplied(uint32_t pixel, uint8_t bgra[4]) {
   TdxAlphaColor c = Unpremultiply(pixel);
   bgra[0] = dxGetBlue(c);

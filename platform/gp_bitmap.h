@@ -78,6 +78,8 @@ class TdxGPBitmap {
   // The first row of premultiplied pixels and the bytes from one row to the
   // next, after a Flush.
   const uint32_t* Pixels(int& stride) const;
+  // The same to write into; MarkDirty after writing.
+  uint32_t* MutablePixels(int& stride);
   // A premultiplied pixel as non-premultiplied bytes blue, green, red, alpha.
   static void Unpremultiplied(uint32_t pixel, uint8_t bgra[4]);
   // After drawing into the surface with Cairo, before reading its data.
