@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "pdf/document/document.h"
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "platform/large_allocations.h"
@@ -31,5 +32,12 @@ int main(int argc, char** argv) {
   QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1)
     form.OpenDocumentFile(arguments.at(1).toStdString(), std::move(preload));
-  return application.exec();
+  const int result = application.exec();
+#if !defined(__SANITIZE_ADDRESS__)
+  // The window has gone: a big document's objects are given back with the
+  // process rather than freed one by one (a second or more at 100,000
+  // fields). Builds that check for leaks free them.
+  if (TdxPDFDocument* document = form.PDFViewer()->Document()) document->LeaveObjectsToProcessEnd();
+#endif
+  return result;
 }
