@@ -94,6 +94,13 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "mc2 \r\n"},
       {"fake bold", RecognizedTextShow("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "",
        "Bold text \r\n"},
+      // Drawn again half a point on (within a point of the first words' boxes),
+      // and a word met again further along its line, which stays.
+      {"fake bold half a point over",
+       RecognizedTextShow("10 100 Td (Bold text) Tj 0.5 0 Td (Bold text) Tj"), "",
+       "Bold text \r\n"},
+      {"a word met again", RecognizedTextShow("10 100 Td (the cat the) Tj"), "",
+       "the cat the \r\n"},
       {"invisible text", RecognizedTextShow("3 Tr 10 100 Td (Hidden) Tj"), "", "Hidden \r\n"},
       {"rotated text", RecognizedTextShow("0 1 -1 0 100 20 Tm (Up text) Tj"), "", "Up text \r\n"},
       {"crop box", RecognizedTextShow("10 100 Td (In) Tj 140 0 Td (Out) Tj"),
