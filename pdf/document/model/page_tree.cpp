@@ -992,6 +992,15 @@ void TdxPDFPage::PackData() {
   });
 }
 
+bool TdxPDFPage::PackCommands() {
+  // An export holds the page lock while it uses the commands it took.
+  return ExecuteLocked(
+      [this] {
+        if (RefPtr<TdxPDFPageData> data = LoadedPageData()) data->ClearUnchangedCommands();
+      },
+      true);
+}
+
 void TdxPDFPage::ReplaceResources(RefPtr<TdxPDFDictionary> resources) {
   TdxPDFDocumentRepository* repository = GetRepository();
   if (!resources || !FDictionary || !repository) return;
@@ -1139,6 +1148,17 @@ void TdxPDFPageData::ClearCommands() {
   std::lock_guard<std::mutex> lock(FCommandsLock);
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
   FCommandResources = nullptr;
+}
+
+bool TdxPDFPageData::ClearUnchangedCommands() {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  TdxPDFCommandList* commands = Commands();
+  if (!commands) return true;
+  if (commands->IsModified()) return false;
+  FCommands.store(nullptr, std::memory_order_release);
+  commands->Release();
+  FCommandResources = nullptr;
+  return true;
 }
 
 void TdxPDFPageData::ReplaceCommands(const TBytes& data) {

@@ -329,6 +329,10 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // Drops the page data (read again on the next use) under the page lock;
   // holders of it keep theirs.
   void PackData();
+  // Drops the page's parsed commands unless they were changed (the next
+  // drawing, selection or search parses the content again), under the page
+  // lock: skipped, false, while the page is being exported.
+  bool PackCommands();
   // Drops the annotation objects of the page data, without the page lock: a
   // page leaving its document must not be kept by its annotations' destinations.
   void ReleaseAnnotationObjects();
@@ -406,6 +410,9 @@ class TdxPDFPageData : public TdxPDFObject {
                                  RefPtr<TdxPDFResources> resources);
   // Drops the parsed commands; the next use parses the content again.
   void ClearCommands();
+  // The same, unless they were changed since they were read: then they are
+  // the page's content. Whether the data holds no parsed commands now.
+  bool ClearUnchangedCommands();
   std::mutex& CommandsLock() { return FCommandsLock; }
   ~TdxPDFPageData() override;
   // The /Annots dictionaries, loaded on first use; elements that are no

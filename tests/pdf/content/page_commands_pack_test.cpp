@@ -1,0 +1,87 @@
+// A page's parsed commands go when the page is packed and come back from its
+// content the same; a page being drawn, or whose commands were changed,
+// keeps them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "pdf/content/document_export.h"
+#include "pdf/content/recognized_content.h"
+#include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
+#include "pdf/document/resources/command_list.h"
+#include "tests/support/pdf_file_builder.h"
+
+namespace {
+
+// One page: a gray image under a line of text.
+TBytes PackedCommandsFile() {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /XObject "
+                    "<< /Im 5 0 R >> /Font << /F1 6 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "",
+                    "q 200 0 0 50 0 0 cm /Im Do Q\n"
+                    "BT /F1 20 Tf 10 70 Td (Packed again) Tj ET\n");
+  builder.AddStream(5,
+                    "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                    "/BitsPerComponent 8",
+                    std::string("\x20\x60\xa0\xe0", 4));
+  builder.AddObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  return builder.Bytes();
+}
+
+TEST(PageCommandsPack, UnchangedCommandsGoAndComeBackTheSame) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(PackedCommandsFile());
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  auto draw = [&document] {
+    std::unique_ptr<TdxGPBitmap> bitmap =
+        TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 1.0);
+    return bitmap ? bitmap->GetBits() : TBytes();
+  };
+  auto text = [page] { return TdxPDFRecognizedContent::Create(page, {rmText})->Text(); };
+  const auto pixels = draw();
+  ASSERT_FALSE(pixels.empty());
+  const std::u16string words = text();
+  ASSERT_NE(words.find(u"Packed again"), std::u16string::npos);
+  RefPtr<TdxPDFPageData> data = page->LoadedPageData();
+  ASSERT_TRUE(data && data->Commands());
+  RefPtr<TdxPDFCommandList> held(data->Commands());
+  const int count = held->Count();
+
+  // Packed: the page data holds none, a holder keeps its list; drawing and
+  // reading the text parse the content again, with the same result.
+  EXPECT_TRUE(page->PackCommands());
+  EXPECT_EQ(data->Commands(), nullptr);
+  EXPECT_EQ(held->Count(), count);
+  EXPECT_EQ(draw(), pixels);
+  ASSERT_NE(data->Commands(), nullptr);
+  EXPECT_NE(data->Commands(), held.get());
+  EXPECT_EQ(data->Commands()->Count(), count);
+  EXPECT_TRUE(page->PackCommands());
+  EXPECT_EQ(text(), words);
+  ASSERT_NE(data->Commands(), nullptr);
+
+  // While the page is being drawn (its lock held), packing is skipped.
+  bool packed = true;
+  page->ExecuteLocked([&] { std::thread([&] { packed = page->PackCommands(); }).join(); });
+  EXPECT_FALSE(packed);
+  EXPECT_NE(data->Commands(), nullptr);
+
+  // Changed commands are the page's content now: they stay.
+  TdxPDFCommandList* changed = data->Commands();
+  changed->Delete(changed->Count() - 1);
+  EXPECT_TRUE(page->PackCommands());
+  EXPECT_EQ(data->Commands(), changed);
+}
+
+}  // namespace
