@@ -83,6 +83,40 @@ int RowBit(const uint8_t* bits, int index) {
   return (bits[index >> 3] >> (7 - (index & 7))) & 1;
 }
 
+uint64_t BigEndian(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+  return word;
+}
+
+// Set bits of a word, without the processor's own count (not in the base instruction set).
+int PopCount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((x * 0x0101010101010101u) >> 56);
+}
+
+// 0 when pixels [0, width) are all clear, 1 when all set, else -1.
+int UniformBitRow(const uint8_t* bits, int width) {
+  const size_t whole = size_t(width) >> 3;
+  const int rest = width & 7;
+  const uint8_t value = bits[0] & 0x80 ? 0xFF : 0;
+  for (size_t i = 0; i < whole; ++i)
+    if (bits[i] != value) return -1;
+  if (rest && ((bits[whole] ^ value) & uint8_t(0xFF00 >> rest))) return -1;
+  return value ? 1 : 0;
+}
+
+// The byte of a window whose first and last pixels are set or not and which
+// has `middle` set pixels between: each set pixel a sample of 255.
+uint8_t WindowOfBits(const TdxPDFSuperSamplingWindow& window, uint32_t first, uint32_t middle,
+                     uint32_t last) {
+  TdxPDFFixedPointNumber sum = window.FFirstWeight * int32_t(255 * first);
+  if (window.FEnd > window.FStart)
+    sum += window.FMiddleWeight * int32_t(255u * middle) + window.FLastWeight * int32_t(255 * last);
+  return sum.RoundToByte();
+}
+
 }  // namespace
 
 // Area averaging
@@ -236,22 +270,63 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleInPieces(std::span<uint8
 }
 
 void TdxPDFSuperSamplingHorizontalInterpolator::ResampleBits(std::span<uint8_t> buffer) {
-  FSourceScanline.resize((size_t(FSourceWidth) + 7) / 8);
-  FDataSource->ReadNextBitRow(FSourceScanline);
+  const size_t bytes = (size_t(FSourceWidth) + 7) / 8;
+  // Eight spare bytes after the row: a window's bits are read as one word.
+  FSourceScanline.resize(bytes + 8);
+  FDataSource->ReadNextBitRow(std::span<uint8_t>(FSourceScanline.data(), bytes));
   const uint8_t* bits = FSourceScanline.data();
-  CountRowBitsBefore(bits, FSourceScanline.size(), FBitsBefore);
   const size_t count = std::min(buffer.size(), FWindows.size());
-  // A set bit is a sample of 255: the sums of the bytes, bit for bit.
+  // A row of one value (the margins and line spacing of a scan) gives the
+  // windows' values of that row, made once.
+  const int uniform = UniformBitRow(bits, FSourceWidth);
+  if (uniform == 0) {
+    std::fill_n(buffer.begin(), count, uint8_t(0));
+    return;
+  }
+  if (uniform == 1) {
+    if (FSetRow.empty()) {
+      FSetRow.resize(FWindows.size());
+      for (size_t w = 0; w < FWindows.size(); ++w) {
+        const TdxPDFSuperSamplingWindow& window = FWindows[w];
+        const uint32_t middle = uint32_t(std::max(window.FEnd - window.FStart - 1, 0));
+        FSetRow[w] = WindowOfBits(window, 1, middle, 1);
+      }
+    }
+    std::copy_n(FSetRow.begin(), count, buffer.begin());
+    return;
+  }
+  if (FLongestBitWindow < 0) {
+    FLongestBitWindow = 0;
+    for (const TdxPDFSuperSamplingWindow& window : FWindows)
+      FLongestBitWindow =
+          std::max(FLongestBitWindow, (window.FStart & 7) + window.FEnd - window.FStart + 1);
+  }
+  // Windows within a word: their bits read at once (a set bit is a sample of 255).
+  if (FLongestBitWindow <= 64) {
+    for (size_t w = 0; w < count; ++w) {
+      const TdxPDFSuperSamplingWindow& window = FWindows[w];
+      const int length = window.FEnd - window.FStart + 1;
+      uint64_t word;
+      std::memcpy(&word, bits + (size_t(window.FStart) >> 3), 8);
+      const uint64_t x = (BigEndian(word) << (window.FStart & 7)) >> (64 - length);
+      if (x == 0) {
+        buffer[w] = 0;
+        continue;
+      }
+      const uint32_t first = uint32_t(x >> (length - 1)), last = uint32_t(x & 1);
+      buffer[w] = WindowOfBits(window, first, uint32_t(PopCount(x)) - first - last, last);
+    }
+    return;
+  }
+  CountRowBitsBefore(bits, bytes, FBitsBefore);
   for (size_t w = 0; w < count; ++w) {
     const TdxPDFSuperSamplingWindow& window = FWindows[w];
-    TdxPDFFixedPointNumber sum = window.FFirstWeight * (255 * RowBit(bits, window.FStart));
-    if (window.FEnd > window.FStart) {
-      const uint32_t middle = RowBitsBefore(bits, FBitsBefore, window.FEnd) -
-                              RowBitsBefore(bits, FBitsBefore, window.FStart + 1);
-      sum += window.FMiddleWeight * int32_t(255u * middle) +
-             window.FLastWeight * (255 * RowBit(bits, window.FEnd));
-    }
-    buffer[w] = sum.RoundToByte();
+    const uint32_t middle = window.FEnd > window.FStart
+                                ? RowBitsBefore(bits, FBitsBefore, window.FEnd) -
+                                      RowBitsBefore(bits, FBitsBefore, window.FStart + 1)
+                                : 0;
+    buffer[w] = WindowOfBits(window, uint32_t(RowBit(bits, window.FStart)), middle,
+                             uint32_t(RowBit(bits, window.FEnd)));
   }
 }
 

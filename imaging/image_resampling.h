@@ -77,6 +77,10 @@ class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInte
   TBytes FSourceScanline;
   TBytes FPiece;
   std::vector<uint32_t> FBitsBefore;
+  // The windows of a row of set bits, made when first needed.
+  TBytes FSetRow;
+  // Bits a window spans from its first byte's top bit, at most; -1 until known.
+  int FLongestBitWindow = -1;
 };
 
 // Source rows are read one at a time into running sums; only the row two

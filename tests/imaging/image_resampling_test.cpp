@@ -323,21 +323,37 @@ TEST(ImageResampling, PiecesGiveTheBytesOfWholeRows) {
 
 // One-bit rows reduced from their packed bits give the bytes of the rows
 // reduced from their samples, whatever the widths, the windows' edges
-// within bytes and missing data (read as set bits); inflated rows too.
+// within bytes and words, rows of one value (and such rows but for one
+// pixel, or but for the bits past the last pixel) and missing data (read as
+// set bits); inflated rows too.
 TEST(ImageResampling, BitRowsGiveTheBytesOfSampleRows) {
   struct TCase {
     int Width, Height, TargetWidth, DataBytes;
-  } cases[] = {{8000, 3, 400, -1}, {8000, 2, 7, -1},   {1001, 4, 333, -1},  {77, 3, 5, -1},
-               {77, 3, 76, -1},    {9, 2, 1, -1},      {1001, 3, 250, 200}, {100003, 2, 1000, -1},
-               {24, 2, 23, -1},    {4096, 2, 4095, -1}};
+    int Fill = -1;  // the rows' bytes, one pixel changed in the second row; -1 for a pattern
+  } cases[] = {{8000, 3, 400, -1},       {8000, 2, 7, -1},
+               {1001, 4, 333, -1},       {77, 3, 5, -1},
+               {77, 3, 76, -1},          {9, 2, 1, -1},
+               {1001, 3, 250, 200},      {100003, 2, 1000, -1},
+               {24, 2, 23, -1},          {4096, 2, 4095, -1},
+               {8000, 3, 140, -1},       {8000, 3, 125, -1},
+               {8000, 3, 123, -1},       {77, 4, 5, -1, 0xFF},
+               {77, 4, 5, -1, 0},        {8000, 3, 1333, -1, 0xFF},
+               {8000, 3, 123, -1, 0xFF}, {1001, 3, 250, 200, 0}};
   for (const TCase& c : cases) {
     for (bool inflated : {false, true}) {
-      SCOPED_TRACE(testing::Message()
-                   << c.Width << " -> " << c.TargetWidth << (inflated ? ", inflated" : ""));
+      SCOPED_TRACE(testing::Message() << c.Width << " -> " << c.TargetWidth << ", fill " << c.Fill
+                                      << (inflated ? ", inflated" : ""));
       TSizedImage image(c.Width, c.Height, 1, 1);
       const size_t rowBytes = (size_t(c.Width) + 7) / 8;
       TBytes raw(rowBytes * size_t(c.Height));
       for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13 + i * i / 101);
+      if (c.Fill >= 0) {
+        std::fill(raw.begin(), raw.end(), uint8_t(c.Fill));
+        raw[rowBytes + rowBytes / 2] ^= 0x10;
+        // The third row's last byte differs in its lowest bit only: past the
+        // last pixel when the width is not a multiple of 8.
+        raw[3 * rowBytes - 1] ^= 0x01;
+      }
       if (c.DataBytes >= 0) raw.resize(size_t(c.DataBytes));
       auto make = [&]() -> TdxPDFImageScanlineSourcePtr {
         if (inflated)

@@ -116,8 +116,15 @@ void TdxPDFViewerThumbnails::Clear() {
 
 void TdxPDFViewerThumbnails::Populate() {
   if (!FViewer) return;
-  FViewer->SetDocument(Viewer()->IsDocumentLoaded() ? Viewer()->Document() : nullptr);
-  FSizeTrackBar->setValue(FViewer->ThumbnailSize());
+  {
+    // Making the pages selects the first one: that is not the user's choice,
+    // and must not send the view to page 1.
+    ++FLockCount;
+    TdxScopeExit unlock([this] { --FLockCount; });
+    FViewer->SetDocument(Viewer()->IsDocumentLoaded() ? Viewer()->Document() : nullptr);
+    FSizeTrackBar->setValue(FViewer->ThumbnailSize());
+  }
+  SyncWithCurrentPage();
 }
 
 QWidget* TdxPDFViewerThumbnails::Control() const {
@@ -126,8 +133,11 @@ QWidget* TdxPDFViewerThumbnails::Control() const {
 
 void TdxPDFViewerThumbnails::SetControlBounds(const QRect& rect) {
   if (!rect.isEmpty()) MakeControls();
+  const bool wasVisible = FViewer && FViewer->isVisible();
   TdxPDFViewerNavigationPanePage::SetControlBounds(rect);
   if (rect.isEmpty() && FSizeTrackBar) FSizeTrackBar->hide();
+  // Shown again: the view may have moved while the thumbnails were hidden.
+  if (!wasVisible && FViewer && FViewer->isVisible()) SyncWithCurrentPage();
 }
 
 void TdxPDFViewerThumbnails::CreateToolBarCells(TdxPDFViewerNavigationPaneToolBarViewInfo&) {}

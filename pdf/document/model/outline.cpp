@@ -1,5 +1,6 @@
 #include "pdf/document/model/outline.h"
 
+#include <atomic>
 #include <limits>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "pdf/document/objects/writer_helper.h"
 
 namespace {
+
+std::atomic<int64_t> siblingsLookedAt{0};
 
 // The entries an outline item's links and counts live in: the model writes these.
 bool IsStructuralKey(const std::string& key) {
@@ -113,6 +116,9 @@ void TdxPDFOutlineItem::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary
   if (FChildren.empty()) return;
   // Closed items count their hidden descendants negatively.
   if (FCount != 0) dictionary.Add("Count", static_cast<int32_t>(FClosed ? -FCount : FCount));
+  // Each child is told its place, so that it writes its neighbours without
+  // looking for itself among its siblings.
+  for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->FPlace = i;
   dictionary.AddReference("First", static_cast<TdxPDFObject*>(FChildren.front().get()));
   dictionary.AddReference("Last", static_cast<TdxPDFObject*>(FChildren.back().get()));
   for (const auto& child : FChildren) helper.RegisterIndirectObject(child.get());
@@ -169,12 +175,18 @@ void TdxPDFOutline::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& di
   dictionary.Add("Title", TdxPDFString::CreateFromText(FTitle));
   dictionary.AddReference("Parent", static_cast<TdxPDFObject*>(Parent()));
   const auto& siblings = OutlineParent()->Children();
-  for (size_t i = 0; i < siblings.size(); ++i) {
-    if (siblings[i].get() != this) continue;
-    if (i > 0) dictionary.AddReference("Prev", static_cast<TdxPDFObject*>(siblings[i - 1].get()));
-    if (i + 1 < siblings.size())
-      dictionary.AddReference("Next", static_cast<TdxPDFObject*>(siblings[i + 1].get()));
-    break;
+  size_t place = FPlace;
+  // Written other than through the parent (which says the place): looked for.
+  if (place >= siblings.size() || siblings[place].get() != this)
+    for (place = 0; place < siblings.size(); ++place) {
+      siblingsLookedAt.fetch_add(1, std::memory_order_relaxed);
+      if (siblings[place].get() == this) break;
+    }
+  if (place < siblings.size()) {
+    if (place > 0)
+      dictionary.AddReference("Prev", static_cast<TdxPDFObject*>(siblings[place - 1].get()));
+    if (place + 1 < siblings.size())
+      dictionary.AddReference("Next", static_cast<TdxPDFObject*>(siblings[place + 1].get()));
   }
   // Destination and action as read, unless they were replaced.
   dictionary.Remove("Dest");
@@ -195,6 +207,10 @@ void TdxPDFOutline::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& di
   dictionary.Remove("F");
   const int32_t flags = (FIsBold ? 2 : 0) + (FIsItalic ? 1 : 0);
   if (flags != 0) dictionary.Add("F", flags);
+}
+
+int64_t TdxPDFOutline::SiblingsLookedAt() {
+  return siblingsLookedAt.load(std::memory_order_relaxed);
 }
 
 // TdxPDFOutlines

@@ -100,6 +100,10 @@ class TdxPDFOutline : public TdxPDFOutlineItem {
 
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
+  // Siblings looked at, over the process, to find an item's place when it is
+  // written: a save of an edited outline stays linear in its items.
+  static int64_t SiblingsLookedAt();
+
  private:
   friend class TdxPDFOutlineItem;
   friend class TdxPDFOutlines;
@@ -114,6 +118,8 @@ class TdxPDFOutline : public TdxPDFOutlineItem {
   RefPtr<TdxPDFDestinationInfo> FReadDestinationInfo;
   TdxPDFColor FColor = TdxPDFColor::Null();
   std::string FTitle;
+  // The place among the siblings, set by the parent's write.
+  size_t FPlace = 0;
   bool FIsBold = false;
   bool FIsItalic = false;
 };

@@ -106,6 +106,28 @@ TEST_F(NavigationPane, StatesFollowTheButtonsAndTheOptions) {
   EXPECT_EQ(pane.VisiblePages().size(), 2u);
 }
 
+// Opening the thumbnails keeps the reader's place: the pane follows the view,
+// never the other way round (its first selection used to send the view to page 1).
+TEST_F(NavigationPane, ThumbnailsOpenAtTheViewsPageWithoutMovingIt) {
+  Load(12, false, {});
+  TdxPDFViewerThumbnails& thumbnails = Pane().Thumbnails();
+  for (int page : {7, 4}) {
+    FViewer.GoToPage(page, false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FViewer.CurrentPageIndex(), page);
+    ClickPageButton(thumbnails);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FViewer.CurrentPageIndex(), page);
+    TdxPDFDocumentPageThumbnailViewer& view = thumbnails.ThumbnailViewer();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_EQ(view.SelPageIndex(), page);
+    EXPECT_EQ(view.SelectedPages(), std::vector<int>{page});
+    EXPECT_TRUE(view.IsPageVisible(page));
+    // Closed again; the second round opens thumbnails already made.
+    ClickPageButton(thumbnails);
+    QCoreApplication::processEvents();
+  }
+}
 TEST_F(NavigationPane, PagesShowAsTheDocumentAsks) {
   struct TCase {
     bool Outline;

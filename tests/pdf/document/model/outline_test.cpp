@@ -2,6 +2,7 @@
 // and written back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/bookmark.h"
 #include "pdf/document/model/catalog.h"
+#include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/outline.h"
 #include "pdf/document/objects/document_limits.h"
 #include "tests/pdf/document/model/navigation_test_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -187,6 +190,55 @@ TEST(Outline, EditedBookmarksAreWrittenBackKeepingWhatTheyDoNotModel) {
   EXPECT_NE(first->Dictionary()->GetDictionary("SE"), nullptr);
   EXPECT_EQ(first->Dictionary()->GetInteger("Count"), -1);
   EXPECT_EQ(outlines->Dictionary()->GetInteger("Count"), 3);
+}
+
+// An edit of one item of 100,000 siblings is saved in time linear in the
+// items: no item looks for its place among its siblings. qpdf reads the file,
+// and the reloaded outline is the edited one.
+TEST(Outline, AnEditedOutlineOfManySiblingsIsSavedLinearly) {
+  const int count = 100000;
+  std::map<int, std::string> objects{{5, "<< /First 100 0 R >>"}};
+  for (int i = 0; i < count; ++i)
+    objects[100 + i] =
+        "<< /Title (s" + std::to_string(i) + ") /Parent 5 0 R" +
+        (i + 1 < count ? " /Next " + std::to_string(101 + i) + " 0 R" : "") +
+        (i % 1000 == 0 ? " /Dest [" + std::to_string(10 + i % 3) + " 0 R /Fit]" : std::string()) +
+        " >>";
+  auto document = LoadDocument(NavigationFile("/Outlines 5 0 R", objects));
+  TdxPDFBookmarkList& bookmarks = document->Catalog()->Bookmarks();
+  ASSERT_EQ(bookmarks.Count(), count);
+  bookmarks.Item(count / 2)->SetTitle("renamed");
+  const int64_t before = TdxPDFOutline::SiblingsLookedAt();
+  TMemoryStream stream;
+  document->SaveToStream(stream);
+  EXPECT_LE(TdxPDFOutline::SiblingsLookedAt() - before, 2 * count);
+
+  const std::string path = ::testing::TempDir() + "qv_many_siblings.pdf";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.Bytes().data()),
+             static_cast<std::streamsize>(stream.Bytes().size()));
+  if (TestProcess::QpdfAvailable()) {
+    TestProcess::TResult check = TestProcess::Run("qpdf --check " + TestProcess::Quote(path));
+    EXPECT_EQ(check.Status, 0) << check.Err;
+  }
+  TdxPDFDocument reloaded;
+  reloaded.LoadFromBytes(stream.Bytes());
+  const auto& items = reloaded.Catalog()->GetOutlines()->Children();
+  ASSERT_EQ(items.size(), static_cast<size_t>(count));
+  for (int i : {0, count / 2 - 1, count / 2, count / 2 + 1, count - 1000, count - 1}) {
+    SCOPED_TRACE(i);
+    TdxPDFOutline* item = items[static_cast<size_t>(i)].get();
+    EXPECT_EQ(item->Title(), i == count / 2 ? "renamed" : "s" + std::to_string(i));
+    TdxPDFCustomDestination* destination = item->ActualDestination();
+    EXPECT_EQ(destination ? destination->GetPageIndex() : -1, i % 1000 == 0 ? i % 3 : -1);
+  }
+  // Each item's /Prev and /Next: the reloaded chain read backwards is the same.
+  TdxPDFDictionary* last = items.back()->Dictionary();
+  int back = 0;
+  for (TdxPDFDictionary* item = last; item && back <= count; ++back)
+    item = TdxPDFNavigationUtils::ResolveDictionary(reloaded.Catalog()->GetRepository(),
+                                                    item->GetValue("Prev"));
+  EXPECT_EQ(back, count);
 }
 
 TEST(Outline, ABookmarkOfAnotherDocumentIsRefused) {
