@@ -9,7 +9,9 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/font_base.h"
 #include "platform/file_image.h"
 #include "platform/heap_trim.h"
 
@@ -34,6 +36,11 @@ void TdxPDFFarContentRelease::Run() const {
   repository->ImageDataStorage().ReleaseImagesOfFarPages(
       [this](const void* page) { return !FNear.count(static_cast<const TdxPDFPage*>(page)); });
   for (const RefPtr<TdxPDFPage>& page : FFar) page->PackCommands();
+  // Fonts no page asked for since the last pass (those of the pages left
+  // behind) give back their faces and rebuilt programs.
+  for (const RefPtr<TdxPDFObject>& object : TdxPDFRepositoryObjects::SharedObjects(repository))
+    if (auto* font = dynamic_cast<const TdxPDFCustomFont*>(object.get()))
+      font->ReleaseFacadeUnasked();
   std::shared_ptr<const TFileImage> image;
   {
     std::lock_guard lock(repository->Lock());

@@ -1,6 +1,6 @@
-// A page's parsed commands go when the page is packed and come back from its
-// content the same; a page being drawn, or whose commands were changed,
-// keeps them.
+// What a page far from the view gives back comes back the same: its parsed
+// commands (a page being drawn, or whose commands were changed, keeps them)
+// and its fonts' facades.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +12,11 @@
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/command_list.h"
+#include "pdf/document/resources/font_base.h"
+#include "pdf/fonts/font_facade.h"
 #include "tests/support/pdf_file_builder.h"
 
 namespace {
@@ -39,16 +43,23 @@ TBytes PackedCommandsFile() {
   return builder.Bytes();
 }
 
-TEST(PageCommandsPack, UnchangedCommandsGoAndComeBackTheSame) {
+TBytes FarPageDrawn(TdxPDFDocument& document) {
+  std::unique_ptr<TdxGPBitmap> bitmap =
+      TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 1.0);
+  return bitmap ? bitmap->GetBits() : TBytes();
+}
+
+std::u16string FarPageText(TdxPDFDocument& document) {
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  return TdxPDFRecognizedContent::Create(page, {rmText})->Text();
+}
+
+TEST(FarPageContent, UnchangedCommandsGoAndComeBackTheSame) {
   TdxPDFDocument document;
   document.LoadFromBytes(PackedCommandsFile());
   TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
-  auto draw = [&document] {
-    std::unique_ptr<TdxGPBitmap> bitmap =
-        TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 1.0);
-    return bitmap ? bitmap->GetBits() : TBytes();
-  };
-  auto text = [page] { return TdxPDFRecognizedContent::Create(page, {rmText})->Text(); };
+  auto draw = [&document] { return FarPageDrawn(document); };
+  auto text = [&document] { return FarPageText(document); };
   const auto pixels = draw();
   ASSERT_FALSE(pixels.empty());
   const std::u16string words = text();
@@ -82,6 +93,34 @@ TEST(PageCommandsPack, UnchangedCommandsGoAndComeBackTheSame) {
   changed->Delete(changed->Count() - 1);
   EXPECT_TRUE(page->PackCommands());
   EXPECT_EQ(data->Commands(), changed);
+}
+
+// A font no drawing asked for since the last pass lets its facade go; the
+// next drawing makes it anew and draws the same; a holder keeps its own.
+TEST(FarPageContent, FontFacadesUnaskedGoAndComeBackTheSame) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(PackedCommandsFile());
+  const TBytes pixels = FarPageDrawn(document);
+  ASSERT_FALSE(pixels.empty());
+  const std::u16string text = FarPageText(document);
+  RefPtr<TdxPDFCustomFont> font;
+  for (const RefPtr<TdxPDFObject>& object :
+       TdxPDFRepositoryObjects::SharedObjects(document.Repository()))
+    if (auto* found = dynamic_cast<TdxPDFCustomFont*>(object.get())) font = found;
+  ASSERT_TRUE(font);
+  EXPECT_FALSE(font->ReleaseFacadeUnasked());
+  EXPECT_TRUE(font->ReleaseFacadeUnasked());
+  EXPECT_FALSE(font->ReleaseFacadeUnasked());
+  EXPECT_EQ(FarPageDrawn(document), pixels);
+  EXPECT_EQ(FarPageText(document), text);
+
+  std::shared_ptr<const TdxPDFFontFacade> held = TdxPDFFontFacade::Get(font.get());
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(font->ReleaseFacadeUnasked());
+  EXPECT_TRUE(font->ReleaseFacadeUnasked());
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_NE(TdxPDFFontFacade::Get(font.get()), held);
+  EXPECT_EQ(FarPageDrawn(document), pixels);
 }
 
 }  // namespace
