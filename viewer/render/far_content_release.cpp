@@ -12,6 +12,7 @@
 #include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/font_base.h"
+#include "pdf/document/resources/xobject.h"
 #include "platform/file_image.h"
 #include "platform/heap_trim.h"
 
@@ -28,7 +29,7 @@ TdxPDFFarContentRelease::TdxPDFFarContentRelease(TdxPDFDocument* document, int f
   });
 }
 
-void TdxPDFFarContentRelease::Run() const {
+void TdxPDFFarContentRelease::Run() {
   TdxPDFDocumentRepository* repository = FDocument ? FDocument->Repository() : nullptr;
   if (!repository) return;
   // An image drawn on a page not seen as one (or on many) stays: the
@@ -36,11 +37,16 @@ void TdxPDFFarContentRelease::Run() const {
   repository->ImageDataStorage().ReleaseImagesOfFarPages(
       [this](const void* page) { return !FNear.count(static_cast<const TdxPDFPage*>(page)); });
   for (const RefPtr<TdxPDFPage>& page : FFar) page->PackCommands();
-  // Fonts no page asked for since the last pass (those of the pages left
-  // behind) give back their faces and rebuilt programs.
-  for (const RefPtr<TdxPDFObject>& object : TdxPDFRepositoryObjects::SharedObjects(repository))
-    if (auto* font = dynamic_cast<const TdxPDFCustomFont*>(object.get()))
+  FFar.clear();
+  // Forms and fonts no drawing asked for since the last pass (those of the
+  // pages left behind) give back their parsed commands, their faces and
+  // rebuilt programs.
+  for (const RefPtr<TdxPDFObject>& object : TdxPDFRepositoryObjects::SharedObjects(repository)) {
+    if (auto* form = dynamic_cast<TdxPDFXForm*>(object.get()))
+      form->ReleaseCommandsUnasked();
+    else if (auto* font = dynamic_cast<const TdxPDFCustomFont*>(object.get()))
       font->ReleaseFacadeUnasked();
+  }
   std::shared_ptr<const TFileImage> image;
   {
     std::lock_guard lock(repository->Lock());

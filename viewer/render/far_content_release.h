@@ -18,7 +18,8 @@ class TdxPDFFarContentRelease {
  public:
   // Pages first - near .. last + near are near.
   TdxPDFFarContentRelease(TdxPDFDocument* document, int first, int last, int near);
-  void Run() const;
+  // Once: the far pages are let go at its end, while the document lives.
+  void Run();
 
  private:
   TdxPDFDocument* FDocument;

@@ -146,6 +146,13 @@ bool TdxPDFResolvedObjectTable::ChargeContent(int64_t size) {
   return true;
 }
 
+void TdxPDFResolvedObjectTable::ReturnContent(int64_t size) {
+  if (size <= 0) return;
+  int64_t held = FContentSize.load();
+  while (!FContentSize.compare_exchange_weak(held, held - std::min(held, size))) {
+  }
+}
+
 RefPtr<TdxPDFResources> TdxPDFRepositoryObjects::CreateResources(
     TdxPDFDocumentRepository* repository, TdxPDFDictionary* ownerDictionary) {
   if (!ownerDictionary) return nullptr;

@@ -1,6 +1,6 @@
 // What a page far from the view gives back comes back the same: its parsed
-// commands (a page being drawn, or whose commands were changed, keeps them)
-// and its fonts' facades.
+// commands (a page being drawn, or whose commands were changed, keeps them),
+// its forms' commands and its fonts' facades.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,10 +12,13 @@
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/repository/resolved_object_table.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/font_base.h"
+#include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/font_facade.h"
 #include "tests/support/pdf_file_builder.h"
 
@@ -36,6 +39,26 @@ TBytes PackedCommandsFile() {
                     "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                     "/BitsPerComponent 8",
                     std::string("\x20\x60\xa0\xe0", 4));
+  builder.AddObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  return builder.Bytes();
+}
+
+// One page drawing form 5 twice: a frame and a line of text.
+TBytes FarFormFile() {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /XObject "
+                    "<< /Fm 5 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "q 1 0 0 1 0 0 cm /Fm Do Q q 1 0 0 1 100 50 cm /Fm Do Q\n");
+  builder.AddStream(5,
+                    "/Type /XObject /Subtype /Form /BBox [0 0 100 50] /Resources << /Font << /F1 6 "
+                    "0 R >> >>",
+                    "0 0 1 rg 5 5 90 40 re f BT /F1 12 Tf 10 20 Td (In a form) Tj ET");
   builder.AddObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   TPdfFileBuilder::TSectionOptions options;
   options.TrailerEntries = "/Root 1 0 R";
@@ -121,6 +144,43 @@ TEST(FarPageContent, FontFacadesUnaskedGoAndComeBackTheSame) {
   EXPECT_EQ(held.use_count(), 1);
   EXPECT_NE(TdxPDFFontFacade::Get(font.get()), held);
   EXPECT_EQ(FarPageDrawn(document), pixels);
+}
+
+// A form no drawing took since the last pass lets its commands go and gives
+// their bytes back to the document's content budget: drawn and let go again
+// and again, it draws the same within a budget of twice its content. A form
+// whose commands were changed keeps them.
+TEST(FarPageContent, FormCommandsUnaskedGoAndComeBackTheSame) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(FarFormFile());
+  const TBytes pixels = FarPageDrawn(document);
+  ASSERT_FALSE(pixels.empty());
+  RefPtr<TdxPDFXForm> form;
+  for (const RefPtr<TdxPDFObject>& object :
+       TdxPDFRepositoryObjects::SharedObjects(document.Repository()))
+    if (auto* found = dynamic_cast<TdxPDFXForm*>(object.get())) form = found;
+  ASSERT_TRUE(form && form->Commands());
+  TdxPDFResolvedObjectTable& table = document.Repository()->ResolvedObjects();
+  const int64_t charged = table.FContentSize.load();
+  ASSERT_GT(charged, 0);
+  const int64_t limit = TdxPDFDocumentLimits::MaxDocumentContentSize;
+  TdxPDFDocumentLimits::MaxDocumentContentSize = 2 * charged;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(form->ReleaseCommandsUnasked());
+    EXPECT_TRUE(form->ReleaseCommandsUnasked());
+    EXPECT_EQ(form->Commands(), nullptr);
+    EXPECT_EQ(table.FContentSize.load(), 0);
+    EXPECT_EQ(FarPageDrawn(document), pixels);
+    EXPECT_NE(form->Commands(), nullptr);
+  }
+  TdxPDFDocumentLimits::MaxDocumentContentSize = limit;
+
+  TdxPDFCommandList* changed = form->Commands();
+  changed->Delete(0);
+  EXPECT_FALSE(form->ReleaseCommandsUnasked());
+  EXPECT_FALSE(form->ReleaseCommandsUnasked());
+  EXPECT_EQ(form->Commands(), changed);
 }
 
 }  // namespace
