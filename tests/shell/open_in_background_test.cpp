@@ -160,6 +160,38 @@ TEST_F(OpenInBackground, EditsAreAskedAboutBeforeTheDocumentGoes) {
   }
 }
 
+// A file the thread cannot read fails as any open does, once it is done:
+// the two dialogs with the reason, the document shown before stays with its
+// title, and the recent list learns of the file.
+TEST_F(OpenInBackground, AFileThatFailsLeavesTheDocumentShownBefore) {
+  const std::string bad = Sandbox.Write("docs/bad.pdf", "this is no PDF at all");
+  const std::string empty = Sandbox.Write("docs/empty.pdf", MakePdf(0));
+  const struct {
+    std::string File;
+    QString Reason;
+  } cases[] = {
+      {bad, "The document format is not recognized as valid PDF."},
+      {empty, "The document has no pages."},
+  };
+  Form->OpenDocumentFile(Small);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    Dialogs->Messages.clear();
+    Dialogs->FileNames = {c.File};
+    Action("ActionOpen")->trigger();
+    ASSERT_TRUE(Opened());
+    ASSERT_EQ(Dialogs->Messages.size(), 2u);
+    EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+    EXPECT_EQ(Dialogs->Messages[1].Text, c.Reason);
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+    EXPECT_EQ(Title(), "QV PDF (small.pdf)");
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(ReadFile((Sandbox.DataFolder() / "recent.ini").string()),
+            "\xEF\xBB\xBF" + empty + "\n" + bad + "\n" + Small + "\n");
+}
+
 // An open, a close or the window's end while a file is read wins: the read
 // is dropped without waiting for it and never shows up later.
 TEST_F(OpenInBackground, ASupersededOpenIsDropped) {
