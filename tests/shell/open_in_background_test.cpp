@@ -113,6 +113,34 @@ TEST_F(OpenInBackground, TheWindowAnswersWhileABigFormIsOpened) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A big document shown goes without stopping the window: when another file
+// is opened, and when it is closed (its objects are freed on a thread).
+TEST_F(OpenInBackground, TheWindowAnswersWhileABigFormGoes) {
+  const int count = 20000;
+  Big = Sandbox.Write("docs/big.pdf", BigFormPdf(count));
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "Close" : "Open");
+    Form->ReadDocumentFile(Big);
+    ASSERT_TRUE(Opened());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          auto* page = static_cast<TdxPDFViewerPage*>(Viewer().Page(0));
+          return page && page->CellsComplete();
+        },
+        60000));
+    Dialogs->FileNames = {Small};
+    const double gap =
+        LongestTimerGap([&] { Action(close ? "ActionClose" : "ActionOpen")->trigger(); },
+                        [&] { return !Form->IsDocumentPreloading(); });
+    EXPECT_LT(gap, 100);
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), close ? 0 : 3);
+    EXPECT_EQ(Title(), close ? "QV PDF" : "QV PDF (small.pdf)");
+  }
+  EXPECT_TRUE(Dialogs->Messages.empty());
+}
+
 // Edits are asked about before their document goes: before the file is
 // chosen, and again when it has been read if more were made meanwhile.
 TEST_F(OpenInBackground, EditsAreAskedAboutBeforeTheDocumentGoes) {
