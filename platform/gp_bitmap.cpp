@@ -232,12 +232,46 @@ const uint32_t* TdxGPBitmap::Pixels(int& stride) const {
   return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(FSurface));
 }
 
+uint32_t* TdxGPBitmap::MutablePixels(int& stride) {
+  Flush();
+  stride = cairo_image_surface_get_stride(FSurface);
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(FSurface));
+}
+
 void TdxGPBitmap::Unpremultiplied(uint32_t pixel, uint8_t bgra[4]) {
   TdxAlphaColor c = Unpremultiply(pixel);
   bgra[0] = dxGetBlue(c);
   bgra[1] = dxGetGreen(c);
   bgra[2] = dxGetRed(c);
   bgra[3] = dxGetAlpha(c);
+}
+
+TdxRect TdxGPBitmap::PaintedBounds() const {
+  Flush();
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  const int stride = cairo_image_surface_get_stride(FSurface);
+  const size_t rowBytes = static_cast<size_t>(FWidth) * 4;
+  int left = FWidth, right = 0, top = FHeight, bottom = 0;
+  for (int y = 0; y < FHeight; ++y) {
+    const unsigned char* bytes = data + static_cast<int64_t>(y) * stride;
+    // A row of zero bytes: each byte equal to the next, the library's compare.
+    if (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, rowBytes - 1) == 0) continue;
+    auto* row = reinterpret_cast<const uint32_t*>(bytes);
+    top = std::min(top, y);
+    bottom = y + 1;
+    for (int x = 0; x < left; ++x)
+      if (row[x]) {
+        left = x;
+        break;
+      }
+    for (int x = FWidth - 1; x >= right; --x)
+      if (row[x]) {
+        right = x + 1;
+        break;
+      }
+  }
+  if (bottom == 0) return {};
+  return {left, top, right, bottom};
 }
 
 TBytes TdxGPBitmap::GetBits() const {
