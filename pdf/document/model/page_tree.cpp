@@ -527,8 +527,17 @@ int TdxPDFPageList::IndexOf(const TdxPDFPage* page) const {
 
 TdxPDFPage* TdxPDFPageList::FindPage(int32_t number) const {
   ReadAll();
-  auto it = FDictionary.find(number);
-  return it == FDictionary.end() ? nullptr : it->second;
+  auto [first, last] = FDictionary.equal_range(number);
+  if (first == last) return nullptr;
+  TdxPDFPage* found = first->second;
+  if (std::next(first) == last) return found;
+  int foundIndex = IndexOf(found);
+  for (auto it = std::next(first); it != last; ++it) {
+    const int index = IndexOf(it->second);
+    if (index >= 0 && (foundIndex < 0 || index < foundIndex))
+      found = it->second, foundIndex = index;
+  }
+  return found;
 }
 
 void TdxPDFPageList::ReadAll() const {
@@ -646,7 +655,7 @@ void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
     FTreeDictionariesRead += state.KidsRead;
     if (first && state.LostKids == 0) {
       FItems[0] = first;
-      FPagesOnDemand.emplace(first->Dictionary(), first);
+      FPagesOnDemand.emplace(0, first);
       return;
     }
     DestroySubObjects();
@@ -667,12 +676,7 @@ void TdxPDFPageList::ReadWhole() {
   }
   FLostKids = state.LostKids;
   FTreeDictionariesRead += state.KidsRead;
-  // Pages read on demand that the tree does not hold where its counts said.
-  for (auto& [leaf, page] : FPagesOnDemand) {
-    FStrayPages.emplace_back(page);
-    FNodeList->Disown(page);
-  }
-  FPagesOnDemand.clear();
+  PlacePagesOnDemand();
   FDescentNodes.clear();
   TdxPDFDocumentRepository* repository = GetRepository();
   while (FItems.size() < given && repository) {
@@ -683,6 +687,48 @@ void TdxPDFPageList::ReadWhole() {
   FWhole.store(true, std::memory_order_release);
 }
 
+void TdxPDFPageList::PlacePagesOnDemand() {
+  if (FPagesOnDemand.empty()) return;
+  // Those the read put back at their index (CreatePage), then the others.
+  std::unordered_set<const TdxPDFPage*> onDemand;
+  std::vector<std::pair<int, TdxPDFPage*>> left;
+  for (auto& [index, page] : FPagesOnDemand) {
+    onDemand.insert(page);
+    if (index >= static_cast<int>(FItems.size()) || FItems[static_cast<size_t>(index)] != page)
+      left.emplace_back(index, page);
+  }
+  FPagesOnDemand.clear();
+  std::sort(left.begin(), left.end());
+  // The places of pages made anew for their dictionaries, first ones first.
+  std::unordered_set<const TdxPDFDictionary*> leaves;
+  for (auto& [index, page] : left) leaves.insert(page->Dictionary());
+  std::unordered_map<const TdxPDFDictionary*, std::vector<size_t>> places;
+  for (size_t i = FItems.size(); i-- > 0;)
+    if (leaves.count(FItems[i]->Dictionary()) && !onDemand.count(FItems[i]))
+      places[FItems[i]->Dictionary()].push_back(i);
+  for (auto& [index, page] : left) {
+    auto place = places.find(page->Dictionary());
+    if (place == places.end() || place->second.empty()) {
+      // Not in the tree where its counts said: out of it, kept for its holders.
+      FStrayPages.emplace_back(page);
+      FNodeList->Disown(page);
+      continue;
+    }
+    const size_t at = place->second.back();
+    place->second.pop_back();
+    TdxPDFPage* made = FItems[at];
+    FItems[at] = page;
+    auto range = FDictionary.equal_range(made->Number());
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == made) {
+        FDictionary.erase(it);
+        break;
+      }
+    FDictionary.emplace(page->Number(), page);
+    FNodeList->Disown(made);
+  }
+}
+
 TdxPDFPage* TdxPDFPageList::ReadPageOnDemand(int index) {
   if (++FDescents <= kDescentsBeforeWholeRead) {
     TdxPDFPageTreeReadState state;
@@ -690,7 +736,7 @@ TdxPDFPage* TdxPDFPageList::ReadPageOnDemand(int index) {
     FTreeDictionariesRead += state.KidsRead;
     if (page) {
       FItems[static_cast<size_t>(index)] = page;
-      FPagesOnDemand.emplace(page->Dictionary(), page);
+      FPagesOnDemand.emplace(index, page);
       return page;
     }
   }
@@ -787,11 +833,11 @@ void TdxPDFPageList::AppendPagesFound(const std::vector<TdxPDFDictionary*>& leav
 }
 
 void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
-  // A page read on demand stays the object it is: its holders keep it.
-  auto read = FPagesOnDemand.find(leaf);
-  if (read != FPagesOnDemand.end()) {
+  // A page read on demand stays the object it is where the tree has it at
+  // its index: its holders keep it (kids naming one object are two pages).
+  auto read = FPagesOnDemand.find(static_cast<int>(FItems.size()));
+  if (read != FPagesOnDemand.end() && read->second->Dictionary() == leaf) {
     TdxPDFPage* page = read->second;
-    FPagesOnDemand.erase(read);
     FItems.push_back(page);
     FDictionary.emplace(page->Number(), page);
     return;
