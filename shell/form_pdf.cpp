@@ -153,6 +153,8 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
 
 TFormPDF::~TFormPDF() {
   DropPreload();
+  // Their threads end before the engine does.
+  FRetiredPreloads.clear();
   // No message boxes while the window goes.
   RunAfterPageFrame(false);
   TqvViewerTexts::Clear();
@@ -215,8 +217,9 @@ void TFormPDF::CreateActions() {
   }
   // The viewer's own open and close: in the action list, on no bar.
   connect(Action("ViewerOpenDocument"), &QAction::triggered, this, [this] {
+    if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
     std::string name = FDialogs->GetOpenFileName(this, "PDF Document (*.pdf)");
-    if (!name.empty()) OpenDocumentFile(name);
+    if (!name.empty()) ReadDocumentFile(name);
   });
   connect(Action("ViewerCloseDocument"), &QAction::triggered, this, [this] {
     DropPreload();
@@ -324,7 +327,7 @@ void TFormPDF::CreateBackstage() {
   FGalleryRecentFiles->OnItemClick = [this](const QString& path) {
     ShowBackstage(false);
     if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
-    OpenDocumentFile(path.toStdString());
+    ReadDocumentFile(path.toStdString());
   };
   recentLayout->addWidget(FGalleryRecentFiles, 1);
 
@@ -408,6 +411,7 @@ void TFormPDF::ConnectViewer() {
   };
   // Any change through the viewer marks the document, so closing asks.
   FViewer->OnDocumentModified = [this] {
+    ++FChanges;
     if (!FDesigner->ReadOnlyMode) FDesigner->Modified = true;
   };
   QWidget* widget = FViewer->Widget();
@@ -585,7 +589,7 @@ bool TFormPDF::BackstageVisible() const {
 void TFormPDF::OpenDocument() {
   if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
   std::string name = FDialogs->GetOpenFileName(this, OpenFilter);
-  if (!name.empty()) OpenDocumentFile(name);
+  if (!name.empty()) ReadDocumentFile(name);
 }
 
 void TFormPDF::OpenDocumentFile(const std::string& fileName) {
@@ -601,16 +605,29 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName,
     OpenDocumentFile(fileName);
     return;
   }
+  AwaitPreload(std::move(preload), true);
+}
+
+void TFormPDF::ReadDocumentFile(const std::string& fileName) {
+  if (fileName.empty()) return;
+  DropPreload();
+  FChangesAtOpen = FChanges;
+  AwaitPreload(std::make_unique<TdxPDFDocumentPreload>(fileName), false);
+}
+
+void TFormPDF::AwaitPreload(std::unique_ptr<TdxPDFDocumentPreload> preload, bool startUp) {
   DropPreload();
   FPreload = std::move(preload);
+  FPreloadAtStart = startUp;
   // Read already (the usual case at start-up): opened at once, without the
   // wait cursor (an animated cursor: dozens of images sent to the X server).
   if (FPreload->IsDone()) {
     OpenPreloaded();
     return;
   }
-  // As during a load: the wait cursor, and no "no pages" text.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // As during a load: the wait cursor (the busy one where a document shown
+  // still answers), and no "no pages" text.
+  QApplication::setOverrideCursor(startUp ? Qt::WaitCursor : Qt::BusyCursor);
   FPreloadAwaited = true;
   FViewer->SetDocumentAwaited(true);
   FPreload->WhenDone(this, [this] { OpenPreloaded(); });
@@ -619,19 +636,39 @@ void TFormPDF::OpenDocumentFile(const std::string& fileName,
 void TFormPDF::OpenPreloaded() {
   if (!FPreload) return;
   std::unique_ptr<TdxPDFDocumentPreload> preload = std::move(FPreload);
+  const bool startUp = FPreloadAtStart;
   EndPreloadWait();
+  // Edits made to the document shown while the file was read are asked
+  // about before it goes; Cancel keeps it, and the file read goes.
+  if (!startUp && FChanges != FChangesAtOpen) {
+    FChangesAtOpen = FChanges;
+    if (!FDesigner->CheckDocumentClosing() || FPreload) return;
+  }
   const std::string fileName = preload->FileName();
   // A file the preload could not read is loaded as usual: its password
   // prompt, its reason for failing.
   OpenDocumentWith(
       fileName, [&] { return FViewer->LoadPreloaded(*preload) || FViewer->LoadFromFile(fileName); },
-      !preload->HasDocument(), true);
+      !preload->HasDocument(), startUp);
 }
 
 void TFormPDF::DropPreload() {
   if (!FPreload) return;
-  FPreload.reset();
+  std::unique_ptr<TdxPDFDocumentPreload> preload = std::move(FPreload);
   EndPreloadWait();
+  preload->Cancel();
+  // Its load has no cancel: the thread finishes it and frees what it read,
+  // while the window goes on; the preload goes once it is done.
+  if (!preload->IsReading()) return;
+  preload->WhenDone(this,
+                    [this] { QTimer::singleShot(0, this, [this] { ReleaseRetiredPreloads(); }); });
+  FRetiredPreloads.push_back(std::move(preload));
+}
+
+void TFormPDF::ReleaseRetiredPreloads() {
+  std::erase_if(FRetiredPreloads, [](const std::unique_ptr<TdxPDFDocumentPreload>& preload) {
+    return preload->IsDone();
+  });
 }
 
 void TFormPDF::EndPreloadWait() {

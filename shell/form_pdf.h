@@ -49,7 +49,11 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // The start-up steps after the controller exists: settings, language,
   // recent gallery, the controller's file, the file commands.
   void InitForm();
+  // The user's open (the Open command, a recent file): asked about unsaved
+  // edits first, then read on a thread as at start-up (ReadDocumentFile).
   void OpenDocument();
+  // Read on the GUI thread: the controller's file at start, and callers
+  // that want the document shown on return.
   void OpenDocumentFile(const std::string& fileName);
   // The same with what a preload read for the file, taken once the preload
   // is done (at once when it is); the window shows no document meanwhile.
@@ -57,7 +61,14 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // the meantime drops the preload.
   void OpenDocumentFile(const std::string& fileName,
                         std::unique_ptr<TdxPDFDocumentPreload> preload);
+  // The file read on a thread while the window answers, the document shown
+  // staying until the new one is read (or fails to be: then it stays, as
+  // after any failed open). Edits made meanwhile are asked about before it
+  // goes. The caller has asked about the edits made before.
+  void ReadDocumentFile(const std::string& fileName);
   bool IsDocumentPreloading() const { return FPreload != nullptr; }
+  // Dropped reads whose threads have not finished yet.
+  bool HasDroppedPreloads() const { return !FRetiredPreloads.empty(); }
   // Work of the start that the page on screen does not need, left for after
   // the frame that shows it.
   bool HasWorkAfterPageFrame() const { return !FAfterPageFrame.empty(); }
@@ -125,8 +136,11 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   void OpenDocumentWith(const std::string& fileName, const std::function<bool()>& load,
                         bool busy = true, bool preloaded = false);
   void RunAfterPageFrame(bool report = true);
+  void AwaitPreload(std::unique_ptr<TdxPDFDocumentPreload> preload, bool startUp);
   void OpenPreloaded();
+  // A preload still reading is let go without waiting for its thread.
   void DropPreload();
+  void ReleaseRetiredPreloads();
   // The wait cursor and the awaited state of a preload still reading, undone.
   void EndPreloadWait();
   QString Text(const char* code) const;
@@ -157,6 +171,14 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   std::vector<std::pair<QAction*, int>> FFixedZooms;
   std::unique_ptr<TdxPDFDocumentPreload> FPreload;
   bool FPreloadAwaited = false;
+  // The start's preload, whose recent list waits for the page's frame.
+  bool FPreloadAtStart = false;
+  // Changes made through the viewer, counted; the count when the user's
+  // open was asked for.
+  unsigned FChanges = 0;
+  unsigned FChangesAtOpen = 0;
+  // Dropped preloads whose threads still read; let go once done.
+  std::vector<std::unique_ptr<TdxPDFDocumentPreload>> FRetiredPreloads;
   bool FIconSet = false;
   std::vector<std::function<void()>> FAfterPageFrame;
 };

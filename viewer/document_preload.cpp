@@ -110,6 +110,11 @@ void TdxPDFDocumentPreload::Start() {
 }
 
 TdxPDFDocumentPreload::~TdxPDFDocumentPreload() {
+  Cancel();
+  if (FThread.joinable()) FThread.join();
+}
+
+void TdxPDFDocumentPreload::Cancel() {
   FShared->Cancelled = true;
   QObject* relay = nullptr;
   {
@@ -119,7 +124,10 @@ TdxPDFDocumentPreload::~TdxPDFDocumentPreload() {
   }
   // Not at once: this may run inside the relay's own event.
   if (relay) relay->deleteLater();
-  if (FThread.joinable()) FThread.join();
+}
+
+bool TdxPDFDocumentPreload::IsReading() const {
+  return FThread.joinable() && !IsDone();
 }
 
 void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
@@ -146,6 +154,11 @@ void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
       // The view draws the page itself.
       page = {};
     }
+  }
+  // Not wanted any more: a big document's teardown stays on this thread.
+  if (shared->Cancelled) {
+    document.reset();
+    page = {};
   }
   std::lock_guard<std::mutex> lock(shared->Lock);
   shared->Document = std::move(document);

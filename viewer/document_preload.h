@@ -18,7 +18,8 @@ class TdxPDFDocument;
 // asks for anything: a file that fails to load or needs a password leaves
 // no document, and the view then opens the file as usual (its prompt, its
 // error messages). The destructor stops the drawing and waits for the
-// thread.
+// thread; Cancel stops it without waiting (what it read goes with the
+// thread).
 class TdxPDFDocumentPreload {
  public:
   struct TPage {
@@ -35,8 +36,15 @@ class TdxPDFDocumentPreload {
 
   // Once; nothing after the first call.
   void Start();
+  // The read is no longer wanted: the thread skips what is left, frees the
+  // document on its way out, and nothing is taken or told any more (a
+  // WhenDone after this still runs, for the owner to let it go). Does not
+  // wait for the thread.
+  void Cancel();
   const std::string& FileName() const { return FFileName; }
   bool IsDone() const;
+  // Started and not done: destroying it now would wait for the thread.
+  bool IsReading() const;
   // From the receiver's thread, once: done runs there when the thread has
   // finished (at once when it has), and never once the receiver is gone.
   void WhenDone(QObject* receiver, std::function<void()> done);

@@ -53,6 +53,10 @@ class MainWindow : public ::testing::Test {
   std::string RecentIni() const { return ReadFile((Sandbox.DataFolder() / "recent.ini").string()); }
   std::string Title() const { return Form->windowTitle().toStdString(); }
   QAction* Action(const char* name) const { return Form->Action(name); }
+  // The user's opens are read on a thread: done once the window took the file.
+  bool Opened() const {
+    return QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000);
+  }
 
   // A copy of a plain file encrypted with user password "secret": RC4 as
   // we write it, AES-256 as qpdf does.
@@ -154,6 +158,7 @@ TEST_F(MainWindow, StartUpFillsTheRecentGallery) {
   // A click opens the item's file and hides the backstage view.
   Form->ShowBackstage(true);
   gallery->OnItemClick(gallery->Item(1)->Description());
+  ASSERT_TRUE(Opened());
   EXPECT_FALSE(Form->BackstageVisible());
   EXPECT_EQ(Form->Designer().FileName, a);
   EXPECT_EQ(Title(), "QV PDF (a.pdf)");
@@ -191,6 +196,7 @@ TEST_F(MainWindow, OpenCloseAndTheTitle) {
   std::string a = Pdf("docs/a.pdf", 3);
   Dialogs->FileNames = {a};
   Action("ActionOpen")->trigger();
+  ASSERT_TRUE(Opened());
   EXPECT_EQ(Dialogs->FileDialogs, 1);
   EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
   EXPECT_EQ(Title(), "QV PDF (a.pdf)");
@@ -461,6 +467,7 @@ TEST_F(MainWindow, ACancelledPasswordPromptLeavesTheFileOpenable) {
         Dialogs->Messages.clear();
         Dialogs->FileNames = {locked};
         Action("ActionOpen")->trigger();
+        ASSERT_TRUE(Opened());
         EXPECT_EQ(escape.Prompts(), 1) << shown << attempt;
         ASSERT_EQ(Dialogs->Messages.size(), 2u);
         EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
@@ -474,6 +481,7 @@ TEST_F(MainWindow, ACancelledPasswordPromptLeavesTheFileOpenable) {
     Dialogs->Messages.clear();
     Dialogs->FileNames = {locked};
     Action("ActionOpen")->trigger();
+    ASSERT_TRUE(Opened());
     EXPECT_EQ(right.Prompts(), 1);
     EXPECT_TRUE(Dialogs->Messages.empty());
     EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
@@ -507,6 +515,7 @@ TEST_F(MainWindow, RecentEntriesOpenFromAnyFolder) {
   TqvGalleryControl* gallery = Form->RecentFilesGallery();
   ASSERT_EQ(gallery->ItemCount(), 1);
   gallery->OnItemClick(gallery->Item(0)->Description());
+  ASSERT_TRUE(Opened());
   EXPECT_TRUE(Dialogs->Messages.empty());
   EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
   EXPECT_EQ(Form->Designer().FileName, a);
@@ -661,6 +670,7 @@ TEST_F(MainWindow, ChangesThroughTheViewerAreNotLostWithoutAQuestion) {
   Dialogs->Answers = {QMessageBox::Yes};
   Dialogs->FileNames = {b};
   Action("ActionOpen")->trigger();
+  ASSERT_TRUE(Opened());
   EXPECT_EQ(Form->Designer().FileName, b);
   EXPECT_FALSE(Form->Designer().Modified);
   EXPECT_NE(fs::last_write_time(a), time);
@@ -682,6 +692,7 @@ TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
   EXPECT_FALSE(Action("ActionPrint")->isEnabled());
   Dialogs->FileNames = {Pdf("docs/p.pdf", 3)};
   Action("ActionOpen")->trigger();
+  ASSERT_TRUE(Opened());
   Action("ActionNextPage")->trigger();
   ASSERT_TRUE(Action("ActionPrint")->isEnabled());
   Form->ComboBoxLanguage()->setCurrentIndex(1);

@@ -12,7 +12,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/interactive/form.h"
-#include "tests/support/pdf_file_builder.h"
+#include "tests/support/big_form_file.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/document_preload.h"
 #include "viewer/render/document_viewer_renderer.h"
@@ -21,31 +21,9 @@
 
 namespace {
 
-// One letter page of the count of text fields "f0", "f1"... in a grid of
-// 12 x 13 point cells (fields beyond the grid lie over the first ones), each
-// with the one small appearance they share.
 std::string WriteBigForm(const QTemporaryDir& folder, int count) {
-  std::string fields;
-  for (int i = 0; i < count; ++i) fields += std::to_string(100 + i) + " 0 R ";
-  TPdfFileBuilder builder;
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
-                           "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>");
-  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(
-      3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + fields + "] >>");
-  builder.AddObject(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  builder.AddStream(5, "/Type /XObject /Subtype /Form /BBox [0 0 11 12]", "0 0 1 rg 1 1 9 10 re f");
-  for (int i = 0; i < count; ++i) {
-    const int x = i % 50 * 12, y = i / 50 % 60 * 13;
-    builder.AddObject(100 + i, "<< /Type /Annot /Subtype /Widget /F 4 /FT /Tx /T (f" +
-                                   std::to_string(i) + ") /V (v) /AP << /N 5 0 R >> /Rect [" +
-                                   std::to_string(x) + " " + std::to_string(y) + " " +
-                                   std::to_string(x + 11) + " " + std::to_string(y + 12) +
-                                   "] /P 3 0 R >>");
-  }
-  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
   const std::string path = folder.filePath("big.pdf").toStdString();
-  std::ofstream(path, std::ios::binary) << builder.Text();
+  std::ofstream(path, std::ios::binary) << BigFormPdf(count);
   return path;
 }
 

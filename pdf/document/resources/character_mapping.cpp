@@ -1,6 +1,7 @@
 #include "pdf/document/resources/character_mapping.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -38,37 +39,31 @@ void AppendLine(std::string& text, std::string_view line) {
   text += "\r\n";
 }
 
-template <typename T, typename... Args>
-T* MakeInArena(std::pmr::memory_resource* arena, Args&&... args) {
-  return new (arena->allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
-}
-
 }  // namespace
 
-TdxPDFCharacterMappingSearchResult TdxPDFCharacterMappingTreeLeaf::Find(const uint8_t*, size_t,
-                                                                        size_t) const {
-  TdxPDFCharacterMappingSearchResult result;
-  result.Value.assign(FValue, FLength);
-  result.ValueType = FValueType;
-  return result;
+TdxPDFCharacterMappingTreeLeaf TdxPDFCharacterMappingTreeLeaf::At(size_t offset) const {
+  TdxPDFCharacterMappingTreeLeaf leaf = *this;
+  if (FCounts) leaf.FLast = static_cast<char16_t>(FLast + offset);
+  return leaf;
 }
 
-void TdxPDFCharacterMappingTreeLeaf::SetValue(const std::u16string& value,
-                                              std::pmr::memory_resource* arena) {
-  FLength = static_cast<uint32_t>(value.size());
-  if (value.empty()) return;
-  auto* text =
-      static_cast<char16_t*>(arena->allocate(value.size() * sizeof(char16_t), alignof(char16_t)));
-  std::copy(value.begin(), value.end(), text);
-  FValue = text;
+std::u16string TdxPDFCharacterMappingTreeLeaf::Value(size_t offset) const {
+  std::u16string value;
+  value.reserve(FLength + (FCounts ? 1 : 0));
+  value.assign(FUnits, FLength);
+  if (FCounts) value.push_back(static_cast<char16_t>(FLast + offset));
+  return value;
 }
 
-void TdxPDFCharacterMappingTreeLeaf::Merge(const TdxPDFCMapRecord& record,
-                                           std::pmr::memory_resource* arena) {
-  if (FValueType == TdxPDFCMapValueType::AsString && FLength == 1 && FValue[0] == u' ') {
-    SetValue(record.Value, arena);
-    FValueType = record.ValueType;
-  }
+bool TdxPDFCharacterMappingTreeLeaf::IsSpace(size_t offset) const {
+  if (FValueType != TdxPDFCMapValueType::AsString) return false;
+  if (FCounts) return FLength == 0 && static_cast<char16_t>(FLast + offset) == u' ';
+  return FLength == 1 && FUnits[0] == u' ';
+}
+
+int TdxPDFCharacterMappingTreeLeaf::SpaceOffset() const {
+  if (!FCounts || FLength != 0 || FValueType != TdxPDFCMapValueType::AsString) return -1;
+  return static_cast<char16_t>(u' ' - FLast);
 }
 
 TdxPDFCMapCode::TdxPDFCMapCode(uint64_t value, size_t length)
@@ -78,72 +73,177 @@ TdxPDFCMapCode::TdxPDFCMapCode(uint64_t value, size_t length)
 
 TdxPDFCharacterMappingTreeBranch::~TdxPDFCharacterMappingTreeBranch() {
   // Leaves hold nothing but arena memory.
-  for (const TChild& child : FNodes)
-    if (!child.IsLeaf) child.Node->~TdxPDFCharacterMappingTreeNode();
+  for (const TNode& node : FNodes)
+    if (node.Branch) node.Branch->~TdxPDFCharacterMappingTreeBranch();
 }
 
-TdxPDFCharacterMappingTreeNode* TdxPDFCharacterMappingTreeBranch::Child(uint8_t key) const {
-  auto it = std::lower_bound(FNodes.begin(), FNodes.end(), key,
-                             [](const TChild& child, uint8_t k) { return child.Key < k; });
-  return it != FNodes.end() && it->Key == key ? it->Node : nullptr;
+const TdxPDFCharacterMappingTreeNode* TdxPDFCharacterMappingTreeBranch::NodeOf(uint8_t key) const {
+  // The last node starting at or before the key.
+  auto it = std::upper_bound(FNodes.begin(), FNodes.end(), key,
+                             [](uint8_t k, const TNode& node) { return k < node.First; });
+  if (it == FNodes.begin()) return nullptr;
+  --it;
+  return key <= it->Last ? &*it : nullptr;
+}
+
+TdxPDFCharacterMappingTreeNode* TdxPDFCharacterMappingTreeBranch::NodeOf(uint8_t key) {
+  return const_cast<TNode*>(std::as_const(*this).NodeOf(key));
 }
 
 TdxPDFCharacterMappingSearchResult TdxPDFCharacterMappingTreeBranch::Find(const uint8_t* code,
                                                                           size_t length,
                                                                           size_t position) const {
-  if (position < length) {
-    if (const TdxPDFCharacterMappingTreeNode* node = Child(code[position])) {
-      TdxPDFCharacterMappingSearchResult result = node->Find(code, length, position + 1);
-      ++result.CodeLength;
-      return result;
+  TdxPDFCharacterMappingSearchResult result;
+  const TdxPDFCharacterMappingTreeBranch* branch = this;
+  // A match that stops inside the tree gives the bytes consumed and no value.
+  for (size_t at = position; at < length; ++at) {
+    const TNode* node = branch->NodeOf(code[at]);
+    if (!node) break;
+    ++result.CodeLength;
+    if (!node->Branch) {
+      result.Value = node->Leaf.Value(code[at] - node->First);
+      result.ValueType = node->Leaf.ValueType();
+      break;
     }
+    branch = node->Branch;
   }
-  return {};
+  return result;
 }
 
-void TdxPDFCharacterMappingTreeBranch::AddRecord(const TdxPDFCMapRecord& record, size_t depth) {
-  if (depth >= record.Code.size()) return;
-  uint8_t key = record.Code[depth];
-  bool moreBytes = depth + 1 < record.Code.size();
-  // A branch has at most 256 children: one that grows past a few takes room
-  // for all at once, not a run of doubled copies left in the arena.
-  if (FNodes.size() == FNodes.capacity() && FNodes.size() >= 16) FNodes.reserve(256);
-  // Codes mostly come in ascending order: the place is then the last child
-  // or after it.
-  auto it = FNodes.end();
-  if (!FNodes.empty() && FNodes.back().Key >= key)
-    it = FNodes.back().Key == key
-             ? FNodes.end() - 1
-             : std::lower_bound(FNodes.begin(), FNodes.end(), key,
-                                [](const TChild& child, uint8_t k) { return child.Key < k; });
-  if (it != FNodes.end() && it->Key == key) {
-    TdxPDFCharacterMappingTreeNode* node = it->Node;
-    if (it->IsLeaf)
-      static_cast<TdxPDFCharacterMappingTreeLeaf*>(node)->Merge(record, FArena);
-    else if (moreBytes)
-      node->AddRecord(record, depth + 1);
-    else
-      TdxPDFUtils::Abort();  // a code that ends where longer codes branch
+void TdxPDFCharacterMappingTreeBranch::AddRun(const uint8_t* code, size_t length, size_t depth,
+                                              size_t count,
+                                              const TdxPDFCharacterMappingTreeLeaf& leaf) {
+  if (depth >= length || count == 0) return;
+  uint8_t key = code[depth];
+  if (depth + 1 == length) {
+    Place(key, key + static_cast<int>(count) - 1, leaf);
     return;
   }
-  if (moreBytes) {
-    auto* branch = MakeInArena<TdxPDFCharacterMappingTreeBranch>(FArena, FArena);
-    FNodes.insert(it, TChild{key, false, branch});
-    branch->AddRecord(record, depth + 1);
-  } else {
-    FNodes.insert(
-        it, TChild{key, true, MakeInArena<TdxPDFCharacterMappingTreeLeaf>(FArena, record, FArena)});
+  TNode* node = NodeOf(key);
+  if (node && !node->Branch) {
+    // A shorter code's leaf: every code of the run merges into it, in order.
+    size_t offset = key - node->First;
+    for (size_t i = 0; i < count && node->Leaf.IsSpace(offset); ++i) {
+      Place(key, key, leaf.At(i));
+      node = NodeOf(key);
+      offset = key - node->First;
+    }
+    return;
   }
+  if (!node) {
+    auto* branch = new (FArena->allocate(sizeof(TdxPDFCharacterMappingTreeBranch),
+                                         alignof(TdxPDFCharacterMappingTreeBranch)))
+        TdxPDFCharacterMappingTreeBranch(FArena);
+    Reserve(FNodes.size() + 1);
+    auto it = std::upper_bound(FNodes.begin(), FNodes.end(), key,
+                               [](uint8_t k, const TNode& n) { return k < n.First; });
+    node = &*FNodes.insert(it, TNode{key, key, branch, {}});
+  }
+  node->Branch->AddRun(code, length, depth + 1, count, leaf);
+}
+
+void TdxPDFCharacterMappingTreeBranch::Reserve(size_t size) {
+  // A branch has at most 256 nodes: one that grows past a few takes room for
+  // all at once, not a run of doubled copies left in the arena.
+  if (size > FNodes.capacity())
+    FNodes.reserve(size <= 16 ? std::max<size_t>(size, 2 * FNodes.capacity()) : 256);
+}
+
+void TdxPDFCharacterMappingTreeBranch::Place(int first, int last,
+                                             const TdxPDFCharacterMappingTreeLeaf& leaf) {
+  auto runOf = [&](int a, int b) {
+    return TNode{static_cast<uint8_t>(a), static_cast<uint8_t>(b), nullptr,
+                 leaf.At(static_cast<size_t>(a - first))};
+  };
+  auto from = std::lower_bound(FNodes.begin(), FNodes.end(), first,
+                               [](const TNode& node, int k) { return node.Last < k; });
+  // Codes mostly come in ascending order into free bytes.
+  if (from == FNodes.end() || from->First > last) {
+    size_t at = static_cast<size_t>(from - FNodes.begin());
+    Reserve(FNodes.size() + 1);
+    FNodes.insert(FNodes.begin() + static_cast<std::ptrdiff_t>(at), runOf(first, last));
+    return;
+  }
+  // The nodes from `from` on that the bytes meet, rebuilt: at most 256 nodes
+  // in all, as the bytes they hold never overlap.
+  std::array<TNode, 256> placed;
+  size_t count = 0;
+  int next = first;
+  auto to = from;
+  for (; to != FNodes.end() && to->First <= last; ++to) {
+    const TNode& node = *to;
+    if (node.Branch) TdxPDFUtils::Abort();  // a code that ends where longer codes branch
+    if (next < node.First) placed[count++] = runOf(next, node.First - 1);
+    // Only a byte whose value is a space takes the new value: the one byte of
+    // a fixed value, at most one of a run (runs are shorter than 2^16).
+    int space = -1;
+    if (!node.Leaf.Counts())
+      space = node.Leaf.IsSpace(0) ? node.First : -1;
+    else if (int offset = node.Leaf.SpaceOffset(); offset >= 0 && offset <= node.Last - node.First)
+      space = node.First + offset;
+    if (space >= std::max<int>(first, node.First) && space <= std::min<int>(last, node.Last)) {
+      if (space > node.First)
+        placed[count++] = TNode{node.First, static_cast<uint8_t>(space - 1), nullptr, node.Leaf};
+      placed[count++] = runOf(space, space);
+      if (space < node.Last)
+        placed[count++] = TNode{static_cast<uint8_t>(space + 1), node.Last, nullptr,
+                                node.Leaf.At(static_cast<size_t>(space + 1 - node.First))};
+    } else {
+      placed[count++] = node;
+    }
+    next = node.Last + 1;
+  }
+  if (next <= last) placed[count++] = runOf(next, last);
+  size_t at = static_cast<size_t>(from - FNodes.begin());
+  size_t replaced = static_cast<size_t>(to - from);
+  Reserve(FNodes.size() - replaced + count);
+  if (count > replaced)
+    FNodes.insert(FNodes.begin() + static_cast<std::ptrdiff_t>(at + replaced), count - replaced,
+                  TNode{});
+  else
+    FNodes.erase(FNodes.begin() + static_cast<std::ptrdiff_t>(at + count),
+                 FNodes.begin() + static_cast<std::ptrdiff_t>(at + replaced));
+  std::copy(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(count),
+            FNodes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 TdxPDFCharacterMapping::TdxPDFCharacterMapping(const TdxPDFCMapRecordList& records) {
   for (const TdxPDFCMapRecord& record : records) AddRecord(record);
 }
 
+const char16_t* TdxPDFCharacterMapping::Keep(std::u16string_view units) {
+  if (units.empty()) return nullptr;
+  auto* kept =
+      static_cast<char16_t*>(FArena.allocate(units.size() * sizeof(char16_t), alignof(char16_t)));
+  std::copy(units.begin(), units.end(), kept);
+  return kept;
+}
+
 void TdxPDFCharacterMapping::AddRecord(const TdxPDFCMapRecord& record) {
   if (record.Code.empty()) return;
-  FTree.AddRecord(record, 0);
+  FTree.AddRun(
+      record.Code.begin(), record.Code.size(), 0, 1,
+      TdxPDFCharacterMappingTreeLeaf(Keep(record.Value), static_cast<uint32_t>(record.Value.size()),
+                                     record.ValueType));
   ++FRecordCount;
+}
+
+void TdxPDFCharacterMapping::AddRange(const TdxPDFCMapCode& first, uint64_t count,
+                                      std::u16string_view units, char16_t last) {
+  if (first.empty() || count == 0) return;
+  TdxPDFCharacterMappingTreeLeaf leaf(Keep(units), static_cast<uint32_t>(units.size()), last);
+  uint64_t value = 0;
+  for (uint8_t b : first) value = value << 8 | b;
+  // Codes past the largest of the length are none.
+  count = std::min<uint64_t>(count, (uint64_t{1} << (8 * first.size())) - value);
+  // One run per branch: the codes that differ in their last byte only.
+  for (uint64_t done = 0; done < count;) {
+    TdxPDFCMapCode code(value + done, first.size());
+    uint64_t inBranch = std::min<uint64_t>(count - done, 256 - code[code.size() - 1]);
+    FTree.AddRun(code.begin(), code.size(), 0, static_cast<size_t>(inBranch), leaf.At(done));
+    done += inBranch;
+  }
+  FRecordCount += count;
 }
 
 TdxPDFCharacterMappingSearchResult TdxPDFCharacterMapping::FindCode(const TBytes& code,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,66 +49,86 @@ struct TdxPDFCharacterMappingSearchResult {
   TdxPDFCMapValueType ValueType = TdxPDFCMapValueType::AsString;
 };
 
-// A node of the code tree: a branch keyed by one code byte or a leaf holding
-// a value. A tree's nodes and its leaves' texts live in its mapping's arena:
-// a CMap of a whole two-byte code space makes 65,536 leaves. A branch ends its
-// child branches (destructors only) and the arena gives the memory back at once.
-class TdxPDFCharacterMappingTreeNode {
+// The value of a code, or of a run of consecutive codes under one branch
+// (a bfrange or cidrange): its units, then, when it counts, one last unit
+// that grows by one a code from the run's first code on. The units are the
+// arena's: a leaf is a plain value copied freely.
+class TdxPDFCharacterMappingTreeLeaf {
  public:
-  virtual ~TdxPDFCharacterMappingTreeNode() = default;
-  virtual bool IsLeaf() const { return false; }
-  virtual TdxPDFCharacterMappingSearchResult Find(const uint8_t* code, size_t length,
-                                                  size_t position) const = 0;
-  virtual void AddRecord(const TdxPDFCMapRecord&, size_t) {}
-};
+  TdxPDFCharacterMappingTreeLeaf() = default;
+  // A fixed value (a bfchar or cidchar, an array element of a bfrange).
+  TdxPDFCharacterMappingTreeLeaf(const char16_t* units, uint32_t length,
+                                 TdxPDFCMapValueType valueType)
+      : FUnits(units), FLength(length), FValueType(valueType) {}
+  // A counting value: `units` stay, `last` counts up (wrapping at 16 bits).
+  TdxPDFCharacterMappingTreeLeaf(const char16_t* units, uint32_t length, char16_t last)
+      : FUnits(units), FLength(length), FLast(last), FCounts(true) {}
 
-// Owns nothing to release: its text is the arena's.
-class TdxPDFCharacterMappingTreeLeaf : public TdxPDFCharacterMappingTreeNode {
- public:
-  TdxPDFCharacterMappingTreeLeaf(const TdxPDFCMapRecord& record, std::pmr::memory_resource* arena)
-      : FValueType(record.ValueType) {
-    SetValue(record.Value, arena);
-  }
-  bool IsLeaf() const override { return true; }
-  TdxPDFCharacterMappingSearchResult Find(const uint8_t*, size_t, size_t) const override;
-  // The first mapping of a code wins, except a mapping to a single space,
-  // which the next mapping of the code replaces.
-  void Merge(const TdxPDFCMapRecord& record, std::pmr::memory_resource* arena);
+  // The value `offset` codes after the run's first.
+  TdxPDFCharacterMappingTreeLeaf At(size_t offset) const;
+  std::u16string Value(size_t offset) const;
+  TdxPDFCMapValueType ValueType() const { return FValueType; }
+  // Whether the value `offset` codes on is exactly one space: the one value
+  // a later mapping of the code replaces.
+  bool IsSpace(size_t offset) const;
+  // The one offset of a counting run whose value is a space; -1 when none.
+  int SpaceOffset() const;
+  bool Counts() const { return FCounts; }
 
  private:
-  void SetValue(const std::u16string& value, std::pmr::memory_resource* arena);
-
-  const char16_t* FValue = nullptr;
+  const char16_t* FUnits = nullptr;
   uint32_t FLength = 0;
-  TdxPDFCMapValueType FValueType;
+  char16_t FLast = 0;
+  bool FCounts = false;
+  TdxPDFCMapValueType FValueType = TdxPDFCMapValueType::AsString;
 };
 
-class TdxPDFCharacterMappingTreeBranch : public TdxPDFCharacterMappingTreeNode {
+class TdxPDFCharacterMappingTreeBranch;
+
+// A child of a branch: the branch of one code byte, or a leaf over a run of
+// code bytes (one byte for a fixed value).
+struct TdxPDFCharacterMappingTreeNode {
+  uint8_t First = 0;
+  uint8_t Last = 0;
+  TdxPDFCharacterMappingTreeBranch* Branch = nullptr;
+  TdxPDFCharacterMappingTreeLeaf Leaf;
+};
+
+// A branch of the code tree, keyed by one code byte. Its nodes are ordered by
+// code byte and never overlap. Branches live in their mapping's arena, which
+// must outlive them.
+class TdxPDFCharacterMappingTreeBranch {
  public:
-  // Children are made in the arena, which must outlive the branch.
   explicit TdxPDFCharacterMappingTreeBranch(std::pmr::memory_resource* arena)
       : FNodes(arena), FArena(arena) {}
-  ~TdxPDFCharacterMappingTreeBranch() override;
+  ~TdxPDFCharacterMappingTreeBranch();
   TdxPDFCharacterMappingTreeBranch(const TdxPDFCharacterMappingTreeBranch&) = delete;
   TdxPDFCharacterMappingTreeBranch& operator=(const TdxPDFCharacterMappingTreeBranch&) = delete;
 
   TdxPDFCharacterMappingSearchResult Find(const uint8_t* code, size_t length,
-                                          size_t position) const override;
-  // Throws the silent abort when a code ends where a longer code made a branch.
-  void AddRecord(const TdxPDFCMapRecord& record, size_t depth) override;
+                                          size_t position) const;
+  // Adds `count` codes of `length` bytes that share all bytes but the last,
+  // from `code` on (at most to a last byte of 255), with `leaf` the first
+  // one's value. Each code goes in as if added alone, in ascending order:
+  // the first mapping of a code wins, except a single space, which the next
+  // mapping of the code (or of a longer code through it) replaces. Throws the
+  // silent abort when a code ends where a longer code made a branch.
+  void AddRun(const uint8_t* code, size_t length, size_t depth, size_t count,
+              const TdxPDFCharacterMappingTreeLeaf& leaf);
 
  private:
-  struct TChild {
-    uint8_t Key;
-    // Kept here so that ending the branch need not visit its leaves.
-    bool IsLeaf;
-    TdxPDFCharacterMappingTreeNode* Node;
-  };
-  // The node of a code byte, or null.
-  TdxPDFCharacterMappingTreeNode* Child(uint8_t key) const;
+  using TNode = TdxPDFCharacterMappingTreeNode;
+  // The node holding a code byte, or null.
+  const TNode* NodeOf(uint8_t key) const;
+  TNode* NodeOf(uint8_t key);
+  // Room for `size` nodes.
+  void Reserve(size_t size);
+  // Leaves for the code bytes first..last, the first with `leaf`'s value:
+  // the bytes no node holds take them, leaves holding a space at a byte take
+  // that byte's value.
+  void Place(int first, int last, const TdxPDFCharacterMappingTreeLeaf& leaf);
 
-  // Ordered by code byte; the children are this branch's.
-  std::pmr::vector<TChild> FNodes;
+  std::pmr::vector<TNode> FNodes;
   std::pmr::memory_resource* FArena;
 };
 
@@ -142,14 +163,25 @@ class TdxPDFCharacterMapping {
   int WMode = 0;
   // Whether any record made it into the tree.
   bool IsEmpty() const { return FRecordCount == 0; }
+  // Codes added, a range counting each of its codes.
   size_t RecordCount() const { return FRecordCount; }
   // A record added after those before it (a code without bytes is passed
-  // over); throws the silent abort as the tree's AddRecord does.
+  // over); throws the silent abort as the tree's AddRun does.
   void AddRecord(const TdxPDFCMapRecord& record);
+  // `count` codes of `first`'s length from `first` on (a range that must not
+  // run past the largest code of that length), mapped to `units` followed by
+  // one unit that starts at `last` and counts up with the code. Each code
+  // goes in as AddRecord would add it, in ascending order; the range is kept
+  // as runs of leaves, one per branch it crosses, not a leaf per code.
+  void AddRange(const TdxPDFCMapCode& first, uint64_t count, std::u16string_view units,
+                char16_t last);
 
  private:
   // Declared before the tree: the tree's nodes end before their memory goes.
   std::pmr::monotonic_buffer_resource FArena;
   TdxPDFCharacterMappingTreeBranch FTree{&FArena};
   size_t FRecordCount = 0;
+
+  // The units in the arena.
+  const char16_t* Keep(std::u16string_view units);
 };

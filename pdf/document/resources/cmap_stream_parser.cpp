@@ -179,25 +179,23 @@ void TdxPDFCMapStreamParser::ReadRangeMappings(int64_t count, TdxPDFCharacterMap
     uint64_t span = std::min<uint64_t>(last - first + 1, TdxPDFDocumentLimits::MaxCMapRangeRecords);
     span = std::min<uint64_t>(span, TdxPDFDocumentLimits::MaxCMapRecords - mapping.RecordCount());
     TdxPDFBaseType kind = destination->ObjectType();
-    TdxPDFCMapRecord record;
-    auto add = [&](uint64_t index, const std::u16string& value) {
-      record.Code = TdxPDFCMapCode(first + index, length);
-      record.Value = value;
-      mapping.AddRecord(record);
-    };
+    TdxPDFCMapCode from(first, length);
     if (kind == otArray) {
       auto* array = static_cast<TdxPDFArray*>(destination.get());
       if (static_cast<uint64_t>(array->Count()) < span) TdxPDFUtils::Abort();
+      TdxPDFCMapRecord record;
       for (uint64_t k = 0; k < span; ++k) {
         auto* text = PDFCast<TdxPDFString>(array->GetElement(static_cast<int>(k)));
         if (!text || text->ObjectType() != otString) TdxPDFUtils::Abort();
-        add(k, DecodeDestinationText(text->Value()));
+        record.Code = TdxPDFCMapCode(first + k, length);
+        record.Value = DecodeDestinationText(text->Value());
+        mapping.AddRecord(record);
       }
     } else if (kind == otInteger) {
       int64_t cid = static_cast<TdxPDFInteger*>(destination.get())->Value();
       if (!TdxPDFUtils::IsIntegerValid(cid)) continue;
-      for (uint64_t k = 0; k < span; ++k)
-        add(k, std::u16string(1, static_cast<char16_t>(static_cast<uint64_t>(cid) + k)));
+      // The CID cut to 16 bits, counting up.
+      mapping.AddRange(from, span, {}, static_cast<char16_t>(cid));
     } else if (kind == otString) {
       // The last code unit counts up; the units before it (a surrogate's
       // high half, the f of a ligature) stay.
@@ -205,11 +203,8 @@ void TdxPDFCMapStreamParser::ReadRangeMappings(int64_t count, TdxPDFCharacterMap
       // "<>" is what writers give codes without text: no entries, the rest stays.
       if (bytes.empty()) continue;
       std::u16string text = DecodeDestinationText(bytes);
-      char16_t base = text.back();
-      for (uint64_t k = 0; k < span; ++k) {
-        text.back() = static_cast<char16_t>(base + k);
-        add(k, text);
-      }
+      mapping.AddRange(from, span, std::u16string_view(text).substr(0, text.size() - 1),
+                       text.back());
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/objects/document_limits.h"
 #include "pdf/document/resources/cmap_stream_parser.h"
 
 namespace {
@@ -176,6 +177,155 @@ TEST(CharacterMappingTest, CodesInAnyOrderAndLongTextsAreFound) {
   for (int code = 0; code < 65536; code += 257)
     EXPECT_EQ(full->MapCode({uint8_t(code >> 8), uint8_t(code)}),
               std::u16string(1, char16_t(code)));
+}
+
+// Ranges are kept as runs of leaves, one per branch a range crosses; each
+// code still reads as if it had been added alone, in order.
+struct TRangeCase {
+  const char* Name;
+  const char* Program;
+  TBytes Code;
+  int CodeLength;
+  std::u16string Value;
+};
+
+class CharacterMappingRangeTest : public testing::TestWithParam<TRangeCase> {};
+
+TEST_P(CharacterMappingRangeTest, FindsTheCode) {
+  const TRangeCase& c = GetParam();
+  auto mapping = Parse(c.Program);
+  ASSERT_NE(mapping, nullptr);
+  TdxPDFCharacterMappingSearchResult result = mapping->FindCode(c.Code, 0);
+  EXPECT_EQ(result.CodeLength, c.CodeLength);
+  EXPECT_EQ(result.Value, c.Value);
+}
+
+const TRangeCase kRangeCases[] = {
+    // The first mapping of a code wins (pdftotext and mutool take the last).
+    {"LaterRangeInsideLoses",
+     "2 beginbfrange <0000> <00FF> <0041> <0010> <0010> <0058> endbfrange",
+     {0x00, 0x10},
+     2,
+     u"Q"},
+    {"LaterCharInsideLoses",
+     "1 beginbfrange <0000> <00FF> <0041> endbfrange 1 beginbfchar <0010> <0058> endbfchar",
+     {0x00, 0x10},
+     2,
+     u"Q"},
+    {"LaterRangeFillsAroundEarlierChars",
+     "2 beginbfchar <0003> <0058> <0005> <0059> endbfchar 1 beginbfrange <0000> <0009> <0061> "
+     "endbfrange",
+     {0x00, 0x04},
+     2,
+     u"e"},
+    {"EarlierCharsStayInsideLaterRange",
+     "2 beginbfchar <0003> <0058> <0005> <0059> endbfchar 1 beginbfrange <0000> <0009> <0061> "
+     "endbfrange",
+     {0x00, 0x05},
+     2,
+     u"Y"},
+    {"OverlappingRangesFirstWins",
+     "2 beginbfrange <0010> <0030> <0041> <0000> <0020> <0061> endbfrange",
+     {0x00, 0x15},
+     2,
+     u"F"},
+    {"OverlappingRangesSecondFillsBelow",
+     "2 beginbfrange <0010> <0030> <0041> <0000> <0020> <0061> endbfrange",
+     {0x00, 0x0F},
+     2,
+     u"p"},
+    // A code mapped to one space takes the next mapping of it, inside a range too.
+    {"SpaceCharTakesLaterRange",
+     "1 beginbfchar <0003> <0020> endbfchar 1 beginbfrange <0000> <00FF> <0061> endbfrange",
+     {0x00, 0x03},
+     2,
+     u"d"},
+    {"SpaceInsideRangeTakesLaterChar",
+     "1 beginbfrange <0000> <00FF> <0000> endbfrange 1 beginbfchar <0020> <0058> endbfchar",
+     {0x00, 0x20},
+     2,
+     u"X"},
+    {"RunAroundReplacedSpaceStays",
+     "1 beginbfrange <0000> <00FF> <0000> endbfrange 1 beginbfchar <0020> <0058> endbfchar",
+     {0x00, 0x21},
+     2,
+     u"!"},
+    {"SpaceInsideCidRangeTakesLaterRange",
+     "1 begincidrange <0010> <0030> 16 endcidrange 1 beginbfrange <0000> <00FF> <0061> "
+     "endbfrange",
+     {0x00, 0x20},
+     2,
+     u"\x81"},
+    // A one-byte code is a prefix of the longer codes through it: they merge into it.
+    {"ShorterCodeTakesLongerRangeThroughIt",
+     "1 beginbfchar <01> <0020> endbfchar 1 beginbfrange <0100> <01FF> <0041> endbfrange",
+     {0x01, 0x05},
+     1,
+     u"A"},
+    {"ShorterCodeSkipsALongerSpace",
+     "1 beginbfchar <01> <0020> endbfchar 1 beginbfrange <0100> <01FF> <0020> endbfrange",
+     {0x01},
+     1,
+     u"!"},
+    // One to four bytes; ranges crossing branches.
+    {"OneByte", "1 beginbfrange <41> <43> <0061> endbfrange", {0x43}, 1, u"c"},
+    {"ThreeBytes", "1 beginbfrange <000041> <000043> <0061> endbfrange", {0, 0, 0x42}, 3, u"b"},
+    {"CrossesABranch", "1 beginbfrange <00FE> <0102> <0041> endbfrange", {0x01, 0x01}, 2, u"D"},
+    {"CrossesManyBranches",
+     "1 beginbfrange <00000000> <0000FFFF> <4E00> endbfrange",
+     {0, 0, 0x12, 0x34},
+     4,
+     u"\x6034"},
+    {"FourByteCodesFromTheCidCut",
+     "1 begincidrange <00000000> <FFFFFFFF> 1 endcidrange",
+     {0, 0, 0xFF, 0xFE},
+     4,
+     u"\xFFFF"},
+    {"HugeRangeCutAfter65536Codes",
+     "1 beginbfrange <00000000> <FFFFFFFF> <0041> endbfrange",
+     {0, 1, 0, 0},
+     1,
+     u""},
+    {"MixedLengthsPadTheStart", "1 beginbfrange <41> <0043> <0061> endbfrange", {0, 0x42}, 2, u"b"},
+    {"LastUnitWrapsAt16Bits",
+     "1 beginbfrange <0000> <0001> <FFFF> endbfrange",
+     {0x00, 0x01},
+     2,
+     std::u16string(1, u'\0')},
+    {"LigatureCountsItsLastUnit",
+     "1 beginbfrange <0001> <0002> <00660069> endbfrange",
+     {0x00, 0x02},
+     2,
+     u"fj"},
+    {"ArrayElements",
+     "1 beginbfrange <0001> <0003> [<0041> <00660069> <0043>] endbfrange",
+     {0x00, 0x02},
+     2,
+     u"fi"},
+    {"UsecmapIsNotRead",
+     "/Identity-H usecmap 1 beginbfchar <0041> <0058> endbfchar",
+     {0x00, 0x41},
+     2,
+     u"X"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, CharacterMappingRangeTest, testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The record cap counts every code of a range; what is past it is not read.
+TEST(CharacterMappingTest, RangesCountTowardsTheRecordCap) {
+  std::string program = "5 beginbfrange";
+  for (int i = 0; i < 5; ++i) {
+    char range[64];
+    std::snprintf(range, sizeof(range), " <%02X000000> <%02XFFFFFF> <0041>", i, i);
+    program += range;
+  }
+  program += " endbfrange";
+  auto mapping = Parse(program);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->RecordCount(), static_cast<size_t>(TdxPDFDocumentLimits::MaxCMapRecords));
+  EXPECT_EQ(mapping->MapCode({3, 0, 0xFF, 0xFF}), u"\x0040");
+  EXPECT_EQ(mapping->FindCode(TBytes{4, 0, 0, 0}, 0).CodeLength, 0);
 }
 
 TEST(CharacterMappingTest, WriteModeIsRead) {

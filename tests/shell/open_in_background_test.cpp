@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "pdf/document/document.h"
+#include "shell/form_pdf.h"
+#include "shell/viewer_document_area.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/support/big_form_file.h"
+#include "viewer/pdf_viewer.h"
+#include "viewer/viewer_page.h"
+
+namespace {
+
+// The GUI thread's own time, in milliseconds: a loaded machine's scheduling
+// does not count, only what the thread does between two returns to its loop.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// The most time the thread spent between two ticks of a 10 ms timer while
+// its event loop ran the start and then until the condition held (or a
+// minute passed).
+double LongestTimerGap(const std::function<void()>& start, const std::function<bool()>& done) {
+  QEventLoop loop;
+  double last = ThreadMilliseconds(), longest = 0;
+  QTimer ticks, check, limit;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    const double now = ThreadMilliseconds();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  ticks.start(10);
+  check.start(5);
+  limit.start(60000);
+  QTimer::singleShot(0, start);
+  loop.exec();
+  return std::max(longest, ThreadMilliseconds() - last);
+}
+
+class OpenInBackground : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    Dialogs = dialogs.get();
+    Form = std::make_unique<TFormPDF>(std::move(dialogs));
+    Small = Sandbox.Write("docs/small.pdf", MakePdf(3));
+    // Read for long enough that the test acts while it is read.
+    Big = Sandbox.Write("docs/big.pdf", BigFormPdf(2000));
+  }
+  std::string Title() const { return Form->windowTitle().toStdString(); }
+  QAction* Action(const char* name) const { return Form->Action(name); }
+  TdxPDFViewer& Viewer() const {
+    return *static_cast<TqvViewerDocumentArea*>(Form->PDFViewer())->Viewer();
+  }
+  bool Opened() const {
+    return QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 60000);
+  }
+  bool DroppedReadsEnded() const {
+    return QTest::qWaitFor([&] { return !Form->HasDroppedPreloads(); }, 60000);
+  }
+
+  TShellSandbox Sandbox;
+  TRecordingDialogs* Dialogs = nullptr;
+  std::unique_ptr<TFormPDF> Form;
+  std::string Small, Big;
+};
+
+// The Open command's file is read on a thread: the window answers while it
+// is read, taken and its page's cells made, and the document shown before
+// stays until then.
+TEST_F(OpenInBackground, TheWindowAnswersWhileABigFormIsOpened) {
+  // Enough that reading it (and its form) takes far longer than the gap
+  // allowed, under the sanitizers.
+  const int count = 20000;
+  Big = Sandbox.Write("docs/big.pdf", BigFormPdf(count));
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->OpenDocumentFile(Small);
+  Dialogs->FileNames = {Big};
+  bool shownWhileRead = true;
+  const double gap =
+      LongestTimerGap([&] { Action("ActionOpen")->trigger(); },
+                      [&] {
+                        if (Form->IsDocumentPreloading()) {
+                          shownWhileRead = shownWhileRead && Form->PDFViewer()->PageCount() == 3;
+                          return false;
+                        }
+                        auto* page = static_cast<TdxPDFViewerPage*>(Viewer().Page(0));
+                        return page && page->CellsComplete();
+                      });
+  EXPECT_LT(gap, 100);
+  EXPECT_TRUE(shownWhileRead);
+  EXPECT_EQ(Title(), "QV PDF (big.pdf)");
+  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/1");
+  EXPECT_EQ(static_cast<TdxPDFViewerPage*>(Viewer().Page(0))->Cells().size(), size_t(count));
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Edits are asked about before their document goes: before the file is
+// chosen, and again when it has been read if more were made meanwhile.
+TEST_F(OpenInBackground, EditsAreAskedAboutBeforeTheDocumentGoes) {
+  const QString question = "Do you want to save changes to file?";
+  // Cancel before the file is chosen: nothing is read.
+  Form->OpenDocumentFile(Small);
+  Form->PDFViewer()->Document()->AddChanges({dcModified});
+  Dialogs->Answers = {QMessageBox::Cancel};
+  Dialogs->FileNames = {Big};
+  Action("ActionOpen")->trigger();
+  ASSERT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, question);
+  EXPECT_EQ(Dialogs->FileDialogs, 0);
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+
+  const struct {
+    bool EditWhileRead;
+    QMessageBox::StandardButton Answer;
+    int Questions;
+    bool Replaced;
+  } cases[] = {
+      {false, QMessageBox::Cancel, 1, true},
+      {true, QMessageBox::Cancel, 2, false},
+      {true, QMessageBox::No, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.EditWhileRead << " " << c.Answer);
+    Form->OpenDocumentFile(Small);
+    Form->PDFViewer()->Document()->AddChanges({dcModified});
+    Dialogs->Messages.clear();
+    Dialogs->Answers = {QMessageBox::No, c.Answer};
+    Dialogs->FileNames = {Big};
+    Action("ActionOpen")->trigger();
+    ASSERT_TRUE(Form->IsDocumentPreloading());
+    // The document stays shown, and editable, while the file is read.
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+    EXPECT_EQ(Title(), "QV PDF (small.pdf)");
+    if (c.EditWhileRead) Form->PDFViewer()->Document()->AddChanges({dcModified});
+    ASSERT_TRUE(Opened());
+    ASSERT_EQ(Dialogs->Messages.size(), size_t(c.Questions));
+    for (const auto& message : Dialogs->Messages) EXPECT_EQ(message.Text, question);
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), c.Replaced ? 1 : 3);
+    EXPECT_EQ(Title(), c.Replaced ? "QV PDF (big.pdf)" : "QV PDF (small.pdf)");
+    EXPECT_EQ(Form->Designer().Modified, !c.Replaced);
+  }
+}
+
+// An open, a close or the window's end while a file is read wins: the read
+// is dropped without waiting for it and never shows up later.
+TEST_F(OpenInBackground, ASupersededOpenIsDropped) {
+  std::string other = Sandbox.Write("docs/other.pdf", MakePdf(2));
+  Form->ReadDocumentFile(Big);
+  ASSERT_TRUE(Form->IsDocumentPreloading());
+  Dialogs->FileNames = {other};
+  Action("ActionOpen")->trigger();
+  // Not waited for: its thread still reads.
+  EXPECT_TRUE(Form->HasDroppedPreloads());
+  ASSERT_TRUE(Opened());
+  EXPECT_EQ(Title(), "QV PDF (other.pdf)");
+  ASSERT_TRUE(DroppedReadsEnded());
+  QTest::qWait(20);
+  EXPECT_EQ(Title(), "QV PDF (other.pdf)");
+  EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+  Form->ReadDocumentFile(Big);
+  Action("ActionClose")->trigger();
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+  EXPECT_TRUE(Form->HasDroppedPreloads());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_TRUE(DroppedReadsEnded());
+  QTest::qWait(20);
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF");
+
+  // Two reads dropped at once, then the window goes while they read.
+  Form->ReadDocumentFile(Big);
+  Form->ReadDocumentFile(Big);
+  Form->ReadDocumentFile(Small);
+  Form.reset();
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
