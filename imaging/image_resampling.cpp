@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -101,8 +103,8 @@ int UniformBitRow(const uint8_t* bits, int width) {
   const size_t whole = size_t(width) >> 3;
   const int rest = width & 7;
   const uint8_t value = bits[0] & 0x80 ? 0xFF : 0;
-  for (size_t i = 0; i < whole; ++i)
-    if (bits[i] != value) return -1;
+  // Each byte equal to the next: the library's compare, many bytes a step.
+  if (whole && (bits[0] != value || std::memcmp(bits, bits + 1, whole - 1) != 0)) return -1;
   if (rest && ((bits[whole] ^ value) & uint8_t(0xFF00 >> rest))) return -1;
   return value ? 1 : 0;
 }
@@ -301,6 +303,17 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleBits(std::span<uint8_t> 
       FLongestBitWindow =
           std::max(FLongestBitWindow, (window.FStart & 7) + window.FEnd - window.FStart + 1);
   }
+  // Windows of at most 8 bits: the byte of each pattern of bits made once
+  // per kind of window, each window then a look-up.
+  if (FLongestBitWindow <= 15 && !FBitTablesTried) MakeBitTables();
+  if (!FBitLookups.empty()) {
+    for (size_t w = 0; w < count; ++w) {
+      const TBitLookup& lookup = FBitLookups[w];
+      const uint32_t pair = uint32_t(bits[lookup.Byte]) << 8 | bits[lookup.Byte + 1];
+      buffer[w] = FBitTables[lookup.Table + ((pair >> lookup.Shift) & lookup.Mask)];
+    }
+    return;
+  }
   // Windows within a word: their bits read at once (a set bit is a sample of 255).
   if (FLongestBitWindow <= 64) {
     for (size_t w = 0; w < count; ++w) {
@@ -328,6 +341,46 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleBits(std::span<uint8_t> 
     buffer[w] = WindowOfBits(window, uint32_t(RowBit(bits, window.FStart)), middle,
                              uint32_t(RowBit(bits, window.FEnd)));
   }
+}
+
+void TdxPDFSuperSamplingHorizontalInterpolator::MakeBitTables() {
+  FBitTablesTried = true;
+  int longest = 1;
+  for (const TdxPDFSuperSamplingWindow& window : FWindows)
+    longest = std::max(longest, window.FEnd - window.FStart + 1);
+  if (longest > 8) return;
+  // Windows of equal weights and length share a table of 2^longest bytes.
+  using TKind = std::tuple<int32_t, int32_t, int32_t, int>;
+  std::map<TKind, uint32_t> kinds;
+  std::vector<TBitLookup> lookups;
+  lookups.reserve(FWindows.size());
+  const uint32_t tableSize = 1u << longest;
+  // The tables cost no more to make than some rows' windows.
+  const size_t budget = 16 * FWindows.size() + 16384;
+  for (const TdxPDFSuperSamplingWindow& window : FWindows) {
+    const int length = window.FEnd - window.FStart + 1;
+    const TKind kind{window.FFirstWeight.FValue, window.FMiddleWeight.FValue,
+                     window.FLastWeight.FValue, length};
+    auto [at, added] = kinds.try_emplace(kind, uint32_t(kinds.size()) * tableSize);
+    if (added && kinds.size() * tableSize > budget) return;
+    lookups.push_back({uint32_t(window.FStart >> 3), at->second,
+                       uint8_t(16 - (window.FStart & 7) - length), uint8_t((1u << length) - 1)});
+  }
+  FBitTables.assign(kinds.size() * tableSize, 0);
+  for (const auto& [kind, offset] : kinds) {
+    TdxPDFSuperSamplingWindow window;
+    const int length = std::get<3>(kind);
+    window.FEnd = length - 1;
+    window.FFirstWeight.FValue = std::get<0>(kind);
+    window.FMiddleWeight.FValue = std::get<1>(kind);
+    window.FLastWeight.FValue = std::get<2>(kind);
+    for (uint32_t x = 0; x < (1u << length); ++x) {
+      const uint32_t first = x >> (length - 1), last = x & 1;
+      const uint32_t middle = length > 1 ? uint32_t(PopCount(x)) - first - last : 0;
+      FBitTables[offset + x] = WindowOfBits(window, first, middle, last);
+    }
+  }
+  FBitLookups = std::move(lookups);
 }
 
 void TdxPDFSuperSamplingHorizontalInterpolator::ReadNextScanline(std::span<uint8_t> buffer) {

@@ -81,6 +81,18 @@ class TdxPDFSuperSamplingHorizontalInterpolator : public TdxPDFSuperSamplingInte
   TBytes FSetRow;
   // Bits a window spans from its first byte's top bit, at most; -1 until known.
   int FLongestBitWindow = -1;
+  // Windows of at most 8 bits read through tables of their bytes, one table
+  // per kind of window (weights and length), unless the tables would cost
+  // more to make than they save.
+  struct TBitLookup {
+    uint32_t Byte;   // the first of the two bytes read
+    uint32_t Table;  // the table's start in FBitTables
+    uint8_t Shift, Mask;
+  };
+  void MakeBitTables();
+  bool FBitTablesTried = false;
+  std::vector<TBitLookup> FBitLookups;
+  TBytes FBitTables;
 };
 
 // Source rows are read one at a time into running sums; only the row two

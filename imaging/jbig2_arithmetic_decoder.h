@@ -32,6 +32,10 @@ class TdxJBIG2Decoder {
   // A symbol identifier of the identifier length.
   int64_t DecodeID();
   int DecodeGB(int context) { return FState.Decode(FGb.data(), context); }
+  // The state and the generic region's contexts, for a loop that holds the
+  // state's registers (TdxArithmeticState::BeginRun).
+  TdxArithmeticState& State() { return FState; }
+  uint8_t* GbContexts() { return FGb.data(); }
   int DecodeGR(int context) { return FState.Decode(FGr.data(), context); }
 
   int GetIdLength() const { return FIdLength; }

@@ -103,16 +103,20 @@ void DecodeGeneric(TdxJBIG2Decoder& decoder, const TdxJBIG2GenericRegionParamete
       uint32_t w0 = 0, r1 = 0, r2 = 0;
       for (int k = 0; k <= 3; ++k) r1 = (r1 << 1) | pixelAt(a1, k);
       for (int k = 0; k <= 2; ++k) r2 = (r2 << 1) | pixelAt(a2, k);
+      TdxArithmeticState& state = decoder.State();
+      uint8_t* contexts = decoder.GbContexts();
+      TdxArithmeticState::TRun run = state.BeginRun();
       for (int x = 0; x < width; ++x) {
         // The fixed and the usual adaptive pixels lie side by side: row y-1
         // from x + 3 down to x - 3, row y-2 from x + 2 down to x - 2.
         int context = int((w0 & 0xF) | ((r1 & 0x7F) << 4) | ((r2 & 0x1F) << 11));
-        int pixel = decoder.DecodeGB(context);
+        int pixel = state.Decode(run, contexts, context);
         if (pixel) row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
         w0 = (w0 << 1) | uint32_t(pixel);
         r1 = (r1 << 1) | pixelAt(a1, x + 4);
         r2 = (r2 << 1) | pixelAt(a2, x + 3);
       }
+      state.EndRun(run);
       continue;
     }
     uint32_t w0 = 0, w1 = 0, w2 = 0;

@@ -42,23 +42,9 @@ void TdxArithmeticState::Initialize() {
   FBuffer0 = NextByte();
   FBuffer1 = NextByte();
   FC = static_cast<uint32_t>(FBuffer0 ^ 0xFF) << 16;
-  ByteIn();
+  TRun run = BeginRun();
+  ByteIn(run);
+  EndRun(run);
   FC <<= 7;
   FCt -= 7;
-}
-
-void TdxArithmeticState::ByteIn() {
-  if (FBuffer0 != 0xFF) {
-    FBuffer0 = FBuffer1;
-    FBuffer1 = NextByte();
-    FC += 0xFF00u - (static_cast<uint32_t>(FBuffer0) << 8);
-    FCt = 8;
-  } else if (FBuffer1 < 0x90) {
-    FBuffer0 = FBuffer1;
-    FBuffer1 = NextByte();
-    FC += 0xFE00u - (static_cast<uint32_t>(FBuffer0) << 9);
-    FCt = 7;
-  } else {
-    FCt = 8;  // a marker: 1-bits from here on
-  }
 }

@@ -96,9 +96,29 @@ class TdxArithmeticState {
   TdxArithmeticState(const TdxArithmeticState&) = delete;
   TdxArithmeticState& operator=(const TdxArithmeticState&) = delete;
 
+  // The registers a loop of many decisions holds as its own (BeginRun,
+  // Decode with the run, EndRun), so that the loop's stores to rows and
+  // contexts do not make the compiler reload and store them at every decision.
+  struct TRun {
+    uint32_t A, C;
+    int Ct;
+  };
+  TRun BeginRun() const { return {FA, FC, FCt}; }
+  void EndRun(const TRun& run) {
+    FA = run.A;
+    FC = run.C;
+    FCt = run.Ct;
+  }
+
   // One decision in contexts[index] (state × 2 + MPS), updating that byte.
   // Inline: region decoders make one call per pixel.
-  inline int Decode(uint8_t* contexts, int index);
+  inline int Decode(TRun& run, uint8_t* contexts, int index);
+  int Decode(uint8_t* contexts, int index) {
+    TRun run = BeginRun();
+    int decision = Decode(run, contexts, index);
+    EndRun(run);
+    return decision;
+  }
   // Bytes consumed so far (B1 included), for callers that resume after the segment.
   int64_t GetPosition() const { return FPosition; }
 
@@ -108,7 +128,7 @@ class TdxArithmeticState {
  private:
   void Initialize();
   uint8_t NextByte() { return FPosition < FSize ? FData[FPosition++] : 0xFF; }
-  void ByteIn();
+  inline void ByteIn(TRun& run);
 
   TBytes FOwnedData;
   const uint8_t* FData;
@@ -121,15 +141,31 @@ class TdxArithmeticState {
   uint8_t FBuffer1 = 0;
 };
 
-int TdxArithmeticState::Decode(uint8_t* contexts, int index) {
+void TdxArithmeticState::ByteIn(TRun& run) {
+  if (FBuffer0 != 0xFF) {
+    FBuffer0 = FBuffer1;
+    FBuffer1 = NextByte();
+    run.C += 0xFF00u - (static_cast<uint32_t>(FBuffer0) << 8);
+    run.Ct = 8;
+  } else if (FBuffer1 < 0x90) {
+    FBuffer0 = FBuffer1;
+    FBuffer1 = NextByte();
+    run.C += 0xFE00u - (static_cast<uint32_t>(FBuffer0) << 9);
+    run.Ct = 7;
+  } else {
+    run.Ct = 8;  // a marker: 1-bits from here on
+  }
+}
+
+int TdxArithmeticState::Decode(TRun& run, uint8_t* contexts, int index) {
   uint8_t& cx = contexts[index];
   const TdxArithmeticQe& qe = TdxArithmeticQeConsts::GetValue(cx >> 1);
   int mps = cx & 1;
   int decision;
-  FA -= qe.FQe;
-  if (FC < FA) {
-    if (FA & 0x80000000u) return mps;
-    if (FA < qe.FQe) {
+  run.A -= qe.FQe;
+  if (run.C < run.A) {
+    if (run.A & 0x80000000u) return mps;
+    if (run.A < qe.FQe) {
       decision = 1 - mps;
       cx = static_cast<uint8_t>((qe.FLpsXor | mps) ^ qe.FSwitch);
     } else {
@@ -137,22 +173,22 @@ int TdxArithmeticState::Decode(uint8_t* contexts, int index) {
       cx = static_cast<uint8_t>(qe.FMpsXor | mps);
     }
   } else {
-    FC -= FA;
-    if (FA < qe.FQe) {
+    run.C -= run.A;
+    if (run.A < qe.FQe) {
       decision = mps;
       cx = static_cast<uint8_t>(qe.FMpsXor | mps);
     } else {
       decision = 1 - mps;
       cx = static_cast<uint8_t>((qe.FLpsXor | mps) ^ qe.FSwitch);
     }
-    FA = qe.FQe;
+    run.A = qe.FQe;
   }
   do {
-    if (FCt == 0) ByteIn();
-    FA <<= 1;
-    FC <<= 1;
-    --FCt;
-  } while ((FA & 0x80000000u) == 0);
+    if (run.Ct == 0) ByteIn(run);
+    run.A <<= 1;
+    run.C <<= 1;
+    --run.Ct;
+  } while ((run.A & 0x80000000u) == 0);
   return decision;
 }
 

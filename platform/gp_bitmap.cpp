@@ -227,6 +227,19 @@ TBytes TdxGPBitmap::GetAlpha() const {
   return alpha;
 }
 
+const uint32_t* TdxGPBitmap::Pixels(int& stride) const {
+  stride = cairo_image_surface_get_stride(FSurface);
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(FSurface));
+}
+
+void TdxGPBitmap::Unpremultiplied(uint32_t pixel, uint8_t bgra[4]) {
+  TdxAlphaColor c = Unpremultiply(pixel);
+  bgra[0] = dxGetBlue(c);
+  bgra[1] = dxGetGreen(c);
+  bgra[2] = dxGetRed(c);
+  bgra[3] = dxGetAlpha(c);
+}
+
 TBytes TdxGPBitmap::GetBits() const {
   Flush();
   TBytes bits(static_cast<size_t>(FWidth) * FHeight * 4);
@@ -268,13 +281,22 @@ void TdxGPBitmap::ScaleAlpha(const TBytes& mask) {
   const uint8_t* in = mask.data();
   for (int y = 0; y < FHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    // A pixel and a mask value equal to the ones before give the same result.
+    uint32_t lastPixel = 0, lastMask = 255, lastOut = 0;
     for (int x = 0; x < FWidth; ++x, ++in) {
-      uint32_t m = *in;
-      if (m == 255) continue;
+      uint32_t m = *in, p = row[x];
+      if (m == 255 || p == 0) continue;
+      if (p == lastPixel && m == lastMask) {
+        row[x] = lastOut;
+        continue;
+      }
       // Premultiplied: every channel scales with the alpha.
-      uint32_t p = row[x], out = 0;
+      uint32_t out = 0;
       for (int shift = 0; shift < 32; shift += 8)
         out |= (((p >> shift) & 0xFF) * m + 127) / 255 << shift;
+      lastPixel = p;
+      lastMask = m;
+      lastOut = out;
       row[x] = out;
     }
   }

@@ -51,6 +51,11 @@ class TdxGPBitmap {
   TBytes GetBits() const;
   // The alpha of every pixel, one byte each, rows of Width() bytes without padding.
   TBytes GetAlpha() const;
+  // One byte per pixel, rows of Width() bytes without padding: the value of
+  // the pixel's non-premultiplied bytes blue, green, red, alpha, asked once
+  // for each run of equal pixels (a mask's group is mostly a few colours).
+  template <typename TValue>
+  TBytes MapPixels(const TValue& value) const;
   void SetBits(const TBytes& bits);
   // Scales each pixel's opacity by its byte of the mask (255 keeps it, 0
   // clears it): one byte per pixel, rows of Width() bytes without padding.
@@ -67,6 +72,11 @@ class TdxGPBitmap {
   static bool SaveToTIFF(const std::string& fileName, const std::vector<const TdxGPBitmap*>& pages);
 
   cairo_surface_t* Surface() const { return FSurface; }
+  // The first row of premultiplied pixels and the bytes from one row to the
+  // next, after a Flush.
+  const uint32_t* Pixels(int& stride) const;
+  // A premultiplied pixel as non-premultiplied bytes blue, green, red, alpha.
+  static void Unpremultiplied(uint32_t pixel, uint8_t bgra[4]);
   // After drawing into the surface with Cairo, before reading its data.
   void Flush() const;
   void MarkDirty() const;
@@ -76,3 +86,30 @@ class TdxGPBitmap {
   int FHeight;
   cairo_surface_t* FSurface;
 };
+
+template <typename TValue>
+TBytes TdxGPBitmap::MapPixels(const TValue& value) const {
+  Flush();
+  TBytes values(static_cast<size_t>(FWidth) * FHeight);
+  int stride = 0;
+  const uint32_t* pixels = Pixels(stride);
+  uint8_t* out = values.data();
+  uint32_t last = 0;
+  uint8_t lastValue = 0;
+  bool known = false;
+  for (int y = 0; y < FHeight; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const uint8_t*>(pixels) + static_cast<int64_t>(y) * stride);
+    for (int x = 0; x < FWidth; ++x) {
+      if (!known || row[x] != last) {
+        uint8_t bgra[4];
+        Unpremultiplied(row[x], bgra);
+        last = row[x];
+        lastValue = value(static_cast<const uint8_t*>(bgra));
+        known = true;
+      }
+      *out++ = lastValue;
+    }
+  }
+  return values;
+}

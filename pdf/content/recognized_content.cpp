@@ -119,16 +119,20 @@ void TdxPDFDocumentContentRecognizer::CalculateDeviceTransformMatrix() {
 std::u16string TdxPDFTextUtils::ConvertToString(const TdxPDFPageTextRanges& ranges,
                                                 TdxPDFPageList* pages) {
   TdxBiDiStringBuilder builder;
+  bool cached = false;
   for (size_t i = 0; i < ranges.size(); ++i) {
     const TdxPDFPageTextRange& range = ranges[i];
     if (!pages || range.PageIndex < 0 || range.PageIndex >= pages->Count()) continue;
-    RefPtr<TdxPDFRecognizedContent> content =
-        TdxPDFRecognizedContent::ForPage(pages->GetPage(range.PageIndex));
+    TdxPDFPage* page = pages->GetPage(range.PageIndex);
+    // A page recognised only for this text gives its content back once read:
+    // copying a whole book must not keep the words of every page.
+    if (i == 0 || ranges[i - 1].PageIndex != range.PageIndex) cached = page->HasRecognizedContent();
+    RefPtr<TdxPDFRecognizedContent> content = TdxPDFRecognizedContent::ForPage(page);
     TdxPDFRecognizedTextUtils::AppendLines(builder, range.StartPosition, content->TextLines,
                                            range.EndPosition);
-    if (i + 1 < ranges.size() && ranges[i + 1].PageIndex == range.PageIndex && !builder.Empty() &&
-        !builder.EndsWithNewLine())
-      builder.AppendLine();
+    const bool samePageNext = i + 1 < ranges.size() && ranges[i + 1].PageIndex == range.PageIndex;
+    if (samePageNext && !builder.Empty() && !builder.EndsWithNewLine()) builder.AppendLine();
+    if (!cached && !samePageNext) page->PackRecognizedContent();
   }
   return builder.EndCurrentLineAndGetString();
 }

@@ -98,9 +98,7 @@ TdxPDFRenderingInterpreter::CreateSoftMaskPlane(TdxPDFCustomSoftMask* mask,
                      });
   // Beyond the off-screen budget the mask hides nothing.
   if (!bitmap) return nullptr;
-  TBytes bits = bitmap->GetBits();
   plane->Area = area;
-  plane->Values.resize(bits.size() / 4);
-  for (size_t i = 0; i < plane->Values.size(); ++i) plane->Values[i] = value(&bits[i * 4]);
+  plane->Values = bitmap->MapPixels(value);
   return plane;
 }

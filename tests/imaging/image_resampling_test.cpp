@@ -323,9 +323,10 @@ TEST(ImageResampling, PiecesGiveTheBytesOfWholeRows) {
 
 // One-bit rows reduced from their packed bits give the bytes of the rows
 // reduced from their samples, whatever the widths, the windows' edges
-// within bytes and words, rows of one value (and such rows but for one
-// pixel, or but for the bits past the last pixel) and missing data (read as
-// set bits); inflated rows too.
+// within bytes and words, windows read through tables (of one kind at
+// whole ratios, of many near them), rows of one value (and such rows but
+// for one pixel, or but for the bits past the last pixel) and missing data
+// (read as set bits); inflated rows too.
 TEST(ImageResampling, BitRowsGiveTheBytesOfSampleRows) {
   struct TCase {
     int Width, Height, TargetWidth, DataBytes;
@@ -338,7 +339,11 @@ TEST(ImageResampling, BitRowsGiveTheBytesOfSampleRows) {
                {8000, 3, 140, -1},       {8000, 3, 125, -1},
                {8000, 3, 123, -1},       {77, 4, 5, -1, 0xFF},
                {77, 4, 5, -1, 0},        {8000, 3, 1333, -1, 0xFF},
-               {8000, 3, 123, -1, 0xFF}, {1001, 3, 250, 200, 0}};
+               {8000, 3, 123, -1, 0xFF}, {1001, 3, 250, 200, 0},
+               {2480, 3, 1240, -1},      {2400, 3, 800, -1},
+               {600, 3, 75, -1},         {2480, 3, 1240, -1, 0xFF},
+               {2401, 3, 800, 600},      {2500, 3, 1251, -1},
+               {2500, 3, 1251, -1, 0}};
   for (const TCase& c : cases) {
     for (bool inflated : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.Width << " -> " << c.TargetWidth << ", fill " << c.Fill

@@ -88,10 +88,15 @@ TdxPDFBase* TdxPDFCustomRepository::ResolveReference(TdxPDFBase* object) {
 void TdxPDFCustomRepository::Add(int32_t number, TdxPDFReferencedObject* object, bool canReplace) {
   RefPtr<TdxPDFReferencedObject> hold(object);  // destroys an unwanted new object
   if (FReferences->TryAdd(number, object)) return;
-  if (canReplace && FReferences->GetItem(number) != object) {
-    FReferences->Remove(number);
-    FReferences->Add(number, object);
-  }
+  if (canReplace) FReferences->Put(number, object);
+}
+
+bool TdxPDFCustomRepository::AddRow(int32_t number, const TdxPDFCrossReferenceRow& row,
+                                    bool canReplace) {
+  if (FReferences->TryAddRow(number, row)) return true;
+  if (!canReplace) return false;
+  FReferences->PutRow(number, row);
+  return true;
 }
 
 void TdxPDFCustomRepository::Remove(int32_t number) {

@@ -60,6 +60,8 @@ class TdxPDFCustomRepository : public TdxPDFReferencedObject {
 
   // Adds the object; a taken number keeps its object unless canReplace.
   void Add(int32_t number, TdxPDFReferencedObject* object, bool canReplace);
+  // A cross-reference row, the same way; false when the number kept its entry.
+  bool AddRow(int32_t number, const TdxPDFCrossReferenceRow& row, bool canReplace);
   void Remove(int32_t number);
   void TrimExcess() { FReferences->TrimExcess(); }
   int32_t MaxObjectNumber() const { return FReferences->MaxKey(); }

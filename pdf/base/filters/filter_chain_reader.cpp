@@ -135,11 +135,12 @@ class TInflateStage : public TStage {
     if (!FStarted) {
       TByteSpan head = FInput.Peek();
       if (head.size() <= 2 || !TdxPDFInflater::IsZlibHeader(head[0], head[1]) ||
-          inflateInit(&FStream) != Z_OK) {
+          !TdxPDFInflater::Start(FStream)) {
         FEnded = true;
         return 0;
       }
       FStarted = true;
+      FInput.Take(TdxPDFInflater::HeaderSize);
     }
     TByteSpan data = FInput.Peek();
     constexpr size_t kMaxChunk = std::numeric_limits<uInt>::max();

@@ -91,7 +91,7 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
   if (data.size() <= 2 || !TdxPDFInflater::IsZlibHeader(data[0], data[1])) return {};
 
   z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) TdxPDFUtils::Abort();
+  if (!TdxPDFInflater::Start(stream)) TdxPDFUtils::Abort();
   // Inflated straight into the output, which grows a step at a time inside a
   // reserved capacity: zlib finds its history there, and each step is cleared
   // just before zlib writes it, while it is still in cache. The first step is a
@@ -102,7 +102,7 @@ TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
   output.reserve(static_cast<size_t>(std::clamp<int64_t>(
       expectedSize > 0 ? expectedSize : static_cast<int64_t>(data.size()) * 4, 0, budget)));
   size_t produced = 0;
-  size_t consumed = 0;
+  size_t consumed = TdxPDFInflater::HeaderSize;
   bool counted = false;
   for (;;) {
     if (produced == output.size()) {

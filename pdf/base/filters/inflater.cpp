@@ -9,12 +9,19 @@
 TdxPDFInflater::TdxPDFInflater(TByteSpan data) : FData(data) {
   if (data.size() <= 2 || !IsZlibHeader(data[0], data[1])) return;
   FStream = new z_stream{};
-  if (inflateInit(FStream) != Z_OK) {
+  if (!Start(*FStream)) {
     delete FStream;
     FStream = nullptr;
     return;
   }
+  FConsumed = HeaderSize;
   FEnded = false;
+}
+
+bool TdxPDFInflater::Start(z_stream& stream) {
+  // The header asks for no dictionary and a window of at most 32 KiB, which
+  // zlib reads its data with whatever the header says.
+  return inflateInit2(&stream, -MAX_WBITS) == Z_OK;
 }
 
 TdxPDFInflater::~TdxPDFInflater() {

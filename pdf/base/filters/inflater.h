@@ -24,6 +24,13 @@ class TdxPDFInflater {
            ((cmf << 8) | flg) % 31 == 0;
   }
 
+  // Starts zlib on the deflate data after the header (HeaderSize bytes)
+  // that IsZlibHeader accepted: the output is the one of a zlib-format
+  // inflate, whose checksum only ends it at the very end (what came before
+  // stays), without summing the checksum over every byte.
+  static constexpr size_t HeaderSize = 2;
+  static bool Start(z_stream& stream);
+
   // Fills the room from the stream; the bytes it gave, fewer only at the end.
   size_t Fill(std::span<uint8_t> room);
   bool Ended() const { return FEnded; }

@@ -128,6 +128,17 @@ void TdxPDFDocumentParser::Register(int32_t number, TdxPDFReferencedObject* entr
   if (FRepository) FRepository->Add(number, entry, canReplace);
 }
 
+bool TdxPDFDocumentParser::RegisterRow(int32_t number, const TdxPDFCrossReferenceRow& row,
+                                       bool canReplace) {
+  return FRepository && FRepository->AddRow(number, row, canReplace);
+}
+
+void TdxPDFDocumentParser::ReserveRows(int64_t rows) {
+  if (!FRepository || rows <= 0) return;
+  TdxPDFBaseReferences& table = FRepository->References();
+  table.Reserve(static_cast<size_t>(table.Count()) + static_cast<size_t>(rows));
+}
+
 bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
   SetPosition(start + 4);
   try {
@@ -139,6 +150,8 @@ bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
       int64_t first = ReadNumber();
       int64_t count = ReadNumber();
       if (first > kMaxObjectNumber) TdxPDFUtils::Abort();
+      // No more rows than the bytes left hold (20 a row).
+      ReserveRows(std::min(count, (StreamSize() - Position()) / 20));
       int64_t shift = 0;
       for (int64_t i = 0; i < count; ++i) {
         if (!SkipSpaces(value)) TdxPDFUtils::Abort();
@@ -172,15 +185,13 @@ bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
         int64_t offset = written - positionOffset;
         int32_t n = static_cast<int32_t>(number);
         if (type == 'n') {
-          Register(n, new TdxPDFReference(n, static_cast<int32_t>(generation), offset, false, true),
-                   false);
+          RegisterRow(n, TdxPDFCrossReferenceRow::InFile(static_cast<int32_t>(generation), offset),
+                      false);
         } else if (type == 'f') {
-          if (FRepository && !FRepository->References().ContainsKey(n)) {
-            Register(n,
-                     new TdxPDFReference(n, static_cast<int32_t>(generation), offset, true, false),
-                     false);
+          if (RegisterRow(n,
+                          TdxPDFCrossReferenceRow::Free(static_cast<int32_t>(generation), offset),
+                          false))
             FSectionFreeNumbers.insert(n);
-          }
         }
       }
     }
@@ -284,14 +295,11 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
   }
 
   const TBytes data = stream.UncompressedData();
-  if (FRepository) {
-    // Tens of thousands of rows are common: the table grows once.
-    int64_t rows = 0;
-    for (const auto& section : sections) rows += section.second;
-    rows = std::min<int64_t>(rows, static_cast<int64_t>(data.size()) / rowWidth);
-    TdxPDFBaseReferences& table = FRepository->References();
-    table.Reserve(static_cast<size_t>(table.Count() + rows));
-  }
+  // Tens of thousands of rows are common: the table grows once, by the rows the data holds.
+  int64_t rows = 0;
+  for (const auto& section : sections)
+    rows = std::min(rows + std::min(section.second, kMaxObjectNumber), kMaxObjectNumber);
+  ReserveRows(std::min<int64_t>(rows, static_cast<int64_t>(data.size()) / rowWidth));
   size_t position = 0;
   for (const auto& [first, count] : sections) {
     for (int64_t i = 0; i < count; ++i) {
@@ -310,24 +318,23 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
       bool canReplace = replaceableFree && replaceableFree->count(n) != 0;
       switch (type) {
         case 0:
-          Register(n,
-                   new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1], true, false),
-                   false);
+          RegisterRow(n, TdxPDFCrossReferenceRow::Free(ClampToObjectNumber(fields[2]), fields[1]),
+                      false);
           break;
         case 1:
           if (fields[1] >= 0)
-            Register(n,
-                     new TdxPDFReference(n, ClampToObjectNumber(fields[2]), fields[1] + correction,
-                                         false, true),
-                     canReplace);
+            RegisterRow(n,
+                        TdxPDFCrossReferenceRow::InFile(ClampToObjectNumber(fields[2]),
+                                                        fields[1] + correction),
+                        canReplace);
           break;
         case 2:
           if (fields[1] >= 0 && fields[1] <= kMaxObjectNumber && fields[2] >= 0 &&
               fields[2] <= kMaxObjectNumber)
-            Register(n,
-                     new TdxPDFStreamElement(static_cast<int32_t>(fields[1]),
-                                             static_cast<int32_t>(fields[2])),
-                     canReplace);
+            RegisterRow(n,
+                        TdxPDFCrossReferenceRow::InObjectStream(static_cast<int32_t>(fields[1]),
+                                                                static_cast<int32_t>(fields[2])),
+                        canReplace);
           break;
         default:
           break;

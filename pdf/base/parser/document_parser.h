@@ -10,6 +10,7 @@
 
 class TdxPDFDictionary;
 class TdxPDFStream;
+struct TdxPDFCrossReferenceRow;
 
 // The reader of a PDF file's structure: the "%PDF-" header, the offset after
 // "startxref", cross-reference sections (tables with their trailers, streams,
@@ -110,6 +111,10 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   void ReadStreamRows(TdxPDFStream& stream, int64_t correction,
                       const std::unordered_set<int32_t>* replaceableFree);
   void Register(int32_t number, TdxPDFReferencedObject* entry, bool canReplace);
+  // False when the number kept the entry it had.
+  bool RegisterRow(int32_t number, const TdxPDFCrossReferenceRow& row, bool canReplace);
+  // Room in the table for that many more rows.
+  void ReserveRows(int64_t rows);
   void NoteScannedObject(const TdxPDFReference& slot, int64_t dataStart, int64_t dataEnd);
   // Where the header whose " obj" stands at the position begins.
   int64_t HeaderStart(int64_t keyword) const;

@@ -1031,6 +1031,11 @@ void TdxPDFPage::PackRecognizedContent(bool force) {
   if (FRecognizedContentLockCount == 0) FRecognizedContent = nullptr;
 }
 
+bool TdxPDFPage::HasRecognizedContent() {
+  std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+  return FRecognizedContent != nullptr;
+}
+
 void TdxPDFPage::PackData() {
   ExecuteLocked([this] {
     std::lock_guard<std::mutex> lock(FDataLock);

@@ -355,6 +355,8 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   void UnlockRecognizedContent(bool reset = false);
   // Drops the recognised content unless it is in use (force: in any case).
   void PackRecognizedContent(bool force = false);
+  // Whether the content is made and cached now.
+  bool HasRecognizedContent();
 
   double DisplayDuration() const { return FDisplayDuration; }
   const TdxPDFDateTime& LastModified() const { return FLastModified; }

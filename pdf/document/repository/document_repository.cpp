@@ -385,6 +385,9 @@ std::vector<int32_t> TdxPDFDocumentRepository::ObjectNumbers() const {
 
 bool TdxPDFDocumentRepository::Names(int32_t number) const {
   std::lock_guard<std::recursive_mutex> lock(FLock);
+  // A row is looked at as it is: nothing is made of it.
+  TdxPDFCrossReferenceRow row;
+  if (FReferences->TryGetRow(number, row)) return row.Kind != TdxPDFCrossReferenceRow::rkFree;
   TdxPDFReferencedObject* entry = nullptr;
   if (!FReferences->TryGetValue(number, entry)) return false;
   auto* reference = dynamic_cast<TdxPDFReference*>(entry);
@@ -420,6 +423,11 @@ void TdxPDFDocumentRepository::ReplaceObject(int32_t number, TdxPDFBase* object)
 void TdxPDFDocumentRepository::RemoveCorruptedObjects() {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   for (int32_t number : FReferences->Keys()) {
+    TdxPDFCrossReferenceRow row;
+    if (FReferences->TryGetRow(number, row)) {
+      if (row.Kind != TdxPDFCrossReferenceRow::rkInObjectStream) FReferences->Remove(number);
+      continue;
+    }
     auto* object = dynamic_cast<TdxPDFBase*>(FReferences->GetItem(number));
     if (!object || object->ObjectType() != otStreamElement) FReferences->Remove(number);
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "pdf/base/containers/command_operand_stack.h"
 #include "pdf/base/containers/custom_repository.h"
 #include "pdf/base/containers/named_object_dictionary.h"
@@ -79,6 +82,100 @@ TEST(CustomRepository, AddReplaceAndLookups) {
   TdxPDFReference reference(3, 0);
   EXPECT_EQ(repository->ResolveReference(&reference), repository->GetObject(3));
   EXPECT_EQ(repository->ResolveReference(nullptr), nullptr);
+}
+
+// Rows stay data until asked for; numbers far past what the table holds do not grow it.
+TEST(BaseReferences, RowsAndFarNumbers) {
+  using TRow = TdxPDFCrossReferenceRow;
+  constexpr int32_t kFar = 2147483646;
+  struct {
+    int32_t Number;
+    TRow Row;
+    TdxPDFBaseType Made;
+  } cases[] = {
+      {0, TRow::Free(65535, 0), otIndirectReference},
+      {1, TRow::InFile(2, 1234567890123), otIndirectReference},
+      {2, TRow::InObjectStream(9, 7), otStreamElement},
+      {1000000, TRow::InFile(0, 77), otIndirectReference},
+      {kFar, TRow::InObjectStream(kFar - 1, 3), otStreamElement},
+      {-5, TRow::InFile(0, 5), otIndirectReference},
+  };
+  TdxPDFBaseReferences table;
+  for (const auto& c : cases) EXPECT_TRUE(table.TryAddRow(c.Number, c.Row));
+  // A number keeps its first row: the newest section is read first.
+  EXPECT_FALSE(table.TryAddRow(1, TRow::InFile(0, 5)));
+  auto later = MakeRef<TdxPDFName>("later");
+  EXPECT_FALSE(table.TryAdd(kFar, later.get()));
+  EXPECT_EQ(table.Count(), 6);
+  EXPECT_EQ(table.MaxKey(), kFar);
+  EXPECT_LT(table.FlatCapacity(), 10000u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Number);
+    TRow row{};
+    ASSERT_TRUE(table.TryGetRow(c.Number, row));
+    EXPECT_EQ(row.Kind, c.Row.Kind);
+    auto* made = dynamic_cast<TdxPDFReference*>(table.GetItem(c.Number));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ObjectType(), c.Made);
+    // Made once: the next look-up gives the same object, and the row is gone.
+    EXPECT_EQ(table.GetItem(c.Number), made);
+    EXPECT_FALSE(table.TryGetRow(c.Number, row));
+    if (c.Made == otStreamElement) {
+      EXPECT_EQ(made->Number(), c.Row.Offset);
+      EXPECT_EQ(static_cast<TdxPDFStreamElement*>(made)->Index(), c.Row.Generation);
+    } else {
+      EXPECT_EQ(made->Number(), c.Number);
+      EXPECT_EQ(made->Generation(), c.Row.Generation);
+      EXPECT_EQ(made->Offset(), c.Row.Offset);
+      EXPECT_EQ(made->IsFree(), c.Row.Kind == TRow::rkFree);
+      EXPECT_EQ(made->IsSlot(), c.Row.Kind == TRow::rkInFile);
+    }
+  }
+  std::vector<int32_t> keys = table.Keys();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int32_t>{-5, 0, 1, 2, 1000000, kFar}));
+
+  // A far number the table grows to reach moves into the flat part, found once.
+  TdxPDFBaseReferences growing;
+  ASSERT_TRUE(growing.TryAddRow(20000, TRow::InFile(0, 20000)));
+  for (int32_t number = 0; number < 30000; ++number)
+    growing.TryAddRow(number, TRow::InFile(0, number));
+  EXPECT_EQ(growing.Count(), 30000);
+  EXPECT_EQ(growing.Keys().size(), 30000u);
+  TRow row{};
+  ASSERT_TRUE(growing.TryGetRow(20000, row));
+  EXPECT_EQ(row.Offset, 20000);
+  growing.Remove(20000);
+  EXPECT_FALSE(growing.ContainsKey(20000));
+  EXPECT_EQ(growing.Count(), 29999);
+}
+
+TEST(BaseReferences, ReplacingAndReleasing) {
+  using TRow = TdxPDFCrossReferenceRow;
+  int destroyed = 0;
+  TdxPDFBaseReferences table;
+  table.TryAddRow(3, TRow::InFile(0, 30));
+  table.Put(3, new Probe(&destroyed));  // a row replaced by its object
+  EXPECT_NE(dynamic_cast<Probe*>(table.GetItem(3)), nullptr);
+  table.PutRow(3, TRow::Free(1, 0));  // the object replaced by a row: released
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(table.Count(), 1);
+  table.Put(2000000000, new Probe(&destroyed));
+  table.Put(2000000000, new Probe(&destroyed));
+  EXPECT_EQ(destroyed, 2);
+  table.Put(4, new Probe(&destroyed));
+  table.TryAddRow(5, TRow::InFile(0, 50));
+  // Every object is seen once before its release; rows never made are passed over.
+  int prepared = 0;
+  table.ReleaseEach([&](TdxPDFReferencedObject* object) {
+    ++prepared;
+    EXPECT_NE(dynamic_cast<Probe*>(object), nullptr);
+  });
+  EXPECT_EQ(prepared, 2);
+  EXPECT_EQ(destroyed, 4);
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_FALSE(table.ContainsKey(5));
+  EXPECT_EQ(table.MaxKey(), 2000000000);
 }
 
 TEST(UniqueReferences, FirstKeyWinsAndContainsValueIsIdentity) {

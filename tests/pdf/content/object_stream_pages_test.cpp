@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/base/containers/base_references.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
 #include "tests/support/pdf_file_builder.h"
 
 namespace {
@@ -96,6 +98,16 @@ TEST(ObjectStreamPages, PageCountOfAFileOfFiftyThousandObjects) {
   TdxPDFDocument document;
   document.LoadFromBytes(builder.Bytes());
   EXPECT_EQ(document.PageCount(), kPages);
+  // The first page draws, and its rows alone (and the few the open reads)
+  // were made into objects: the others are still rows of the table.
+  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetPixel(15, 85), kMemberRed);
+  TdxPDFBaseReferences& table = document.Repository()->References();
+  int rows = 0;
+  TdxPDFCrossReferenceRow row;
+  for (int32_t number : table.Keys()) rows += table.TryGetRow(number, row) ? 1 : 0;
+  EXPECT_GE(rows, table.Count() - 100);
   TdxPDFPage* last = document.Catalog()->Pages()->GetPage(kPages - 1);
   EXPECT_FLOAT_EQ(std::fabs(last->Bounds().Top - last->Bounds().Bottom), 100.0f + kPages - 1);
   EXPECT_EQ(last->GetPageData()->Annotations().size(), static_cast<size_t>(kAnnotations));

@@ -213,6 +213,27 @@ TEST(RecognizedContent, BusyPageIsRecognisedOnceItsLockIsFree) {
   EXPECT_EQ(TdxPDFRecognizedContent::ForPage(page).get(), content.get());
 }
 
+// The text of ranges over many pages (a copy of a whole book) keeps the
+// recognised content only of the pages that had it: the page the reader is on
+// keeps its words, the others give theirs back.
+TEST(RecognizedContent, TextOfRangesKeepsOnlyTheContentPagesHadBefore) {
+  std::vector<std::string> pages;
+  for (int i = 0; i < 5; ++i)
+    pages.push_back(RecognizedTextShow("10 100 Td (Page " + std::to_string(i + 1) + ") Tj"));
+  TTextDocument document(pages);
+  RefPtr<TdxPDFRecognizedContent> shown = TdxPDFRecognizedContent::ForPage(document.Page(2));
+  TdxPDFPageTextRanges ranges;
+  for (int i = 0; i < 5; ++i) ranges.push_back(TdxPDFPageTextRange::Create(i));
+  // Two ranges on one page: its content is read once for both.
+  ranges.insert(ranges.begin() + 1, TdxPDFPageTextRange::Create(0));
+  const std::string text = TextEncoding::Utf16ToUtf8(
+      TdxPDFTextUtils::ConvertToString(ranges, document.Document.Catalog()->Pages()));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NE(text.find("Page " + std::to_string(i + 1)), std::string::npos) << text;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(document.Page(i)->HasRecognizedContent(), i == 2) << i;
+  EXPECT_EQ(TdxPDFRecognizedContent::ForPage(document.Page(2)).get(), shown.get());
+}
+
 TEST(DocumentTextSearch, SplitsPhrasesIntoWords) {
   using S = TdxPDFDocumentSequentialTextSearch;
   EXPECT_EQ(S::SplitIntoWords(u"a,b"), (std::vector<std::u16string>{u"a,", u"b"}));

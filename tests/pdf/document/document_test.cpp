@@ -363,6 +363,47 @@ TEST(Document, PagesOfACutHybridFileAreKept) {
   }
 }
 
+// Pages numbered far past the others and past /Size, an update that frees an
+// object and moves a page into an object stream: the save writes what the
+// newest revision says, and the reloaded file agrees.
+TEST(Document, FarNumbersAndUpdatesSurviveASave) {
+  constexpr int kFar = 2147483000;
+  TPdfFileBuilder builder("1.5");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2,
+                    "<< /Type /Pages /Kids [" + std::to_string(kFar) + " 0 R 3 0 R] /Count 2 >>");
+  builder.AddObject(kFar, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Name /Far >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 20] /Name /Old >>");
+  builder.AddObject(4, "<< /Title (Gone) >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R /Info 4 0 R"});
+  builder.AddFree(4);
+  builder.AddObjectStream(
+      5, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 40] /Name /New >>"},
+          {1000000, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 60] /Name /Million >>"}});
+  builder.AddObject(
+      2, "<< /Type /Pages /Kids [" + std::to_string(kFar) + " 0 R 3 0 R 1000000 0 R] /Count 3 >>");
+  builder.EndSection({.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"});
+  std::string text = builder.Text();
+  // The newest /Size claims fewer objects than the file numbers.
+  const size_t size = text.rfind("/Size ");
+  text.replace(size, text.find(' ', size + 6) - size, "/Size 6");
+
+  const std::vector<std::string> names = {"Far", "New", "Million"};
+  auto document = LoadDocument(text);
+  EXPECT_FALSE(document->Repaired());
+  EXPECT_EQ(PageNames(*document), names);
+  EXPECT_EQ(document->Catalog()->Pages()->GetPage(2)->Size().X, 50);
+  EXPECT_EQ(document->Repository()->GetObject(4), nullptr);
+  TMemoryStream saved;
+  document->SaveToStream(saved, true);
+  TdxPDFDocument reloaded;
+  reloaded.LoadFromBytes(saved.Bytes());
+  EXPECT_FALSE(reloaded.Repaired());
+  EXPECT_EQ(PageNames(reloaded), names);
+  EXPECT_EQ(reloaded.Catalog()->Pages()->GetPage(0)->Size().Y, 300);
+  EXPECT_EQ(reloaded.Information()->Title(), "");
+}
+
 TEST(Document, BadOptionalMembersAreLeftOut) {
   struct TCase {
     const char* Name;

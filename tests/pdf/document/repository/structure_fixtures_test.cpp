@@ -114,6 +114,61 @@ TEST(StructureFixtures, EveryLayoutReadsEveryObject) {
   }
 }
 
+// Object numbers far past the others, and sections that claim 2^31 rows: every
+// object reads, and the table holds room for what the file holds, not for the numbers.
+TEST(StructureFixtures, FarNumbersAndHugeCountsKeepTheTableSmall) {
+  static constexpr int kFar = 2147483000;
+  auto far = [](TPdfFileBuilder::TSectionKind kind, bool compressed) {
+    TPdfFileBuilder builder("1.5");
+    AddPlainObjects(builder, compressed);
+    builder.AddObject(1000000, "(a million)");
+    if (compressed)
+      builder.AddObjectStream(8, {{kFar, "(far)"}});
+    else
+      builder.AddObject(kFar, "(far)");
+    builder.EndSection({.Kind = kind, .TrailerEntries = "/Root 1 0 R"});
+    return builder.Text();
+  };
+  std::map<int, std::string> withFar = WithFreeHead(kExpected);
+  withFar[1000000] = "(a million)";
+  withFar[kFar] = "(far)";
+  // The first section's count or /Size made 2^31 - 1: its rows end with the data.
+  auto huge = [](TPdfFileBuilder::TSectionKind kind) {
+    TPdfFileBuilder builder("1.5");
+    AddPlainObjects(builder);
+    builder.EndSection({.Kind = kind, .TrailerEntries = "/Root 1 0 R"});
+    std::string text = builder.Text();
+    const std::string claim =
+        kind == TPdfFileBuilder::skTable ? "xref\n0 7\n" : "/Index [0 8 ] /Size 8";
+    const size_t at = text.find(claim);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+      text.replace(at, claim.size(),
+                   kind == TPdfFileBuilder::skTable ? "xref\n0 2147483647\n" : "/Size 2147483647");
+    return text;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::map<int, std::string> Expected;
+    bool Repaired;
+  } cases[] = {
+      {"table", far(TPdfFileBuilder::skTable, false), withFar, false},
+      {"cross-reference stream", far(TPdfFileBuilder::skStream, false), withFar, false},
+      {"object streams", far(TPdfFileBuilder::skStream, true), withFar, false},
+      {"hybrid file", far(TPdfFileBuilder::skHybrid, true), withFar, false},
+      {"a table of 2^31 - 1 rows", huge(TPdfFileBuilder::skTable), kExpected, true},
+      {"a stream of /Size 2^31 - 1", huge(TPdfFileBuilder::skStream), kExpected, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoadedFile file(c.Text);
+    EXPECT_EQ(file.Structure.Repaired, c.Repaired);
+    EXPECT_EQ(DescribeEveryObject(*file.Repository), c.Expected);
+    EXPECT_LT(file.Repository->References().FlatCapacity(), 100000u);
+  }
+}
+
 TEST(StructureFixtures, ACrossReferenceStreamWithoutATypeFieldNeedsNoRepair) {
   // /W [0 2 1]: every row is an object at an offset; the file reads as written.
   std::string text = "%PDF-1.5\n";
