@@ -490,6 +490,7 @@ void TdxPDFPageList::DestroySubObjects() {
   std::lock_guard lock(FTreeLock);
   FItems.clear();
   FDictionary.clear();
+  ForgetFirstPages();
   FDescentNodes.clear();
   FPagesOnDemand.clear();
   FStrayPages.clear();
@@ -527,17 +528,30 @@ int TdxPDFPageList::IndexOf(const TdxPDFPage* page) const {
 
 TdxPDFPage* TdxPDFPageList::FindPage(int32_t number) const {
   ReadAll();
-  auto [first, last] = FDictionary.equal_range(number);
-  if (first == last) return nullptr;
-  TdxPDFPage* found = first->second;
-  if (std::next(first) == last) return found;
-  int foundIndex = IndexOf(found);
-  for (auto it = std::next(first); it != last; ++it) {
-    const int index = IndexOf(it->second);
-    if (index >= 0 && (foundIndex < 0 || index < foundIndex))
-      found = it->second, foundIndex = index;
+  auto first = FDictionary.find(number);
+  if (first == FDictionary.end()) return nullptr;
+  // Equal keys are next to each other: a number named once is found at once.
+  const auto second = std::next(first);
+  if (second == FDictionary.end() || second->first != number) return first->second;
+  return FirstPageOf(number);
+}
+
+TdxPDFPage* TdxPDFPageList::FirstPageOf(int32_t number) const {
+  std::lock_guard lock(FFirstPagesLock);
+  if (!FFirstPagesMade) {
+    for (TdxPDFPage* page : FItems) FFirstPages.emplace(page->Number(), page);
+    FFirstPagesMade = true;
   }
-  return found;
+  auto found = FFirstPages.find(number);
+  return found == FFirstPages.end() ? nullptr : found->second;
+}
+
+void TdxPDFPageList::ForgetFirstPages() {
+  std::lock_guard lock(FFirstPagesLock);
+  if (!FFirstPagesMade) return;
+  // Its buckets go too: many edits after one look-up stay cheap.
+  std::unordered_map<int32_t, TdxPDFPage*>().swap(FFirstPages);
+  FFirstPagesMade = false;
 }
 
 void TdxPDFPageList::ReadAll() const {
@@ -567,6 +581,7 @@ int TdxPDFPageList::Insert(int index, TdxPDFPage* page) {
   index = std::clamp(index, 0, Count());
   FItems.insert(FItems.begin() + index, page);
   FDictionary.emplace(page->Number(), page);
+  ForgetFirstPages();
   AddChild(page);
   return index;
 }
@@ -583,6 +598,7 @@ void TdxPDFPageList::Remove(TdxPDFPage* page) {
     if (FOnPageDeleting) FOnPageDeleting(page);
     int index = IndexOf(page);
     if (index >= 0) FItems.erase(FItems.begin() + index);
+    ForgetFirstPages();
     auto range = FDictionary.equal_range(page->Number());
     for (auto it = range.first; it != range.second; ++it)
       if (it->second == page) {
@@ -601,6 +617,7 @@ void TdxPDFPageList::MoveItem(int from, int to) {
   TdxPDFPage* page = FItems[static_cast<size_t>(from)];
   FItems.erase(FItems.begin() + from);
   FItems.insert(FItems.begin() + to, page);
+  ForgetFirstPages();
 }
 
 void TdxPDFPageList::Move(int currentIndex, int newIndex) {
@@ -626,6 +643,7 @@ void TdxPDFPageList::Move(const std::vector<int>& indexes, int targetIndex) {
     if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
   }
   for (TdxPDFPage* page : pages) FItems.erase(std::find(FItems.begin(), FItems.end(), page));
+  ForgetFirstPages();
   auto place = [&](TdxPDFPage* page) {
     FItems.push_back(page);
     Move(Count() - 1, targetIndex);
@@ -684,6 +702,7 @@ void TdxPDFPageList::ReadWhole() {
     blank->AddName("Type", "Page");
     FItems.push_back(MakePage(FNodeList.get(), blank.get()));
   }
+  ForgetFirstPages();
   FWhole.store(true, std::memory_order_release);
 }
 
@@ -830,6 +849,7 @@ void TdxPDFPageList::AppendPagesFound(const std::vector<TdxPDFDictionary*>& leav
   ReadAll();
   for (TdxPDFDictionary* leaf : leaves)
     if (leaf) FItems.push_back(MakePage(FNodeList.get(), leaf));
+  ForgetFirstPages();
 }
 
 void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {

@@ -269,8 +269,17 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
   bool ReadOnDemand() const { return !FWhole.load(std::memory_order_acquire); }
   TdxPDFPageList& Self() const { return const_cast<TdxPDFPageList&>(*this); }
 
+  // The first page of the number among kids naming one object, built when
+  // first asked for after a change of the list: a file of many such kids
+  // costs one pass, not one per look-up.
+  TdxPDFPage* FirstPageOf(int32_t number) const;
+  void ForgetFirstPages();
+
   std::unordered_multimap<int32_t, TdxPDFPage*> FDictionary;
   std::vector<TdxPDFPage*> FItems;
+  mutable std::mutex FFirstPagesLock;
+  mutable std::unordered_map<int32_t, TdxPDFPage*> FFirstPages;
+  mutable bool FFirstPagesMade = false;
   int FLostKids = 0;
   // While the tree is read on demand: null items are pages not read yet.
   std::atomic<bool> FWhole{true};
