@@ -2,13 +2,19 @@
 // the seconds until the screen shows a page (below the first 200 rows, a
 // white area with dark marks: what bench/first_page_on_screen looks for),
 // or "nan" after TIMEOUT seconds; then ends COMMAND. The screen is read
-// through shared memory every millisecond or two: a grab with xwd took
-// 100 to 200 ms on a loaded machine, as long as the start it measured.
+// through shared memory (a grab with xwd took 100 to 200 ms on a loaded
+// machine, as long as the start it measured) each time the X server reports
+// a drawing through its DAMAGE extension. Read every millisecond instead,
+// the probe took half a processor of the three the program measured ran
+// on, and the X server as much again copying the screen for it; where the
+// extension is missing (or POLL is set in the environment) it still does.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/ipc.h>
+#include <sys/select.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +29,62 @@ namespace {
 
 constexpr int kTop = 200;
 constexpr int kBottomMargin = 40;
+
+// The DAMAGE extension through libXdamage, opened at run time (its headers
+// are not needed): one report each time something is drawn after the
+// damage was taken away.
+class TDamage {
+ public:
+  bool Start(Display* display, Window root) {
+    void* library = dlopen("libXdamage.so.1", RTLD_NOW);
+    if (!library) return false;
+    using TQueryExtension = int (*)(Display*, int*, int*);
+    using TCreate = XID (*)(Display*, Drawable, int);
+    auto query = reinterpret_cast<TQueryExtension>(dlsym(library, "XDamageQueryExtension"));
+    auto create = reinterpret_cast<TCreate>(dlsym(library, "XDamageCreate"));
+    FSubtract = reinterpret_cast<TSubtract>(dlsym(library, "XDamageSubtract"));
+    int errorBase = 0;
+    if (!query || !create || !FSubtract || !query(display, &FEventBase, &errorBase)) return false;
+    FDisplay = display;
+    // XDamageReportNonEmpty: one report until the damage is taken away.
+    FDamage = create(display, root, 3);
+    XSync(display, False);
+    return FDamage != 0;
+  }
+  // Whether something was drawn, waiting up to the milliseconds given; the
+  // damage is taken away, so that whatever is drawn after it reports again.
+  bool Wait(int milliseconds) {
+    if (!Drawn()) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(ConnectionNumber(FDisplay), &set);
+      timeval wait{0, milliseconds * 1000};
+      select(ConnectionNumber(FDisplay) + 1, &set, nullptr, nullptr, &wait);
+      if (!Drawn()) return false;
+    }
+    // XDamageNotify is the extension's first event.
+    FSubtract(FDisplay, FDamage, 0, 0);
+    return true;
+  }
+
+ private:
+  using TSubtract = void (*)(Display*, XID, XID, XID);
+
+  bool Drawn() {
+    bool drawn = false;
+    while (XPending(FDisplay)) {
+      XEvent event;
+      XNextEvent(FDisplay, &event);
+      drawn |= event.type == FEventBase;
+    }
+    return drawn;
+  }
+
+  Display* FDisplay = nullptr;
+  TSubtract FSubtract = nullptr;
+  XID FDamage = 0;
+  int FEventBase = 0;
+};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -101,6 +163,9 @@ int main(int argc, char** argv) {
   // Removed now: the segment goes when both sides detach, whatever happens.
   shmctl(segment.shmid, IPC_RMID, nullptr);
 
+  TDamage damage;
+  const bool damaged = !std::getenv("POLL") && damage.Start(display, RootWindow(display, screen));
+
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -110,16 +175,20 @@ int main(int argc, char** argv) {
   double shown = -1;
   bool ended = false;
   while (Seconds(start) < timeout) {
-    XShmGetImage(display, RootWindow(display, screen), image, 0, 0, AllPlanes);
-    if (PageShown(image)) {
-      shown = Seconds(start);
-      break;
+    // Read after each drawing (looking every 5 ms whether the program
+    // ended), or every millisecond.
+    if (!damaged || damage.Wait(5)) {
+      XShmGetImage(display, RootWindow(display, screen), image, 0, 0, AllPlanes);
+      if (PageShown(image)) {
+        shown = Seconds(start);
+        break;
+      }
     }
     if (waitpid(child, nullptr, WNOHANG) == child) {
       ended = true;
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!damaged) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (shown >= 0)
     std::printf("%.4f\n", shown);

@@ -51,6 +51,9 @@ class TdxGPBitmap {
   TBytes GetBits() const;
   // The alpha of every pixel, one byte each, rows of Width() bytes without padding.
   TBytes GetAlpha() const;
+  // The smallest rectangle that holds every pixel not wholly transparent
+  // (all four bytes zero); empty (Right == Left) when there is none.
+  TdxRect PaintedBounds() const;
   // One byte per pixel, rows of Width() bytes without padding: the value of
   // the pixel's non-premultiplied bytes blue, green, red, alpha, asked once
   // for each run of equal pixels (a mask's group is mostly a few colours).
@@ -75,6 +78,8 @@ class TdxGPBitmap {
   // The first row of premultiplied pixels and the bytes from one row to the
   // next, after a Flush.
   const uint32_t* Pixels(int& stride) const;
+  // The same to write into; MarkDirty after writing.
+  uint32_t* MutablePixels(int& stride);
   // A premultiplied pixel as non-premultiplied bytes blue, green, red, alpha.
   static void Unpremultiplied(uint32_t pixel, uint8_t bgra[4]);
   // After drawing into the surface with Cairo, before reading its data.

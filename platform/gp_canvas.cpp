@@ -224,16 +224,22 @@ void TdxGPCanvas::FillMask(const TdxGPBrush& brush, const TdxGPBitmap& mask,
 void TdxGPCanvas::DrawLayer(const TdxGPBitmap& layer, int x, int y, TdxGPBlendMode mode,
                             float alpha) {
   if (!(alpha > 0)) return;
-  TdxRectF bounds(static_cast<float>(x), static_cast<float>(y),
-                  static_cast<float>(x) + layer.Width(), static_cast<float>(y) + layer.Height());
+  // A transparent pixel leaves the target as it is in each of these modes:
+  // only the part of the layer that holds others is composited (a group's
+  // layer is as large as the page, its drawing often a corner of it).
+  const TdxRect painted = layer.PaintedBounds();
+  if (painted.Right <= painted.Left) return;
+  const int left = x + painted.Left, top = y + painted.Top;
+  const int width = painted.Right - painted.Left, height = painted.Bottom - painted.Top;
+  TdxRectF bounds(static_cast<float>(left), static_cast<float>(top),
+                  static_cast<float>(left) + width, static_cast<float>(top) + height);
   cairo_t* cairo = Begin(false, &bounds);
-  layer.Flush();
   cairo_save(cairo);
   cairo_set_source_surface(cairo, layer.Surface(), x, y);
   cairo_set_operator(cairo, mode == gbmMultiply ? CAIRO_OPERATOR_MULTIPLY
                             : mode == gbmDarken ? CAIRO_OPERATOR_DARKEN
                                                 : CAIRO_OPERATOR_OVER);
-  cairo_rectangle(cairo, x, y, layer.Width(), layer.Height());
+  cairo_rectangle(cairo, left, top, width, height);
   cairo_clip(cairo);
   cairo_paint_with_alpha(cairo, alpha < 1 ? alpha : 1);
   cairo_restore(cairo);

@@ -135,7 +135,9 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   layout->addWidget(FRibbon);
   layout->addWidget(viewer, 1);
   FCentral->addWidget(document);
-  FCentral->addWidget(FBackstage);
+  // The backstage view joins the stack when it is first shown: the first
+  // frame does not measure and polish its pages and their fonts.
+  FBackstage->hide();
   setCentralWidget(FCentral);
   ConnectViewer();
 
@@ -574,6 +576,7 @@ void TFormPDF::UpdateZoomTrackBar() {
 }
 
 void TFormPDF::ShowBackstage(bool show) {
+  if (show && FCentral->indexOf(FBackstage) < 0) FCentral->addWidget(FBackstage);
   FCentral->setCurrentIndex(show ? 1 : 0);
   if (show) {
     FBackstage->setFocus();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/content/document_export.h"
 #include "pdf/content/render_parameters.h"
 #include "pdf/document/document.h"
@@ -15,6 +16,7 @@
 #include "pdf/interactive/form.h"
 #include "platform/gui/mul_div.h"
 #include "viewer/render/page_bitmap.h"
+#include "viewer/viewer_limits.h"
 
 namespace {
 
@@ -33,11 +35,19 @@ float FirstPageScale(const TdxPDFPage& page) {
   return scale;
 }
 
+// The first page, unless it lists more annotations than the preload reads.
+TdxPDFPage* PreloadedPage(TdxPDFDocument& document) {
+  TdxPDFPageList* pages = document.Catalog() ? document.Catalog()->Pages() : nullptr;
+  TdxPDFPage* page = pages && pages->Count() > 0 ? pages->GetPage(0) : nullptr;
+  RefPtr<TdxPDFPageData> data = page ? page->GetPageData() : nullptr;
+  if (!data) return nullptr;
+  RefPtr<TdxPDFArray> listed = data->ListedAnnotationArray();
+  return listed && listed->Count() > TdxPDFViewerLimits::MaxPreloadedAnnotations ? nullptr : page;
+}
+
 TdxPDFDocumentPreload::TPage DrawFirstPage(TdxPDFDocument& document,
                                            const std::atomic<bool>& cancelled) {
-  TdxPDFPageList* pages = document.Catalog() ? document.Catalog()->Pages() : nullptr;
-  if (!pages || pages->Count() == 0) return {};
-  TdxPDFPage* page = pages->GetPage(0);
+  TdxPDFPage* page = PreloadedPage(document);
   if (!page) return {};
   const float scale = FirstPageScale(*page);
   const TdxPointF size = page->Size();
@@ -60,11 +70,11 @@ TdxPDFDocumentPreload::TPage DrawFirstPage(TdxPDFDocument& document,
 
 // What the view reads of a document on its own thread when it shows it: the
 // form's fields (its widgets' cells find them there) and the first page's
-// annotation objects. Read here, where the document is nobody else's yet.
+// annotation objects (unless it lists too many: PreloadedPage). Read here,
+// where the document is nobody else's yet.
 void ReadForView(TdxPDFDocument& document) {
   TdxPDFForm::Of(document).FieldCount();
-  TdxPDFPageList* pages = document.Catalog() ? document.Catalog()->Pages() : nullptr;
-  TdxPDFPage* page = pages && pages->Count() > 0 ? pages->GetPage(0) : nullptr;
+  TdxPDFPage* page = PreloadedPage(document);
   if (RefPtr<TdxPDFPageData> data = page ? page->GetPageData() : nullptr)
     data->AnnotationObjects(page);
 }

@@ -14,4 +14,9 @@ struct TdxPDFViewerLimits {
   // a hundred thousand fields leaves the window answering input meanwhile.
   static constexpr std::chrono::milliseconds CellsSlice{15};
   static constexpr int MinCellsPerSlice = 64;
+  // A first page that lists more annotations is left whole to the view: the
+  // start-up preload would read every one before the document shows (a
+  // million links: seconds), where the view reads them a slice at a time
+  // and its background renderer draws them.
+  static constexpr int MaxPreloadedAnnotations = 20000;
 };

@@ -3,8 +3,11 @@
 #include <QPainter>
 #include <chrono>
 
+#include "pdf/base/objects/pdf_array.h"
+#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/hyperlink.h"
+#include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/interactive/form.h"
 #include "viewer/annotation_view_info.h"
@@ -29,48 +32,78 @@ const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFVi
   RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData();
   const bool allowEdit = Viewer()->OptionsForm()->AllowEdit();
   const auto end = std::chrono::steady_clock::now() + TdxPDFViewerLimits::CellsSlice;
-  for (int made = 0; data && FNextAnnotation < FPendingAnnotations.size(); ++made) {
+  for (int made = 0; data && FNextStep < 2 * FPendingCount; ++made) {
     if (made >= TdxPDFViewerLimits::MinCellsPerSlice && std::chrono::steady_clock::now() > end) {
       // The rest in the next paint, after what input is waiting.
       Invalidate();
       return FCells;
     }
-    TdxPDFDictionary* dictionary = FPendingAnnotations[FNextAnnotation++].get();
-    // Listed twice: one cell.
-    if (!FSeenAnnotations.insert(dictionary).second) continue;
-    RefPtr<TdxPDFCustomAnnotation> annotation = data->AnnotationObject(FDocumentPage, dictionary);
-    if (annotation) AddAnnotationCell(annotation.get(), allowEdit);
+    const size_t step = FNextStep++;
+    const bool links = step < FPendingCount;
+    TdxPDFDictionary* dictionary = PendingAnnotation(*data, links ? step : step - FPendingCount);
+    if (!dictionary) continue;
+    if (links)
+      AddLinkCell(dictionary);
+    else
+      AddAnnotationCell(*data, dictionary, allowEdit);
   }
   FCellsBuilt = true;
   FPendingAnnotations.clear();
+  FListedAnnotations = nullptr;
   FSeenAnnotations.clear();
   return FCells;
 }
 
 void TdxPDFViewerPage::StartCells() {
   FCellsStarted = true;
-  FNextAnnotation = 0;
-  TdxPDFDocument* document = Viewer()->Document();
-  TdxPDFViewerViewInfoFactory factory;
-  // Links are served by whatever cell class the registry names for them.
-  if (GetViewInfoClassRegistry().TryGetValue({"TdxPDFLinkAnnotation", "TdxPDFAnnotation"}, factory))
-    for (const RefPtr<TdxPDFHyperlink>& link :
-         TdxPDFHyperlink::ReadPage(document->Catalog(), FDocumentPage))
-      if (auto cell = factory(link.get(), Index())) FCells.push_back(std::move(cell));
-  // The other annotations, in /Annots order, by their nearest registered class.
-  if (RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData())
+  FNextStep = 0;
+  FPendingCount = 0;
+  RefPtr<TdxPDFPageData> data = FDocumentPage->GetPageData();
+  if (!data) return;
+  // A list not loaded yet (a page of a million links: seconds) is not loaded
+  // here in one go: its elements are read as the slices come to them. They
+  // are the same dictionaries the loaded list holds.
+  if (data->AnnotationsLoaded()) {
     FPendingAnnotations = data->Annotations();
+    FPendingCount = FPendingAnnotations.size();
+  } else if ((FListedAnnotations = data->ListedAnnotationArray())) {
+    FPendingCount = static_cast<size_t>(FListedAnnotations->Count());
+  }
 }
 
-void TdxPDFViewerPage::AddAnnotationCell(TdxPDFCustomAnnotation* annotation, bool allowEdit) {
-  if (!annotation->IsVisible()) return;
-  if (allowEdit && AddWidgetCell(annotation)) return;
-  std::vector<std::string> chain = AnnotationClassChain(annotation);
-  // Links have their cells above.
+TdxPDFDictionary* TdxPDFViewerPage::PendingAnnotation(TdxPDFPageData& data, size_t index) const {
+  if (!FListedAnnotations) return FPendingAnnotations[index].get();
+  return TdxPDFPageData::ListedAnnotation(data.GetRepository(),
+                                          FListedAnnotations->GetElement(static_cast<int>(index)));
+}
+
+void TdxPDFViewerPage::AddLinkCell(TdxPDFDictionary* dictionary) {
+  // Links are served by whatever cell class the registry names for them.
+  TdxPDFViewerViewInfoFactory factory;
+  if (!GetViewInfoClassRegistry().TryGetValue({"TdxPDFLinkAnnotation", "TdxPDFAnnotation"},
+                                              factory))
+    return;
+  if (RefPtr<TdxPDFHyperlink> link =
+          TdxPDFHyperlink::Read(Viewer()->Document()->Catalog(), dictionary))
+    if (auto cell = factory(link.get(), Index())) FCells.push_back(std::move(cell));
+}
+
+void TdxPDFViewerPage::AddAnnotationCell(TdxPDFPageData& data, TdxPDFDictionary* dictionary,
+                                         bool allowEdit) {
+  // Listed twice: one cell.
+  if (!FSeenAnnotations.insert(dictionary).second) return;
+  // Links have their cells above: no model object is made for them.
+  if (TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(FDocumentPage->GetRepository(),
+                                                                dictionary, "Subtype")) == "Link")
+    return;
+  RefPtr<TdxPDFCustomAnnotation> annotation = data.AnnotationObject(FDocumentPage, dictionary);
+  if (!annotation || !annotation->IsVisible()) return;
+  if (allowEdit && AddWidgetCell(annotation.get())) return;
+  std::vector<std::string> chain = AnnotationClassChain(annotation.get());
   if (chain.front() == "TdxPDFLinkAnnotation") return;
   TdxPDFViewerViewInfoFactory factory;
   if (GetViewInfoClassRegistry().TryGetValue(chain, factory))
-    if (auto cell = factory(annotation, Index())) FCells.push_back(std::move(cell));
+    if (auto cell = factory(annotation.get(), Index())) FCells.push_back(std::move(cell));
 }
 
 bool TdxPDFViewerPage::AddWidgetCell(TdxPDFCustomAnnotation* annotation) {
@@ -97,8 +130,9 @@ void TdxPDFViewerPage::ClearCells() {
   FCells.clear();
   FCellsBuilt = FCellsStarted = false;
   FPendingAnnotations.clear();
+  FListedAnnotations = nullptr;
   FSeenAnnotations.clear();
-  FNextAnnotation = 0;
+  FNextStep = FPendingCount = 0;
 }
 
 TdxPDFViewerDocumentObjectViewInfo* TdxPDFViewerPage::CellAt(QPointF point) {

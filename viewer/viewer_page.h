@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/referenced_object.h"
 
 #include "viewer/document_custom_viewer.h"
@@ -13,6 +14,7 @@ class TdxPDFCustomViewer;
 class TdxPDFHyperlink;
 class TdxPDFCustomAnnotation;
 class TdxPDFDictionary;
+class TdxPDFPageData;
 
 // The viewer's page: painted as background, content, interactive layer
 // (the cells of its objects, unless its bitmap is not there yet), search
@@ -24,10 +26,12 @@ class TdxPDFViewerPage : public TdxPDFDocumentCustomViewerPage {
   bool Visible() const override;
   void Draw(QPainter& painter) override;
 
-  // The page's cells, made from the view-info registry in /Annots order a
-  // slice at a time: each call makes the next slice of a page not made
-  // whole yet, and repaints the page for the one after. The list only grows
-  // until ClearCells, so cells handed out stay valid.
+  // The page's cells, made from the view-info registry a slice at a time:
+  // the links' in /Annots order, then the other annotations' in /Annots
+  // order. Each call makes the next slice of a page not made whole yet, and
+  // repaints the page for the one after; a long /Annots not loaded yet is
+  // read in those slices too. The list only grows until ClearCells, so
+  // cells handed out stay valid.
   const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& Cells();
   bool CellsComplete() const { return FCellsBuilt; }
   void ClearCells();
@@ -42,16 +46,24 @@ class TdxPDFViewerPage : public TdxPDFDocumentCustomViewerPage {
   void DrawRects(QPainter& painter, const struct TdxPDFViewerPageRects& item, bool inflate,
                  const QColor& back, const QColor& frame);
 
-  // The links' cells and the list of annotations to make cells for.
+  // The list of annotations to make cells for.
   void StartCells();
-  void AddAnnotationCell(TdxPDFCustomAnnotation* annotation, bool allowEdit);
+  // The dictionary of the list's element, or null for one that is none.
+  TdxPDFDictionary* PendingAnnotation(TdxPDFPageData& data, size_t index) const;
+  void AddLinkCell(TdxPDFDictionary* dictionary);
+  void AddAnnotationCell(TdxPDFPageData& data, TdxPDFDictionary* dictionary, bool allowEdit);
 
   bool FCellsBuilt = false;
   bool FCellsStarted = false;
   std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>> FCells;
-  // The page's /Annots dictionaries while its cells are made: those before
-  // FNextAnnotation have theirs.
+  // The page's /Annots while its cells are made: the loaded list, or the
+  // page's own array when the list was not loaded yet (read here a slice at
+  // a time, not in one go).
   std::vector<RefPtr<TdxPDFDictionary>> FPendingAnnotations;
-  size_t FNextAnnotation = 0;
+  RefPtr<TdxPDFArray> FListedAnnotations;
+  size_t FPendingCount = 0;
+  // Steps over the list: the first FPendingCount make the links' cells, the
+  // next as many the others'.
+  size_t FNextStep = 0;
   std::unordered_set<const TdxPDFDictionary*> FSeenAnnotations;
 };

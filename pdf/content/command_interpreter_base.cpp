@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/annotations/annotation_appearance_builder.h"
 #include "pdf/content/content_limits.h"
 #include "pdf/content/content_reader.h"
 #include "pdf/document/model/custom_annotation.h"
+#include "pdf/document/model/navigation_utils.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/font_base.h"
@@ -29,6 +31,23 @@ int32_t TruncToInt(double value) {
 
 TdxPDFTransformationMatrix Translation(double dx, double dy) {
   return TdxPDFTransformationMatrix::Create(1, 0, 0, 1, dx, dy);
+}
+
+// False for an annotation as read that the model would not draw, told from
+// the few entries that decide it: its flags, and a link without an appearance
+// (no appearance is built for links). A page of a million links so makes no
+// model object, and reads no action, to be drawn.
+bool MayBeDrawn(TdxPDFDocumentRepository* repository, TdxPDFDictionary* dictionary, bool printing) {
+  TdxPDFBase* value = TdxPDFNavigationUtils::GetEntry(repository, dictionary, "F");
+  const uint16_t flags = value && value->ObjectType() == otInteger
+                             ? static_cast<uint16_t>(TdxPDFUtils::ConvertToInt(value) & 0xFFFF)
+                             : 0;
+  if (flags & TdxPDFCustomAnnotation::FlagHidden) return false;
+  if (printing ? !(flags & TdxPDFCustomAnnotation::FlagPrint)
+               : (flags & TdxPDFCustomAnnotation::FlagNoView) != 0)
+    return false;
+  return dictionary->Contains("AP") || TdxPDFUtils::ConvertToStr(TdxPDFNavigationUtils::GetEntry(
+                                           repository, dictionary, "Subtype")) != "Link";
 }
 
 }  // namespace
@@ -93,18 +112,27 @@ void TdxPDFCustomCommandInterpreter::ExportAndPack(TdxPDFPage* page,
 
 void TdxPDFCustomCommandInterpreter::DrawAnnotations(TdxPDFPage* page, TdxPDFPageData* data) {
   if (IsCanceled() || IsStopped()) return;
-  std::vector<RefPtr<TdxPDFCustomAnnotation>> annotations = data->AnnotationObjects(page);
-  if (annotations.empty()) return;
+  // A copy: the GUI thread may add one while the page is drawn.
+  const std::vector<RefPtr<TdxPDFDictionary>> dictionaries = data->Annotations();
+  if (dictionaries.empty()) return;
   // What the page content left open (saves, clips) does not reach the annotations.
   const int open = GraphicsStateStackCount() - FGraphicsStateStackLock;
   for (int i = 0; i < open; ++i) RestoreGraphicsState();
   ClearPaths();
   FIsAnnotationDrawing = true;
   TdxScopeExit done([this] { FIsAnnotationDrawing = false; });
-  for (const RefPtr<TdxPDFCustomAnnotation>& annotation : annotations) {
+  TdxPDFDocumentRepository* repository = page->GetRepository();
+  std::unordered_set<const TdxPDFDictionary*> drawn;
+  for (const RefPtr<TdxPDFDictionary>& dictionary : dictionaries) {
     if (IsCanceled() || IsStopped()) break;
     // One annotation that cannot be drawn leaves the others.
-    TdxPDFUtils::RunOptional([&] { DrawAnnotation(annotation.get()); });
+    TdxPDFUtils::RunOptional([&] {
+      RefPtr<TdxPDFCustomAnnotation> annotation = data->MadeAnnotationObject(dictionary.get());
+      if (!annotation && !MayBeDrawn(repository, dictionary.get(), IsPrinting())) return;
+      if (!annotation) annotation = data->AnnotationObject(page, dictionary.get());
+      // Listed twice: drawn once.
+      if (annotation && drawn.insert(dictionary.get()).second) DrawAnnotation(annotation.get());
+    });
   }
 }
 

@@ -127,6 +127,11 @@ void TdxPDFDocument::CreateObjects() {
 
 void TdxPDFDocument::DestroyObjects() {
   // The fields it read are model objects of the repository: they go first.
+  if (FObjectsLeftToProcessEnd && FForm) {
+    // Fields held elsewhere see it detached.
+    FForm->MovedTo(nullptr);
+    (void)FForm.release();
+  }
   FForm.reset();
   FSignatureOptions.reset();
   FState.reset();
@@ -134,6 +139,12 @@ void TdxPDFDocument::DestroyObjects() {
   FEncryptionDictionary = nullptr;
   FInformation = nullptr;
   FPages.reset();
+  if (FObjectsLeftToProcessEnd) {
+    // The catalog's tree and the repository's objects stay as they are.
+    (void)FCatalog.detach();
+    if (FRepository) FRepository->SetDocument(nullptr);
+    (void)FRepository.detach();
+  }
   FCatalog = nullptr;
   if (FRepository) {
     FRepository->SetDocument(nullptr);

@@ -203,6 +203,11 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   // by TakeLoaded.
   IdxPDFDocumentForm* Form() const { return FForm.get(); }
   void SetForm(std::unique_ptr<IdxPDFDocumentForm> form) { FForm = std::move(form); }
+  // For the process's end: the objects read from the file (millions for a
+  // big form) and the form's fields are not freed one by one when the
+  // document goes: the end of the process gives their memory back at once.
+  // Fields held elsewhere see the form detached.
+  void LeaveObjectsToProcessEnd() { FObjectsLeftToProcessEnd = true; }
   bool AllowContentExtraction() const;
   bool AllowPrinting() const;
 
@@ -272,6 +277,7 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   bool FNeedLoadedNotification = false;
   bool FRepaired = false;
   bool FDestroying = false;
+  bool FObjectsLeftToProcessEnd = false;
   // The password that opened the file in the first pass, tried first by the
   // recovery pass so that the user is not asked again.
   std::optional<std::string> FAcceptedPassword;

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "pdf/document/document.h"
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "platform/large_allocations.h"
 #include "shell/form_pdf.h"
 #include "viewer/document_preload.h"
+#include "viewer/viewer_icons.h"
 
 // qvpdf [FILE]: the main window, opening FILE when given (as the desktop
 // does when it opens a PDF with the application).
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') preload = std::make_unique<TdxPDFDocumentPreload>(argv[1]);
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
+  // The ribbon's fallback glyphs are drawn meanwhile, not in the first paint.
+  TdxViewerIcons::TDrawnAhead glyphs;
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
@@ -28,5 +32,12 @@ int main(int argc, char** argv) {
   QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1)
     form.OpenDocumentFile(arguments.at(1).toStdString(), std::move(preload));
-  return application.exec();
+  const int result = application.exec();
+#if !defined(__SANITIZE_ADDRESS__)
+  // The window has gone: a big document's objects are given back with the
+  // process rather than freed one by one (a second or more at 100,000
+  // fields). Builds that check for leaks free them.
+  if (TdxPDFDocument* document = form.PDFViewer()->Document()) document->LeaveObjectsToProcessEnd();
+#endif
+  return result;
 }

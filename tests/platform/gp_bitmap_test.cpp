@@ -57,4 +57,23 @@ TEST(GPBitmap, PPMRowsOfEveryWidthAreThePixelsOverWhite) {
   std::remove(path.c_str());
 }
 
+// The painted bounds hold every pixel that is not wholly transparent, at
+// the corners and edges too, and are empty for a transparent bitmap.
+TEST(GPBitmap, PaintedBoundsHoldEveryPaintedPixel) {
+  struct TCase {
+    std::vector<std::pair<int, int>> Painted;
+    TdxRect Bounds;
+  } cases[] = {{{}, {}},
+               {{{0, 0}}, {0, 0, 1, 1}},
+               {{{36, 8}}, {36, 8, 37, 9}},
+               {{{20, 6}, {5, 3}}, {5, 3, 21, 7}},
+               {{{0, 4}, {36, 4}}, {0, 4, 37, 5}},
+               {{{9, 0}, {3, 8}, {30, 2}}, {3, 0, 31, 9}}};
+  for (const TCase& c : cases) {
+    TdxGPBitmap bitmap(37, 9);
+    for (auto [x, y] : c.Painted) bitmap.SetPixel(x, y, dxMakeAlphaColor(1, 0, 0, 0));
+    EXPECT_EQ(bitmap.PaintedBounds(), c.Bounds) << c.Painted.size() << " pixels";
+  }
+}
+
 }  // namespace

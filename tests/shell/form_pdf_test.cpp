@@ -537,6 +537,32 @@ TEST_F(MainWindow, TheTitleFollowsALanguageSwitch) {
 }
 
 // The navigation pane's page area opens 200 pixels wide.
+// The backstage view is laid out when first shown, over the whole
+// document page, and the page comes back as it was.
+TEST_F(MainWindow, TheBackstageViewCoversTheDocumentPageWhenShown) {
+  Start();
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  EXPECT_FALSE(Form->Backstage()->isVisible());
+  QWidget* page = Form->Ribbon()->parentWidget();
+  const QRect pageGeometry = page->geometry();
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    Form->ShowBackstage(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->BackstageVisible());
+    EXPECT_TRUE(Form->Backstage()->isVisible());
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(Form->Backstage()->geometry(), pageGeometry);
+    Form->ShowBackstage(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->BackstageVisible());
+    EXPECT_FALSE(Form->Backstage()->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->geometry(), pageGeometry);
+  }
+}
+
 TEST_F(MainWindow, TheNavigationPaneStartsNarrow) {
   Start();
   EXPECT_EQ(Form->PDFViewer()->NavigationPaneWidth(), 200);

@@ -15,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "pdf/document/model/file_attachment.h"
 
@@ -130,8 +131,20 @@ void TdxPDFViewerAttachmentFolder::Remove() noexcept {
 }
 
 void TdxPDFViewerAttachmentFolder::RemoveStaleFolders() {
+  // On a thread of its own: the temporary folder may hold thousands of
+  // entries, and the window starts meanwhile. This process's own folders
+  // are never swept, so it may make them at once. Joined at exit.
+  struct TSweep {
+    std::thread Thread;
+    ~TSweep() {
+      if (Thread.joinable()) Thread.join();
+    }
+  };
+  static TSweep sweep;
   static std::once_flag done;
-  std::call_once(done, [] { RemoveStaleFolders(BaseFolder()); });
+  std::call_once(done, [] {
+    sweep.Thread = std::thread([folder = BaseFolder()] { RemoveStaleFolders(folder); });
+  });
 }
 
 void TdxPDFViewerAttachmentFolder::RemoveStaleFolders(const std::string& baseFolder) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "pdf/document/model/catalog.h"
@@ -560,7 +561,13 @@ void TdxPDFViewerAttachments::ReadOn(int reading, bool later) {
     return;
   TdxPDFFileAttachmentList& attachments =
       Viewer()->Document()->Catalog()->FileAttachmentsBeingRead();
-  if (!attachments.RefreshSome(ReadPart)) {
+  const auto end = std::chrono::steady_clock::now() + ReadSlice;
+  bool read = false;
+  for (size_t part = 0; !read && part < ReadPart; part += ReadStep) {
+    read = attachments.RefreshSome(ReadStep);
+    if (std::chrono::steady_clock::now() > end) break;
+  }
+  if (!read) {
     // The window answers between the parts.
     QTimer::singleShot(0, FList, [this, reading] { ReadOn(reading, true); });
     return;

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QTreeView>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -183,8 +184,13 @@ class TdxPDFViewerAttachments : public TdxPDFViewerNavigationPanePage {
   static QString HintText(const TdxPDFFileAttachment& attachment);
   // The icon of the file name's type, made once a type.
   QIcon IconFor(const QString& fileName);
-  // Tree entries and pages read between two answers of the window.
+  // Tree entries, pages and page annotations read between two answers of the
+  // window: at most ReadPart, in steps of ReadStep for about ReadSlice (a
+  // page's annotations looked at while a drawing thread parses them cost
+  // more each).
   static constexpr size_t ReadPart = 2000;
+  static constexpr size_t ReadStep = 100;
+  static constexpr std::chrono::milliseconds ReadSlice{10};
 
  protected:
   QIcon DefaultGlyph() const override;

@@ -49,6 +49,9 @@ class TdxPDFDictionary : public TdxPDFBase {
   int Count() const { return static_cast<int>(FEntries.size()); }
   void EnumKeys(const std::function<void(const std::string&)>& proc) const;
   const std::vector<TEntry>& Entries() const { return FEntries; }
+  // Gives back the room the entries grew beyond: a parsed dictionary keeps
+  // its count (a file may hold millions of small ones).
+  void ShrinkToFit() { FEntries.shrink_to_fit(); }
   // The stored object's number (meaningful for an indirect reference).
   bool TryGetReference(std::string_view key, int32_t& number) const;
 

@@ -514,6 +514,7 @@ RefPtr<TdxPDFDictionary> TdxPDFBaseParser::ReadDictionaryBody() {
       // The byte after the first ">" is taken as the second without a look.
       MoveForward();
       MoveForward();
+      dictionary->ShrinkToFit();
       return dictionary;
     }
     // A word where a key belongs (a value that could not be read, the rest of

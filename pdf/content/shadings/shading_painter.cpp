@@ -43,6 +43,13 @@ TRGB ToBytes(const TdxPDFColor& color) {
           dxPDFColorChannelToByte(argb.FBlue)};
 }
 
+// std::lround of a value from 0 up to 2^31, without the library call: the
+// fraction past the whole part is exact.
+size_t RoundHalfAway(double value) {
+  const auto whole = static_cast<size_t>(value);
+  return whole + (value - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+}
+
 // The parameter s of a pixel: 0 at the start of the geometry, 1 at its end,
 // already limited to 0..1 where the extensions reach; false where the
 // shading does not paint.
@@ -63,7 +70,7 @@ class TdxPDFGradientShadingPainter {
 };
 
 // Along the axis: s is the projection on it.
-class TdxPDFAxialShadingPainter : public TdxPDFGradientShadingPainter {
+class TdxPDFAxialShadingPainter final : public TdxPDFGradientShadingPainter {
  public:
   explicit TdxPDFAxialShadingPainter(const TdxPDFAxialShading& shading)
       : TdxPDFGradientShadingPainter(shading) {
@@ -88,7 +95,7 @@ class TdxPDFAxialShadingPainter : public TdxPDFGradientShadingPainter {
 
 // The circles c(s) = c0 + s (c1 - c0), r(s) = r0 + s (r1 - r0): the largest s
 // whose circle passes through the point with r(s) >= 0.
-class TdxPDFRadialShadingPainter : public TdxPDFGradientShadingPainter {
+class TdxPDFRadialShadingPainter final : public TdxPDFGradientShadingPainter {
  public:
   explicit TdxPDFRadialShadingPainter(const TdxPDFRadialShading& shading)
       : TdxPDFGradientShadingPainter(shading) {
@@ -202,32 +209,42 @@ std::unique_ptr<TdxGPBitmap> TdxPDFShadingPainter::CreateBitmap(const TdxPDFShad
   double boxBottom = std::min(box.FBottom, box.FTop), boxTop = std::max(box.FBottom, box.FTop);
 
   // Bitmap pixel centres to shading space: affine, stepped along each row.
+  // Pixels the shading paints are opaque, so premultiplied as they are; the
+  // others stay transparent.
   TdxPDFShadingMatrix toShading = info.Matrix.Inverse();
   double step = 1 / scale;
-  TBytes pixels(static_cast<size_t>(width * height * 4), 0);
-  for (int64_t row = 0; row < height; ++row) {
-    double deviceY = info.Area.Top + (row + 0.5) * step;
-    double deviceX = info.Area.Left + 0.5 * step;
-    double x = toShading.A * deviceX + toShading.C * deviceY + toShading.E;
-    double y = toShading.B * deviceX + toShading.D * deviceY + toShading.F;
-    double dx = toShading.A * step, dy = toShading.B * step;
-    uint8_t* out = &pixels[static_cast<size_t>(row * width * 4)];
-    for (int64_t column = 0; column < width; ++column, x += dx, y += dy, out += 4) {
-      if (clipped && (x < boxLeft || x > boxRight || y < boxBottom || y > boxTop)) continue;
-      double s;
-      const TRGB* color;
-      if (painter->GetParameter(x, y, s))
-        color = &table[static_cast<size_t>(std::lround(s * (samples - 1)))];
-      else if (hasBackground)
-        color = &background;
-      else
-        continue;
-      out[0] = (*color)[2];
-      out[1] = (*color)[1];
-      out[2] = (*color)[0];
-      out[3] = 255;
+  auto bitmap = std::make_unique<TdxGPBitmap>(static_cast<int>(width), static_cast<int>(height));
+  int stride = 0;
+  uint32_t* const pixels = bitmap->MutablePixels(stride);
+  auto opaque = [](const TRGB& color) {
+    return 0xFF000000u | uint32_t(color[0]) << 16 | uint32_t(color[1]) << 8 | color[2];
+  };
+  const uint32_t backgroundPixel = opaque(background);
+  auto paint = [&](const auto& gradient) {
+    for (int64_t row = 0; row < height; ++row) {
+      double deviceY = info.Area.Top + (row + 0.5) * step;
+      double deviceX = info.Area.Left + 0.5 * step;
+      double x = toShading.A * deviceX + toShading.C * deviceY + toShading.E;
+      double y = toShading.B * deviceX + toShading.D * deviceY + toShading.F;
+      double dx = toShading.A * step, dy = toShading.B * step;
+      auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + row * stride);
+      for (int64_t column = 0; column < width; ++column, x += dx, y += dy) {
+        if (clipped && (x < boxLeft || x > boxRight || y < boxBottom || y > boxTop)) continue;
+        double s;
+        if (gradient.GetParameter(x, y, s))
+          out[column] = opaque(table[RoundHalfAway(s * (samples - 1))]);
+        else if (hasBackground)
+          out[column] = backgroundPixel;
+      }
     }
-  }
-  return TdxGPBitmap::CreateFromData(static_cast<int>(width), static_cast<int>(height),
-                                     gpf32bppARGB, pixels.data(), static_cast<int>(width * 4));
+  };
+  // Each kind's own loop: the parameter worked out inline.
+  if (auto* axial = dynamic_cast<const TdxPDFAxialShadingPainter*>(painter.get()))
+    paint(*axial);
+  else if (auto* radial = dynamic_cast<const TdxPDFRadialShadingPainter*>(painter.get()))
+    paint(*radial);
+  else
+    paint(*painter);
+  bitmap->MarkDirty();
+  return bitmap;
 }

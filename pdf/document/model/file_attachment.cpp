@@ -383,20 +383,11 @@ void TdxPDFFileAttachment::SaveToFile(const std::string& path) const {
 
 namespace {
 
-// Whether any annotation the page dictionary lists may be a file attachment,
-// told from their bytes in the file without parsing them.
-bool MayHoldFileAttachments(TdxPDFPage* page) {
-  TdxPDFDictionary* dictionary = page->Dictionary();
-  TdxPDFDocumentRepository* repository = page->GetRepository();
-  if (!dictionary || !repository) return true;
-  TdxPDFArray* annots = nullptr;
-  if (!TdxPDFUtils::RunOptional([&] { annots = dictionary->GetArray("Annots"); })) return true;
-  if (!annots) return false;
-  for (const auto& element : annots->ElementList()) {
-    if (element->ObjectType() != otIndirectReference) return true;
-    if (repository->MayHold(element->Number(), "FileAttachment")) return true;
-  }
-  return false;
+// Whether the element of a page's /Annots may be a file attachment, told from
+// its bytes in the file without parsing it.
+bool MayBeFileAttachment(TdxPDFDocumentRepository* repository, TdxPDFBase* element) {
+  return element->ObjectType() != otIndirectReference || !repository ||
+         repository->MayHold(element->Number(), "FileAttachment");
 }
 
 }  // namespace
@@ -417,6 +408,9 @@ bool TdxPDFFileAttachmentList::RefreshSome(size_t budget) {
     FKeys = tree.Keys();
     FNextKey = 0;
     FNextPage = 0;
+    FPageStarted = false;
+    FPageAnnotations.clear();
+    FPageListed = nullptr;
   }
   for (; FNextKey < FKeys.size() && budget > 0; ++FNextKey, --budget) {
     const std::string& key = FKeys[FNextKey];
@@ -430,23 +424,46 @@ bool TdxPDFFileAttachmentList::RefreshSome(size_t budget) {
   }
   // File attachment annotations: one specification per annotation dictionary.
   TdxPDFPageList* pages = FCatalog->Pages();
-  for (; FNextPage < pages->Count() && budget > 0; ++FNextPage, --budget) {
-    const int i = FNextPage;
-    RefPtr<TdxPDFPageData> data;
-    try {
-      TdxPDFPage* page = pages->GetPage(i);
-      // A page not read yet none of whose annotations can be one is not read.
-      data = page->LoadedPageData();
-      if (!data && !MayHoldFileAttachments(page)) continue;
-      if (!data) data = page->GetPageData();
-    } catch (const std::exception&) {
-      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
-      continue;
+  while (FNextPage < pages->Count() && budget > 0) {
+    if (!FPageStarted) {
+      --budget;
+      TdxPDFPage* page = nullptr;
+      try {
+        page = pages->GetPage(FNextPage);
+      } catch (const std::exception&) {
+        if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
+      }
+      if (!page) {
+        ++FNextPage;
+        continue;
+      }
+      FPageStarted = true;
+      FNextAnnotation = 0;
+      FRepository = page->GetRepository();
+      // A list not loaded yet is read from the page's own array (no page
+      // data is made for it), the bytes of each element looked at first:
+      // one that cannot be an attachment is not parsed.
+      RefPtr<TdxPDFPageData> data = page->LoadedPageData();
+      if (data && data->AnnotationsLoaded())
+        FPageAnnotations = data->Annotations();
+      else
+        FPageListed = TdxPDFPageData::ListedAnnotationArray(page->Dictionary());
     }
-    if (!data) continue;
-    for (const auto& annotation : data->Annotations()) {
+    TdxPDFDocumentRepository* repository = FRepository;
+    const size_t count =
+        FPageListed ? static_cast<size_t>(FPageListed->Count()) : FPageAnnotations.size();
+    for (; FNextAnnotation < count && budget > 0; ++FNextAnnotation, --budget) {
+      TdxPDFDictionary* annotation = nullptr;
+      if (FPageListed) {
+        TdxPDFBase* element = FPageListed->GetElement(static_cast<int>(FNextAnnotation));
+        if (!element || !MayBeFileAttachment(repository, element)) continue;
+        annotation = TdxPDFPageData::ListedAnnotation(repository, element);
+      } else {
+        annotation = FPageAnnotations[FNextAnnotation].get();
+      }
+      if (!annotation) continue;
       if (TdxPDFUtils::ConvertToStr(annotation->GetValue("Subtype")) != "FileAttachment") continue;
-      if (!FAnnotations.emplace(annotation.get(), annotation).second) continue;
+      if (!FAnnotations.emplace(annotation, RefPtr<TdxPDFDictionary>(annotation)).second) continue;
       // A file specification the tree (or another annotation) holds already is one attachment.
       const int32_t number = TdxPDFNavigationUtils::ReferenceNumber(annotation->GetValue("FS"));
       if (TdxPDFUtils::IsIntegerValid(number) && !FNumbers.insert(number).second) continue;
@@ -455,8 +472,13 @@ bool TdxPDFFileAttachmentList::RefreshSome(size_t budget) {
       if (!specification) continue;
       FHeld.insert(specification.get());
       FItems.push_back(specification);
-      FPageIndexes.push_back(i);
+      FPageIndexes.push_back(FNextPage);
     }
+    if (FNextAnnotation < count) break;
+    FPageStarted = false;
+    FPageAnnotations.clear();
+    FPageListed = nullptr;
+    ++FNextPage;
   }
   FRead = FNextKey >= FKeys.size() && FNextPage >= pages->Count();
   if (FRead) {

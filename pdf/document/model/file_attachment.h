@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_date_time.h"
@@ -189,8 +190,9 @@ class TdxPDFFileAttachmentList {
   TdxPDFFileAttachment* Item(int index) const { return FItems.at(index)->Attachment(); }
   // Adds what is missing; never duplicates.
   void Refresh();
-  // Reads on from where the last call stopped, at most `budget` tree entries
-  // and pages, so that a long list can be read in parts between other work;
+  // Reads on from where the last call stopped, at most `budget` tree entries,
+  // pages and page annotations (a page may list a million), so that a long
+  // list can be read in parts between other work;
   // true once everything is read. Refresh starts over and reads to the end.
   bool RefreshSome(size_t budget);
   bool IsRead() const { return FRead; }
@@ -210,10 +212,17 @@ class TdxPDFFileAttachmentList {
   std::unordered_set<int32_t> FNumbers;
   // Annotations read already (held, so that an address is never reused).
   std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFDictionary>> FAnnotations;
-  // Where RefreshSome goes on: the tree's keys, the next key, the next page.
+  // Where RefreshSome goes on: the tree's keys, the next key, the next page,
+  // and within a page being read its list (the loaded one, else the page's
+  // own /Annots) and the next element.
   std::vector<std::string> FKeys;
   size_t FNextKey = 0;
   int FNextPage = 0;
+  bool FPageStarted = false;
+  TdxPDFDocumentRepository* FRepository = nullptr;
+  std::vector<RefPtr<TdxPDFDictionary>> FPageAnnotations;
+  RefPtr<TdxPDFArray> FPageListed;
+  size_t FNextAnnotation = 0;
   bool FStarted = false;
   bool FRead = false;
 };

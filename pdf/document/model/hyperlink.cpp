@@ -17,43 +17,58 @@ std::vector<RefPtr<TdxPDFHyperlink>> TdxPDFHyperlink::ReadPage(TdxPDFCatalog* ca
   // The catalog above the page's list.
   for (TdxPDFObject* parent = page->Parent(); parent && !catalog; parent = parent->Parent())
     catalog = dynamic_cast<TdxPDFCatalog*>(parent);
-  TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
   RefPtr<TdxPDFPageData> data = page->GetPageData();
   if (!data) return result;
-  for (const auto& annotation : data->Annotations()) {
-    try {
-      if (TdxPDFUtils::ConvertToStr(
-              TdxPDFNavigationUtils::GetEntry(repository, annotation.get(), "Subtype")) != "Link")
-        continue;
-      TdxPDFArray* rect =
-          TdxPDFNavigationUtils::ResolveArray(repository, annotation->GetValue("Rect"));
-      if (!rect || rect->Count() < 4) continue;
-      double values[4];
-      bool numbers = true;
-      for (int i = 0; i < 4; ++i) {
-        TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, rect->GetElement(i));
-        numbers = numbers && value &&
-                  (value->ObjectType() == otInteger || value->ObjectType() == otDouble);
-        values[i] = numbers ? TdxPDFUtils::ConvertToDouble(value) : 0;
-      }
-      if (!numbers) continue;
-      RefPtr<TdxPDFHyperlink> link = MakeRef<TdxPDFHyperlink>();
-      link->FCatalog = catalog;
-      link->FAnnotation = annotation;
-      link->FRect = TdxRectF(static_cast<float>(std::min(values[0], values[2])),
-                             static_cast<float>(std::max(values[1], values[3])),
-                             static_cast<float>(std::max(values[0], values[2])),
-                             static_cast<float>(std::min(values[1], values[3])));
-      link->FHint = TdxPDFNavigationUtils::GetText(repository, annotation.get(), "Contents");
-      link->FAction = TdxPDFCustomAction::CreateFromValue(catalog, annotation->GetValue("A"));
-      link->FDestinationInfo = TdxPDFDestinationInfo::Create(catalog, annotation->GetValue("Dest"));
-      result.push_back(link);
-    } catch (const std::exception&) {
-      // One link that cannot be read leaves the others.
-      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
-    }
-  }
+  for (const auto& annotation : data->Annotations())
+    if (RefPtr<TdxPDFHyperlink> link = Read(catalog, annotation.get()))
+      result.push_back(std::move(link));
   return result;
+}
+
+RefPtr<TdxPDFHyperlink> TdxPDFHyperlink::Read(TdxPDFCatalog* catalog,
+                                              TdxPDFDictionary* annotation) {
+  if (!annotation) return nullptr;
+  TdxPDFDocumentRepository* repository = catalog ? catalog->GetRepository() : nullptr;
+  try {
+    if (TdxPDFUtils::ConvertToStr(
+            TdxPDFNavigationUtils::GetEntry(repository, annotation, "Subtype")) != "Link")
+      return nullptr;
+    TdxPDFArray* rect =
+        TdxPDFNavigationUtils::ResolveArray(repository, annotation->GetValue("Rect"));
+    if (!rect || rect->Count() < 4) return nullptr;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+      TdxPDFBase* value = TdxPDFNavigationUtils::Resolve(repository, rect->GetElement(i));
+      if (!value || (value->ObjectType() != otInteger && value->ObjectType() != otDouble))
+        return nullptr;
+      values[i] = TdxPDFUtils::ConvertToDouble(value);
+    }
+    RefPtr<TdxPDFHyperlink> link = MakeRef<TdxPDFHyperlink>();
+    link->FCatalog = catalog;
+    link->FAnnotation.reset(annotation);
+    link->FRect = TdxRectF(static_cast<float>(std::min(values[0], values[2])),
+                           static_cast<float>(std::max(values[1], values[3])),
+                           static_cast<float>(std::max(values[0], values[2])),
+                           static_cast<float>(std::min(values[1], values[3])));
+    link->FHint = TdxPDFNavigationUtils::GetText(repository, annotation, "Contents");
+    link->FDestinationInfo = TdxPDFDestinationInfo::Create(catalog, annotation->GetValue("Dest"));
+    return link;
+  } catch (const std::exception&) {
+    // One link that cannot be read leaves the others.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
+    return nullptr;
+  }
+}
+
+TdxPDFCustomAction* TdxPDFHyperlink::Action() const {
+  if (!FActionRead) {
+    FActionRead = true;
+    // An action that cannot be read is none; the link keeps its destination.
+    TdxPDFUtils::RunOptional([&] {
+      FAction = TdxPDFCustomAction::CreateFromValue(FCatalog, FAnnotation->GetValue("A"));
+    });
+  }
+  return FAction.get();
 }
 
 TdxPDFCustomDestination* TdxPDFHyperlink::Destination() {
@@ -61,5 +76,5 @@ TdxPDFCustomDestination* TdxPDFHyperlink::Destination() {
 }
 
 TdxPDFInteractiveOperation TdxPDFHyperlink::GetInteractiveOperation() {
-  return TdxPDFInteractiveOperation::Create(FAction.get(), Destination());
+  return TdxPDFInteractiveOperation::Create(Action(), Destination());
 }

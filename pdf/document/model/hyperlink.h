@@ -19,13 +19,16 @@ class TdxPDFHyperlink : public TdxPDFReferencedObject {
   // The page's link annotations in /Annots order; links without a numeric
   // rectangle are left out. Without a catalog, the page's own.
   static std::vector<RefPtr<TdxPDFHyperlink>> ReadPage(TdxPDFCatalog* catalog, TdxPDFPage* page);
+  // The link of one annotation dictionary; null for one that is no link or
+  // has no numeric rectangle. Its action is read when first asked for.
+  static RefPtr<TdxPDFHyperlink> Read(TdxPDFCatalog* catalog, TdxPDFDictionary* annotation);
 
   // /Rect in user space: Left, Top (the upper y), Right, Bottom.
   const TdxRectF& Rect() const { return FRect; }
   // /Contents, shown as the link's hint.
   const std::string& Hint() const { return FHint; }
   TdxPDFDictionary* Annotation() const { return FAnnotation.get(); }
-  TdxPDFCustomAction* Action() const { return FAction.get(); }
+  TdxPDFCustomAction* Action() const;
   TdxPDFDestinationInfo* DestinationInfo() const { return FDestinationInfo.get(); }
   // The link's own /Dest.
   TdxPDFCustomDestination* Destination();
@@ -35,7 +38,9 @@ class TdxPDFHyperlink : public TdxPDFReferencedObject {
  private:
   TdxPDFCatalog* FCatalog = nullptr;
   RefPtr<TdxPDFDictionary> FAnnotation;
-  RefPtr<TdxPDFCustomAction> FAction;
+  // A page may hold a million links: each action is made when asked for.
+  mutable RefPtr<TdxPDFCustomAction> FAction;
+  mutable bool FActionRead = false;
   RefPtr<TdxPDFDestinationInfo> FDestinationInfo;
   TdxRectF FRect;
   std::string FHint;

@@ -1221,8 +1221,31 @@ void TdxPDFPageData::ReplaceCommands(const TBytes& data) {
 
 const std::vector<RefPtr<TdxPDFDictionary>>& TdxPDFPageData::Annotations() {
   // Pages drawn on several threads read the list at once: it is loaded once.
-  std::call_once(FAnnotationsLoaded, [this] { LoadAnnotations(); });
+  std::call_once(FAnnotationsLoaded, [this] {
+    LoadAnnotations();
+    FAnnotationsReady.store(true, std::memory_order_release);
+  });
   return FAnnotations;
+}
+
+RefPtr<TdxPDFArray> TdxPDFPageData::ListedAnnotationArray(TdxPDFDictionary* page) {
+  TdxPDFArray* annots = nullptr;
+  TdxPDFUtils::RunOptional([&] { annots = page ? page->GetArray("Annots") : nullptr; });
+  return RefPtr<TdxPDFArray>(annots);
+}
+
+RefPtr<TdxPDFArray> TdxPDFPageData::ListedAnnotationArray() const {
+  return ListedAnnotationArray(FDictionary.get());
+}
+
+TdxPDFDictionary* TdxPDFPageData::ListedAnnotation(TdxPDFDocumentRepository* repository,
+                                                   TdxPDFBase* element) {
+  if (!element) return nullptr;
+  if (element->ObjectType() != otIndirectReference) return PDFCast<TdxPDFDictionary>(element);
+  if (!repository) return nullptr;
+  TdxPDFDictionary* annotation = nullptr;
+  TdxPDFUtils::RunOptional([&] { annotation = repository->GetDictionary(element->Number()); });
+  return annotation;
 }
 
 std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(TdxPDFPage* page) {
@@ -1245,7 +1268,8 @@ std::vector<RefPtr<TdxPDFCustomAnnotation>> TdxPDFPageData::AnnotationObjects(Td
 
 RefPtr<TdxPDFCustomAnnotation> TdxPDFPageData::AnnotationObject(TdxPDFPage* page,
                                                                 TdxPDFDictionary* dictionary) {
-  Annotations();
+  // The list is not loaded for it: the view makes a long page's objects a
+  // slice at a time, before the list is.
   std::lock_guard lock(FAnnotationObjectsLock);
   auto found = FAnnotationObjects.find(dictionary);
   if (found != FAnnotationObjects.end()) return found->second;
@@ -1255,28 +1279,30 @@ RefPtr<TdxPDFCustomAnnotation> TdxPDFPageData::AnnotationObject(TdxPDFPage* page
   return annotation;
 }
 
+RefPtr<TdxPDFCustomAnnotation> TdxPDFPageData::MadeAnnotationObject(
+    const TdxPDFDictionary* dictionary) {
+  std::lock_guard lock(FAnnotationObjectsLock);
+  auto found = FAnnotationObjects.find(dictionary);
+  return found != FAnnotationObjects.end() ? found->second : nullptr;
+}
+
+size_t TdxPDFPageData::MadeAnnotationObjectCount() {
+  std::lock_guard lock(FAnnotationObjectsLock);
+  return FAnnotationObjects.size();
+}
+
 void TdxPDFPageData::ReleaseAnnotationObjects() {
   std::lock_guard lock(FAnnotationObjectsLock);
   FAnnotationObjects.clear();
 }
 
 void TdxPDFPageData::LoadAnnotations() {
-  TdxPDFArray* annots = nullptr;
-  TdxPDFUtils::RunOptional(
-      [&] { annots = FDictionary ? FDictionary->GetArray("Annots") : nullptr; });
+  RefPtr<TdxPDFArray> annots = ListedAnnotationArray();
   if (!annots) return;
   TdxPDFDocumentRepository* repository = GetRepository();
-  for (const auto& element : annots->ElementList()) {
-    TdxPDFBase* item = element.get();
-    TdxPDFDictionary* annotation = nullptr;
-    if (item->ObjectType() == otIndirectReference) {
-      if (!repository) continue;
-      TdxPDFUtils::RunOptional([&] { annotation = repository->GetDictionary(item->Number()); });
-    } else {
-      annotation = PDFCast<TdxPDFDictionary>(item);
-    }
-    if (annotation) FAnnotations.emplace_back(annotation);
-  }
+  for (const auto& element : annots->ElementList())
+    if (TdxPDFDictionary* annotation = ListedAnnotation(repository, element.get()))
+      FAnnotations.emplace_back(annotation);
 }
 
 void TdxPDFPageData::AddAnnotation(RefPtr<TdxPDFDictionary> annotation) {

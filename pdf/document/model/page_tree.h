@@ -428,6 +428,16 @@ class TdxPDFPageData : public TdxPDFObject {
   // The /Annots dictionaries, loaded on first use; elements that are no
   // dictionaries are skipped.
   const std::vector<RefPtr<TdxPDFDictionary>>& Annotations();
+  // Whether Annotations() is loaded, by whichever thread.
+  bool AnnotationsLoaded() const { return FAnnotationsReady.load(std::memory_order_acquire); }
+  // A page dictionary's own /Annots as read (null without one) and the
+  // dictionary one of its elements stands for, as Annotations() lists it
+  // (null for an element that is none): for reading a long list a part at a
+  // time, without loading it.
+  static RefPtr<TdxPDFArray> ListedAnnotationArray(TdxPDFDictionary* page);
+  static TdxPDFDictionary* ListedAnnotation(TdxPDFDocumentRepository* repository,
+                                            TdxPDFBase* element);
+  RefPtr<TdxPDFArray> ListedAnnotationArray() const;
   // The annotations as model objects in /Annots order: each made once for its
   // dictionary and kept while the dictionary stays on the page.
   std::vector<RefPtr<TdxPDFCustomAnnotation>> AnnotationObjects(TdxPDFPage* page);
@@ -435,6 +445,9 @@ class TdxPDFPageData : public TdxPDFObject {
   // AnnotationObjects makes it, without going through the whole list (a form
   // finds each of its many widgets so); null when it makes no annotation.
   RefPtr<TdxPDFCustomAnnotation> AnnotationObject(TdxPDFPage* page, TdxPDFDictionary* dictionary);
+  // The model object made for the dictionary, or null: makes none.
+  RefPtr<TdxPDFCustomAnnotation> MadeAnnotationObject(const TdxPDFDictionary* dictionary);
+  size_t MadeAnnotationObjectCount();
   // Drops the annotation objects: what they hold (destinations) may hold the page.
   void ReleaseAnnotationObjects();
   // The annotations a save writes from their model (built appearance or
@@ -463,6 +476,7 @@ class TdxPDFPageData : public TdxPDFObject {
   std::vector<RefPtr<TdxPDFStream>> FContents;
   std::vector<RefPtr<TdxPDFDictionary>> FAnnotations;
   std::once_flag FAnnotationsLoaded;
+  std::atomic<bool> FAnnotationsReady{false};
   std::mutex FAnnotationObjectsLock;
   std::unordered_map<const TdxPDFDictionary*, RefPtr<TdxPDFCustomAnnotation>> FAnnotationObjects;
   // The annotations the save under way writes from their models, chosen once

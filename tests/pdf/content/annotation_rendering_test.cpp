@@ -161,6 +161,38 @@ TEST(AnnotationRendering, SelfDrawingAndMissingAppearancesEnd) {
   EXPECT_EQ(At(*bitmap, 40, 60), kWhite);  // an empty box draws nothing
 }
 
+// Drawing makes model objects only for what may be drawn: told from the
+// dictionary, links without an appearance and hidden annotations get none
+// (a page of a million links would otherwise make a million, each reading its
+// action). What has one is drawn as before.
+TEST(AnnotationRendering, OnlyWhatMayBeDrawnIsMadeIntoAModel) {
+  std::vector<std::string> annotations;
+  for (int i = 0; i < 1000; ++i)
+    annotations.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 99 99] /A << /S /URI /URI (u" +
+                          std::to_string(i) + ") >> >>");
+  annotations.push_back("<< /Subtype /Link /Rect [20 20 40 40] /AP << /N 2000 0 R >> >>");
+  annotations.push_back("<< /Subtype /Square /F 2 /Rect [50 20 70 40] /AP << /N 2001 0 R >> >>");
+  annotations.push_back("<< /Subtype /Square /F 32 /Rect [50 50 70 70] /AP << /N 2001 0 R >> >>");
+  annotations.push_back("<< /Subtype /Square /Rect [20 50 40 70] /AP << /N 2001 0 R >> >>");
+  TdxPDFDocument document;
+  // The forms numbered past the annotations.
+  document.LoadFromBytes(
+      AnnotatedFile(annotations, {{2000, kRedForm.second}, {2001, kGreenForm.second}}));
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  auto parameters =
+      TdxPDFDocumentExport::CreateRenderParameters(&document, page, 0, 0.75, ra0, nullptr);
+  TdxGPBitmap bitmap(100, 100, 0xFFFFFFFF);
+  parameters->Bitmap = &bitmap;
+  TdxPDFGraphicsDevice device(true);
+  device.ExportPage(page, parameters.get());
+  EXPECT_EQ(page->GetPageData()->MadeAnnotationObjectCount(), 2u);
+  EXPECT_EQ(At(bitmap, 30, 30), kRed);
+  EXPECT_EQ(At(bitmap, 30, 60), kGreen);
+  EXPECT_EQ(At(bitmap, 60, 30), kWhite);
+  EXPECT_EQ(At(bitmap, 60, 60), kWhite);
+  EXPECT_EQ(At(bitmap, 90, 90), kWhite);
+}
+
 TEST(AnnotationRendering, AgreesWithPeers) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
   const TBytes file = AnnotatedFile(

@@ -240,6 +240,23 @@ TEST(FileSpecification, AnnotationsThatCannotBeAttachmentsAreNotRead) {
   ASSERT_NE(topLevel, nullptr);
   EXPECT_EQ(topLevel->ObjectType(), otIndirectReference);
   EXPECT_EQ(document.Catalog()->Pages()->GetPage(0)->LoadedPageData(), nullptr);
+  // A page whose data is read (as the view reads the page it shows) but not
+  // its list: the list stays unloaded and its links unparsed; a part reads
+  // no more elements than its budget (the page counts one).
+  RefPtr<TdxPDFPageData> data = document.Catalog()->Pages()->GetPage(0)->GetPageData();
+  TdxPDFFileAttachmentList parts(document.Catalog());
+  EXPECT_FALSE(parts.RefreshSome(3));
+  int calls = 0;
+  do {
+    ++calls;
+  } while (!parts.RefreshSome(1));
+  // Page 1's last element, then pages 2 and 3 and their one element each.
+  EXPECT_EQ(calls, 5);
+  ASSERT_EQ(parts.Count(), 2);
+  EXPECT_EQ(parts.Item(1)->FileName(), "two.txt");
+  EXPECT_FALSE(data->AnnotationsLoaded());
+  EXPECT_EQ(stream->Objects()[0], nullptr);
+  EXPECT_EQ(stream->Objects()[1], nullptr);
   // Asked for, the page reads them all.
   EXPECT_EQ(document.Catalog()->Pages()->GetPage(0)->GetPageData()->Annotations().size(), 3u);
 }
