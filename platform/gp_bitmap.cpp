@@ -99,6 +99,17 @@ void RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
   for (; x < width; ++x) OverWhite(row[x], &rgb[static_cast<size_t>(x) * 3]);
 }
 
+// Whether every pixel of the surface is opaque (one AND over each row).
+bool EveryPixelOpaque(const unsigned char* data, int stride, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    if (all >> 24 != 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TdxGPBitmap::TdxGPBitmap(int width, int height) : FWidth(width), FHeight(height) {
@@ -394,10 +405,13 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
     std::fclose(file);
     return false;
   }
-  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 4);
   Flush();
   const unsigned char* data = cairo_image_surface_get_data(FSurface);
   const int stride = cairo_image_surface_get_stride(FSurface);
+  // A page drawn on paper is opaque: written without alpha, a quarter fewer
+  // bytes to compress, as other renderers write theirs.
+  const bool opaque = EveryPixelOpaque(data, stride, FWidth, FHeight);
+  std::vector<uint8_t> line(static_cast<size_t>(FWidth) * 4 + kLineSlack);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
@@ -405,8 +419,8 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(FWidth), static_cast<png_uint_32>(FHeight), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // Rows go out unfiltered, as other renderers write theirs: trying every
   // filter on every row took longer than compressing the rows.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -414,6 +428,12 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
   // Each row straight from the surface: no copy of the whole bitmap first.
   for (int y = 0; y < FHeight; ++y) {
     auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+    if (opaque) {
+      // Over white, an opaque pixel is its own colour.
+      RowOverWhite(row, FWidth, line.data());
+      png_write_row(png, line.data());
+      continue;
+    }
     uint8_t* out = line.data();
     for (int x = 0; x < FWidth; ++x, out += 4) {
       uint32_t pixel = row[x];

@@ -4,7 +4,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdip_exception.h"
@@ -97,6 +100,32 @@ TEST(PictureReaders, CanvasPNGAndTIFFReadBackTheirPixels) {
     }
     // The canvas bitmap made of it shows the same.
     EXPECT_EQ(image->CreateBitmap()->GetPixel(4, 2) | 0xFF000000u, 0xFFC86400u) << file;
+  }
+}
+
+// A bitmap of opaque pixels only is written without alpha; one translucent
+// pixel keeps it. Either way the pixels read back as drawn.
+TEST(PictureReaders, OpaqueCanvasPNGHasNoAlpha) {
+  for (bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "one translucent pixel" : "opaque");
+    // Wide enough for the rows' vector conversion and its tail.
+    TdxGPBitmap bitmap(37, 2, dxMakeAlphaColor(255, 10, 20, 30));
+    bitmap.SetPixel(36, 1, dxMakeAlphaColor(255, 200, 100, 0));
+    bitmap.SetPixel(5, 0, dxMakeAlphaColor(255, 1, 2, 3));
+    if (translucent) bitmap.SetPixel(2, 1, dxMakeAlphaColor(128, 200, 100, 50));
+    const std::string png = ::testing::TempDir() + "qv_opaque.png";
+    ASSERT_TRUE(bitmap.SaveToPNG(png));
+    std::ifstream in(png, std::ios::binary);
+    TBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(png.c_str());
+    // The colour type in IHDR: 2 for RGB, 6 for RGB with alpha.
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[25], translucent ? 6 : 2);
+    auto image = TdxGPImageHandle::LoadFromBytes(bytes);
+    EXPECT_EQ(image->HasAlpha(), translucent);
+    for (auto [x, y] : {std::pair{0, 0}, {36, 1}, {5, 0}, {35, 1}, {2, 1}})
+      EXPECT_EQ(image->GetPixel(x, y), bitmap.GetPixel(x, y)) << x << "," << y;
   }
 }
 

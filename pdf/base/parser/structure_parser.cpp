@@ -60,27 +60,33 @@ RefPtr<TdxPDFBase> TdxPDFStructureParser::ReadOtherObject(bool isPanose) {
 }
 
 RefPtr<TdxPDFBase> TdxPDFStructureParser::ReadNumericObject() {
-  RefPtr<TdxPDFBase> first = ReadNumber();
-  auto* number = PDFCast<TdxPDFInteger>(first.get());
-  if (!number) return first;
-  if (!SkipSpacesAndComments() || !IsDigit(FCurrent)) return first;
+  // The numbers are read as values: a reference, most of what an object
+  // stream's arrays hold, makes one object, not three.
+  auto made = [](const TNumberValue& value) -> RefPtr<TdxPDFBase> {
+    if (value.IsReal) return MakeRef<TdxPDFDouble>(value.Real);
+    return MakeRef<TdxPDFInteger>(value.Integer);
+  };
+  TNumberValue number;
+  if (!ReadNumberValue(number)) return nullptr;
+  if (number.IsReal) return made(number);
+  if (!SkipSpacesAndComments() || !IsDigit(FCurrent)) return made(number);
   int64_t secondStart = FCurrentPosition;
-  RefPtr<TdxPDFBase> second = ReadNumber();
-  auto* generation = PDFCast<TdxPDFInteger>(second.get());
-  if (generation && SkipSpacesAndComments() && FCurrent == 'R') {
+  TNumberValue generation;
+  if (ReadNumberValue(generation) && !generation.IsReal && SkipSpacesAndComments() &&
+      FCurrent == 'R') {
     uint8_t next = PeekByte(1);
     bool endsHere =
         !HasByteAt(1) || IsWhiteSpace(next) || IsDelimiter(next) || next == '<' || next == '>';
     // Object numbers and generations are 32-bit; larger values are no reference.
     auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    if (endsHere && fits(number->Value()) && fits(generation->Value())) {
+    if (endsHere && fits(number.Integer) && fits(generation.Integer)) {
       MoveForward();
-      return MakeRef<TdxPDFReference>(static_cast<int32_t>(number->Value()),
-                                      static_cast<int32_t>(generation->Value()));
+      return MakeRef<TdxPDFReference>(static_cast<int32_t>(number.Integer),
+                                      static_cast<int32_t>(generation.Integer));
     }
   }
   SetCurrentPosition(secondStart);
-  return first;
+  return made(number);
 }
 
 RefPtr<TdxPDFBase> TdxPDFStructureParser::ReadDictionaryOrStream() {
