@@ -67,6 +67,11 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // goes. The caller has asked about the edits made before.
   void ReadDocumentFile(const std::string& fileName);
   bool IsDocumentPreloading() const { return FPreload != nullptr; }
+  // For the process's end, once the window has gone: the document shown
+  // and those still being read leave their objects to the process's end
+  // (TdxPDFDocument::LeaveObjectsToProcessEnd) rather than free them one
+  // by one; reads still running stop after their current step.
+  void LeaveDocumentsToProcessEnd();
   // Dropped reads whose threads have not finished yet.
   bool HasDroppedPreloads() const { return !FRetiredPreloads.empty(); }
   // Work of the start that the page on screen does not need, left for after

@@ -113,6 +113,34 @@ TEST_F(OpenInBackground, TheWindowAnswersWhileABigFormIsOpened) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A big document shown goes without stopping the window: when another file
+// is opened, and when it is closed (its objects are freed on a thread).
+TEST_F(OpenInBackground, TheWindowAnswersWhileABigFormGoes) {
+  const int count = 20000;
+  Big = Sandbox.Write("docs/big.pdf", BigFormPdf(count));
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "Close" : "Open");
+    Form->ReadDocumentFile(Big);
+    ASSERT_TRUE(Opened());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          auto* page = static_cast<TdxPDFViewerPage*>(Viewer().Page(0));
+          return page && page->CellsComplete();
+        },
+        60000));
+    Dialogs->FileNames = {Small};
+    const double gap =
+        LongestTimerGap([&] { Action(close ? "ActionClose" : "ActionOpen")->trigger(); },
+                        [&] { return !Form->IsDocumentPreloading(); });
+    EXPECT_LT(gap, 100);
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), close ? 0 : 3);
+    EXPECT_EQ(Title(), close ? "QV PDF" : "QV PDF (small.pdf)");
+  }
+  EXPECT_TRUE(Dialogs->Messages.empty());
+}
+
 // Edits are asked about before their document goes: before the file is
 // chosen, and again when it has been read if more were made meanwhile.
 TEST_F(OpenInBackground, EditsAreAskedAboutBeforeTheDocumentGoes) {
@@ -158,6 +186,38 @@ TEST_F(OpenInBackground, EditsAreAskedAboutBeforeTheDocumentGoes) {
     EXPECT_EQ(Title(), c.Replaced ? "QV PDF (big.pdf)" : "QV PDF (small.pdf)");
     EXPECT_EQ(Form->Designer().Modified, !c.Replaced);
   }
+}
+
+// A file the thread cannot read fails as any open does, once it is done:
+// the two dialogs with the reason, the document shown before stays with its
+// title, and the recent list learns of the file.
+TEST_F(OpenInBackground, AFileThatFailsLeavesTheDocumentShownBefore) {
+  const std::string bad = Sandbox.Write("docs/bad.pdf", "this is no PDF at all");
+  const std::string empty = Sandbox.Write("docs/empty.pdf", MakePdf(0));
+  const struct {
+    std::string File;
+    QString Reason;
+  } cases[] = {
+      {bad, "The document format is not recognized as valid PDF."},
+      {empty, "The document has no pages."},
+  };
+  Form->OpenDocumentFile(Small);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    Dialogs->Messages.clear();
+    Dialogs->FileNames = {c.File};
+    Action("ActionOpen")->trigger();
+    ASSERT_TRUE(Opened());
+    ASSERT_EQ(Dialogs->Messages.size(), 2u);
+    EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+    EXPECT_EQ(Dialogs->Messages[1].Text, c.Reason);
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+    EXPECT_EQ(Title(), "QV PDF (small.pdf)");
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(ReadFile((Sandbox.DataFolder() / "recent.ini").string()),
+            "\xEF\xBB\xBF" + empty + "\n" + bad + "\n" + Small + "\n");
 }
 
 // An open, a close or the window's end while a file is read wins: the read
