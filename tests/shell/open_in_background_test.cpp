@@ -13,44 +13,13 @@
 #include "pdf/document/document.h"
 #include "shell/form_pdf.h"
 #include "shell/viewer_document_area.h"
+#include "tests/gui_main/event_loop_gap.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/big_form_file.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_page.h"
 
 namespace {
-
-// The GUI thread's own time, in milliseconds: a loaded machine's scheduling
-// does not count, only what the thread does between two returns to its loop.
-double ThreadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
-}
-
-// The most time the thread spent between two ticks of a 10 ms timer while
-// its event loop ran the start and then until the condition held (or a
-// minute passed).
-double LongestTimerGap(const std::function<void()>& start, const std::function<bool()>& done) {
-  QEventLoop loop;
-  double last = ThreadMilliseconds(), longest = 0;
-  QTimer ticks, check, limit;
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    const double now = ThreadMilliseconds();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-  ticks.start(10);
-  check.start(5);
-  limit.start(60000);
-  QTimer::singleShot(0, start);
-  loop.exec();
-  return std::max(longest, ThreadMilliseconds() - last);
-}
 
 class OpenInBackground : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/interactive/form.h"
+#include "tests/gui_main/event_loop_gap.h"
 #include "tests/support/big_form_file.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
@@ -66,36 +67,6 @@ bool WaitForPreload(TdxPDFDocumentPreload& preload) {
 
 TdxPDFViewerPage& BigFormPage(TdxPDFViewer& viewer) {
   return *static_cast<TdxPDFViewerPage*>(viewer.Page(0));
-}
-
-// The GUI thread's own time, in milliseconds: a loaded machine's scheduling
-// does not count, only what the thread does between two returns to its loop.
-double ThreadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
-}
-
-// The most time the thread spent between two ticks of a 10 ms timer while
-// its event loop ran until the condition held (or a minute passed).
-double LongestTimerGap(const std::function<bool()>& done) {
-  QEventLoop loop;
-  double last = ThreadMilliseconds(), longest = 0;
-  QTimer ticks, check, limit;
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    const double now = ThreadMilliseconds();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-  ticks.start(10);
-  check.start(5);
-  limit.start(60000);
-  loop.exec();
-  return std::max(longest, ThreadMilliseconds() - last);
 }
 
 class BigForm : public ::testing::Test {
