@@ -67,6 +67,8 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // goes. The caller has asked about the edits made before.
   void ReadDocumentFile(const std::string& fileName);
   bool IsDocumentPreloading() const { return FPreload != nullptr; }
+  // Read, but not taken yet (a dialog over the document shown holds it).
+  bool IsDocumentReadNotTaken() const;
   // Dropped reads whose threads have not finished yet.
   bool HasDroppedPreloads() const { return !FRetiredPreloads.empty(); }
   // Work of the start that the page on screen does not need, left for after
