@@ -56,10 +56,18 @@ bool TFileImage::Map(int handle, int64_t size) {
   if (mapping == MAP_FAILED) return false;
   FMapping = mapping;
   FMappingSize = length;
+  FFileMapped = true;
   FData = static_cast<const uint8_t*>(mapping);
   FSize = size;
   FGuardSlot = TMappingGuard::Register(mapping, length);
   return true;
+}
+
+void TFileImage::ReleaseResidentPages() const {
+  // Read-only and never written, the private mapping's pages are the file's:
+  // dropping them loses nothing (a range the guard replaced by zero pages
+  // reads as zeros again). An anonymous copy would lose its bytes.
+  if (FFileMapped && FMapping) ::madvise(FMapping, FMappingSize, MADV_DONTNEED);
 }
 
 std::shared_ptr<const TFileImage> TFileImage::Load(const std::string& fileName) {

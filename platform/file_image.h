@@ -31,6 +31,10 @@ class TFileImage {
   const uint8_t* Data() const { return FData; }
   int64_t Size() const { return FSize; }
   std::span<const uint8_t> Bytes() const { return {FData, static_cast<size_t>(FSize)}; }
+  // A mapped file's pages read so far stop counting as the process's memory:
+  // the next read of one takes it from the file again (from the kernel's
+  // cache, mostly). The bytes seen stay the same. Nothing for a copy.
+  void ReleaseResidentPages() const;
 
  private:
   TFileImage() = default;
@@ -43,6 +47,8 @@ class TFileImage {
   int64_t FSize = 0;
   void* FMapping = nullptr;
   size_t FMappingSize = 0;
+  // FMapping maps the file itself (not a copy in anonymous memory).
+  bool FFileMapped = false;
   TBytes FBytes;
   int FGuardSlot = -1;
 };

@@ -43,9 +43,9 @@ void Unmap(THeader* header) {
   if (header) munmap(header->Mapping, header->Length);
 }
 
-// A request the buffer serves without holding much more than asked.
+// A request the buffer serves.
 bool Fits(const THeader* header, size_t size) {
-  return header->Capacity >= size && header->Capacity - size <= size / 8 + kHugePage;
+  return header->Capacity >= size;
 }
 
 void* MapLarge(size_t size) {

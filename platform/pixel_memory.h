@@ -9,9 +9,12 @@
 // pages where it has them. Pages drawn one after another want buffers of one
 // size in turn: where a program asks for it (SetKeepSpare), the last large
 // buffer released (up to MaxSpareSize) is kept and handed out again for a
-// request it fits closely, so that the next page neither faults its memory in
-// nor has the kernel zero it again. A program that keeps its bitmaps for a
-// long time (the viewer) gives every buffer back at once.
+// request it holds, so that the next page neither faults its memory in nor
+// has the kernel zero it again. A smaller page takes a larger buffer whole:
+// its memory is in use already, and a larger page after it takes it again
+// (pages of two sizes in turn took and zeroed a fresh buffer each). A
+// program that keeps its bitmaps for a long time (the viewer) gives every
+// buffer back at once.
 namespace PixelMemory {
 
 constexpr size_t LargeSize = size_t(4) << 20;

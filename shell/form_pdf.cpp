@@ -680,6 +680,13 @@ void TFormPDF::DropPreload() {
   FRetiredPreloads.push_back(std::move(preload));
 }
 
+void TFormPDF::LeaveDocumentsToProcessEnd() {
+  if (TdxPDFDocument* document = FViewer->Document()) document->LeaveObjectsToProcessEnd();
+  if (FPreload) FPreload->LeaveToProcessEnd();
+  for (const std::unique_ptr<TdxPDFDocumentPreload>& preload : FRetiredPreloads)
+    preload->LeaveToProcessEnd();
+}
+
 void TFormPDF::ReleaseRetiredPreloads() {
   std::erase_if(FRetiredPreloads, [](const std::unique_ptr<TdxPDFDocumentPreload>& preload) {
     return preload->IsDone();

@@ -69,6 +69,11 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   bool IsDocumentPreloading() const { return FPreload != nullptr; }
   // Read, but not taken yet (a dialog over the document shown holds it).
   bool IsDocumentReadNotTaken() const;
+  // For the process's end, once the window has gone: the document shown
+  // and those still being read leave their objects to the process's end
+  // (TdxPDFDocument::LeaveObjectsToProcessEnd) rather than free them one
+  // by one; reads still running stop after their current step.
+  void LeaveDocumentsToProcessEnd();
   // Dropped reads whose threads have not finished yet.
   bool HasDroppedPreloads() const { return !FRetiredPreloads.empty(); }
   // Work of the start that the page on screen does not need, left for after

@@ -84,6 +84,7 @@ void ReadForView(TdxPDFDocument& document) {
 struct TdxPDFDocumentPreload::TShared {
   std::string FileName;
   std::atomic<bool> Cancelled{false};
+  std::atomic<bool> LeftToProcessEnd{false};
   std::mutex Lock;
   // Under the lock.
   bool Done = false;
@@ -122,6 +123,12 @@ void TdxPDFDocumentPreload::Start() {
 TdxPDFDocumentPreload::~TdxPDFDocumentPreload() {
   Cancel();
   if (FThread.joinable()) FThread.join();
+  if (FShared->LeftToProcessEnd && FShared->Document) FShared->Document->LeaveObjectsToProcessEnd();
+}
+
+void TdxPDFDocumentPreload::LeaveToProcessEnd() {
+  FShared->LeftToProcessEnd = true;
+  Cancel();
 }
 
 void TdxPDFDocumentPreload::Cancel() {
@@ -167,6 +174,7 @@ void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
   }
   // Not wanted any more: a big document's teardown stays on this thread.
   if (shared->Cancelled) {
+    if (document && shared->LeftToProcessEnd) document->LeaveObjectsToProcessEnd();
     document.reset();
     page = {};
   }

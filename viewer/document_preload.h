@@ -41,6 +41,9 @@ class TdxPDFDocumentPreload {
   // WhenDone after this still runs, for the owner to let it go). Does not
   // wait for the thread.
   void Cancel();
+  // Cancelled at the process's end: what it read is left to the process's
+  // end too (TdxPDFDocument::LeaveObjectsToProcessEnd), not freed.
+  void LeaveToProcessEnd();
   const std::string& FileName() const { return FFileName; }
   bool IsDone() const;
   // Started and not done: destroying it now would wait for the thread.

@@ -23,6 +23,7 @@
 #include "platform/scope_exit.h"
 #include "viewer/dialogs/dialog_strings.h"
 #include "viewer/dialogs/password_dialog.h"
+#include "viewer/document_disposer.h"
 #include "viewer/document_hit_test.h"
 #include "viewer/document_preload.h"
 #include "viewer/editing_controller.h"
@@ -54,6 +55,7 @@ TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomVi
   FPainter = std::make_unique<TdxPDFViewerPainter>(this);
   FController = std::make_unique<TdxPDFViewerController>(this);
   FTextSearch = std::make_unique<TdxPDFViewerTextSearch>(this);
+  FDisposer = std::make_unique<TdxPDFDocumentDisposer>();
   FFindPanel = std::make_unique<TdxPDFViewerFindPanel>(this);
   // Attachment folders a crashed run left behind go before this run writes any.
   TdxPDFViewerAttachmentFolder::RemoveStaleFolders();
@@ -198,7 +200,9 @@ void TdxPDFCustomViewer::Clear() {
     FHighlights.Clear();
     FSelection.Clear();
     SetPageCount(0);
-    FDocument->Clear();
+    // Nothing of the view holds the document's objects now: a big one is
+    // freed on a thread while the window goes on.
+    FDisposer->Clear(*FDocument);
   }
   if (!FDestroying) {
     LayoutChanged(ctHard);

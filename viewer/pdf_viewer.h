@@ -17,6 +17,7 @@
 
 class QUrl;
 class TStream;
+class TdxPDFDocumentDisposer;
 class TdxPDFDocumentOutlineList;
 class TdxPDFDocumentPreload;
 class TdxPDFFileAttachment;
@@ -271,6 +272,8 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewe
   std::unique_ptr<TdxPDFViewerPainter> FPainter;
   std::unique_ptr<TdxPDFViewerController> FController;
   std::unique_ptr<TdxPDFViewerTextSearch> FTextSearch;
+  // Frees the documents cleared (another file opened, or none).
+  std::unique_ptr<TdxPDFDocumentDisposer> FDisposer;
   std::unique_ptr<TdxPDFViewerFindPanel> FFindPanel;
   // A child widget; deleted first in the destructor.
   TdxPDFViewerNavigationPane* FNavigationPane = nullptr;

@@ -214,6 +214,13 @@ TdxPDFShowTextWithGlyphPositioningCommand::TdxPDFShowTextWithGlyphPositioningCom
   if (!array) return;
   // A number adds to the adjustment of the next non-empty string; an empty
   // string leaves it pending; the last pending adjustment trails the text.
+  // Sized once: the command is kept with the page.
+  size_t length = 0;
+  for (const auto& element : array->ElementList())
+    if (element->ObjectType() == otString)
+      length += static_cast<TdxPDFString*>(element.get())->Value().size();
+  FText.reserve(length);
+  FOffsets.reserve(length + 1);
   double pending = 0;
   for (const auto& element : array->ElementList()) {
     TdxPDFBaseType kind = element->ObjectType();

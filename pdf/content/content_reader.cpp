@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 
 #include "pdf/base/filters/content_data_chunks.h"
 #include "pdf/base/objects/pdf_stream.h"
@@ -99,9 +100,12 @@ RefPtr<TdxPDFCommandList> ReadOwnedCommands(TOwner* owner) {
   if (owner->IsContentRefused()) return MakeRef<TdxPDFCommandList>();
   TdxPDFDocumentRepository* repository = owner->GetRepository();
   bool refused = false;
-  auto charge = [repository, &refused](size_t size) {
-    if (!refused && repository)
+  int64_t charged = 0;
+  auto charge = [repository, &refused, &charged](size_t size) {
+    if (!refused && repository) {
       refused = !repository->ResolvedObjects().ChargeContent(static_cast<int64_t>(size));
+      if (!refused) charged += static_cast<int64_t>(size);
+    }
     return !refused;
   };
   std::vector<RefPtr<TdxPDFStream>> streams;
@@ -113,6 +117,7 @@ RefPtr<TdxPDFCommandList> ReadOwnedCommands(TOwner* owner) {
     owner->RefuseContent();
     return MakeRef<TdxPDFCommandList>();
   }
+  if constexpr (std::is_same_v<TOwner, TdxPDFXForm>) owner->NoteContentCharged(charged);
   return owner->SetCommands(std::move(commands));
 }
 
@@ -122,6 +127,7 @@ RefPtr<TdxPDFCommandList> TdxPDFContentReader::GetFormCommands(TdxPDFXForm* form
                                                                TdxPDFResources* fallbackResources) {
   if (!form) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(form->Lock());
+  form->NoteCommandsAsked();
   if (TdxPDFCommandList* commands = form->Commands()) return commands;
   if (!form->Resources()) {
     // The form keeps the resources it is read with, so that the commands

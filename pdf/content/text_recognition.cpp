@@ -396,7 +396,15 @@ void TdxPDFPageTextLineBuilder::AddLine(TdxPDFTextLineList& lines) {
     word->SetIndex(FWordIndex++);
     FWordPartList.push_back(word->Parts().front());
   }
-  lines.Lines.push_back(MakeRef<TdxPDFTextLine>(FWordList, FWordPartList));
+  // The line takes the words and parts, in lists of their size, without
+  // counting each one up and down again; the builder's lists keep their room.
+  lines.Lines.push_back(MakeRef<TdxPDFTextLine>(
+      TdxPDFTextWordList(std::make_move_iterator(FWordList.begin()),
+                         std::make_move_iterator(FWordList.end())),
+      TdxPDFTextWordPartList(std::make_move_iterator(FWordPartList.begin()),
+                             std::make_move_iterator(FWordPartList.end()))));
+  FWordList.clear();
+  FWordPartList.clear();
 }
 
 void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
@@ -405,11 +413,14 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
     TdxPDFTextWordPtr word = FWordBuilder.BuildNextWord(FLineXOffset);
     if (word) {
       if (FWordBuilder.FollowedWhiteSpace() && !FWordList.empty()) FLineHasWhiteSpace = true;
-      bool duplicate = std::any_of(FWordList.begin(), FWordList.end(),
-                                   [&](const TdxPDFTextWordPtr& w) { return w->Overlap(*word); });
+      float left = word->Parts().front()->Bounds().Left;
+      bool duplicate = false;
+      for (size_t i = 0; i < FWordList.size() && !duplicate; ++i)
+        duplicate = std::fabs(FWordLefts[i] - left) < 1 && FWordList[i]->Overlap(*word);
       if (!duplicate &&
           static_cast<int64_t>(FWordList.size()) < TdxPDFContentLimits::RecognizedWordsPerLine) {
         FWordList.push_back(word);
+        FWordLefts.push_back(left);
         FLineXOffset = std::max(FLineXOffset, word->Parts().front()->Bounds().GetRight());
         const TdxPDFTextWordPartList& parts = word->Parts();
         if (parts.size() > 1) {
@@ -418,6 +429,7 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
             lines.Lines.push_back(
                 MakeRef<TdxPDFTextLine>(TdxPDFTextWordList(), TdxPDFTextWordPartList{parts[i]}));
           FWordList.clear();
+          FWordLefts.clear();
           FWordPartList.clear();
           FWordPartList.push_back(parts.back());
           FLineXOffset = minOffset;
@@ -429,6 +441,7 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
       AddLine(lines);
       if (FParserState.FIsFinished) return;
       FWordList.clear();
+      FWordLefts.clear();
       FWordPartList.clear();
     } else if (FParserState.FIsFinished) {
       return;

@@ -114,6 +114,9 @@ class TdxPDFPageTextLineBuilder {
   TdxPDFPageWordBuilder FWordBuilder;
   int FWordIndex = 1;
   TdxPDFTextWordList FWordList;
+  // The left of each word's first part, as FWordList lists them until the
+  // line is added: a duplicate lies within 1 of it.
+  std::vector<float> FWordLefts;
   TdxPDFTextWordPartList FWordPartList;
   float FLineXOffset = 1.1754944E-38f;
   bool FLineHasWhiteSpace = false;

@@ -5,6 +5,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/document/resources/font_base.h"
+#include "pdf/fonts/font_descriptors.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
@@ -13,6 +14,19 @@
 #include "platform/ft_face.h"
 
 namespace {
+
+// Whether the descriptor keeps a program the font's facade could read: one
+// without any is drawn with a substitute, found among the system's fonts.
+bool KeepsProgram(const TdxPDFCustomFontDescriptor* descriptor) {
+  if (auto* trueType = dynamic_cast<const TdxPDFTrueTypeFontDescriptor*>(descriptor))
+    return !trueType->FontFileData().empty() || !trueType->OpenTypeFontFileData().empty() ||
+           !trueType->CompactFontFileData().empty() ||
+           !trueType->Type1FontFileData().Data().empty();
+  if (auto* type1 = dynamic_cast<const TdxPDFCIDType0FontDescriptor*>(descriptor))
+    return !type1->FontFileData().Data().empty() || !type1->OpenTypeFontFileData().empty() ||
+           !type1->CompactFontFileData().empty();
+  return true;
+}
 
 // The number of a name that is one or two letters and a decimal code
 // ("a65", "g7", "cc255"); -1 for any other name.
@@ -81,8 +95,9 @@ const std::string& TdxPDFFontData::ProgramGlyphName(int32_t code) const {
   std::call_once(FProgramNamesOnce, [this, simple, encoding] {
     if (dynamic_cast<TdxPDFTrueTypeFont*>(simple) || dynamic_cast<TdxPDFType3Font*>(simple)) return;
     if (encoding && !encoding->ShouldUseEmbeddedFontEncoding()) return;
-    // Only an embedded program: a substitute's encoding says nothing of this font.
-    if (!simple->FontDescriptor()) return;
+    // Only an embedded program: a substitute's encoding says nothing of this
+    // font (and text need not look the substitute up).
+    if (!simple->FontDescriptor() || !KeepsProgram(simple->FontDescriptor())) return;
     std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(simple);
     if (!facade || facade->IsSubstitute() || !facade->Face()) return;
     const TdxFTFace& face = *facade->Face();

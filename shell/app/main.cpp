@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "pdf/document/document.h"
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "platform/large_allocations.h"
@@ -36,8 +35,9 @@ int main(int argc, char** argv) {
 #if !defined(__SANITIZE_ADDRESS__)
   // The window has gone: a big document's objects are given back with the
   // process rather than freed one by one (a second or more at 100,000
-  // fields). Builds that check for leaks free them.
-  if (TdxPDFDocument* document = form.PDFViewer()->Document()) document->LeaveObjectsToProcessEnd();
+  // fields), and so are those of a file still being read. Builds that check
+  // for leaks free them.
+  form.LeaveDocumentsToProcessEnd();
 #endif
   return result;
 }

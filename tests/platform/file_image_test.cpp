@@ -71,4 +71,63 @@ TEST_F(FileImage, AFileTruncatedWhileOpenStaysReadable) {
   }
 }
 
+// Resident memory of the process in bytes.
+int64_t ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return -1;
+  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? int64_t(resident) * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Pages given back read the same bytes again: a mapped file's (also once the
+// file is renamed over or truncated), and a copy's, which keeps its memory.
+// The mapped file's pages stop counting as the process's memory.
+TEST_F(FileImage, PagesGivenBackReadTheSameAgain) {
+  const size_t large = size_t(8) << 20;
+  struct TCase {
+    const char* Name;
+    size_t Size;
+    bool FromStream;
+    bool Replace;
+    bool Truncate;
+  };
+  for (const TCase& c : {TCase{"small file", 100, false, false, false},
+                         TCase{"mapped file", large, false, false, false},
+                         TCase{"copy from a stream", large, true, false, false},
+                         TCase{"mapped file renamed over", large, false, true, false},
+                         TCase{"mapped file truncated", large, false, false, true}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string text = Text(c.Size);
+    Put(Path("doc.pdf"), text);
+    std::shared_ptr<const TFileImage> image;
+    if (c.FromStream) {
+      TFileStream file(Path("doc.pdf"), TFileMode::fmOpenRead);
+      image = TFileImage::Load(file);
+    } else {
+      image = TFileImage::Load(Path("doc.pdf"));
+    }
+    ASSERT_EQ(Read(*image), text);
+    if (c.Replace) {
+      Put(Path("new.pdf"), "other");
+      ASSERT_EQ(std::rename(Path("new.pdf").c_str(), Path("doc.pdf").c_str()), 0);
+    }
+    if (c.Truncate) ASSERT_EQ(::truncate(Path("doc.pdf").c_str(), 4096), 0);
+    const int64_t before = ResidentBytes();
+    image->ReleaseResidentPages();
+    const int64_t after = ResidentBytes();
+    if (c.Size == large && !c.FromStream && !c.Truncate) EXPECT_LT(after, before - (4 << 20));
+    const std::string seen = Read(*image);
+    ASSERT_EQ(seen.size(), c.Size);
+    if (!c.Truncate) {
+      EXPECT_EQ(seen, text);
+      continue;
+    }
+    EXPECT_EQ(seen.compare(0, 4096, text, 0, 4096), 0);
+    for (size_t i = 4096; i < c.Size; ++i)
+      if (seen[i] != text[i] && seen[i] != 0) FAIL() << "byte " << i;
+  }
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 // large buffer released serves the next request it fits closely, and is
 // given back when asked; small, much smaller and oversized ones are not kept,
 // and none is kept unless asked.
-TEST(PixelMemory, TheLastLargeBufferReleasedServesTheNextOfItsSize) {
+TEST(PixelMemory, TheLastLargeBufferReleasedServesTheNextItHolds) {
   PixelMemory::SetKeepSpare(false);
   void* unkept = PixelMemory::Allocate(PixelMemory::LargeSize);
   ASSERT_NE(unkept, nullptr);
@@ -42,13 +42,24 @@ TEST(PixelMemory, TheLastLargeBufferReleasedServesTheNextOfItsSize) {
   EXPECT_EQ(PixelMemory::ReleaseSpare(), (page + 4095) / 4096 * 4096);
   EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
 
-  // A request of half the size does not take a buffer twice as large.
+  // A request of half the size takes a buffer twice as large, whose memory
+  // is in use already, and gives it back whole: the larger request after it
+  // takes it again. A request larger than the buffer kept does not.
   void* large = PixelMemory::Allocate(2 * page);
   PixelMemory::Release(large);
   void* half = PixelMemory::Allocate(page);
-  EXPECT_NE(half, large);
-  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+  EXPECT_EQ(half, large);
+  std::memset(half, 0x5a, page);
   PixelMemory::Release(half);
+  void* again = PixelMemory::Allocate(2 * page);
+  EXPECT_EQ(again, large);
+  std::memset(again, 0, 2 * page);
+  PixelMemory::Release(again);
+  void* larger = PixelMemory::Allocate(2 * page + (size_t(4) << 20));
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), 0u);
+  PixelMemory::Release(larger);
+  EXPECT_EQ(PixelMemory::ReleaseSpare(), (2 * page + (size_t(4) << 20) + 4095) / 4096 * 4096);
 
   // Above the kept size, and below the large size, nothing is kept.
   void* huge = PixelMemory::Allocate(PixelMemory::MaxSpareSize + 4096);

@@ -79,12 +79,13 @@ TEST(QvpdfTool, AttachmentsListsAndExtractsUnderSafeNames) {
 
 // 1,000 attachments of one name become "same.txt", "same.txt (2)" and on, a
 // second run going on after them; one that does not decode (a filter chain
-// past the limit) is a clear error, leaves no file and fails the run.
+// past the limit) is a clear error, leaves no file and fails the run, and
+// without a declared size it is listed without one.
 TEST(QvpdfTool, AttachmentsOfOneNameAreNumberedAndOneThatDoesNotDecodeIsRefused) {
   TTemporaryFolder folder("qv-attachments-");
   constexpr int kCount = 1000;
   TPdfFileBuilder builder("1.7");
-  std::string names = "(bomb) 3 0 R ";
+  std::string names = "(bomb) 3 0 R (chain) 6 0 R ";
   for (int i = 0; i < kCount; ++i)
     names += "(k" + std::to_string(100000 + i) + ") " + std::to_string(10 + 2 * i) + " 0 R ";
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [" +
@@ -95,6 +96,8 @@ TEST(QvpdfTool, AttachmentsOfOneNameAreNumberedAndOneThatDoesNotDecodeIsRefused)
   std::string chain;
   for (int i = 0; i < 40; ++i) chain += "/AHx ";
   builder.AddStream(4, "/Filter [" + chain + "] /Params << /Size 1099511627776 >>", "41>");
+  builder.AddObject(6, "<< /Type /Filespec /F (chain.bin) /EF << /F 7 0 R >> >>");
+  builder.AddStream(7, "/Filter [" + chain + "]", "41>");
   for (int i = 0; i < kCount; ++i) {
     builder.AddObject(10 + 2 * i, "<< /Type /Filespec /F (same.txt) /EF << /F " +
                                       std::to_string(11 + 2 * i) + " 0 R >> >>");
@@ -110,6 +113,9 @@ TEST(QvpdfTool, AttachmentsOfOneNameAreNumberedAndOneThatDoesNotDecodeIsRefused)
         RunTool("attachments " + file + " --extract " + TestProcess::Quote(out));
     EXPECT_EQ(result.Status, 1);
     EXPECT_NE(result.Err.find("bomb.bin cannot be read"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("chain.bin cannot be read"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out.rfind("bomb.bin\t1099511627776\t\nchain.bin\t-\t\nsame.txt\t1\t\n", 0), 0u)
+        << result.Out.substr(0, 100);
   }
   struct stat info;
   EXPECT_NE(::stat((out + "/bomb.bin").c_str(), &info), 0);

@@ -15,6 +15,7 @@
 #include "pdf/document/model/page_tree.h"
 #include "pdf/interactive/form.h"
 #include "tests/support/big_form_file.h"
+#include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/document_preload.h"
 #include "viewer/hyperlink_view_info.h"

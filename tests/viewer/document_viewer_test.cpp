@@ -7,9 +7,13 @@
 #include <fstream>
 
 #include "pdf/content/document_export.h"
+#include "pdf/content/recognized_content.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/xobject.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
@@ -53,20 +57,24 @@ std::string WriteFixture(const QTemporaryDir& folder, int pageCount, bool slowFi
 }
 
 // Page i draws an image of its own over the whole page: 8 x 8 samples of
-// gray level 8 * (i % 32), without filters.
-std::string WriteImagePages(const QTemporaryDir& folder, int pageCount) {
+// gray level 8 * (i % 32), without filters; with text, "Page i" over it.
+std::string WriteImagePages(const QTemporaryDir& folder, int pageCount, bool text = false) {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
   for (int i = 0; i < pageCount; ++i) kids += std::to_string(10 + 3 * i) + " 0 R ";
   builder.AddObject(
       2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
+  builder.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < pageCount; ++i) {
     const int page = 10 + 3 * i;
     builder.AddObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                                 std::to_string(page + 1) + " 0 R /Resources << /XObject << /Im " +
-                                std::to_string(page + 2) + " 0 R >> >> >>");
-    builder.AddStream(page + 1, "", "q 612 0 0 792 0 0 cm /Im Do Q\n");
+                                std::to_string(page + 2) + " 0 R >> /Font << /F1 3 0 R >> >> >>");
+    builder.AddStream(page + 1, "",
+                      "q 612 0 0 792 0 0 cm /Im Do Q\n" +
+                          (text ? "BT /F1 48 Tf 72 600 Td (Page " + std::to_string(i) + ") Tj ET\n"
+                                : std::string()));
     builder.AddStream(page + 2,
                       "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
                       "/BitsPerComponent 8",
@@ -136,34 +144,76 @@ TEST_F(ViewerBase, RendersTheVisiblePagesInTheBackgroundAndShowsThem) {
   EXPECT_EQ(PixelAt(viewer, page.topLeft() + QPoint(40, 40)), PageColor(0));
 }
 
-// The document's decoded images go back once the view has moved far from
-// where they were last given back, not while it stays near; the pages shown
-// keep their bitmaps.
-TEST_F(ViewerBase, DecodedImagesGoBackWhenTheViewMovesFar) {
+// Once the view has moved far (not while it stays near), the pages far from
+// it give back their decoded images and parsed commands, and the pages near
+// it keep theirs; the pages shown keep their bitmaps. A far page read or
+// drawn again parses its content again: the same text, the same pixels.
+TEST_F(ViewerBase, FarPagesGiveBackTheirContentAndGetItBackTheSame) {
   TdxPDFDocumentCustomViewer viewer;
-  viewer.LoadFromFile(WriteImagePages(FFolder, 40));
+  viewer.LoadFromFile(WriteImagePages(FFolder, 40, true));
   Show(viewer, 500, 700);
   viewer.SetZoomFactor(50);
   auto* renderer = static_cast<TdxPDFDocumentViewerAsyncRenderer*>(viewer.Renderer());
-  TdxPDFImageDataCache& cache = viewer.Document()->Repository()->ImageDataStorage().Cache();
-  ASSERT_TRUE(WaitFor([&] { return VisiblePagesCurrent(viewer) && !renderer->HasTasks(); }));
+  TdxPDFDocumentImageDataStorage& images = viewer.Document()->Repository()->ImageDataStorage();
+  TdxPDFPageList* pages = viewer.Document()->Catalog()->Pages();
+  auto idle = [&] {
+    return VisiblePagesCurrent(viewer) && !renderer->HasTasks() &&
+           renderer->Service().PendingCount() == 0 && renderer->Service().ActiveCount() == 0;
+  };
+  auto parsed = [&](int index) {
+    RefPtr<TdxPDFPageData> data = pages->GetPage(index)->LoadedPageData();
+    return data && data->Commands();
+  };
+  // Image of page i: object 12 + 3 i.
+  auto imageCached = [&](int index) {
+    TdxPDFDocumentImage* image = images.TryGetReference(12 + 3 * index);
+    return image && images.Cache().Contains(image);
+  };
+  auto text = [&](int index) {
+    return TdxPDFRecognizedContent::Create(pages->GetPage(index), {rmText})->Text();
+  };
+  ASSERT_TRUE(WaitFor(idle));
   QTest::qWait(50);
-  EXPECT_GT(cache.Count(), 0);
-  EXPECT_EQ(renderer->ImageReleaseCount(), 0);
+  ASSERT_TRUE(parsed(0));
+  EXPECT_TRUE(imageCached(0));
+  EXPECT_EQ(renderer->FarContentReleaseCount(), 0);
+  const QImage firstPage = renderer->Storage().GetBitmap(0);
+  ASSERT_FALSE(firstPage.isNull());
+  const std::u16string firstText = text(0);
+  EXPECT_NE(firstText.find(u"Page 0"), std::u16string::npos);
+
   // A page further on: still near.
   viewer.MakePageVisible(renderer->EndVisiblePageIndex() + 1, false);
-  ASSERT_TRUE(WaitFor([&] { return VisiblePagesCurrent(viewer) && !renderer->HasTasks(); }));
+  ASSERT_TRUE(WaitFor(idle));
   QTest::qWait(50);
-  EXPECT_EQ(renderer->ImageReleaseCount(), 0);
-  EXPECT_GT(cache.Count(), 0);
-  // Far: the images go once the pages there are drawn.
+  EXPECT_EQ(renderer->FarContentReleaseCount(), 0);
+  EXPECT_TRUE(parsed(0));
+  EXPECT_TRUE(imageCached(0));
+
+  // Far: once the pages there are drawn, the first page's content goes and
+  // theirs stays.
   viewer.MakePageVisible(30, false);
-  ASSERT_TRUE(WaitFor([&] { return renderer->ImageReleaseCount() == 1 && cache.Count() == 0; }));
-  ASSERT_TRUE(VisiblePagesCurrent(viewer));
+  ASSERT_TRUE(WaitFor([&] { return renderer->FarContentReleaseCount() == 1 && idle(); }));
+  EXPECT_FALSE(parsed(0));
+  EXPECT_FALSE(imageCached(0));
+  EXPECT_TRUE(parsed(30));
+  EXPECT_TRUE(imageCached(30));
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(parsed(i) || imageCached(i)) << i;
   const QRect page = viewer.Page(30)->FBounds;
   const QRgb gray = PixelAt(viewer, page.center());
   EXPECT_EQ(qRed(gray), 8 * (30 % 32));
   EXPECT_EQ(qGreen(gray), qRed(gray));
+
+  // The far page's text, read again.
+  EXPECT_EQ(text(0), firstText);
+  // Back at the start, the first page draws what it drew before.
+  viewer.MakePageVisible(0, false);
+  ASSERT_TRUE(WaitFor([&] { return renderer->FarContentReleaseCount() == 2 && idle(); }));
+  EXPECT_TRUE(parsed(0));
+  EXPECT_FALSE(parsed(30));
+  const QImage again = renderer->Storage().GetBitmap(0);
+  ASSERT_EQ(again.size(), firstPage.size());
+  EXPECT_TRUE(again == firstPage);
 }
 
 TEST_F(ViewerBase, AZoomShowsStretchedPlaceholdersThenRendersAgain) {

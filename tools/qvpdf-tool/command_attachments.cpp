@@ -68,9 +68,17 @@ int Attachments(int argc, char** argv) {
   std::unordered_map<std::string, int> copies;
   for (int i = 0; i < list.Count(); ++i) {
     TdxPDFFileAttachment* attachment = list.Item(i);
-    std::printf("%s\t%lld\t%s\n", OneLine(attachment->FileName()).c_str(),
-                static_cast<long long>(attachment->Size()),
+    // The size declared, else counted without keeping the bytes; "-" for a
+    // file that does not decode, which is an error.
+    const int64_t size = attachment->Size();
+    std::printf("%s\t%s\t%s\n", OneLine(attachment->FileName()).c_str(),
+                size < 0 ? "-" : std::to_string(size).c_str(),
                 OneLine(attachment->Description()).c_str());
+    if (size < 0) {
+      std::fprintf(stderr, "%s\n", attachment->ReadError().c_str());
+      status = 1;
+      continue;
+    }
     if (folder.empty()) continue;
     std::string path;
     try {

@@ -120,6 +120,6 @@ class TdxPDFDocumentPageThumbnailViewer::TRenderer : public TdxPDFDocumentViewer
  protected:
   float GetScaleFactor(int pageIndex) const override;
   int GetPrefetchRowCount() const override { return 0; }
-  bool CanReleaseImagesOfFarPages() const override { return false; }
+  bool CanReleaseFarContent() const override { return false; }
   void RenderPage(int pageIndex, float factor) override;
 };

@@ -2,30 +2,26 @@
 
 #include <algorithm>
 
-#include "pdf/document/document.h"
-#include "pdf/document/repository/document_repository.h"
-#include "pdf/document/resources/document_image_data_storage.h"
 #include "viewer/document_custom_viewer.h"
+#include "viewer/render/far_content_release.h"
 
 namespace {
 
-// Frees the decoded rasters and samples of the document's images on a
-// worker: a decode on another thread holds an image while it runs. The
-// document outlives the task (a clear cancels and waits for the service's
-// tasks); images drawn meanwhile keep what they hold.
-class TReleaseDecodedImagesTask : public IdxTask {
+// Far content given back on a worker. The document outlives the task (a
+// clear cancels and waits for the service's tasks).
+class TReleaseFarContentTask : public IdxTask {
  public:
-  explicit TReleaseDecodedImagesTask(TdxPDFDocument* document) : FDocument(document) {}
+  explicit TReleaseFarContentTask(std::unique_ptr<TdxPDFFarContentRelease> release)
+      : FRelease(std::move(release)) {}
   TdxTaskCompletedStatus Run(const TdxTaskCancelStatus& cancelStatus) override {
     if (cancelStatus()) return TdxTaskCompletedStatus::Cancelled;
-    if (TdxPDFDocumentRepository* repository = FDocument->Repository())
-      repository->ImageDataStorage().ReleaseDecodedData();
+    FRelease->Run();
     return TdxTaskCompletedStatus::Success;
   }
   void OnComplete(TdxTaskCompletedStatus) override {}
 
  private:
-  TdxPDFDocument* FDocument;
+  std::unique_ptr<TdxPDFFarContentRelease> FRelease;
 };
 
 }  // namespace
@@ -68,7 +64,6 @@ bool TdxPDFDocumentViewerAsyncRenderer::CanRender(const TdxPDFRenderTaskInfo& in
 
 bool TdxPDFDocumentViewerAsyncRenderer::TryPackDocumentContent() {
   if (FService->TaskCount() > 0) return false;
-  ReleaseImagesWhenFar();
   return TdxPDFDocumentViewerCustomRenderer::TryPackDocumentContent();
 }
 
@@ -108,26 +103,13 @@ void TdxPDFDocumentViewerAsyncRenderer::SetPageLayerLocked(int pageIndex, bool v
     FViewer->ViewerPage(pageIndex)->SetInteractiveLayerDrawingLocked(value);
 }
 
-void TdxPDFDocumentViewerAsyncRenderer::ReleaseImagesWhenFar() {
-  const int first = FStartVisiblePageIndex, last = FEndVisiblePageIndex;
-  TdxPDFDocument* document = FViewer->Document();
-  if (first < 0 || last < first || !document) return;
-  if (FReleasedFirst < 0) {
-    FReleasedFirst = first;
-    FReleasedLast = last;
-    return;
-  }
-  const int reach = std::max(FarPages, last - first + 1);
-  if (first <= FReleasedLast + reach && last >= FReleasedFirst - reach) return;
-  FReleasedFirst = first;
-  FReleasedLast = last;
-  ++FImageReleaseCount;
-  FService->Run(std::make_shared<TReleaseDecodedImagesTask>(document));
+void TdxPDFDocumentViewerAsyncRenderer::RunFarContentRelease(
+    std::unique_ptr<TdxPDFFarContentRelease> release) {
+  FService->Run(std::make_shared<TReleaseFarContentTask>(std::move(release)));
 }
 
 void TdxPDFDocumentViewerAsyncRenderer::Clear() {
   TdxPDFDocumentViewerCustomRenderer::Clear();
   FService->CancelAllAndWait();
   FActiveTaskCount = 0;
-  FReleasedFirst = FReleasedLast = -1;
 }

@@ -3,13 +3,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <map>
-#include <unordered_set>
 
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
-#include "pdf/document/repository/document_repository.h"
-#include "pdf/document/resources/document_image_data_storage.h"
 #include "viewer/document_custom_viewer.h"
+#include "viewer/render/far_content_release.h"
 #include "viewer/render/render_factor.h"
 
 TdxPDFDocumentViewerCustomRenderer::TdxPDFDocumentViewerCustomRenderer(
@@ -35,6 +33,7 @@ bool TdxPDFDocumentViewerCustomRenderer::CanRender(const TdxPDFRenderTaskInfo&) 
 
 bool TdxPDFDocumentViewerCustomRenderer::TryPackDocumentContent() {
   if (FViewer->IsDestroying() || !FViewer->Document()) return true;
+  ReleaseFarContentWhenMoved();
   TdxPDFPageList* pages =
       FViewer->Document()->Catalog() ? FViewer->Document()->Catalog()->Pages() : nullptr;
   for (int i = 0; pages && i < pages->Count(); ++i) pages->GetPage(i)->PackRecognizedContent();
@@ -46,6 +45,7 @@ void TdxPDFDocumentViewerCustomRenderer::Clear() {
   FWantedFactors.clear();
   FStorage.Clear();
   FStartVisiblePageIndex = FEndVisiblePageIndex = -1;
+  FReleasedFirst = FReleasedLast = -1;
 }
 
 void TdxPDFDocumentViewerCustomRenderer::Update(bool force) {
@@ -65,6 +65,11 @@ void TdxPDFDocumentViewerCustomRenderer::Update(bool force) {
     return;
   FStartVisiblePageIndex = first;
   FEndVisiblePageIndex = last;
+  // Far content is measured from the first pages shown.
+  if (FReleasedFirst < 0 && first >= 0) {
+    FReleasedFirst = first;
+    FReleasedLast = last;
+  }
   const TdxPreviewPagesRowList& rows = FViewer->PagesRows();
   auto addRows = [&](int pageIndex, int direction) {
     int row = rows.IndexOfPage(pageIndex);
@@ -100,7 +105,6 @@ void TdxPDFDocumentViewerCustomRenderer::UpdateQueue(
   for (const TdxPDFDocumentViewerCachePageInfo& info : list)
     FWantedFactors[info.Index] = info.Factor;
   FStorage.UpdateWantedPages(list);
-  ReleaseImagesOfFarPages(list);
   for (const TdxPDFDocumentViewerCachePageInfo& info : list) {
     if (!force && FStorage.IsCached(info.Index, info.Factor)) continue;
     // The old bitmap stays as a placeholder until the new one arrives.
@@ -109,21 +113,27 @@ void TdxPDFDocumentViewerCustomRenderer::UpdateQueue(
   }
 }
 
-void TdxPDFDocumentViewerCustomRenderer::ReleaseImagesOfFarPages(
-    const std::vector<TdxPDFDocumentViewerCachePageInfo>& list) {
-  if (list.empty() || !CanReleaseImagesOfFarPages() || FViewer->IsDestroying()) return;
-  TdxPDFDocument* document = FViewer->Document();
-  TdxPDFPageList* pages = document && document->Catalog() ? document->Catalog()->Pages() : nullptr;
-  if (!pages || !document->Repository()) return;
-  const int64_t first = list.front().Index, last = list.back().Index;
-  const int64_t near =
-      std::max<int64_t>(TdxPDFDocumentViewerCacheStorage::NearPages, last - first + 1);
-  std::unordered_set<const void*> kept;
-  const int64_t end = std::min<int64_t>(last + near, int64_t(pages->Count()) - 1);
-  for (int64_t i = std::max<int64_t>(first - near, 0); i <= end; ++i)
-    kept.insert(pages->GetPage(static_cast<int>(i)));
-  document->Repository()->ImageDataStorage().ReleaseImagesOfFarPages(
-      [&kept](const void* page) { return !kept.count(page); });
+void TdxPDFDocumentViewerCustomRenderer::ReleaseFarContentWhenMoved() {
+  const int first = FStartVisiblePageIndex, last = FEndVisiblePageIndex;
+  if (!CanReleaseFarContent() || FReleasedFirst < 0 || first < 0 || last < first ||
+      FWantedFactors.empty())
+    return;
+  const int reach = std::max(FarPages, last - first + 1);
+  if (first <= FReleasedLast + reach && last >= FReleasedFirst - reach) return;
+  FReleasedFirst = first;
+  FReleasedLast = last;
+  ++FFarContentReleaseCount;
+  const int wantedFirst = FWantedFactors.begin()->first;
+  const int wantedLast = FWantedFactors.rbegin()->first;
+  const int near =
+      std::max(TdxPDFDocumentViewerCacheStorage::NearPages, wantedLast - wantedFirst + 1);
+  RunFarContentRelease(std::make_unique<TdxPDFFarContentRelease>(FViewer->Document(), wantedFirst,
+                                                                 wantedLast, near));
+}
+
+void TdxPDFDocumentViewerCustomRenderer::RunFarContentRelease(
+    std::unique_ptr<TdxPDFFarContentRelease> release) {
+  release->Run();
 }
 
 void TdxPDFDocumentViewerCustomRenderer::ProcessQueue() {

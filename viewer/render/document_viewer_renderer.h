@@ -12,6 +12,7 @@
 
 class QPainter;
 class TdxPDFDocumentCustomViewer;
+class TdxPDFFarContentRelease;
 
 // One queued render: the page and the factor it is wanted at.
 struct TdxPDFRenderTaskInfo {
@@ -43,6 +44,9 @@ class TdxPDFDocumentViewerCustomRenderer {
   virtual void ProcessQueue();
 
   TdxPDFDocumentViewerCacheStorage& Storage() { return FStorage; }
+  static constexpr int FarPages = 8;
+  // Times far content was given back since the document was shown.
+  int FarContentReleaseCount() const { return FFarContentReleaseCount; }
   const std::deque<TdxPDFRenderTaskInfo>& Queue() const { return FQueue; }
   int StartVisiblePageIndex() const { return FStartVisiblePageIndex; }
   int EndVisiblePageIndex() const { return FEndVisiblePageIndex; }
@@ -57,13 +61,17 @@ class TdxPDFDocumentViewerCustomRenderer {
   virtual void DrawPage(QPainter& painter, int pageIndex, const QRect& rect);
   virtual void RenderPage(int pageIndex, float factor) = 0;
   virtual int GetPrefetchRowCount() const { return 1; }
-  // Whether the wanted pages say which images the document may give back:
-  // the main view's do; a view over another's document (the thumbnails)
-  // leaves that to it.
-  virtual bool CanReleaseImagesOfFarPages() const { return true; }
-  // The document's decoded images drawn only on pages far from the wanted
-  // ones (as far as the second level of bitmaps keeps) are given back.
-  void ReleaseImagesOfFarPages(const std::vector<TdxPDFDocumentViewerCachePageInfo>& list);
+  // Whether the wanted pages say what the document's far pages may give
+  // back: the main view's do; a view over another's document (the
+  // thumbnails) leaves that to it.
+  virtual bool CanReleaseFarContent() const { return true; }
+  // Once the visible pages are more than FarPages (or as many as are
+  // visible) from where they were when far content last went, what pages
+  // farther from the wanted ones than the second level of bitmaps keeps
+  // give back goes (RunFarContentRelease).
+  void ReleaseFarContentWhenMoved();
+  // Here on the GUI thread, which draws the pages.
+  virtual void RunFarContentRelease(std::unique_ptr<TdxPDFFarContentRelease> release);
   void UpdateQueue(std::vector<TdxPDFDocumentViewerCachePageInfo> list, bool force);
   bool SameFactors(const std::map<int, float>& visible) const;
   // Stops the timer: no tick arrives during teardown.
@@ -73,6 +81,10 @@ class TdxPDFDocumentViewerCustomRenderer {
   int FStartVisiblePageIndex = -1;
   int FEndVisiblePageIndex = -1;
   bool FNeedPackDocumentContent = false;
+  // The visible pages when far content last went (or the first seen).
+  int FReleasedFirst = -1;
+  int FReleasedLast = -1;
+  int FFarContentReleaseCount = 0;
   std::deque<TdxPDFRenderTaskInfo> FQueue;
   // The wanted set of the last update, with its factors.
   std::map<int, float> FWantedFactors;

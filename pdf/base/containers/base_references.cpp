@@ -70,6 +70,11 @@ void TdxPDFBaseReferences::Reserve(size_t count) {
   FSlots.reserve(count);
 }
 
+void TdxPDFBaseReferences::Unreserve() {
+  FReserved = 0;
+  if (FSlots.capacity() > 2 * FSlots.size() + kFlatSlack) FSlots.shrink_to_fit();
+}
+
 void TdxPDFBaseReferences::SetRow(TSlot& slot, int32_t number, const TdxPDFCrossReferenceRow& row) {
   slot.Kind = row.Kind;
   slot.Generation = row.Generation;

@@ -52,8 +52,12 @@ class TdxPDFBaseReferences {
   bool TryAddRow(int32_t number, const TdxPDFCrossReferenceRow& row);
   // The row under the number, replacing whatever entry it had.
   void PutRow(int32_t number, const TdxPDFCrossReferenceRow& row);
-  // Room for that many entries: a table read row by row grows once.
+  // Room for that many entries while a section's rows are read: a table read
+  // row by row grows once, and the flat part may reach past them meanwhile.
   void Reserve(size_t count);
+  // The section is read: rows it claimed but did not hold neither widen the
+  // flat part nor keep its room.
+  void Unreserve();
   void Remove(int32_t number);
   // Releases every object; MaxKey keeps its value.
   void Clear();

@@ -42,7 +42,13 @@ bool TdxPDFOrientedRect::IsEqual(const TdxPDFOrientedRect& r1, const TdxPDFOrien
 }
 
 std::array<TdxPointF, 4> TdxPDFOrientedRect::GetCorners() const {
-  double cosine = std::cos(static_cast<double>(Angle)), sine = std::sin(static_cast<double>(Angle));
+  // Nearly every box of text is upright: cos and sin of a zero (of either
+  // sign) are 1 and the zero itself.
+  double cosine = 1, sine = Angle;
+  if (Angle != 0) {
+    cosine = std::cos(static_cast<double>(Angle));
+    sine = std::sin(static_cast<double>(Angle));
+  }
   double wx = Width * cosine, wy = Width * sine;
   double hx = Height * sine, hy = -Height * cosine;
   auto point = [](double x, double y) {

@@ -38,6 +38,20 @@ int32_t ClampToObjectNumber(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, kMaxObjectNumber));
 }
 
+// A section's rows reserved in the table while they are read, however the reading ends.
+class TReservedRows {
+ public:
+  explicit TReservedRows(TdxPDFCustomRepository* repository) : FRepository(repository) {}
+  ~TReservedRows() {
+    if (FRepository) FRepository->References().Unreserve();
+  }
+  TReservedRows(const TReservedRows&) = delete;
+  TReservedRows& operator=(const TReservedRows&) = delete;
+
+ private:
+  TdxPDFCustomRepository* FRepository;
+};
+
 }  // namespace
 
 TdxPDFDocumentParser::TdxPDFDocumentParser(TdxPDFCustomRepository* repository, TStream* stream)
@@ -140,6 +154,7 @@ void TdxPDFDocumentParser::ReserveRows(int64_t rows) {
 }
 
 bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
+  TReservedRows reserved(FRepository);
   SetPosition(start + 4);
   try {
     for (;;) {
@@ -295,6 +310,7 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
   }
 
   const TBytes data = stream.UncompressedData();
+  TReservedRows reserved(FRepository);
   // Tens of thousands of rows are common: the table grows once, by the rows the data holds.
   int64_t rows = 0;
   for (const auto& section : sections)

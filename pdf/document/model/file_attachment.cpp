@@ -4,10 +4,13 @@
 #include <exception>
 #include <limits>
 
+#include "pdf/base/filters/custom_stream_filter.h"
+#include "pdf/base/filters/filter_chain_reader.h"
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_string.h"
+#include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/name_tree.h"
@@ -47,7 +50,7 @@ void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
   FDictionary.reset(dictionary);
   FStream.reset(dictionary->StreamRef());
   FData.clear();
-  FDataLoaded = false;
+  FDecodedSize = -1;
   FDecodeFailed = false;
   FMimeType = TdxPDFUtils::ConvertToStr(dictionary->GetValue("Subtype"));
   TdxPDFDictionary* params = nullptr;
@@ -70,27 +73,85 @@ void TdxPDFFileSpecificationData::DoRead(TdxPDFDictionary* dictionary) {
 int64_t TdxPDFFileSpecificationData::KnownSize() {
   std::lock_guard lock(FLock);
   if (FSize >= 0) return FSize;
-  return FDataLoaded || !FStream ? static_cast<int64_t>(FData.size()) : -1;
+  if (!FStream) return static_cast<int64_t>(FData.size());
+  return FDecodedSize;
+}
+
+void TdxPDFFileSpecificationData::Record(int64_t decodedSize) {
+  std::lock_guard lock(FLock);
+  FDecodedSize = decodedSize;
+  FDecodeFailed = decodedSize < 0;
+}
+
+bool TdxPDFFileSpecificationData::ReadBytes(TBytes& bytes) {
+  RefPtr<TdxPDFStream> stream;
+  {
+    std::lock_guard lock(FLock);
+    if (!FStream) {
+      bytes = FData;
+      return true;
+    }
+    stream = FStream;
+  }
+  try {
+    bytes = stream->UncompressedDataOrAbort();
+  } catch (const std::exception&) {
+    // A file that does not decode has no bytes; the document stays usable.
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
+    bytes.clear();
+    Record(-1);
+    return false;
+  }
+  Record(static_cast<int64_t>(bytes.size()));
+  return true;
 }
 
 TBytes TdxPDFFileSpecificationData::Data() {
-  std::lock_guard lock(FLock);
-  if (!FDataLoaded && FStream) {
-    FDataLoaded = true;
-    try {
-      FData = FStream->UncompressedDataOrAbort();
-    } catch (const std::exception&) {
-      // A file that does not decode has no bytes; the document stays usable.
-      if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
-      FData.clear();
-      FDecodeFailed = true;
-    }
+  TBytes bytes;
+  ReadBytes(bytes);
+  return bytes;
+}
+
+int64_t TdxPDFFileSpecificationData::Size() {
+  {
+    std::lock_guard lock(FLock);
+    if (FSize >= 0) return FSize;
   }
-  return FData;
+  return DecodedSize();
+}
+
+int64_t TdxPDFFileSpecificationData::DecodedSize() {
+  RefPtr<TdxPDFStream> stream;
+  {
+    std::lock_guard lock(FLock);
+    if (!FStream) return static_cast<int64_t>(FData.size());
+    if (FDecodedSize >= 0 || FDecodeFailed) return FDecodedSize;
+    stream = FStream;
+  }
+  int64_t size = -1;
+  try {
+    const TdxPDFStreamFilters filters = TdxPDFStreamFilters::Create(stream->Dictionary());
+    const TSharedBytes data = stream->DecryptedData();
+    const int64_t cap = TdxPDFBaseLimits::MaxDecodedSize;
+    if (filters.Count() == 0) {
+      size = static_cast<int64_t>(data.size());
+    } else if (auto reader = TdxPDFFilterChainReader::Create(filters, data)) {
+      size = reader->Count(cap);
+      if (size > cap) size = -1;
+    } else {
+      // A filter that cannot decode in pieces (a predictor, an image codec).
+      size = static_cast<int64_t>(stream->UncompressedDataOrAbort().size());
+    }
+  } catch (const std::exception&) {
+    if (TdxPDFUtils::IsFatal(std::current_exception())) throw;
+    size = -1;
+  }
+  Record(size);
+  return size;
 }
 
 bool TdxPDFFileSpecificationData::DecodeFailed() {
-  Data();
+  DecodedSize();
   std::lock_guard lock(FLock);
   return FDecodeFailed;
 }
@@ -99,7 +160,7 @@ void TdxPDFFileSpecificationData::SetData(TBytes data) {
   {
     std::lock_guard lock(FLock);
     FData = std::move(data);
-    FDataLoaded = true;
+    FDecodedSize = -1;
     FDecodeFailed = false;
     FStream = nullptr;
     FSize = static_cast<int64_t>(FData.size());
@@ -128,9 +189,9 @@ void TdxPDFFileSpecificationData::Write(TdxPDFWriterHelper& helper,
                                         TdxPDFWriterDictionary& dictionary) {
   TdxPDFObject::Write(helper, dictionary);
   dictionary.AddName("Subtype", FMimeType);
-  const bool asRead = FStream && !FDataLoaded;
-  if (asRead) {
-    // The stream goes as it was read: its filters and encoded bytes.
+  if (FStream) {
+    // The stream goes as it was read: its filters and encoded bytes (also
+    // after a read of its data, which may not have decoded).
     for (const auto& [key, value] : FDictionary->Entries())
       if (key != "Length" && key != "Filter" && key != "DecodeParms" && key != "Type" &&
           key != "Subtype")
@@ -138,7 +199,11 @@ void TdxPDFFileSpecificationData::Write(TdxPDFWriterHelper& helper,
     TdxPDFWriterHelper::SetStreamAsRead(dictionary, FStream.get());
     return;
   }
-  TBytes data = Data();
+  TBytes data;
+  {
+    std::lock_guard lock(FLock);
+    data = FData;
+  }
   RefPtr<TdxPDFDictionary> params = MakeRef<TdxPDFDictionary>();
   if (!data.empty()) params->Add("Size", static_cast<int64_t>(data.size()));
   if (!FCreationDate.IsNull()) params->AddDate("CreationDate", FCreationDate);
@@ -237,8 +302,7 @@ std::string_view TdxPDFFileSpecification::RelationshipName(TdxPDFAssociatedFileR
 }
 
 int64_t TdxPDFFileSpecification::Size() const {
-  if (FData->DeclaredSize() >= 0) return FData->DeclaredSize();
-  return static_cast<int64_t>(FData->Data().size());
+  return FData->Size();
 }
 
 void TdxPDFFileSpecification::DoRead(TdxPDFDictionary* dictionary) {
@@ -299,12 +363,14 @@ void TdxPDFFileSpecification::Write(TdxPDFWriterHelper& helper,
 TBytes TdxPDFFileAttachment::ReadData() const {
   TdxPDFFileSpecificationData* data = FSpecification->FileData();
   if (!data) return {};
-  TBytes bytes = data->Data();
-  if (data->DecodeFailed())
-    TdxPDFUtils::RaiseException(
-        "The attached file " + FileName() +
-        " cannot be read: its data is damaged or larger than can be decoded");
+  TBytes bytes;
+  if (!data->ReadBytes(bytes)) TdxPDFUtils::RaiseException(ReadError());
   return bytes;
+}
+
+std::string TdxPDFFileAttachment::ReadError() const {
+  return "The attached file " + FileName() +
+         " cannot be read: its data is damaged or larger than can be decoded";
 }
 
 void TdxPDFFileAttachment::SaveToFile(const std::string& path) const {

@@ -39,9 +39,14 @@ class TdxPDFFileSpecificationData : public TdxPDFObject {
   std::string GetTypeName() const override { return std::string(ClassTypeName); }
 
   // The file's bytes; empty when there is no stream or it does not decode.
+  // Bytes read from a stream are decoded for the caller and not kept: only
+  // its holder pays for a big file.
   TBytes Data();
-  // Whether the stream failed to decode (past the decode budget, filters
-  // refused): Data is then not the file's bytes.
+  // The bytes in one decode; false when the stream does not decode.
+  bool ReadBytes(TBytes& bytes);
+  // Whether the stream does not decode (past the decode cap, filters
+  // refused): Data is then not the file's bytes. Told by Size's pass the
+  // first time.
   bool DecodeFailed();
   void SetData(TBytes data);
   bool HasStream() const { return FStream != nullptr; }
@@ -54,8 +59,12 @@ class TdxPDFFileSpecificationData : public TdxPDFObject {
   // /Params /Size; -1 when the file gives none.
   int64_t DeclaredSize() const { return FSize; }
   // The size known without decoding: the declared one, else that of the
-  // bytes decoded or set before; -1 when only a decode would tell.
+  // bytes decoded, counted or set before; -1 when only a decode would tell.
   int64_t KnownSize();
+  // The declared size, else that of the bytes set, else the decoded size,
+  // counted once in a pass that keeps no bytes and stops at the decode cap;
+  // -1 when the stream does not decode.
+  int64_t Size();
 
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
@@ -65,12 +74,19 @@ class TdxPDFFileSpecificationData : public TdxPDFObject {
  private:
   // A change: the modification date becomes now.
   void Touch();
+  // The size of the bytes set, else of the stream decoded, counted once in a
+  // pass that keeps no bytes; -1 when it does not decode.
+  int64_t DecodedSize();
+  // What a decode or a count of the stream found: its size, or -1.
+  void Record(int64_t decodedSize);
 
   std::mutex FLock;
   RefPtr<TdxPDFStream> FStream;
   RefPtr<TdxPDFDictionary> FDictionary;
+  // Bytes set in code (there is then no stream).
   TBytes FData;
-  bool FDataLoaded = false;
+  // Of the stream, once decoded or counted: its size, or whether it failed.
+  int64_t FDecodedSize = -1;
   bool FDecodeFailed = false;
   std::string FMimeType;
   TdxPDFDateTime FCreationDate;
@@ -112,7 +128,7 @@ class TdxPDFFileSpecification : public TdxPDFObject {
   static std::string_view RelationshipName(TdxPDFAssociatedFileRelationship value);
 
   TdxPDFFileSpecificationData* FileData() const { return FData.get(); }
-  // The declared size, else the size of the decoded data.
+  // The size of the file's data (TdxPDFFileSpecificationData::Size).
   int64_t Size() const;
   TdxPDFFileAttachment* Attachment() const { return FAttachment.get(); }
   // The dictionary read; null for one made in code or read from a string.
@@ -148,8 +164,10 @@ class TdxPDFFileAttachment {
   int64_t KnownSize() const { return FSpecification->FileData()->KnownSize(); }
   TBytes Data() const { return FSpecification->FileData()->Data(); }
   // The file's bytes to be written or opened: EdxPDFException with a clear
-  // message when they do not decode, never empty bytes in place of the file.
+  // message (ReadError) when they do not decode, never empty bytes in place
+  // of the file.
   TBytes ReadData() const;
+  std::string ReadError() const;
   const TdxPDFDateTime& CreationDate() const { return FSpecification->FileData()->CreationDate(); }
   const TdxPDFDateTime& ModificationDate() const {
     return FSpecification->FileData()->ModificationDate();

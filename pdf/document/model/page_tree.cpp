@@ -490,6 +490,7 @@ void TdxPDFPageList::DestroySubObjects() {
   std::lock_guard lock(FTreeLock);
   FItems.clear();
   FDictionary.clear();
+  ForgetFirstPages();
   FDescentNodes.clear();
   FPagesOnDemand.clear();
   FStrayPages.clear();
@@ -527,8 +528,30 @@ int TdxPDFPageList::IndexOf(const TdxPDFPage* page) const {
 
 TdxPDFPage* TdxPDFPageList::FindPage(int32_t number) const {
   ReadAll();
-  auto it = FDictionary.find(number);
-  return it == FDictionary.end() ? nullptr : it->second;
+  auto first = FDictionary.find(number);
+  if (first == FDictionary.end()) return nullptr;
+  // Equal keys are next to each other: a number named once is found at once.
+  const auto second = std::next(first);
+  if (second == FDictionary.end() || second->first != number) return first->second;
+  return FirstPageOf(number);
+}
+
+TdxPDFPage* TdxPDFPageList::FirstPageOf(int32_t number) const {
+  std::lock_guard lock(FFirstPagesLock);
+  if (!FFirstPagesMade) {
+    for (TdxPDFPage* page : FItems) FFirstPages.emplace(page->Number(), page);
+    FFirstPagesMade = true;
+  }
+  auto found = FFirstPages.find(number);
+  return found == FFirstPages.end() ? nullptr : found->second;
+}
+
+void TdxPDFPageList::ForgetFirstPages() {
+  std::lock_guard lock(FFirstPagesLock);
+  if (!FFirstPagesMade) return;
+  // Its buckets go too: many edits after one look-up stay cheap.
+  std::unordered_map<int32_t, TdxPDFPage*>().swap(FFirstPages);
+  FFirstPagesMade = false;
 }
 
 void TdxPDFPageList::ReadAll() const {
@@ -558,6 +581,7 @@ int TdxPDFPageList::Insert(int index, TdxPDFPage* page) {
   index = std::clamp(index, 0, Count());
   FItems.insert(FItems.begin() + index, page);
   FDictionary.emplace(page->Number(), page);
+  ForgetFirstPages();
   AddChild(page);
   return index;
 }
@@ -574,6 +598,7 @@ void TdxPDFPageList::Remove(TdxPDFPage* page) {
     if (FOnPageDeleting) FOnPageDeleting(page);
     int index = IndexOf(page);
     if (index >= 0) FItems.erase(FItems.begin() + index);
+    ForgetFirstPages();
     auto range = FDictionary.equal_range(page->Number());
     for (auto it = range.first; it != range.second; ++it)
       if (it->second == page) {
@@ -592,6 +617,7 @@ void TdxPDFPageList::MoveItem(int from, int to) {
   TdxPDFPage* page = FItems[static_cast<size_t>(from)];
   FItems.erase(FItems.begin() + from);
   FItems.insert(FItems.begin() + to, page);
+  ForgetFirstPages();
 }
 
 void TdxPDFPageList::Move(int currentIndex, int newIndex) {
@@ -617,6 +643,7 @@ void TdxPDFPageList::Move(const std::vector<int>& indexes, int targetIndex) {
     if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
   }
   for (TdxPDFPage* page : pages) FItems.erase(std::find(FItems.begin(), FItems.end(), page));
+  ForgetFirstPages();
   auto place = [&](TdxPDFPage* page) {
     FItems.push_back(page);
     Move(Count() - 1, targetIndex);
@@ -646,7 +673,7 @@ void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
     FTreeDictionariesRead += state.KidsRead;
     if (first && state.LostKids == 0) {
       FItems[0] = first;
-      FPagesOnDemand.emplace(first->Dictionary(), first);
+      FPagesOnDemand.emplace(0, first);
       return;
     }
     DestroySubObjects();
@@ -667,12 +694,7 @@ void TdxPDFPageList::ReadWhole() {
   }
   FLostKids = state.LostKids;
   FTreeDictionariesRead += state.KidsRead;
-  // Pages read on demand that the tree does not hold where its counts said.
-  for (auto& [leaf, page] : FPagesOnDemand) {
-    FStrayPages.emplace_back(page);
-    FNodeList->Disown(page);
-  }
-  FPagesOnDemand.clear();
+  PlacePagesOnDemand();
   FDescentNodes.clear();
   TdxPDFDocumentRepository* repository = GetRepository();
   while (FItems.size() < given && repository) {
@@ -680,7 +702,50 @@ void TdxPDFPageList::ReadWhole() {
     blank->AddName("Type", "Page");
     FItems.push_back(MakePage(FNodeList.get(), blank.get()));
   }
+  ForgetFirstPages();
   FWhole.store(true, std::memory_order_release);
+}
+
+void TdxPDFPageList::PlacePagesOnDemand() {
+  if (FPagesOnDemand.empty()) return;
+  // Those the read put back at their index (CreatePage), then the others.
+  std::unordered_set<const TdxPDFPage*> onDemand;
+  std::vector<std::pair<int, TdxPDFPage*>> left;
+  for (auto& [index, page] : FPagesOnDemand) {
+    onDemand.insert(page);
+    if (index >= static_cast<int>(FItems.size()) || FItems[static_cast<size_t>(index)] != page)
+      left.emplace_back(index, page);
+  }
+  FPagesOnDemand.clear();
+  std::sort(left.begin(), left.end());
+  // The places of pages made anew for their dictionaries, first ones first.
+  std::unordered_set<const TdxPDFDictionary*> leaves;
+  for (auto& [index, page] : left) leaves.insert(page->Dictionary());
+  std::unordered_map<const TdxPDFDictionary*, std::vector<size_t>> places;
+  for (size_t i = FItems.size(); i-- > 0;)
+    if (leaves.count(FItems[i]->Dictionary()) && !onDemand.count(FItems[i]))
+      places[FItems[i]->Dictionary()].push_back(i);
+  for (auto& [index, page] : left) {
+    auto place = places.find(page->Dictionary());
+    if (place == places.end() || place->second.empty()) {
+      // Not in the tree where its counts said: out of it, kept for its holders.
+      FStrayPages.emplace_back(page);
+      FNodeList->Disown(page);
+      continue;
+    }
+    const size_t at = place->second.back();
+    place->second.pop_back();
+    TdxPDFPage* made = FItems[at];
+    FItems[at] = page;
+    auto range = FDictionary.equal_range(made->Number());
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == made) {
+        FDictionary.erase(it);
+        break;
+      }
+    FDictionary.emplace(page->Number(), page);
+    FNodeList->Disown(made);
+  }
 }
 
 TdxPDFPage* TdxPDFPageList::ReadPageOnDemand(int index) {
@@ -690,7 +755,7 @@ TdxPDFPage* TdxPDFPageList::ReadPageOnDemand(int index) {
     FTreeDictionariesRead += state.KidsRead;
     if (page) {
       FItems[static_cast<size_t>(index)] = page;
-      FPagesOnDemand.emplace(page->Dictionary(), page);
+      FPagesOnDemand.emplace(index, page);
       return page;
     }
   }
@@ -784,14 +849,15 @@ void TdxPDFPageList::AppendPagesFound(const std::vector<TdxPDFDictionary*>& leav
   ReadAll();
   for (TdxPDFDictionary* leaf : leaves)
     if (leaf) FItems.push_back(MakePage(FNodeList.get(), leaf));
+  ForgetFirstPages();
 }
 
 void TdxPDFPageList::CreatePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf) {
-  // A page read on demand stays the object it is: its holders keep it.
-  auto read = FPagesOnDemand.find(leaf);
-  if (read != FPagesOnDemand.end()) {
+  // A page read on demand stays the object it is where the tree has it at
+  // its index: its holders keep it (kids naming one object are two pages).
+  auto read = FPagesOnDemand.find(static_cast<int>(FItems.size()));
+  if (read != FPagesOnDemand.end() && read->second->Dictionary() == leaf) {
     TdxPDFPage* page = read->second;
-    FPagesOnDemand.erase(read);
     FItems.push_back(page);
     FDictionary.emplace(page->Number(), page);
     return;
@@ -997,6 +1063,15 @@ void TdxPDFPage::PackData() {
   });
 }
 
+bool TdxPDFPage::PackCommands() {
+  // An export holds the page lock while it uses the commands it took.
+  return ExecuteLocked(
+      [this] {
+        if (RefPtr<TdxPDFPageData> data = LoadedPageData()) data->ClearUnchangedCommands();
+      },
+      true);
+}
+
 void TdxPDFPage::ReplaceResources(RefPtr<TdxPDFDictionary> resources) {
   TdxPDFDocumentRepository* repository = GetRepository();
   if (!resources || !FDictionary || !repository) return;
@@ -1144,6 +1219,17 @@ void TdxPDFPageData::ClearCommands() {
   std::lock_guard<std::mutex> lock(FCommandsLock);
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
   FCommandResources = nullptr;
+}
+
+bool TdxPDFPageData::ClearUnchangedCommands() {
+  std::lock_guard<std::mutex> lock(FCommandsLock);
+  TdxPDFCommandList* commands = Commands();
+  if (!commands) return true;
+  if (commands->IsModified()) return false;
+  FCommands.store(nullptr, std::memory_order_release);
+  commands->Release();
+  FCommandResources = nullptr;
+  return true;
 }
 
 void TdxPDFPageData::ReplaceCommands(const TBytes& data) {

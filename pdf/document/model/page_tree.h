@@ -210,7 +210,9 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
   // std::out_of_range outside 0 .. Count - 1. Reads the page when not read yet.
   TdxPDFPage* GetPage(int index) const;
   int IndexOf(const TdxPDFPage* page) const;
-  // The page of that object number, or null (every page is read first).
+  // The page of that object number, or null (every page is read first). Of
+  // kids naming one object (each a page of its own), the first: where a
+  // reference to it goes, as a save writes it.
   TdxPDFPage* FindPage(int32_t number) const;
   // Reads every page not read yet.
   void ReadAll() const;
@@ -257,22 +259,35 @@ class TdxPDFPageList : public TdxPDFPageTreeNode {
   // not as they say; lost kids met are counted in the state.
   TdxPDFPage* DescendTo(int index, TdxPDFPageTreeReadState& state);
   void ReadWhole();
+  // After the whole read, each page read on demand that did not come back at
+  // its index (a tree whose counts lie) takes the place of the first page
+  // made anew for its dictionary; the others are stray.
+  void PlacePagesOnDemand();
   // The list of a node met on a descent, made once.
   TdxPDFPageTreeObjectList* NodeListOf(TdxPDFPageTreeObjectList* above, TdxPDFDictionary* node);
   TdxPDFPage* MakePage(TdxPDFPageTreeObjectList* list, TdxPDFDictionary* leaf);
   bool ReadOnDemand() const { return !FWhole.load(std::memory_order_acquire); }
   TdxPDFPageList& Self() const { return const_cast<TdxPDFPageList&>(*this); }
 
+  // The first page of the number among kids naming one object, built when
+  // first asked for after a change of the list: a file of many such kids
+  // costs one pass, not one per look-up.
+  TdxPDFPage* FirstPageOf(int32_t number) const;
+  void ForgetFirstPages();
+
   std::unordered_multimap<int32_t, TdxPDFPage*> FDictionary;
   std::vector<TdxPDFPage*> FItems;
+  mutable std::mutex FFirstPagesLock;
+  mutable std::unordered_map<int32_t, TdxPDFPage*> FFirstPages;
+  mutable bool FFirstPagesMade = false;
   int FLostKids = 0;
   // While the tree is read on demand: null items are pages not read yet.
   std::atomic<bool> FWhole{true};
   mutable std::mutex FTreeLock;
   RefPtr<TdxPDFDictionary> FRoot;
   std::unordered_map<const TdxPDFDictionary*, TdxPDFPageTreeObjectList*> FDescentNodes;
-  // Pages read on demand, found again by the whole read.
-  std::unordered_multimap<const TdxPDFDictionary*, TdxPDFPage*> FPagesOnDemand;
+  // Pages read on demand by their index, found again by the whole read.
+  std::unordered_map<int, TdxPDFPage*> FPagesOnDemand;
   // Pages read on demand that the whole read did not find (a tree whose
   // counts lie): out of the tree, kept for whoever holds them.
   std::vector<RefPtr<TdxPDFPage>> FStrayPages;
@@ -329,6 +344,10 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // Drops the page data (read again on the next use) under the page lock;
   // holders of it keep theirs.
   void PackData();
+  // Drops the page's parsed commands unless they were changed (the next
+  // drawing, selection or search parses the content again), under the page
+  // lock: skipped, false, while the page is being exported.
+  bool PackCommands();
   // Drops the annotation objects of the page data, without the page lock: a
   // page leaving its document must not be kept by its annotations' destinations.
   void ReleaseAnnotationObjects();
@@ -408,6 +427,9 @@ class TdxPDFPageData : public TdxPDFObject {
                                  RefPtr<TdxPDFResources> resources);
   // Drops the parsed commands; the next use parses the content again.
   void ClearCommands();
+  // The same, unless they were changed since they were read: then they are
+  // the page's content. Whether the data holds no parsed commands now.
+  bool ClearUnchangedCommands();
   std::mutex& CommandsLock() { return FCommandsLock; }
   ~TdxPDFPageData() override;
   // The /Annots dictionaries, loaded on first use; elements that are no

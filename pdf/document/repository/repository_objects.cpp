@@ -101,6 +101,17 @@ RefPtr<TdxPDFObject> TdxPDFRepositoryObjects::TryGetResolvedObject(
   });
 }
 
+std::vector<RefPtr<TdxPDFObject>> TdxPDFRepositoryObjects::SharedObjects(
+    TdxPDFDocumentRepository* repository) {
+  if (!repository) return {};
+  return WithTable(repository, [](TdxPDFResolvedObjectTable& table) {
+    std::vector<RefPtr<TdxPDFObject>> objects;
+    objects.reserve(table.FObjects.size());
+    for (const auto& [number, object] : table.FObjects) objects.push_back(object);
+    return objects;
+  });
+}
+
 RefPtr<TdxPDFObject> TdxPDFRepositoryObjects::AddResolvedObject(
     TdxPDFDocumentRepository* repository, int32_t number, TdxPDFObject* object) {
   if (!repository || !object || !TdxPDFUtils::IsIntegerValid(number)) return object;
@@ -133,6 +144,13 @@ bool TdxPDFResolvedObjectTable::ChargeContent(int64_t size) {
     if (size < 0 || size > TdxPDFDocumentLimits::MaxDocumentContentSize - held) return false;
   } while (!FContentSize.compare_exchange_weak(held, held + size));
   return true;
+}
+
+void TdxPDFResolvedObjectTable::ReturnContent(int64_t size) {
+  if (size <= 0) return;
+  int64_t held = FContentSize.load();
+  while (!FContentSize.compare_exchange_weak(held, held - std::min(held, size))) {
+  }
 }
 
 RefPtr<TdxPDFResources> TdxPDFRepositoryObjects::CreateResources(

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/base/objects/pdf_base.h"
 
@@ -41,6 +42,9 @@ class TdxPDFRepositoryObjects {
   // number stays and is returned.
   static RefPtr<TdxPDFObject> AddResolvedObject(TdxPDFDocumentRepository* repository,
                                                 int32_t number, TdxPDFObject* object);
+  // The shared objects as they are now, for a pass over them outside the
+  // table's lock.
+  static std::vector<RefPtr<TdxPDFObject>> SharedObjects(TdxPDFDocumentRepository* repository);
   // Drops every shared object of the repository, breaking the references
   // between forms, their commands and resources that would keep them alive.
   static void ReleaseResolvedObjects(TdxPDFDocumentRepository* repository);

@@ -24,4 +24,6 @@ struct TdxPDFResolvedObjectTable {
   // Counts content about to be kept parsed against the document's budget
   // (TdxPDFDocumentLimits::MaxDocumentContentSize); false, counting nothing, beyond it.
   bool ChargeContent(int64_t size);
+  // Content charged before and no longer kept parsed.
+  void ReturnContent(int64_t size);
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/base/geometry/pdf_font_metrics_metadata.h"
@@ -227,7 +228,18 @@ class TdxPDFCustomFont : public TdxPDFObject {
       FFacade = create();
       FFacadeMade = true;
     }
+    FFacadeAsked = true;
     return FFacade;
+  }
+  // Drops the facade unless it was asked for since the last call (the next
+  // drawing makes it anew; whoever holds it keeps theirs): the fonts of pages
+  // the view has left. Whether it went.
+  bool ReleaseFacadeUnasked() const {
+    std::lock_guard lock(FFacadeLock);
+    if (std::exchange(FFacadeAsked, false) || !FFacade) return false;
+    FFacade = nullptr;
+    FFacadeMade = false;
+    return true;
   }
   // Changes the font's program (a generated font's subset grew) by the
   // function, under the lock facades are made under; the next drawing makes
@@ -272,6 +284,7 @@ class TdxPDFCustomFont : public TdxPDFObject {
   mutable std::unique_ptr<TdxPDFCharacterMapping> FCMap;
   mutable std::mutex FFacadeLock;
   mutable bool FFacadeMade = false;
+  mutable bool FFacadeAsked = false;
   mutable std::shared_ptr<const TdxPDFFontFacade> FFacade;
   mutable std::once_flag FMetricsOnce;
   mutable TdxPDFFontMetricsMetadata FMetrics = TdxPDFFontMetricsMetadata::Create();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "pdf/base/containers/custom_repository.h"
 #include "pdf/base/objects/pdf_array.h"
@@ -15,6 +16,7 @@
 #include "pdf/document/objects/writer_helper.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/repository/resolved_object_table.h"
 #include "pdf/document/resources/color_space.h"
 #include "pdf/document/resources/command_list.h"
 #include "pdf/document/resources/resources.h"
@@ -78,12 +80,27 @@ void TdxPDFXForm::ReplaceCommands(const TBytes& content) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   FStream = MakeRef<TdxPDFStream>(content, MakeRef<TdxPDFDictionary>());
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
+  // The new content is charged when it is parsed.
+  if (TdxPDFDocumentRepository* repository = GetRepository())
+    repository->ResolvedObjects().ReturnContent(std::exchange(FContentCharged, 0));
 }
 
 void TdxPDFXForm::ReleaseContent() {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   if (TdxPDFCommandList* commands = FCommands.exchange(nullptr)) commands->Release();
   FResources = nullptr;
+}
+
+bool TdxPDFXForm::ReleaseCommandsUnasked() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  if (std::exchange(FCommandsAsked, false)) return false;
+  TdxPDFCommandList* commands = Commands();
+  if (!commands || commands->IsModified()) return false;
+  FCommands.store(nullptr, std::memory_order_release);
+  commands->Release();
+  if (TdxPDFDocumentRepository* repository = GetRepository())
+    repository->ResolvedObjects().ReturnContent(std::exchange(FContentCharged, 0));
+  return true;
 }
 
 void TdxPDFXForm::DoRead(TdxPDFDictionary* dictionary) {
@@ -136,7 +153,12 @@ void TdxPDFXForm::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dict
     for (const auto& [key, value] : FDictionary->Entries())
       if (!dictionary.Contains(key) && key != "Length" && key != "Filter" && key != "DecodeParms")
         dictionary.Add(key, value);
-  TdxPDFCommandList* commands = Commands();
+  // Taken under the lock: far content may let them go meanwhile.
+  RefPtr<TdxPDFCommandList> commands;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    commands = Commands();
+  }
   // Unchanged commands are saved as they were read: filters and encoded bytes.
   if (commands && !commands->KeepsSourceData(helper.Context()))
     commands->WriteTo(helper, dictionary, FResources.get());

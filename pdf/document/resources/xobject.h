@@ -83,6 +83,15 @@ class TdxPDFXForm : public TdxPDFXObject {
   // Drops the commands and the resources (a form whose commands name it
   // again would otherwise keep itself alive). Under the lock.
   void ReleaseContent();
+  // A drawing took the commands, which were charged so many bytes of the
+  // document's content budget when parsed. Under the lock.
+  void NoteCommandsAsked() { FCommandsAsked = true; }
+  void NoteContentCharged(int64_t size) { FContentCharged += size; }
+  // Drops commands nobody changed and no drawing took since the last call
+  // (those of pages the view has left; the next drawing parses the content
+  // again, a drawing holds the list it took), giving their bytes back to the
+  // budget. Whether they went.
+  bool ReleaseCommandsUnasked();
   // Whether the content was refused for the document's content budget (it
   // then draws nothing and is not decoded again). Under the lock.
   bool IsContentRefused() const { return FContentRefused; }
@@ -103,6 +112,8 @@ class TdxPDFXForm : public TdxPDFXObject {
   // Holds one reference once published.
   std::atomic<TdxPDFCommandList*> FCommands{nullptr};
   bool FContentRefused = false;
+  bool FCommandsAsked = false;
+  int64_t FContentCharged = 0;
 };
 
 // An image XObject or an inline image: size, bits per component, colour

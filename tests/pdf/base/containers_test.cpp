@@ -148,6 +148,15 @@ TEST(BaseReferences, RowsAndFarNumbers) {
   growing.Remove(20000);
   EXPECT_FALSE(growing.ContainsKey(20000));
   EXPECT_EQ(growing.Count(), 29999);
+
+  // Rows a section claimed but did not hold leave no room behind, nor a reach.
+  TdxPDFBaseReferences claimed;
+  claimed.Reserve(200000);
+  claimed.TryAddRow(0, TRow::InFile(0, 9));
+  claimed.Unreserve();
+  claimed.TryAddRow(390000, TRow::InFile(0, 9));
+  EXPECT_LT(claimed.FlatCapacity(), 10000u);
+  EXPECT_EQ(claimed.Count(), 2);
 }
 
 TEST(BaseReferences, ReplacingAndReleasing) {

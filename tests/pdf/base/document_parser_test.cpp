@@ -290,6 +290,12 @@ TEST(DocumentParserStream, FailuresOfRows) {
   // A huge /Size ends with the data.
   TParsedFile huge(CrossReferenceStream("/W [1 2 1] /Size 2000000000", rows));
   EXPECT_THROW(huge.ReadChain(), EdxPDFException);
+  EXPECT_LT(huge.Repository->References().FlatCapacity(), 10000u);
+  // 200,000 rows of an unknown type register nothing and keep no room.
+  TParsedFile unknown(CrossReferenceStream("/W [1 0 0] /Size 200000", std::string(200000, '\x07')));
+  EXPECT_NE(unknown.ReadChain(), nullptr);
+  EXPECT_EQ(unknown.Repository->References().Count(), 0);
+  EXPECT_LT(unknown.Repository->References().FlatCapacity(), 10000u);
 }
 
 TEST(DocumentParserStream, JunkBeforeTheHeaderWithCrossReferenceStreams) {

@@ -11,6 +11,9 @@
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
+#include "pdf/document/resources/font_base.h"
 #include "platform/text_encoding.h"
 #include "tests/support/pdf_file_builder.h"
 
@@ -94,6 +97,13 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "mc2 \r\n"},
       {"fake bold", RecognizedTextShow("10 100 Td (Bold text) Tj 0 0 Td (Bold text) Tj"), "",
        "Bold text \r\n"},
+      // Drawn again half a point on (within a point of the first words' boxes),
+      // and a word met again further along its line, which stays.
+      {"fake bold half a point over",
+       RecognizedTextShow("10 100 Td (Bold text) Tj 0.5 0 Td (Bold text) Tj"), "",
+       "Bold text \r\n"},
+      {"a word met again", RecognizedTextShow("10 100 Td (the cat the) Tj"), "",
+       "the cat the \r\n"},
       {"invisible text", RecognizedTextShow("3 Tr 10 100 Td (Hidden) Tj"), "", "Hidden \r\n"},
       {"rotated text", RecognizedTextShow("0 1 -1 0 100 20 Tm (Up text) Tj"), "", "Up text \r\n"},
       {"crop box", RecognizedTextShow("10 100 Td (In) Tj 140 0 Td (Out) Tj"),
@@ -139,6 +149,39 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
     TTextDocument document({c.Content}, c.PageEntries);
     EXPECT_EQ(document.Text(), c.Text);
   }
+}
+
+// A font with a descriptor but no program reads its text from its encoding:
+// the substitute it would be drawn with is not looked up for text.
+TEST(PageTextRecognition, TextOfAFontWithoutProgramLooksNoSubstituteUp) {
+  TPdfFileBuilder builder("1.4");
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+  builder.AddObject(3,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /FontDescriptor 6 0 R "
+                    "/Encoding << /Differences [65 /Adieresis] >> >>");
+  builder.AddObject(4,
+                    "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Font << /F1 3 0 "
+                    "R >> >> >>");
+  builder.AddStream(5, "", "BT /F1 10 Tf 10 100 Td (ABC) Tj ET");
+  builder.AddObject(6,
+                    "<< /Type /FontDescriptor /FontName /Times-Roman /Flags 34 /FontBBox [0 0 "
+                    "1000 1000] /ItalicAngle 0 /Ascent 700 /Descent -200 /StemV 80 >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  TdxPDFDocument document;
+  document.LoadFromBytes(builder.Bytes());
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  EXPECT_EQ(TextEncoding::Utf16ToUtf8(TdxPDFRecognizedContent::Create(page, {rmText})->Text()),
+            "\u00C4BC \r\n");
+  RefPtr<TdxPDFCustomFont> font = TdxPDFRepositoryObjects::CreateFont(
+      document.Repository(), document.Repository()->GetDictionary(3));
+  ASSERT_NE(font, nullptr);
+  bool made = false;
+  font->GetFacade([&] {
+    made = true;
+    return std::shared_ptr<const TdxPDFFontFacade>();
+  });
+  EXPECT_TRUE(made);
 }
 
 TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {

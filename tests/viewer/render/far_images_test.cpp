@@ -13,6 +13,7 @@
 #include "pdf/document/resources/xobject.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
+#include "viewer/render/async_renderer.h"
 #include "viewer/render/document_viewer_renderer.h"
 #include "viewer/viewer_custom_document.h"
 
@@ -68,11 +69,21 @@ TEST(FarImages, TheImageCacheGivesBackTheImagesOfPagesTheViewMovedFarFrom) {
     TdxPDFDocumentImage* image = images.TryGetReference(100 + page);
     return image && images.Cache().Contains(image);
   };
+  // The release after a move far comes once the pages there are drawn.
+  auto released = [&](int count) {
+    return [&, count] {
+      TdxPDFDocumentViewerCustomRenderer* renderer = viewer.Renderer();
+      auto* async = dynamic_cast<TdxPDFDocumentViewerAsyncRenderer*>(renderer);
+      return drawn() && renderer->FarContentReleaseCount() == count && !renderer->HasTasks() &&
+             (!async ||
+              (async->Service().PendingCount() == 0 && async->Service().ActiveCount() == 0));
+    };
+  };
   ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
   ASSERT_TRUE(cached(0));
 
   viewer.SetCurrentPageIndex(kFarImagePages - 1);
-  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  ASSERT_TRUE(QTest::qWaitFor(released(1), 20000));
   EXPECT_TRUE(cached(kFarImagePages - 1));
   // What stays is the images of the pages near the end.
   std::vector<int> kept;
@@ -84,7 +95,7 @@ TEST(FarImages, TheImageCacheGivesBackTheImagesOfPagesTheViewMovedFarFrom) {
 
   // Back at the start, the first page draws its image again.
   viewer.SetCurrentPageIndex(0);
-  ASSERT_TRUE(QTest::qWaitFor(drawn, 20000));
+  ASSERT_TRUE(QTest::qWaitFor(released(2), 20000));
   EXPECT_TRUE(cached(0));
   EXPECT_FALSE(cached(kFarImagePages - 1));
 }

@@ -148,6 +148,64 @@ TEST(FileSpecification, AnAttachmentThatDoesNotDecodeIsRefusedNotWrittenEmpty) {
   EXPECT_FALSE(empty->FileSpecification()->FileData()->DecodeFailed());
 }
 
+// Without /Params /Size the size is counted in a pass that keeps no bytes,
+// and one past the decode cap has none; reading an attachment (its size, its
+// bytes, a refused read) leaves it to be saved as it was read: a refused one
+// is not written empty, a read one not written decoded.
+TEST(FileSpecification, TheSizeIsCountedAndReadsLeaveTheSavedStreamAsRead) {
+  struct TBudget {
+    int64_t Saved = TdxPDFBaseLimits::MaxDecodedSize;
+    TBudget() { TdxPDFBaseLimits::MaxDecodedSize = 1 << 20; }
+    ~TBudget() { TdxPDFBaseLimits::MaxDecodedSize = Saved; }
+  } budget;
+  TPdfFileBuilder builder("1.7");
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a) 5 0 R "
+                    "(b) 7 0 R (c) 9 0 R] >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  builder.AddObject(5, "<< /Type /Filespec /F (zeros.bin) /EF << /F 6 0 R >> >>");
+  builder.AddFlateStream(6, "", std::string(512 << 10, '\0'));
+  builder.AddObject(7, "<< /Type /Filespec /F (bomb.bin) /EF << /F 8 0 R >> >>");
+  builder.AddFlateStream(8, "", std::string(2 << 20, '\0'));
+  builder.AddObject(9, "<< /Type /Filespec /F (declared.bin) /EF << /F 10 0 R >> >>");
+  builder.AddFlateStream(10, "/Params << /Size 7 >>", std::string(2 << 20, '\1'));
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  auto document = LoadDocument(builder.Text());
+  TdxPDFFileAttachmentList& list = document->Catalog()->FileAttachments();
+  list.Refresh();
+  ASSERT_EQ(list.Count(), 3);
+  TdxPDFFileAttachment* zeros = list.Item(0);
+  TdxPDFFileAttachment* bomb = list.Item(1);
+  TdxPDFFileAttachment* declared = list.Item(2);
+  EXPECT_EQ(zeros->KnownSize(), -1);
+  EXPECT_EQ(zeros->Size(), 512 << 10);
+  EXPECT_EQ(zeros->KnownSize(), 512 << 10);
+  EXPECT_EQ(bomb->Size(), -1);
+  EXPECT_TRUE(bomb->FileSpecification()->FileData()->DecodeFailed());
+  EXPECT_EQ(declared->Size(), 7);
+  EXPECT_TRUE(declared->FileSpecification()->FileData()->DecodeFailed());
+  EXPECT_EQ(zeros->ReadData().size(), size_t(512) << 10);
+  EXPECT_THROW(bomb->ReadData(), EdxPDFException);
+  EXPECT_THROW(declared->ReadData(), EdxPDFException);
+
+  TdxPDFBaseLimits::MaxDecodedSize = budget.Saved;
+  auto saved = SaveAndReload(*document);
+  TdxPDFEmbeddedFileSpecificationTree& tree =
+      saved->Catalog()->DocumentNames()->EmbeddedFileSpecifications();
+  struct TSaved {
+    const char* Key;
+    int64_t Declared, Size;
+  };
+  for (const TSaved& c :
+       {TSaved{"a", -1, 512 << 10}, TSaved{"b", -1, 2 << 20}, TSaved{"c", 7, int64_t(2) << 20}}) {
+    SCOPED_TRACE(c.Key);
+    TdxPDFFileSpecificationData* data = tree.GetValue(c.Key)->FileData();
+    EXPECT_EQ(data->DeclaredSize(), c.Declared);
+    EXPECT_EQ(static_cast<int64_t>(data->Data().size()), c.Size);
+  }
+}
+
 TEST(FileSpecification, AnnotationsThatCannotBeAttachmentsAreNotRead) {
   // Three pages: links only (in object stream 40 and at the top level), a file
   // attachment in the object stream, one whose subtype is written with an escape.

@@ -19,6 +19,7 @@
 #include "platform/stream.h"
 #include "tests/pdf/document/document_test_support.h"
 #include "tests/pdf/document/model/model_test_support.h"
+#include "tests/pdf/document/model/navigation_test_support.h"
 
 namespace {
 
@@ -390,6 +391,77 @@ TEST(PageTree, AFarPageIsReadAlone) {
   reloaded.Catalog()->Pages()->ReadAll();
   EXPECT_EQ(PageNames(reloaded), Named("P", 0, 4096));
   EXPECT_EQ(PageOf(reloaded, 4000)->RotationAngle(), 90 * ((4000 / 256) % 4));
+}
+
+// Two kids naming one page object are two pages, as qpdf, pdfinfo and mutool
+// count them; a link to the object goes to the first, as mutool and poppler
+// take it and as a save writes it. Read whole or on demand, asked for in any
+// order, each page keeps its index through the whole read, a deletion of the
+// other and a save.
+TEST(PageTree, TwoKidsNamingOnePageObjectAreTwoPages) {
+  struct TCase {
+    const char* Name;
+    int Count, First, Second;
+    std::vector<int> Asked;  // pages asked for before the whole read
+  };
+  const TCase cases[] = {
+      {"a small tree, read whole", 3, 0, 2, {}},
+      {"read on demand, the second asked for first", 200, 50, 150, {150, 50}},
+      {"read on demand, the second alone asked for", 200, 50, 150, {150}},
+      {"read on demand, the first alone asked for", 200, 50, 150, {50}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::map<int, std::string> objects{{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+    std::string kids;
+    std::vector<std::string> names;
+    const std::string target = std::to_string(1000 + c.First) + " 0 R";
+    for (int i = 0; i < c.Count; ++i) {
+      const int named = i == c.Second ? c.First : i;
+      kids += std::to_string(1000 + named) + " 0 R ";
+      names.push_back("P" + std::to_string(named));
+      if (i == c.Second) continue;
+      objects[1000 + i] =
+          "<< /Type /Page /Name /P" + std::to_string(i) +
+          (i == 1 ? " /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [" + target + " /Fit] >>]"
+                  : "") +
+          " >>";
+    }
+    objects[2] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(c.Count) +
+                 " /MediaBox [0 0 300 400] >>";
+    auto document = LoadDocument(MakeFile(objects));
+    TdxPDFPageList* pages = document->Catalog()->Pages();
+    ASSERT_EQ(pages->Count(), c.Count);
+    std::map<int, TdxPDFPage*> asked;
+    for (int index : c.Asked) asked[index] = pages->GetPage(index);
+    auto linkTarget = [&](TdxPDFDocument& in) {
+      auto links = TdxPDFHyperlink::ReadPage(in.Catalog(), in.Catalog()->Pages()->GetPage(1));
+      return links.size() == 1 && links[0]->Destination() ? links[0]->Destination()->GetPageIndex()
+                                                          : -2;
+    };
+    EXPECT_EQ(linkTarget(*document), c.First);
+    EXPECT_EQ(PageNames(*document), names);
+    for (auto [index, page] : asked) EXPECT_EQ(pages->IndexOf(page), index);
+    TdxPDFPage* first = pages->GetPage(c.First);
+    TdxPDFPage* second = pages->GetPage(c.Second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->Dictionary(), second->Dictionary());
+    EXPECT_EQ(pages->IndexOf(second), c.Second);
+    EXPECT_EQ(pages->FindPage(1000 + c.First), first);
+
+    auto saved = SaveAndReload(*document);
+    EXPECT_EQ(PageNames(*saved), names);
+    EXPECT_EQ(linkTarget(*saved), c.First);
+
+    pages->Delete(c.Second);
+    EXPECT_EQ(pages->IndexOf(first), c.First);
+    EXPECT_EQ(pages->IndexOf(second), -1);
+    EXPECT_EQ(linkTarget(*document), c.First);
+    names.erase(names.begin() + c.Second);
+    auto deleted = SaveAndReload(*document);
+    EXPECT_EQ(PageNames(*deleted), names);
+    EXPECT_EQ(linkTarget(*deleted), c.First);
+  }
 }
 
 TEST(PageTree, ContentsAreReadOnDemand) {
