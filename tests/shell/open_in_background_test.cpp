@@ -242,73 +242,75 @@ TEST_F(OpenInBackground, AReadFileWaitsForADialogAndAsksAboutTheValueBeingTyped)
   EXPECT_EQ(Dialogs->Messages[0].Text, "Do you want to save changes to file?");
   EXPECT_EQ(Title(), "QV PDF (form.pdf)");
   EXPECT_TRUE(Form->Designer().Modified);
-  // A file the thread cannot read fails as any open does, once it is done:
-  // the two dialogs with the reason, the document shown before stays with its
-  // title, and the recent list learns of the file.
-  TEST_F(OpenInBackground, AFileThatFailsLeavesTheDocumentShownBefore) {
-    const std::string bad = Sandbox.Write("docs/bad.pdf", "this is no PDF at all");
-    const std::string empty = Sandbox.Write("docs/empty.pdf", MakePdf(0));
-    const struct {
-      std::string File;
-      QString Reason;
-    } cases[] = {
-        {bad, "The document format is not recognized as valid PDF."},
-        {empty, "The document has no pages."},
-    };
-    Form->OpenDocumentFile(Small);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.File);
-      Dialogs->Messages.clear();
-      Dialogs->FileNames = {c.File};
-      Action("ActionOpen")->trigger();
-      ASSERT_TRUE(Opened());
-      ASSERT_EQ(Dialogs->Messages.size(), 2u);
-      EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
-      EXPECT_EQ(Dialogs->Messages[1].Text, c.Reason);
-      EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
-      EXPECT_EQ(Title(), "QV PDF (small.pdf)");
-      EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
-      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    }
-    EXPECT_EQ(ReadFile((Sandbox.DataFolder() / "recent.ini").string()),
-              "\xEF\xBB\xBF" + empty + "\n" + bad + "\n" + Small + "\n");
-  }
+}
 
-  // An open, a close or the window's end while a file is read wins: the read
-  // is dropped without waiting for it and never shows up later.
-  TEST_F(OpenInBackground, ASupersededOpenIsDropped) {
-    std::string other = Sandbox.Write("docs/other.pdf", MakePdf(2));
-    Form->ReadDocumentFile(Big);
-    ASSERT_TRUE(Form->IsDocumentPreloading());
-    Dialogs->FileNames = {other};
+// A file the thread cannot read fails as any open does, once it is done:
+// the two dialogs with the reason, the document shown before stays with its
+// title, and the recent list learns of the file.
+TEST_F(OpenInBackground, AFileThatFailsLeavesTheDocumentShownBefore) {
+  const std::string bad = Sandbox.Write("docs/bad.pdf", "this is no PDF at all");
+  const std::string empty = Sandbox.Write("docs/empty.pdf", MakePdf(0));
+  const struct {
+    std::string File;
+    QString Reason;
+  } cases[] = {
+      {bad, "The document format is not recognized as valid PDF."},
+      {empty, "The document has no pages."},
+  };
+  Form->OpenDocumentFile(Small);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    Dialogs->Messages.clear();
+    Dialogs->FileNames = {c.File};
     Action("ActionOpen")->trigger();
-    // Not waited for: its thread still reads.
-    EXPECT_TRUE(Form->HasDroppedPreloads());
     ASSERT_TRUE(Opened());
-    EXPECT_EQ(Title(), "QV PDF (other.pdf)");
-    ASSERT_TRUE(DroppedReadsEnded());
-    QTest::qWait(20);
-    EXPECT_EQ(Title(), "QV PDF (other.pdf)");
-    EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
-    EXPECT_TRUE(Dialogs->Messages.empty());
-
-    Form->ReadDocumentFile(Big);
-    Action("ActionClose")->trigger();
-    EXPECT_FALSE(Form->IsDocumentPreloading());
-    EXPECT_TRUE(Form->HasDroppedPreloads());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    ASSERT_TRUE(DroppedReadsEnded());
-    QTest::qWait(20);
-    EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
-    EXPECT_EQ(Title(), "QV PDF");
-
-    // Two reads dropped at once, then the window goes while they read.
-    Form->ReadDocumentFile(Big);
-    Form->ReadDocumentFile(Big);
-    Form->ReadDocumentFile(Small);
-    Form.reset();
-    QTest::qWait(20);
+    ASSERT_EQ(Dialogs->Messages.size(), 2u);
+    EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+    EXPECT_EQ(Dialogs->Messages[1].Text, c.Reason);
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+    EXPECT_EQ(Title(), "QV PDF (small.pdf)");
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+  EXPECT_EQ(ReadFile((Sandbox.DataFolder() / "recent.ini").string()),
+            "\xEF\xBB\xBF" + empty + "\n" + bad + "\n" + Small + "\n");
+}
+
+// An open, a close or the window's end while a file is read wins: the read
+// is dropped without waiting for it and never shows up later.
+TEST_F(OpenInBackground, ASupersededOpenIsDropped) {
+  std::string other = Sandbox.Write("docs/other.pdf", MakePdf(2));
+  Form->ReadDocumentFile(Big);
+  ASSERT_TRUE(Form->IsDocumentPreloading());
+  Dialogs->FileNames = {other};
+  Action("ActionOpen")->trigger();
+  // Not waited for: its thread still reads.
+  EXPECT_TRUE(Form->HasDroppedPreloads());
+  ASSERT_TRUE(Opened());
+  EXPECT_EQ(Title(), "QV PDF (other.pdf)");
+  ASSERT_TRUE(DroppedReadsEnded());
+  QTest::qWait(20);
+  EXPECT_EQ(Title(), "QV PDF (other.pdf)");
+  EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+  Form->ReadDocumentFile(Big);
+  Action("ActionClose")->trigger();
+  EXPECT_FALSE(Form->IsDocumentPreloading());
+  EXPECT_TRUE(Form->HasDroppedPreloads());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_TRUE(DroppedReadsEnded());
+  QTest::qWait(20);
+  EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(Title(), "QV PDF");
+
+  // Two reads dropped at once, then the window goes while they read.
+  Form->ReadDocumentFile(Big);
+  Form->ReadDocumentFile(Big);
+  Form->ReadDocumentFile(Small);
+  Form.reset();
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
 
 }  // namespace
