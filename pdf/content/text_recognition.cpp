@@ -396,7 +396,15 @@ void TdxPDFPageTextLineBuilder::AddLine(TdxPDFTextLineList& lines) {
     word->SetIndex(FWordIndex++);
     FWordPartList.push_back(word->Parts().front());
   }
-  lines.Lines.push_back(MakeRef<TdxPDFTextLine>(FWordList, FWordPartList));
+  // The line takes the words and parts, in lists of their size, without
+  // counting each one up and down again; the builder's lists keep their room.
+  lines.Lines.push_back(MakeRef<TdxPDFTextLine>(
+      TdxPDFTextWordList(std::make_move_iterator(FWordList.begin()),
+                         std::make_move_iterator(FWordList.end())),
+      TdxPDFTextWordPartList(std::make_move_iterator(FWordPartList.begin()),
+                             std::make_move_iterator(FWordPartList.end()))));
+  FWordList.clear();
+  FWordPartList.clear();
 }
 
 void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
