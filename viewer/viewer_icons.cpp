@@ -7,10 +7,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <algorithm>
-#include <atomic>
-#include <iterator>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -59,11 +55,10 @@ constexpr TGlyph Glyphs[] = {
     {"open-menu", "\u2630", 0xFF5A5A5A},
 };
 
-// On an image, not a pixmap: a thread other than the GUI's may draw it.
-QImage DrawGlyphImage(const TGlyph& glyph, int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
+QPixmap DrawGlyph(const TGlyph& glyph, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath tile;
   tile.addRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
@@ -74,40 +69,8 @@ QImage DrawGlyphImage(const TGlyph& glyph, int size) {
   font.setPixelSize(symbol.size() > 1 ? size * 3 / 8 : size * 5 / 8);
   font.setBold(true);
   painter.setFont(font);
-  painter.drawText(image.rect(), Qt::AlignCenter, symbol);
-  return image;
-}
-
-const TGlyph* FindGlyph(const char* name) {
-  for (const TGlyph& glyph : Glyphs)
-    if (qstrcmp(glyph.Name, name) == 0) return &glyph;
-  return nullptr;
-}
-
-// At 96 dpi: the ribbon's small buttons, the navigation pane's page
-// buttons, the ribbon's large buttons.
-constexpr int AheadSizes[] = {16, 20, 32};
-
-// What a TDrawnAhead's thread has drawn, while one lives.
-struct TAheadPictures {
-  std::mutex Lock;
-  QImage Images[std::size(Glyphs)][std::size(AheadSizes)];
-};
-
-TAheadPictures& AheadPictures() {
-  static TAheadPictures pictures;
-  return pictures;
-}
-
-QImage FindAhead(const TGlyph& glyph, int size) {
-  const size_t index = static_cast<size_t>(&glyph - Glyphs);
-  for (size_t i = 0; i < std::size(AheadSizes); ++i) {
-    if (AheadSizes[i] != size) continue;
-    TAheadPictures& pictures = AheadPictures();
-    std::lock_guard lock(pictures.Lock);
-    return pictures.Images[index][i];
-  }
-  return {};
+  painter.drawText(pixmap.rect(), Qt::AlignCenter, symbol);
+  return pixmap;
 }
 
 // A glyph's icon, each size drawn when it is first asked for: the window makes
@@ -156,9 +119,7 @@ class TGlyphIconEngine : public QIconEngine {
 
   const QIcon& Icon(int extent) {
     if (!FDrawn.contains(extent)) {
-      QImage image = FindAhead(FGlyph, extent);
-      if (image.isNull()) image = DrawGlyphImage(FGlyph, extent);
-      FIcon.addPixmap(QPixmap::fromImage(std::move(image)));
+      FIcon.addPixmap(DrawGlyph(FGlyph, extent));
       FDrawn.append(extent);
     }
     return FIcon;
@@ -170,8 +131,9 @@ class TGlyphIconEngine : public QIconEngine {
 };
 
 QIcon Fallback(const char* name) {
-  const TGlyph* glyph = FindGlyph(name);
-  return glyph ? QIcon(new TGlyphIconEngine(*glyph)) : QIcon();
+  for (const TGlyph& glyph : Glyphs)
+    if (qstrcmp(glyph.Name, name) == 0) return QIcon(new TGlyphIconEngine(glyph));
+  return {};
 }
 
 }  // namespace
@@ -186,48 +148,6 @@ QIcon Get(const char* name) {
   QIcon icon = QIcon::hasThemeIcon(key) ? QIcon::fromTheme(key) : Fallback(name);
   cache.insert(key, icon);
   return icon;
-}
-
-QImage DrawGlyph(const char* name, int size) {
-  const TGlyph* glyph = FindGlyph(name);
-  return glyph ? DrawGlyphImage(*glyph, size) : QImage();
-}
-
-struct TDrawnAhead::TThread {
-  std::atomic<bool> Stopped{false};
-  std::thread Worker;
-};
-
-TDrawnAhead::TDrawnAhead() : FThread(std::make_unique<TThread>()) {
-  FThread->Worker = std::thread([thread = FThread.get()] {
-    TAheadPictures& pictures = AheadPictures();
-    for (size_t glyph = 0; glyph < std::size(Glyphs); ++glyph) {
-      for (size_t size = 0; size < std::size(AheadSizes); ++size) {
-        if (thread->Stopped) return;
-        QImage image = DrawGlyphImage(Glyphs[glyph], AheadSizes[size]);
-        std::lock_guard lock(pictures.Lock);
-        pictures.Images[glyph][size] = std::move(image);
-      }
-    }
-  });
-}
-
-TDrawnAhead::~TDrawnAhead() {
-  FThread->Stopped = true;
-  Wait();
-  TAheadPictures& pictures = AheadPictures();
-  std::lock_guard lock(pictures.Lock);
-  for (auto& images : pictures.Images)
-    for (QImage& image : images) image = QImage();
-}
-
-void TDrawnAhead::Wait() {
-  if (FThread->Worker.joinable()) FThread->Worker.join();
-}
-
-QImage TDrawnAhead::Find(const char* name, int size) {
-  const TGlyph* glyph = FindGlyph(name);
-  return glyph ? FindAhead(*glyph, size) : QImage();
 }
 
 }  // namespace TdxViewerIcons

@@ -6,7 +6,6 @@
 #include "platform/large_allocations.h"
 #include "shell/form_pdf.h"
 #include "viewer/document_preload.h"
-#include "viewer/viewer_icons.h"
 
 // qvpdf [FILE]: the main window, opening FILE when given (as the desktop
 // does when it opens a PDF with the application).
@@ -20,8 +19,6 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') preload = std::make_unique<TdxPDFDocumentPreload>(argv[1]);
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
-  // The ribbon's fallback glyphs are drawn meanwhile, not in the first paint.
-  TdxViewerIcons::TDrawnAhead glyphs;
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());

@@ -57,36 +57,4 @@ TEST(ViewerIcons, FallbackGlyphsAreDrawnAtTheSizeAsked) {
   EXPECT_TRUE(TdxViewerIcons::Get("qvpdf-no-such-icon").isNull());
 }
 
-// The glyphs drawn ahead on their own thread are the pictures an icon draws
-// itself, at each size drawn ahead; they go with their owner.
-TEST(ViewerIcons, GlyphsDrawnAheadAreTheGlyphsDrawnInPlace) {
-  const char* const names[] = {"document-open", "zoom-original", "application-pdf", "go-last",
-                               "view-preview"};
-  {
-    TdxViewerIcons::TDrawnAhead ahead;
-    ahead.Wait();
-    for (const char* name : names) {
-      for (int size : {16, 20, 32}) {
-        SCOPED_TRACE(testing::Message() << name << " " << size);
-        const QImage drawn = TdxViewerIcons::TDrawnAhead::Find(name, size);
-        ASSERT_FALSE(drawn.isNull());
-        EXPECT_EQ(drawn.size(), QSize(size, size));
-        EXPECT_EQ(drawn, TdxViewerIcons::DrawGlyph(name, size));
-        // As the icon shows it, taken from here.
-        if (!QIcon::hasThemeIcon(name)) {
-          EXPECT_EQ(TdxViewerIcons::Get(name).pixmap(size).toImage(), drawn);
-        }
-      }
-    }
-    EXPECT_TRUE(TdxViewerIcons::TDrawnAhead::Find("document-open", 24).isNull());
-    EXPECT_TRUE(TdxViewerIcons::TDrawnAhead::Find("qvpdf-no-such-icon", 16).isNull());
-  }
-  EXPECT_TRUE(TdxViewerIcons::TDrawnAhead::Find("document-open", 16).isNull());
-  // Drawn in place again without one.
-  if (!QIcon::hasThemeIcon("go-first")) {
-    EXPECT_EQ(TdxViewerIcons::Get("go-first").pixmap(16).toImage(),
-              TdxViewerIcons::DrawGlyph("go-first", 16));
-  }
-}
-
 }  // namespace
