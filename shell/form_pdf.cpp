@@ -636,11 +636,23 @@ void TFormPDF::AwaitPreload(std::unique_ptr<TdxPDFDocumentPreload> preload, bool
   FPreload->WhenDone(this, [this] { OpenPreloaded(); });
 }
 
+bool TFormPDF::IsDocumentReadNotTaken() const {
+  return FPreload && FPreload->IsDone();
+}
+
 void TFormPDF::OpenPreloaded() {
-  if (!FPreload) return;
-  std::unique_ptr<TdxPDFDocumentPreload> preload = std::move(FPreload);
+  if (!FPreload || !FPreload->IsDone()) return;
   const bool startUp = FPreloadAtStart;
+  // A dialog over the document shown (printing it, saving it, a question)
+  // holds it until it closes: the file read waits.
+  if (!startUp && QApplication::activeModalWidget()) {
+    QTimer::singleShot(100, this, [this] { OpenPreloaded(); });
+    return;
+  }
+  std::unique_ptr<TdxPDFDocumentPreload> preload = std::move(FPreload);
   EndPreloadWait();
+  // A value being typed into the document shown is an edit as any other.
+  if (!startUp) FViewer->CommitEdit();
   // Edits made to the document shown while the file was read are asked
   // about before it goes; Cancel keeps it, and the file read goes.
   if (!startUp && FChanges != FChangesAtOpen) {

@@ -67,6 +67,8 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // goes. The caller has asked about the edits made before.
   void ReadDocumentFile(const std::string& fileName);
   bool IsDocumentPreloading() const { return FPreload != nullptr; }
+  // Read, but not taken yet (a dialog over the document shown holds it).
+  bool IsDocumentReadNotTaken() const;
   // For the process's end, once the window has gone: the document shown
   // and those still being read leave their objects to the process's end
   // (TdxPDFDocument::LeaveObjectsToProcessEnd) rather than free them one

@@ -144,21 +144,25 @@ class EndToEnd : public ::testing::Test {
     Artifacts = fs::path(QV_ARTIFACTS_DIR) / "shell-end-to-end";
     fs::remove_all(Artifacts);
     fs::create_directories(Artifacts);
-    for (int n = 140; n < 200; ++n) {
-      if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-          !fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        Display = ":" + std::to_string(n);
-        break;
-      }
+    // Two runs at once may pick one free number: the one whose server does
+    // not start (the other holds the display) tries the next.
+    for (int n = 140; n < 200 && !Server; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+          fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+        continue;
+      Display = ":" + std::to_string(n);
+      auto server = std::make_unique<TChild>(
+          std::vector<std::string>{
+              "Xvfb", Display, "-screen", "0",
+              std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24", "-nolisten",
+              "tcp"},
+          std::vector<std::string>{});
+      const bool answers = WaitFor(
+          [&] { return !server->Running() || X("xdotool getdisplaygeometry").Status == 0; }, 10s);
+      std::this_thread::sleep_for(200ms);
+      if (answers && server->Running()) Server = std::move(server);
     }
-    ASSERT_FALSE(Display.empty());
-    Server =
-        std::make_unique<TChild>(std::vector<std::string>{"Xvfb", Display, "-screen", "0",
-                                                          std::to_string(ScreenWidth) + "x" +
-                                                              std::to_string(ScreenHeight) + "x24",
-                                                          "-nolisten", "tcp"},
-                                 std::vector<std::string>{});
-    ASSERT_TRUE(WaitFor([&] { return X("xdotool getdisplaygeometry").Status == 0; }, 10s));
+    ASSERT_TRUE(Server) << "no display for Xvfb";
   }
 
   TestProcess::TResult X(const std::string& command) {

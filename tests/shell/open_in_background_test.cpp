@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "tests/gui_main/event_loop_gap.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/big_form_file.h"
+#include "tests/support/pdf_file_builder.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_page.h"
 
@@ -155,6 +158,59 @@ TEST_F(OpenInBackground, EditsAreAskedAboutBeforeTheDocumentGoes) {
     EXPECT_EQ(Title(), c.Replaced ? "QV PDF (big.pdf)" : "QV PDF (small.pdf)");
     EXPECT_EQ(Form->Designer().Modified, !c.Replaced);
   }
+}
+
+// A file read while a dialog is over the document shown (printing or saving
+// it) waits for the dialog: the document the dialog works on stays. A value
+// being typed into the document shown is an edit, asked about as any other.
+TEST_F(OpenInBackground, AReadFileWaitsForADialogAndAsksAboutTheValueBeingTyped) {
+  Form->show();
+  Form->resize(1000, 700);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->OpenDocumentFile(Small);
+  Form->ReadDocumentFile(Big);
+  {
+    QDialog dialog(Form.get());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Form->IsDocumentReadNotTaken() || !Form->IsDocumentPreloading(); }, 60000));
+    QTest::qWait(300);
+    EXPECT_TRUE(Form->IsDocumentReadNotTaken());
+    EXPECT_EQ(Title(), "QV PDF (small.pdf)");
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+  }
+  ASSERT_TRUE(Opened());
+  EXPECT_EQ(Title(), "QV PDF (big.pdf)");
+
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] "
+                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>");
+  builder.AddObject(4,
+                    "<< /Type /Annot /Subtype /Widget /F 4 /FT /Tx /DA (/Helv 12 Tf 0 g) "
+                    "/P 3 0 R /T (name) /V (Old) /Rect [20 240 200 270] >>");
+  builder.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  Form->OpenDocumentFile(Sandbox.Write("docs/form.pdf", builder.Text()));
+  QApplication::processEvents();
+  const QPoint field = Viewer().ToViewerRect(0, TdxRectF(20, 240, 200, 270)).center().toPoint();
+  QTest::mouseClick(Viewer().viewport(), Qt::LeftButton, {}, field);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Typed");
+  Dialogs->Messages.clear();
+  Dialogs->Answers = {QMessageBox::Cancel};
+  Form->ReadDocumentFile(Big);
+  ASSERT_TRUE(Opened());
+  ASSERT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_EQ(Dialogs->Messages[0].Text, "Do you want to save changes to file?");
+  EXPECT_EQ(Title(), "QV PDF (form.pdf)");
+  EXPECT_TRUE(Form->Designer().Modified);
 }
 
 // A file the thread cannot read fails as any open does, once it is done:

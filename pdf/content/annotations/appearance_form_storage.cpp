@@ -36,7 +36,7 @@ class TStorageContext : public TdxPDFWritingContext {
  public:
   explicit TStorageContext(TdxPDFDocumentRepository& repository) : FRepository(repository) {
     std::lock_guard<std::recursive_mutex> lock(FRepository.Lock());
-    FNextNumber = std::max(1, FRepository.MaxObjectNumber() + 1);
+    FNextNumber = std::max<int64_t>(1, int64_t(FRepository.MaxObjectNumber()) + 1);
   }
 
   int32_t RegisterObject(TdxPDFObject* object) override {
@@ -47,7 +47,7 @@ class TStorageContext : public TdxPDFWritingContext {
     if (auto* font = dynamic_cast<TdxPDFCustomFont*>(object); font && !font->GetRepository())
       return ShareGeneratedFont(*font);
     if (auto it = FNumbers.find(object); it != FNumbers.end()) return it->second;
-    const int32_t number = FNextNumber++;
+    const int32_t number = TdxPDFDocumentRepository::NumberAfter(FNextNumber++, 0);
     FNumbers.emplace(object, number);
     FPending.emplace_back(object);
     return number;
@@ -93,15 +93,16 @@ class TStorageContext : public TdxPDFWritingContext {
     if (TdxPDFUtils::IsIntegerValid(held) && held > 0 &&
         FRepository.TryGetResolvedObject(held, shared) && shared == &font)
       return held;
-    const int32_t number = std::max(FNextNumber, FRepository.MaxObjectNumber() + 1);
-    FNextNumber = number + 1;
+    const int32_t number = TdxPDFDocumentRepository::NumberAfter(
+        std::max<int64_t>(FNextNumber, int64_t(FRepository.MaxObjectNumber()) + 1), 0);
+    FNextNumber = int64_t(number) + 1;
     FRepository.ReplaceObject(number, &font);
     TdxPDFRepositoryObjects::AddResolvedObject(&FRepository, number, &font);
     return number;
   }
 
   TdxPDFDocumentRepository& FRepository;
-  int32_t FNextNumber = 1;
+  int64_t FNextNumber = 1;
   std::unordered_map<TdxPDFObject*, int32_t> FNumbers;
   std::vector<RefPtr<TdxPDFObject>> FPending;
   std::vector<std::pair<int32_t, TBytes>> FWritten;

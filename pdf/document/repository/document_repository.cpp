@@ -1,5 +1,7 @@
 #include "pdf/document/repository/document_repository.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -12,6 +14,7 @@
 #include "pdf/base/parser/document_parser.h"
 #include "pdf/base/parser/encrypted_structure_parser.h"
 #include "pdf/base/security/pdf_encryption_info.h"
+#include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/objects/object_factory.h"
 #include "pdf/document/objects/pdf_object.h"
@@ -399,10 +402,18 @@ void TdxPDFDocumentRepository::AddStreamElement(int32_t number, TdxPDFStreamElem
   Add(number, element, false);
 }
 
+int32_t TdxPDFDocumentRepository::NumberAfter(int64_t number, int64_t count) {
+  // A file may number an object 2^31 - 1: counting on from there would wrap
+  // round to numbers the file holds (its catalog among them).
+  if (number + count > std::numeric_limits<int32_t>::max())
+    throw EdxPDFException("The document has no object numbers left for new objects.");
+  return static_cast<int32_t>(number + count);
+}
+
 int32_t TdxPDFDocumentRepository::AddSlot(TdxPDFBase* object) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   // Object 0 heads the list of free objects in a file; numbers start at 1.
-  int32_t number = std::max(MaxObjectNumber() + 1, 1);
+  int32_t number = std::max(NumberAfter(MaxObjectNumber()), 1);
   if (object) {
     object->SetNumber(number);
     Add(number, object, true);

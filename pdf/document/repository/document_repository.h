@@ -113,6 +113,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   void AddStreamElement(int32_t number, TdxPDFStreamElement* element);
   // The object under the next free number, which it takes; returns that number.
   int32_t AddSlot(TdxPDFBase* object);
+  // The number count places after number; EdxPDFException past 2^31 - 1
+  // (new objects after a file's last one cannot be numbered then).
+  static int32_t NumberAfter(int64_t number, int64_t count = 1);
   // The object under its number, replacing the entry; nothing for an undefined number or null.
   void ReplaceObject(int32_t number, TdxPDFBase* object);
   // The recovery pass starts from the object-stream entries alone.

@@ -494,8 +494,8 @@ int32_t TdxPDFCloningContext::RegisterObject(TdxPDFObject* object) {
       std::find(FSharedTypes.begin(), FSharedTypes.end(), object->GetTypeName()) !=
           FSharedTypes.end())
     return object->Number();
-  const int32_t number =
-      FStartObjectNumber + static_cast<int32_t>(FSourceObjectToCloneList.size()) + 1;
+  const int32_t number = TdxPDFDocumentRepository::NumberAfter(
+      FStartObjectNumber, static_cast<int64_t>(FSourceObjectToCloneList.size()) + 1);
   FSourceObjectToCloneList.emplace_back(object);
   FSourceObjectToCloneNumberMap.emplace(object, number);
   return number;

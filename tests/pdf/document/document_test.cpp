@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf/base/objects/pdf_dictionary.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/document_information.h"
+#include "pdf/document/repository/document_repository.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "tests/pdf/document/document_test_support.h"
@@ -402,6 +404,43 @@ TEST(Document, FarNumbersAndUpdatesSurviveASave) {
   EXPECT_EQ(PageNames(reloaded), names);
   EXPECT_EQ(reloaded.Catalog()->Pages()->GetPage(0)->Size().Y, 300);
   EXPECT_EQ(reloaded.Information()->Title(), "");
+}
+
+// A file may number an object 2^31 - 1; a new object (an edit's appearance,
+// a copied page) then has no number left. It is refused with a clear error
+// instead of wrapping round onto the numbers the file holds.
+TEST(Document, NoNumberPastTheLastIsANewObjectRefused) {
+  constexpr int kLast = 2147483647;
+  // Written here: the file builder itself counts past the last number.
+  std::string text = "%PDF-1.5\n";
+  std::vector<int64_t> offsets;
+  const std::vector<std::string> objects = {
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n",
+      "2 0 obj << /Type /Pages /Kids [" + std::to_string(kLast) + " 0 R] /Count 1 >> endobj\n",
+      std::to_string(kLast) +
+          " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >> endobj\n"};
+  for (const std::string& object : objects) {
+    offsets.push_back(static_cast<int64_t>(text.size()));
+    text += object;
+  }
+  const int64_t table = static_cast<int64_t>(text.size());
+  auto row = [](int64_t offset) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
+    return std::string(line);
+  };
+  text += "xref\n0 3\n0000000000 65535 f \n" + row(offsets[0]) + row(offsets[1]) +
+          std::to_string(kLast) + " 1\n" + row(offsets[2]) +
+          "trailer << /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+  auto document = LoadDocument(text);
+  ASSERT_EQ(document->PageCount(), 1);
+  RefPtr<TdxPDFDictionary> added = MakeRef<TdxPDFDictionary>();
+  EXPECT_THROW(document->Repository()->AddSlot(added.get()), EdxPDFException);
+  EXPECT_EQ(TdxPDFDocumentRepository::NumberAfter(kLast - 1), kLast);
+  EXPECT_THROW(TdxPDFDocumentRepository::NumberAfter(kLast - 2, 3), EdxPDFException);
+  auto* catalog = dynamic_cast<TdxPDFDictionary*>(document->Repository()->GetObject(1));
+  ASSERT_NE(catalog, nullptr);
+  EXPECT_TRUE(catalog->Contains("Pages"));
 }
 
 TEST(Document, BadOptionalMembersAreLeftOut) {
