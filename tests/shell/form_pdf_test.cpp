@@ -23,7 +23,6 @@
 #include "shell/ribbon.h"
 #include "shell/viewer_document_area.h"
 #include "tests/shell/shell_test_support.h"
-#include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
 #include "viewer/dialogs/password_dialog.h"
 #include "viewer/document_preload.h"
@@ -809,18 +808,7 @@ TEST_F(MainWindow, SaveTakesTheValueBeingTyped) {
   Start();
   Form->showNormal();
   Form->resize(1000, 700);
-  TPdfFileBuilder builder;
-  builder.AddObject(1,
-                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] "
-                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
-  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
-  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>");
-  builder.AddObject(4,
-                    "<< /Type /Annot /Subtype /Widget /F 4 /FT /Tx /DA (/Helv 12 Tf 0 g) "
-                    "/P 3 0 R /T (name) /V (Old) /Rect [20 240 200 270] >>");
-  builder.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
-  const std::string file = Sandbox.Write("docs/form.pdf", builder.Text());
+  const std::string file = Sandbox.Write("docs/form.pdf", MakeTextFieldPdf());
   Form->OpenDocumentFile(file);
   TdxPDFViewer* viewer = dynamic_cast<TqvViewerDocumentArea*>(Form->PDFViewer())->Viewer();
   ASSERT_TRUE(viewer->IsDocumentLoaded());

@@ -18,7 +18,6 @@
 #include "tests/gui_main/event_loop_gap.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/big_form_file.h"
-#include "tests/support/pdf_file_builder.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/viewer_page.h"
 
@@ -184,18 +183,7 @@ TEST_F(OpenInBackground, AReadFileWaitsForADialogAndAsksAboutTheValueBeingTyped)
   ASSERT_TRUE(Opened());
   EXPECT_EQ(Title(), "QV PDF (big.pdf)");
 
-  TPdfFileBuilder builder;
-  builder.AddObject(1,
-                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] "
-                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
-  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
-  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>");
-  builder.AddObject(4,
-                    "<< /Type /Annot /Subtype /Widget /F 4 /FT /Tx /DA (/Helv 12 Tf 0 g) "
-                    "/P 3 0 R /T (name) /V (Old) /Rect [20 240 200 270] >>");
-  builder.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
-  Form->OpenDocumentFile(Sandbox.Write("docs/form.pdf", builder.Text()));
+  Form->OpenDocumentFile(Sandbox.Write("docs/form.pdf", MakeTextFieldPdf()));
   QApplication::processEvents();
   const QPoint field = Viewer().ToViewerRect(0, TdxRectF(20, 240, 200, 270)).center().toPoint();
   QTest::mouseClick(Viewer().viewport(), Qt::LeftButton, {}, field);

@@ -78,6 +78,21 @@ std::string MakePdf(int pages, const std::string& catalogEntries) {
   return builder.Text();
 }
 
+std::string MakeTextFieldPdf() {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] "
+                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>");
+  builder.AddObject(4,
+                    "<< /Type /Annot /Subtype /Widget /F 4 /FT /Tx /DA (/Helv 12 Tf 0 g) "
+                    "/P 3 0 R /T (name) /V (Old) /Rect [20 240 200 270] >>");
+  builder.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  return builder.Text();
+}
+
 std::string TRecordingDialogs::GetOpenFileName(QWidget*, const QString&) {
   ++FileDialogs;
   if (FileNames.empty()) return {};

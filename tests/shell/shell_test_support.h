@@ -32,6 +32,8 @@ class TShellSandbox {
 std::string ReadFile(const std::string& fileName);
 // A PDF of the pages (each with a line of text); catalogEntries are added to the catalog.
 std::string MakePdf(int pages, const std::string& catalogEntries = {});
+// A 300 x 300 page with one text field, "name", valued "Old", at [20 240 200 270].
+std::string MakeTextFieldPdf();
 
 // The dialogs as a test answers them: file names and button answers from
 // queues (empty: cancelled), every message recorded.
