@@ -103,15 +103,18 @@ TEST(FileSpecification, TheListHoldsTheTreesThenTheAnnotationsAttachmentsOnce) {
   EXPECT_EQ(list.Item(0)->FileSpecification()->Relationship(), frData);
 }
 
+// The decode cap lowered to 1 MiB while it lives, so that a few MiB go past it.
+struct TSmallDecodeBudget {
+  int64_t Saved = TdxPDFBaseLimits::MaxDecodedSize;
+  TSmallDecodeBudget() { TdxPDFBaseLimits::MaxDecodedSize = 1 << 20; }
+  ~TSmallDecodeBudget() { TdxPDFBaseLimits::MaxDecodedSize = Saved; }
+};
+
 // An attachment past the decode budget (zeros under Flate that declare a
 // size of 2^40) is refused with a clear error, written nowhere; an empty one
 // is a file of no bytes.
 TEST(FileSpecification, AnAttachmentThatDoesNotDecodeIsRefusedNotWrittenEmpty) {
-  struct TBudget {
-    int64_t Saved = TdxPDFBaseLimits::MaxDecodedSize;
-    TBudget() { TdxPDFBaseLimits::MaxDecodedSize = 1 << 20; }
-    ~TBudget() { TdxPDFBaseLimits::MaxDecodedSize = Saved; }
-  } budget;
+  TSmallDecodeBudget budget;
   TPdfFileBuilder builder("1.7");
   builder.AddObject(1,
                     "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(bomb) 5 "
@@ -153,11 +156,7 @@ TEST(FileSpecification, AnAttachmentThatDoesNotDecodeIsRefusedNotWrittenEmpty) {
 // bytes, a refused read) leaves it to be saved as it was read: a refused one
 // is not written empty, a read one not written decoded.
 TEST(FileSpecification, TheSizeIsCountedAndReadsLeaveTheSavedStreamAsRead) {
-  struct TBudget {
-    int64_t Saved = TdxPDFBaseLimits::MaxDecodedSize;
-    TBudget() { TdxPDFBaseLimits::MaxDecodedSize = 1 << 20; }
-    ~TBudget() { TdxPDFBaseLimits::MaxDecodedSize = Saved; }
-  } budget;
+  TSmallDecodeBudget budget;
   TPdfFileBuilder builder("1.7");
   builder.AddObject(1,
                     "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a) 5 0 R "
