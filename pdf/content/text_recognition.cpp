@@ -16,8 +16,19 @@ namespace {
 
 using TMatrix = TdxPDFTransformationMatrix;
 
+// Upright text, nearly all of it, is neither turned nor called out for.
+TdxPointF RotateForRecognition(TdxPointF point, double angle) {
+  return angle == 0 ? point : TdxPDFBaseTextUtils::RotatePoint(point, angle);
+}
+
 TdxPointF UnrotateForRecognition(TdxPointF point, double angle) {
-  return TdxPDFBaseTextUtils::RotatePoint(point, -angle);
+  return angle == 0 ? point : TdxPDFBaseTextUtils::RotatePoint(point, -angle);
+}
+
+// In single precision, as the library's distance gives it.
+float OrientedDistance(TdxPointF first, TdxPointF second, double angle) {
+  return angle == 0 ? static_cast<float>(static_cast<double>(second.X) - first.X)
+                    : TdxPDFBaseTextUtils::GetOrientedDistance(first, second, angle);
 }
 
 bool IsFinite(TdxPointF p) {
@@ -87,24 +98,37 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
   FCharacters.reserve(count);
   bool composite = !type3 && font && font->GetSubTypeName() == "Type0";
   double penX = 0, penY = 0;
+  // G, then the move to the glyph origin, then T: the move only shifts G's
+  // offset, so a glyph's matrix differs from the block's in e and f alone.
+  // Its products are those of TMatrix::Multiply and Transform, term for term
+  // and rounded to single precision where they round, in place of a matrix
+  // product and four calls per glyph.
+  const double ta = t.A(), tb = t.B(), tc = t.C(), td = t.D(), te = t.E(), tf = t.F();
+  const double ga = g.A(), gb = g.B(), gc = g.C(), gd = g.D();
+  const double a = static_cast<float>(ga * ta + gb * tc), b = static_cast<float>(ga * tb + gb * td);
+  const double c = static_cast<float>(gc * ta + gd * tc), d = static_cast<float>(gc * tb + gd * td);
+  const float ge = g.E(), gf = g.F();
+  const double up = static_cast<float>(ascent), down = static_cast<float>(descent);
   for (size_t i = 0; i < count; ++i) {
     double w = fontData.GetWidth(values[i]);
     if (composite) {
       w = font->GetCharacterWidth(values[i]);
       if (w <= 0) w = fontData.MissingWidth();
     }
-    // G, then the move to the glyph origin, then T: the move only shifts G's offset.
-    TMatrix glyph = TMatrix::Multiply(
-        TMatrix::Create(g.A(), g.B(), g.C(), g.D(), g.E() + penX, g.F() + penY), t);
+    const double e1 = static_cast<float>(ge + penX), f1 = static_cast<float>(gf + penY);
+    const double e = static_cast<float>(e1 * ta + f1 * tc + te);
+    const double f = static_cast<float>(e1 * tb + f1 * td + tf);
     if (vertical)
       penY -= data.FAdvances[i];
     else
       penX += data.FAdvances[i];
-    TdxPointF points[3] = {
-        glyph.Transform(TdxPointF(0, static_cast<float>(ascent))),
-        glyph.Transform(TdxPointF(static_cast<float>(w), static_cast<float>(ascent))),
-        glyph.Transform(TdxPointF(0, static_cast<float>(descent)))};
-    TdxPointF origin = glyph.Transform(TdxPointF(0, 0));
+    auto transform = [&](double x, double y) {
+      return TdxPointF(static_cast<float>(x * a + y * c + e),
+                       static_cast<float>(x * b + y * d + f));
+    };
+    TdxPointF points[3] = {transform(0, up), transform(static_cast<float>(w), up),
+                           transform(0, down)};
+    TdxPointF origin = transform(0, 0);
     // Hostile matrices give NaN or infinite boxes: such glyphs are left out.
     if (!IsFinite(points[0]) || !IsFinite(points[1]) || !IsFinite(points[2]) || !IsFinite(origin))
       continue;
@@ -208,10 +232,9 @@ bool TdxPDFTextParserState::IsWordBreak() {
                                                          current.Bounds.TopLeft(), angle);
     return d1 > m || d2 > m;
   }
-  double gap =
-      TdxPDFBaseTextUtils::GetOrientedDistance(previous.BaseLineLocation, current.BaseLineLocation,
-                                               FPreviousCharacterBlock->Angle()) -
-      previous.Bounds.Width;
+  double gap = OrientedDistance(previous.BaseLineLocation, current.BaseLineLocation,
+                                FPreviousCharacterBlock->Angle()) -
+               previous.Bounds.Width;
   if (!std::isfinite(gap)) return true;
   bool sameBlock = FPreviousCharacterBlock == &CurrentBlock();
   double s = sameBlock
@@ -274,9 +297,8 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
     FWordMinX = std::min(FWordMinX, origin.X);
     FCharacters.push_back(c);
   }
-  FParserState.SetWordBoundaries(
-      TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
-      TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMaxX, FWordMaxY), FWordAngle));
+  FParserState.SetWordBoundaries(RotateForRecognition(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
+                                 RotateForRecognition(TdxPointF(FWordMaxX, FWordMaxY), FWordAngle));
 }
 
 TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
@@ -293,8 +315,8 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
              !FParserState.FIsFinished);
     FParserState.ClearDistancesCounter();
     TdxPDFOrientedRect bounds = TdxPDFOrientedRect::Create(
-        TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
-        FWordMaxX - FWordMinX, FWordMaxY - FWordMinY, FWordAngle);
+        RotateForRecognition(TdxPointF(FWordMinX, FWordMaxY), FWordAngle), FWordMaxX - FWordMinX,
+        FWordMaxY - FWordMinY, FWordAngle);
     bool wrap = FParserState.FIsWrap && bounds.Left >= lineXOffset;
     bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
     // A copy of exactly the part's size; the builder's vector keeps its room for the next.
