@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 
 #include "pdf/content/bidi_text.h"
 #include "pdf/content/content_limits.h"
@@ -262,8 +263,16 @@ bool TdxPDFTextParserState::IsWordBreak() {
 
 // Words
 
+TdxPDFPageWordBuilder::TdxPDFPageWordBuilder(TdxPDFTextParserState& state)
+    : FParserState(state), FGlyphs(MakeRef<TdxPDFTextGlyphs>()) {
+  // Room for every glyph of the page: the parts take no more.
+  size_t count = 0;
+  for (const auto& block : state.Blocks()) count += block->Characters().size();
+  FGlyphs->Characters.reserve(count);
+}
+
 void TdxPDFPageWordBuilder::Reset() {
-  FCharacters.clear();
+  FPartStart = FGlyphs->Characters.size();
   FWordMinX = FWordMaxX = FWordMinY = FWordMaxY = FWordAngle = 0;
 }
 
@@ -277,7 +286,8 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
   TdxPointF origin = UnrotateForRecognition(c.BaseLineLocation, angle);
   float y0 = UnrotateForRecognition(c.Bounds.GetBottomLeft(), angle).Y;
   float y1 = y0 + c.Bounds.Height;
-  bool empty = FCharacters.empty();
+  TdxPDFTextCharacters& glyphs = FGlyphs->Characters;
+  bool empty = glyphs.size() == FPartStart;
   if (empty) {
     FWordMinX = origin.X;
     FWordMinY = y0;
@@ -295,7 +305,7 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
       Intersects(box, FParserState.PageCropBox())) {
     FWordMaxX = empty ? origin.X + width : std::max(FWordMaxX, origin.X + width);
     FWordMinX = std::min(FWordMinX, origin.X);
-    FCharacters.push_back(c);
+    glyphs.push_back(c);
   }
   FParserState.SetWordBoundaries(RotateForRecognition(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
                                  RotateForRecognition(TdxPointF(FWordMaxX, FWordMaxY), FWordAngle));
@@ -306,6 +316,8 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
   FFollowedWhiteSpace = false;
   FParserState.ClearDistancesCounter();
   int wrapOffset = 0;
+  // The first part, and the list only for a word wrapped onto further lines.
+  TdxPDFTextWordPartPtr first;
   TdxPDFTextWordPartList parts;
   while (true) {
     do {
@@ -319,15 +331,19 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
         FWordMaxY - FWordMinY, FWordAngle);
     bool wrap = FParserState.FIsWrap && bounds.Left >= lineXOffset;
     bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
-    // A copy of exactly the part's size; the builder's vector keeps its room for the next.
-    auto part = MakeRef<TdxPDFTextWordPart>(
-        bounds,
-        TdxPDFTextCharacters(std::make_move_iterator(FCharacters.begin()),
-                             std::make_move_iterator(FCharacters.end())),
-        ended, wrapOffset);
-    FCharacters.clear();
-    if (part->IsEmpty()) return nullptr;
-    parts.push_back(part);
+    TdxPDFTextCharacters& glyphs = FGlyphs->Characters;
+    auto part = MakeRef<TdxPDFTextWordPart>(bounds, FGlyphs, FPartStart, glyphs.size() - FPartStart,
+                                            ended, wrapOffset);
+    if (part->IsEmpty()) {
+      glyphs.resize(FPartStart);
+      return nullptr;
+    }
+    if (!first && parts.empty()) {
+      first = part;
+    } else {
+      if (first) parts.push_back(std::move(first));
+      parts.push_back(part);
+    }
     if (wrap && part->Text().size() > 1 && !FParserState.FIsFinished) {
       wrapOffset += static_cast<int>(part->Text().size());
       // The continuation starts its line: nothing on it lies further left.
@@ -335,6 +351,7 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
       Reset();
       continue;
     }
+    if (parts.empty()) return MakeRef<TdxPDFTextWord>(std::move(first));
     return MakeRef<TdxPDFTextWord>(std::move(parts));
   }
 }
@@ -397,7 +414,7 @@ void TdxPDFPageTextLineBuilder::JoinSpacedLetters() {
             TdxPDFBaseTextUtils::RotatePoint(TdxPointF(lefts[first], top), angle),
             rights[last] - lefts[first], top - bottom, angle),
         std::move(characters), true, 0);
-    words.push_back(MakeRef<TdxPDFTextWord>(TdxPDFTextWordPartList{part}));
+    words.push_back(MakeRef<TdxPDFTextWord>(std::move(part)));
     first = last + 1;
   }
   FWordList = std::move(words);
@@ -444,7 +461,7 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
         FWordList.push_back(word);
         FWordLefts.push_back(left);
         FLineXOffset = std::max(FLineXOffset, word->Parts().front()->Bounds().GetRight());
-        const TdxPDFTextWordPartList& parts = word->Parts();
+        std::span<const TdxPDFTextWordPartPtr> parts = word->Parts();
         if (parts.size() > 1) {
           AddLine(lines);
           for (size_t i = 1; i + 1 < parts.size(); ++i)

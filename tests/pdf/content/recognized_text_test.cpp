@@ -197,7 +197,8 @@ TEST(PageTextRecognition, GlyphBoxesFollowTheTextAndPageMatrices) {
     RefPtr<TdxPDFRecognizedContent> content = document.Content(page);
     EXPECT_EQ(content->TextLines.Lines.size(), 1u);
     EXPECT_EQ(content->TextLines.Lines[0]->Parts().size(), 1u);
-    return content->TextLines.Lines[0]->Parts()[0]->Characters();
+    auto glyphs = content->TextLines.Lines[0]->Parts()[0]->Characters();
+    return TdxPDFTextCharacters(glyphs.begin(), glyphs.end());
   };
   TdxPDFTextCharacters turned = characters(0), upright = characters(1);
   ASSERT_EQ(turned.size(), 2u);
