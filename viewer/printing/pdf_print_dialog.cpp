@@ -517,6 +517,8 @@ TdxPrintTarget TdxPDFPrintDialog::Target() const {
     target.FileName = edFileName->text().toStdString();
   else
     target.Printer = cbPrinters->currentData().toString().toStdString();
+  // The job may go to the queue from another thread.
+  if (!target.Printer.empty()) target.Server = TdxPrinterRepository::Server();
   std::string title =
       FDocument && FDocument->Information() ? FDocument->Information()->Title() : std::string();
   target.Title = title.empty() ? "PDF document" : title;

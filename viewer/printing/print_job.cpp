@@ -60,7 +60,12 @@ void TdxPDFPrintJob::Print(TdxPDFViewerReportLink& link, const TdxPrintJobOption
     std::string bytes = ReadWholeFile(sheets);
     WriteFileAtomically(target.FileName, bytes.data(), static_cast<int64_t>(bytes.size()));
   } else {
-    TdxPrinterRepository::SubmitFile(target.Printer, sheets, target.Title);
+    int job = TdxPrinterRepository::SubmitFile(target.Printer, sheets, target.Title, target.Server);
+    // Canceled while the job went to the queue: it is taken back.
+    if (progress && progress->Canceled) {
+      TdxPrinterRepository::CancelJob(target.Printer, job, target.Server);
+      throw EdxPDFCanceledException();
+    }
   }
 }
 

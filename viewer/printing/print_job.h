@@ -15,6 +15,8 @@ struct TdxPrintTarget {
   // Image pixels per inch when pages are printed as images.
   int Resolution = 300;
   std::string Title;
+  // The CUPS server the queue was listed from; empty: the thread's own.
+  std::string Server = {};
 };
 
 // The job loop: every sheet of the report in print order drawn onto a page of
