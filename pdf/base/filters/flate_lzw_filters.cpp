@@ -57,7 +57,7 @@ void TdxPDFFlateLZWDecodeFilter::Write(TdxPDFDictionary* parameters) const {
 }
 
 TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data) {
   if (!image || !ParametersValid())
     return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
   // Rows of the image's samples, with the tag byte of each row a PNG predictor adds.
@@ -90,7 +90,8 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
         return TdxPDFScanlineTransformationResult::Create(std::move(source));
       }
     }
-    auto source = TdxPDFInflatingImageScanlineSource::Create(data, image, componentCount);
+    auto source = TdxPDFInflatingImageScanlineSource::Create(TBytes(data.begin(), data.end()),
+                                                             image, componentCount);
     if (!source) return TdxPDFScanlineTransformationResult::Null();
     return TdxPDFScanlineTransformationResult::Create(std::move(source));
   }
