@@ -99,6 +99,8 @@ class TdxPDFViewerSelectionController {
                                                        QColor backColor, QColor frameColor) const;
 
   bool IsPointInSelection() const;
+  // A drag is making a text or image selection.
+  bool InProgress() const { return FTextInProgress || FImageInProgress; }
   bool IsImageSelected() const { return FSelection && FSelection->HitCode() == 2; }
   bool IsEmpty() const { return !FSelection; }
   // Copying allowed and the selection of that kind.
