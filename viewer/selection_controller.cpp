@@ -30,6 +30,11 @@ bool Earlier(const TdxPDFPageTextPosition& a, const TdxPDFPageTextPosition& b) {
   return a.WordIndex < b.WordIndex || (a.WordIndex == b.WordIndex && a.Offset < b.Offset);
 }
 
+bool Earlier(const TdxPDFTextPosition& a, const TdxPDFTextPosition& b) {
+  return a.PageIndex < b.PageIndex ||
+         (a.PageIndex == b.PageIndex && Earlier(a.Position, b.Position));
+}
+
 qint64 NowMs() {
   return QDateTime::currentMSecsSinceEpoch();
 }
@@ -161,6 +166,7 @@ void TdxPDFViewerSelectionController::PreparePage(int pageIndex) {
 
 void TdxPDFViewerSelectionController::ResetSelection() {
   SetSelection(nullptr);
+  FUnitStart = FUnitEnd = TdxPDFTextPosition::Invalid();
   if (FCaret.IsValid()) FViewer->viewport()->update();
   FCaret = TdxPDFDocumentCaret::Invalid();
   FTextInProgress = false;
@@ -273,6 +279,7 @@ TdxPDFTextPosition TdxPDFViewerSelectionController::TextPositionAt(
 bool TdxPDFViewerSelectionController::TextStartSelection(const TdxPDFPagePoint& point) {
   TdxPDFTextPosition position = TextPositionAt(point);
   FTextInProgress = position.IsValid();
+  FUnitStart = FUnitEnd = TdxPDFTextPosition::Invalid();
   if (FTextInProgress) {
     FStartPageIndex = point.FPageIndex;
     FStartPoint = point.FPoint;
@@ -333,6 +340,8 @@ void TdxPDFViewerSelectionController::TextExtendSelection(const TdxPDFPagePoint&
   }
   if (!line || line->Parts().empty()) return;
   TdxPDFTextPosition end = line->FindTextPosition(pageIndex, p);
+  if (FUnitStart.IsValid() && end.IsValid())
+    FStartTextPosition = Earlier(end, FUnitStart) ? FUnitEnd : FUnitStart;
   TdxPDFPageTextRanges ranges = RangesBetween(FStartTextPosition, end);
   if (ranges.empty()) return;
   const TdxPDFPageTextRange& last = ranges.back();
@@ -396,7 +405,10 @@ void TdxPDFViewerSelectionController::SelectWord(const TdxPDFPagePoint& point) {
         if (part->WordIndex() == word) maxOffset = std::max(maxOffset, part->GetEndOffset());
     ranges.push_back(TdxPDFPageTextRange::Create(point.FPageIndex, word, 0, word, maxOffset));
   });
-  if (!ranges.empty()) SetSelection(CreateTextSelection(ranges));
+  if (ranges.empty()) return;
+  SetSelection(CreateTextSelection(ranges));
+  SelectUnit({point.FPageIndex, ranges[0].StartPosition},
+             {point.FPageIndex, ranges[0].EndPosition});
 }
 
 void TdxPDFViewerSelectionController::SelectLine(const TdxPDFPagePoint& point) {
@@ -417,16 +429,45 @@ void TdxPDFViewerSelectionController::SelectLine(const TdxPDFPagePoint& point) {
     ranges.push_back(TdxPDFPageTextRange::Create(point.FPageIndex, first.WordIndex(), 0,
                                                  last.WordIndex(), last.GetEndOffset()));
   });
-  if (clear) SetSelection(nullptr);
-  if (!ranges.empty()) SetSelection(CreateTextSelection(ranges));
+  if (clear) {
+    SetSelection(nullptr);
+    FUnitStart = FUnitEnd = TdxPDFTextPosition::Invalid();
+  }
+  if (ranges.empty()) return;
+  SetSelection(CreateTextSelection(ranges));
+  SelectUnit({point.FPageIndex, ranges[0].StartPosition},
+             {point.FPageIndex, ranges[0].EndPosition});
 }
 
 void TdxPDFViewerSelectionController::SelectPage(const TdxPDFPagePoint& point) {
   TdxPDFPage* page = DocumentPage(*FViewer, point.FPageIndex);
   if (!page) return;
   bool text = false;
-  page->ExecuteLocked([&] { text = TextPositionAt(point).IsValid(); });
-  if (text) SetSelection(CreateTextSelection({TdxPDFPageTextRange::Create(point.FPageIndex)}));
+  TdxPDFTextPosition start, end;
+  page->ExecuteLocked([&] {
+    text = TextPositionAt(point).IsValid();
+    const auto& lines = PageContent(*FViewer, point.FPageIndex)->TextLines.Lines;
+    auto first =
+        std::find_if(lines.begin(), lines.end(), [](auto& l) { return !l->Parts().empty(); });
+    auto last =
+        std::find_if(lines.rbegin(), lines.rend(), [](auto& l) { return !l->Parts().empty(); });
+    if (first == lines.end()) return;
+    start = TdxPDFTextPosition::Create(point.FPageIndex, (*first)->Parts().front()->WordIndex(), 0);
+    const TdxPDFTextWordPart& part = *(*last)->Parts().back();
+    end = TdxPDFTextPosition::Create(point.FPageIndex, part.WordIndex(),
+                                     part.WrapOffset() + part.CharacterCount());
+  });
+  if (!text) return;
+  SetSelection(CreateTextSelection({TdxPDFPageTextRange::Create(point.FPageIndex)}));
+  if (start.IsValid()) SelectUnit(start, end);
+}
+
+void TdxPDFViewerSelectionController::SelectUnit(const TdxPDFTextPosition& start,
+                                                 const TdxPDFTextPosition& end) {
+  if (!FSelection) return;
+  FUnitStart = FStartTextPosition = start;
+  FUnitEnd = end;
+  PlaceCaret(end, false, false);
 }
 
 // Image selector
@@ -516,12 +557,14 @@ void TdxPDFViewerSelectionController::Select(const QRect& rect) {
 
 void TdxPDFViewerSelectionController::SelectText(const TdxPDFPageTextRange& range) {
   if (!FViewer->IsDocumentLoaded()) return;
+  FUnitStart = FUnitEnd = TdxPDFTextPosition::Invalid();
   SetSelection(CreateTextSelection({range}));
   SelectionChanged();
 }
 
 void TdxPDFViewerSelectionController::SelectAll() {
   if (!FViewer->IsDocumentLoaded()) return;
+  FUnitStart = FUnitEnd = TdxPDFTextPosition::Invalid();
   TdxPDFPageTextRanges ranges;
   for (int i = 0; i < FViewer->PageCount(); ++i) ranges.push_back(TdxPDFPageTextRange::Create(i));
   SetSelection(CreateTextSelection(ranges));

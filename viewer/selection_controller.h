@@ -138,6 +138,8 @@ class TdxPDFViewerSelectionController {
   void SelectWord(const TdxPDFPagePoint& point);
   void SelectLine(const TdxPDFPagePoint& point);
   void SelectPage(const TdxPDFPagePoint& point);
+  // Makes a word, line or page selected by clicks the unit Shift extends.
+  void SelectUnit(const TdxPDFTextPosition& start, const TdxPDFTextPosition& end);
   std::unique_ptr<TdxPDFTextSelection> CreateTextSelection(
       const TdxPDFPageTextRanges& ranges) const;
   TdxPDFPageTextRanges RangesBetween(const TdxPDFTextPosition& a,
@@ -171,6 +173,9 @@ class TdxPDFViewerSelectionController {
   int FStartPageIndex = -1;
   TdxPointF FStartPoint;
   TdxPDFTextPosition FStartTextPosition;
+  // The word, line or page quick clicks selected: Shift extends the selection
+  // from the end away from the point, so the whole unit stays selected.
+  TdxPDFTextPosition FUnitStart, FUnitEnd;
   // Image selector.
   bool FImageInProgress = false;
   TdxPDFPageRect FImageBounds = TdxPDFPageRect::Invalid();

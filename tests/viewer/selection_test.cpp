@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -142,6 +144,43 @@ TEST_F(Selection, QuickClicksSelectWordLineAndPage) {
   Clicks(beta, 1);
   EXPECT_EQ(Controller().ClickCount(), 1);
   EXPECT_TRUE(Controller().IsEmpty());
+}
+
+// A word, line or page selected by quick clicks stays whole when Shift then
+// extends the selection, forwards or backwards, by click or by key.
+TEST_F(Selection, ShiftExtendsAUnitSelectedByClicksWhole) {
+  struct TCase {
+    const char* Name;
+    QPoint Unit;
+    int Clicks;
+    QPoint ShiftClick;  // none: Shift+Right twice instead
+    const char* Starts;
+    const char* Ends;
+  } cases[] = {
+      {"word, then a later line", At(0, 57, 353), 2, At(0, 60, 333), "beta gamma", nullptr},
+      {"word, then an earlier word", At(0, 60, 333), 2, At(0, 30, 353), nullptr, "epsilon"},
+      {"line, then the next line", At(0, 60, 333), 3, At(0, 35, 313), "delta epsilon", nullptr},
+      {"word, then Shift+Right twice", At(0, 57, 353), 2, QPoint(), "beta", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    Clicks(c.Unit, c.Clicks);
+    ASSERT_EQ(Controller().ClickCount(), c.Clicks);
+    std::string unit = Text();
+    if (c.ShiftClick.isNull()) {
+      Key(Qt::Key_Right, Qt::ShiftModifier);
+      Key(Qt::Key_Right, Qt::ShiftModifier);
+    } else {
+      Press(c.ShiftClick, Qt::ShiftModifier);
+      Release(c.ShiftClick, Qt::ShiftModifier);
+    }
+    std::string text = LineEndBlanksDropped(Text());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    EXPECT_GT(text.size(), LineEndBlanksDropped(unit).size()) << text;
+    if (c.Starts) EXPECT_EQ(text.substr(0, std::strlen(c.Starts)), c.Starts) << text;
+    if (c.Ends) EXPECT_TRUE(text.ends_with(c.Ends)) << text;
+  }
 }
 
 // Qt hands the second press of a quick series over as a double-click event;
