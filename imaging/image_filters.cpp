@@ -25,17 +25,17 @@ void TdxPDFDCTDecodeFilter::ReadDecodeParameters(const TdxPDFDictionary* paramet
 }
 
 TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data) {
   return CreateReducedScanlineSource(image, componentCount, data, {});
 }
 
 TdxPDFScanlineTransformationResult TdxPDFDCTDecodeFilter::CreateReducedScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data, TdxSize wanted) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data, TdxSize wanted) {
   size_t start = 0;
   while (start < data.size() && (data[start] == 0 || data[start] == 9 || data[start] == 10 ||
                                  data[start] == 12 || data[start] == 13 || data[start] == 32))
     ++start;
-  const TByteSpan jpeg = TByteSpan(data).subspan(start);
+  const TByteSpan jpeg = data.subspan(start);
   TdxSize made;
   auto source = TdxPDFDCTDecoder::CreateScanlineSource(jpeg, image, componentCount, wanted, made);
   if (!source) return TdxPDFScanlineTransformationResult::Null();
@@ -54,14 +54,15 @@ TBytes TdxPDFJPXDecodeFilter::DoDecode(TByteSpan) {
 }
 
 TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data) {
   return CreateReducedScanlineSource(image, componentCount, data, {});
 }
 
 TdxPDFScanlineTransformationResult TdxPDFJPXDecodeFilter::CreateReducedScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data, TdxSize wanted) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data, TdxSize wanted) {
   try {
-    std::unique_ptr<TdxJPXImage> decoded = TdxJPXImage::DecodeImage(data);
+    std::unique_ptr<TdxJPXImage> decoded =
+        TdxJPXImage::DecodeImage(TBytes(data.begin(), data.end()));
     if (!decoded) return TdxPDFScanlineTransformationResult::Null();
     const int components = decoded->ComponentCount();
     // The rows are as wide as the PDF image says: a codestream of another
@@ -147,9 +148,10 @@ TBytes TdxPDFJBIG2DecodeFilter::DoDecode(TByteSpan data) {
 }
 
 TdxPDFScanlineTransformationResult TdxPDFJBIG2DecodeFilter::CreateScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data) {
   if (!image) return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
-  TBytes decoded = TdxJBIG2Image::Decode(data, FGlobalSegments ? &FGlobalSegments->FData : nullptr,
+  TBytes decoded = TdxJBIG2Image::Decode(TBytes(data.begin(), data.end()),
+                                         FGlobalSegments ? &FGlobalSegments->FData : nullptr,
                                          TdxSize{image->GetWidth(), image->GetHeight()});
   auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(std::move(decoded),
                                                                            image, componentCount);

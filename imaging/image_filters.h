@@ -13,11 +13,10 @@ class TdxPDFDCTDecodeFilter : public TdxPDFCustomStreamFilter {
 
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
-                                                          const TBytes& data) override;
+                                                          TByteSpan data) override;
   // Decoded at the smallest of libjpeg's scales (eighths) that keeps the wanted size.
   TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
-                                                                 int componentCount,
-                                                                 const TBytes& data,
+                                                                 int componentCount, TByteSpan data,
                                                                  TdxSize wanted) override;
   void Write(TdxPDFDictionary* parameters) const override;
 
@@ -37,12 +36,11 @@ class TdxPDFJPXDecodeFilter : public TdxPDFCustomStreamFilter {
 
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
-                                                          const TBytes& data) override;
+                                                          TByteSpan data) override;
   // Decoded with the finest resolution levels left out, as many as keep
   // twice the wanted size.
   TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
-                                                                 int componentCount,
-                                                                 const TBytes& data,
+                                                                 int componentCount, TByteSpan data,
                                                                  TdxSize wanted) override;
 
  protected:
@@ -63,7 +61,7 @@ class TdxPDFJBIG2DecodeFilter : public TdxPDFCustomStreamFilter {
   // Decodes at the image's size, so that the rows always fit the image.
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
-                                                          const TBytes& data) override;
+                                                          TByteSpan data) override;
   void Write(TdxPDFDictionary* parameters) const override;
 
  protected:

@@ -12,7 +12,7 @@ namespace {
 // The text of a word part none of whose characters starts right-to-left: the
 // joined texts, as the BiDi builder gives them, without its runs and their
 // allocations (most parts of most pages). False when one does start so.
-bool JoinPlainText(const TdxPDFTextCharacters& characters, std::u16string& text) {
+bool JoinPlainText(std::span<const TdxPDFTextCharacter> characters, std::u16string& text) {
   const TdxBiDiCharacterClasses& classes = TdxBiDiCharacterClasses::Instance();
   size_t length = 0;
   for (const TdxPDFTextCharacter& character : characters) {
@@ -39,7 +39,7 @@ TdxPointF Unrotate(TdxPointF point, double angle) {
 
 // The box of axis-aligned bounding rectangles around the parts' boxes, as
 // an oriented box of angle 0 (top-left at the largest y).
-TdxPDFOrientedRect BoundingBox(const TdxPDFTextWordPartList& parts) {
+TdxPDFOrientedRect BoundingBox(std::span<const TdxPDFTextWordPartPtr> parts) {
   if (parts.empty()) return TdxPDFOrientedRect::Empty();
   TdxRectF r = parts[0]->Bounds().GetBoundingRectF();
   for (const TdxPDFTextWordPartPtr& part : parts) {
@@ -63,43 +63,76 @@ TdxPDFImage::~TdxPDFImage() = default;
 // Word parts and words
 
 TdxPDFTextWordPart::TdxPDFTextWordPart(const TdxPDFOrientedRect& bounds,
+                                       RefPtr<TdxPDFTextGlyphs> glyphs, size_t first, size_t count,
+                                       bool wordEnded, int wrapOffset)
+    : FGlyphs(std::move(glyphs)),
+      FFirst(first),
+      FCount(count),
+      FWordEnded(wordEnded),
+      FWrapOffset(wrapOffset) {
+  FBounds = bounds;
+  JoinText();
+}
+
+TdxPDFTextWordPart::TdxPDFTextWordPart(const TdxPDFOrientedRect& bounds,
                                        TdxPDFTextCharacters characters, bool wordEnded,
                                        int wrapOffset)
-    : FCharacters(std::move(characters)), FWordEnded(wordEnded), FWrapOffset(wrapOffset) {
+    : FGlyphs(MakeRef<TdxPDFTextGlyphs>()),
+      FFirst(0),
+      FCount(characters.size()),
+      FWordEnded(wordEnded),
+      FWrapOffset(wrapOffset) {
+  FGlyphs->Characters = std::move(characters);
   FBounds = bounds;
-  if (JoinPlainText(FCharacters, FText)) return;
+  JoinText();
+}
+
+void TdxPDFTextWordPart::JoinText() {
+  if (JoinPlainText(Characters(), FText)) return;
   TdxBiDiStringBuilder builder;
-  for (const TdxPDFTextCharacter& character : FCharacters) builder.Append(character.Text);
+  for (const TdxPDFTextCharacter& character : Characters()) builder.Append(character.Text);
   FText = builder.EndCurrentLineAndGetString();
 }
 
 bool TdxPDFTextWordPart::IsEmpty() const {
-  return std::all_of(FCharacters.begin(), FCharacters.end(),
+  auto characters = Characters();
+  return std::all_of(characters.begin(), characters.end(),
                      [](const TdxPDFTextCharacter& c) { return c.Text.empty(); });
 }
 
-TdxPDFTextWord::TdxPDFTextWord(TdxPDFTextWordPartList parts) : FWordPartList(std::move(parts)) {
-  for (size_t i = 0; i < FWordPartList.size(); ++i) {
-    const std::u16string& text = FWordPartList[i]->Text();
-    // The hyphen at a line end is not part of the word.
-    if (i + 1 < FWordPartList.size())
-      FText.append(text, 0, text.empty() ? 0 : text.size() - 1);
-    else
-      FText += text;
+TdxPDFTextWord::TdxPDFTextWord(TdxPDFTextWordPartPtr part) : FPart(std::move(part)) {
+  FBounds = BoundingBox(Parts());
+}
+
+TdxPDFTextWord::TdxPDFTextWord(TdxPDFTextWordPartList parts) {
+  if (parts.size() == 1)
+    FPart = std::move(parts.front());
+  else
+    FWordPartList = std::move(parts);
+  if (FWordPartList.size() > 1) {
+    for (size_t i = 0; i < FWordPartList.size(); ++i) {
+      const std::u16string& text = FWordPartList[i]->Text();
+      // The hyphen at a line end is not part of the word.
+      if (i + 1 < FWordPartList.size())
+        FText.append(text, 0, text.empty() ? 0 : text.size() - 1);
+      else
+        FText += text;
+    }
   }
-  FBounds = BoundingBox(FWordPartList);
+  FBounds = BoundingBox(Parts());
 }
 
 void TdxPDFTextWord::SetIndex(int value) {
   FIndex = value;
-  for (const TdxPDFTextWordPartPtr& part : FWordPartList) part->SetWordIndex(value);
+  for (const TdxPDFTextWordPartPtr& part : Parts()) part->SetWordIndex(value);
 }
 
 bool TdxPDFTextWord::Overlap(const TdxPDFTextWord& other) const {
-  if (FWordPartList.size() != other.FWordPartList.size()) return false;
-  for (size_t i = 0; i < FWordPartList.size(); ++i) {
-    const TdxPDFTextWordPart& a = *FWordPartList[i];
-    const TdxPDFTextWordPart& b = *other.FWordPartList[i];
+  auto parts = Parts(), others = other.Parts();
+  if (parts.size() != others.size()) return false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const TdxPDFTextWordPart& a = *parts[i];
+    const TdxPDFTextWordPart& b = *others[i];
     // The boxes first: they tell most words of a line apart at once.
     if (a.CharacterCount() != b.CharacterCount() ||
         !TdxPDFOrientedRect::IsEqual(a.Bounds(), b.Bounds()) ||
@@ -303,7 +336,7 @@ void TdxPDFRecognizedTextUtils::AppendPart(TdxBiDiStringBuilder& builder,
   int length = static_cast<int>(part.Text().size());
   int b = std::max(start.Offset - part.WrapOffset(), 0);
   int c = std::min(end.Offset - part.WrapOffset(), length);
-  const TdxPDFTextCharacters& characters = part.Characters();
+  std::span<const TdxPDFTextCharacter> characters = part.Characters();
   auto append = [&](int from, int to) {  // characters from..to-1, inside the part
     to = std::min(to, static_cast<int>(characters.size()));
     for (int k = std::max(from, 0); k < to; ++k) builder.Append(characters[k].Text);

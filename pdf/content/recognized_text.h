@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,13 +105,27 @@ class TdxPDFTextObject : public TdxPDFRecognizedObject {
   std::u16string FText;
 };
 
+// The glyphs of a page's word parts, in one vector reserved for the page:
+// a part names its run of them, so a word costs no vector of its own. Shared
+// by the parts, which may outlive the page's recognised content.
+class TdxPDFTextGlyphs : public TdxPDFReferencedObject {
+ public:
+  TdxPDFTextCharacters Characters;
+};
+
 // The part of a word that lies on one line.
 class TdxPDFTextWordPart : public TdxPDFTextObject {
  public:
+  // Glyphs first..first+count-1 of the store.
+  TdxPDFTextWordPart(const TdxPDFOrientedRect& bounds, RefPtr<TdxPDFTextGlyphs> glyphs,
+                     size_t first, size_t count, bool wordEnded, int wrapOffset);
+  // Its own store of the characters.
   TdxPDFTextWordPart(const TdxPDFOrientedRect& bounds, TdxPDFTextCharacters characters,
                      bool wordEnded, int wrapOffset);
-  const TdxPDFTextCharacters& Characters() const { return FCharacters; }
-  int CharacterCount() const { return static_cast<int>(FCharacters.size()); }
+  std::span<const TdxPDFTextCharacter> Characters() const {
+    return {FGlyphs->Characters.data() + FFirst, FCount};
+  }
+  int CharacterCount() const { return static_cast<int>(FCount); }
   bool WordEnded() const { return FWordEnded; }
   int WordIndex() const { return FWordIndex; }
   void SetWordIndex(int value) { FWordIndex = value; }
@@ -123,7 +138,10 @@ class TdxPDFTextWordPart : public TdxPDFTextObject {
   }
 
  private:
-  TdxPDFTextCharacters FCharacters;
+  void JoinText();
+
+  RefPtr<TdxPDFTextGlyphs> FGlyphs;
+  size_t FFirst, FCount;
   bool FWordEnded;
   int FWordIndex = 0;
   int FWrapOffset;
@@ -134,7 +152,14 @@ using TdxPDFTextWordPartList = std::vector<TdxPDFTextWordPartPtr>;
 class TdxPDFTextWord : public TdxPDFTextObject {
  public:
   explicit TdxPDFTextWord(TdxPDFTextWordPartList parts);
-  const TdxPDFTextWordPartList& Parts() const { return FWordPartList; }
+  // A word on one line (nearly all of them), without a list.
+  explicit TdxPDFTextWord(TdxPDFTextWordPartPtr part);
+  std::span<const TdxPDFTextWordPartPtr> Parts() const {
+    if (!FPart) return FWordPartList;
+    return {&FPart, 1};
+  }
+  // A word of one part reads its part's text.
+  const std::u16string& Text() const override { return FPart ? FPart->Text() : FText; }
   int Index() const { return FIndex; }
   // Numbers the word and each of its parts.
   void SetIndex(int value);
@@ -143,6 +168,8 @@ class TdxPDFTextWord : public TdxPDFTextObject {
 
  private:
   int FIndex = 0;
+  // The one part, or none and the list of the others (two or more, or none).
+  TdxPDFTextWordPartPtr FPart;
   TdxPDFTextWordPartList FWordPartList;
 };
 using TdxPDFTextWordPtr = RefPtr<TdxPDFTextWord>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 
 #include "pdf/content/bidi_text.h"
 #include "pdf/content/content_limits.h"
@@ -16,8 +17,19 @@ namespace {
 
 using TMatrix = TdxPDFTransformationMatrix;
 
+// Upright text, nearly all of it, is neither turned nor called out for.
+TdxPointF RotateForRecognition(TdxPointF point, double angle) {
+  return angle == 0 ? point : TdxPDFBaseTextUtils::RotatePoint(point, angle);
+}
+
 TdxPointF UnrotateForRecognition(TdxPointF point, double angle) {
-  return TdxPDFBaseTextUtils::RotatePoint(point, -angle);
+  return angle == 0 ? point : TdxPDFBaseTextUtils::RotatePoint(point, -angle);
+}
+
+// In single precision, as the library's distance gives it.
+float OrientedDistance(TdxPointF first, TdxPointF second, double angle) {
+  return angle == 0 ? static_cast<float>(static_cast<double>(second.X) - first.X)
+                    : TdxPDFBaseTextUtils::GetOrientedDistance(first, second, angle);
 }
 
 bool IsFinite(TdxPointF p) {
@@ -87,24 +99,37 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
   FCharacters.reserve(count);
   bool composite = !type3 && font && font->GetSubTypeName() == "Type0";
   double penX = 0, penY = 0;
+  // G, then the move to the glyph origin, then T: the move only shifts G's
+  // offset, so a glyph's matrix differs from the block's in e and f alone.
+  // Its products are those of TMatrix::Multiply and Transform, term for term
+  // and rounded to single precision where they round, in place of a matrix
+  // product and four calls per glyph.
+  const double ta = t.A(), tb = t.B(), tc = t.C(), td = t.D(), te = t.E(), tf = t.F();
+  const double ga = g.A(), gb = g.B(), gc = g.C(), gd = g.D();
+  const double a = static_cast<float>(ga * ta + gb * tc), b = static_cast<float>(ga * tb + gb * td);
+  const double c = static_cast<float>(gc * ta + gd * tc), d = static_cast<float>(gc * tb + gd * td);
+  const float ge = g.E(), gf = g.F();
+  const double up = static_cast<float>(ascent), down = static_cast<float>(descent);
   for (size_t i = 0; i < count; ++i) {
     double w = fontData.GetWidth(values[i]);
     if (composite) {
       w = font->GetCharacterWidth(values[i]);
       if (w <= 0) w = fontData.MissingWidth();
     }
-    // G, then the move to the glyph origin, then T: the move only shifts G's offset.
-    TMatrix glyph = TMatrix::Multiply(
-        TMatrix::Create(g.A(), g.B(), g.C(), g.D(), g.E() + penX, g.F() + penY), t);
+    const double e1 = static_cast<float>(ge + penX), f1 = static_cast<float>(gf + penY);
+    const double e = static_cast<float>(e1 * ta + f1 * tc + te);
+    const double f = static_cast<float>(e1 * tb + f1 * td + tf);
     if (vertical)
       penY -= data.FAdvances[i];
     else
       penX += data.FAdvances[i];
-    TdxPointF points[3] = {
-        glyph.Transform(TdxPointF(0, static_cast<float>(ascent))),
-        glyph.Transform(TdxPointF(static_cast<float>(w), static_cast<float>(ascent))),
-        glyph.Transform(TdxPointF(0, static_cast<float>(descent)))};
-    TdxPointF origin = glyph.Transform(TdxPointF(0, 0));
+    auto transform = [&](double x, double y) {
+      return TdxPointF(static_cast<float>(x * a + y * c + e),
+                       static_cast<float>(x * b + y * d + f));
+    };
+    TdxPointF points[3] = {transform(0, up), transform(static_cast<float>(w), up),
+                           transform(0, down)};
+    TdxPointF origin = transform(0, 0);
     // Hostile matrices give NaN or infinite boxes: such glyphs are left out.
     if (!IsFinite(points[0]) || !IsFinite(points[1]) || !IsFinite(points[2]) || !IsFinite(origin))
       continue;
@@ -208,10 +233,9 @@ bool TdxPDFTextParserState::IsWordBreak() {
                                                          current.Bounds.TopLeft(), angle);
     return d1 > m || d2 > m;
   }
-  double gap =
-      TdxPDFBaseTextUtils::GetOrientedDistance(previous.BaseLineLocation, current.BaseLineLocation,
-                                               FPreviousCharacterBlock->Angle()) -
-      previous.Bounds.Width;
+  double gap = OrientedDistance(previous.BaseLineLocation, current.BaseLineLocation,
+                                FPreviousCharacterBlock->Angle()) -
+               previous.Bounds.Width;
   if (!std::isfinite(gap)) return true;
   bool sameBlock = FPreviousCharacterBlock == &CurrentBlock();
   double s = sameBlock
@@ -239,8 +263,16 @@ bool TdxPDFTextParserState::IsWordBreak() {
 
 // Words
 
+TdxPDFPageWordBuilder::TdxPDFPageWordBuilder(TdxPDFTextParserState& state)
+    : FParserState(state), FGlyphs(MakeRef<TdxPDFTextGlyphs>()) {
+  // Room for every glyph of the page: the parts take no more.
+  size_t count = 0;
+  for (const auto& block : state.Blocks()) count += block->Characters().size();
+  FGlyphs->Characters.reserve(count);
+}
+
 void TdxPDFPageWordBuilder::Reset() {
-  FCharacters.clear();
+  FPartStart = FGlyphs->Characters.size();
   FWordMinX = FWordMaxX = FWordMinY = FWordMaxY = FWordAngle = 0;
 }
 
@@ -254,7 +286,8 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
   TdxPointF origin = UnrotateForRecognition(c.BaseLineLocation, angle);
   float y0 = UnrotateForRecognition(c.Bounds.GetBottomLeft(), angle).Y;
   float y1 = y0 + c.Bounds.Height;
-  bool empty = FCharacters.empty();
+  TdxPDFTextCharacters& glyphs = FGlyphs->Characters;
+  bool empty = glyphs.size() == FPartStart;
   if (empty) {
     FWordMinX = origin.X;
     FWordMinY = y0;
@@ -272,11 +305,10 @@ void TdxPDFPageWordBuilder::AddCurrentCharacter() {
       Intersects(box, FParserState.PageCropBox())) {
     FWordMaxX = empty ? origin.X + width : std::max(FWordMaxX, origin.X + width);
     FWordMinX = std::min(FWordMinX, origin.X);
-    FCharacters.push_back(c);
+    glyphs.push_back(c);
   }
-  FParserState.SetWordBoundaries(
-      TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
-      TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMaxX, FWordMaxY), FWordAngle));
+  FParserState.SetWordBoundaries(RotateForRecognition(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
+                                 RotateForRecognition(TdxPointF(FWordMaxX, FWordMaxY), FWordAngle));
 }
 
 TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
@@ -284,6 +316,8 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
   FFollowedWhiteSpace = false;
   FParserState.ClearDistancesCounter();
   int wrapOffset = 0;
+  // The first part, and the list only for a word wrapped onto further lines.
+  TdxPDFTextWordPartPtr first;
   TdxPDFTextWordPartList parts;
   while (true) {
     do {
@@ -293,19 +327,23 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
              !FParserState.FIsFinished);
     FParserState.ClearDistancesCounter();
     TdxPDFOrientedRect bounds = TdxPDFOrientedRect::Create(
-        TdxPDFBaseTextUtils::RotatePoint(TdxPointF(FWordMinX, FWordMaxY), FWordAngle),
-        FWordMaxX - FWordMinX, FWordMaxY - FWordMinY, FWordAngle);
+        RotateForRecognition(TdxPointF(FWordMinX, FWordMaxY), FWordAngle), FWordMaxX - FWordMinX,
+        FWordMaxY - FWordMinY, FWordAngle);
     bool wrap = FParserState.FIsWrap && bounds.Left >= lineXOffset;
     bool ended = !(wrap || (!FParserState.FIsSpace && !FParserState.FIsFinished));
-    // A copy of exactly the part's size; the builder's vector keeps its room for the next.
-    auto part = MakeRef<TdxPDFTextWordPart>(
-        bounds,
-        TdxPDFTextCharacters(std::make_move_iterator(FCharacters.begin()),
-                             std::make_move_iterator(FCharacters.end())),
-        ended, wrapOffset);
-    FCharacters.clear();
-    if (part->IsEmpty()) return nullptr;
-    parts.push_back(part);
+    TdxPDFTextCharacters& glyphs = FGlyphs->Characters;
+    auto part = MakeRef<TdxPDFTextWordPart>(bounds, FGlyphs, FPartStart, glyphs.size() - FPartStart,
+                                            ended, wrapOffset);
+    if (part->IsEmpty()) {
+      glyphs.resize(FPartStart);
+      return nullptr;
+    }
+    if (!first && parts.empty()) {
+      first = part;
+    } else {
+      if (first) parts.push_back(std::move(first));
+      parts.push_back(part);
+    }
     if (wrap && part->Text().size() > 1 && !FParserState.FIsFinished) {
       wrapOffset += static_cast<int>(part->Text().size());
       // The continuation starts its line: nothing on it lies further left.
@@ -313,6 +351,7 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
       Reset();
       continue;
     }
+    if (parts.empty()) return MakeRef<TdxPDFTextWord>(std::move(first));
     return MakeRef<TdxPDFTextWord>(std::move(parts));
   }
 }
@@ -375,7 +414,7 @@ void TdxPDFPageTextLineBuilder::JoinSpacedLetters() {
             TdxPDFBaseTextUtils::RotatePoint(TdxPointF(lefts[first], top), angle),
             rights[last] - lefts[first], top - bottom, angle),
         std::move(characters), true, 0);
-    words.push_back(MakeRef<TdxPDFTextWord>(TdxPDFTextWordPartList{part}));
+    words.push_back(MakeRef<TdxPDFTextWord>(std::move(part)));
     first = last + 1;
   }
   FWordList = std::move(words);
@@ -422,7 +461,7 @@ void TdxPDFPageTextLineBuilder::Populate(TdxPDFTextLineList& lines) {
         FWordList.push_back(word);
         FWordLefts.push_back(left);
         FLineXOffset = std::max(FLineXOffset, word->Parts().front()->Bounds().GetRight());
-        const TdxPDFTextWordPartList& parts = word->Parts();
+        std::span<const TdxPDFTextWordPartPtr> parts = word->Parts();
         if (parts.size() > 1) {
           AddLine(lines);
           for (size_t i = 1; i + 1 < parts.size(); ++i)

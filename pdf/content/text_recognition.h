@@ -47,6 +47,7 @@ class TdxPDFTextParserState {
   void ClearDistancesCounter() { FCurrentDistancesCount = 0, FCurrentDistancesSum = 0; }
 
   const TdxPDFTextBlock& CurrentBlock() const { return *FBlocks[FBlockIndex]; }
+  const TdxPDFTextBlocks& Blocks() const { return FBlocks; }
   const TdxPDFTextCharacter& CurrentCharacter() const { return *FCurrentCharacter; }
   const TdxRectF& PageCropBox() const { return FPageCropBox; }
   void SetWordBoundaries(TdxPointF left, TdxPointF right) {
@@ -83,7 +84,7 @@ class TdxPDFTextParserState {
 // Groups the walked characters into word parts and words.
 class TdxPDFPageWordBuilder {
  public:
-  explicit TdxPDFPageWordBuilder(TdxPDFTextParserState& state) : FParserState(state) {}
+  explicit TdxPDFPageWordBuilder(TdxPDFTextParserState& state);
   TdxPDFTextWordPtr BuildNextWord(float lineXOffset);
   // Whether the last word built came after a space character.
   bool FollowedWhiteSpace() const { return FFollowedWhiteSpace; }
@@ -93,7 +94,9 @@ class TdxPDFPageWordBuilder {
   void Reset();
 
   TdxPDFTextParserState& FParserState;
-  TdxPDFTextCharacters FCharacters;
+  // The page's glyphs of word parts; the part being built holds those from FPartStart.
+  RefPtr<TdxPDFTextGlyphs> FGlyphs;
+  size_t FPartStart = 0;
   bool FHasCharacter = false;
   bool FFollowedWhiteSpace = false;
   float FWordMinX = 0, FWordMaxX = 0, FWordMinY = 0, FWordMaxY = 0, FWordAngle = 0;

@@ -58,7 +58,7 @@ TBytes TdxPDFCustomStreamFilter::DecodeOrAbort(TByteSpan data) {
 }
 
 TdxPDFScanlineTransformationResult TdxPDFCustomStreamFilter::CreateScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data) {
   auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(Decode(data), image,
                                                                            componentCount);
   if (!source) return TdxPDFScanlineTransformationResult::Null();

@@ -53,13 +53,13 @@ class TdxPDFCustomStreamFilter : public TdxPDFReferencedObject {
   // The rows of an image whose last filter this is; data is what the filters before it produced.
   virtual TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                                   int componentCount,
-                                                                  const TBytes& data);
+                                                                  TByteSpan data);
   // The same, where the format can decode at a reduced size of at least the
   // one given (a JPEG's scaled decoding); the result's FSourceSize says the
   // size made. Others decode at the image's size.
   virtual TdxPDFScanlineTransformationResult CreateReducedScanlineSource(IdxPDFDocumentImage* image,
                                                                          int componentCount,
-                                                                         const TBytes& data,
+                                                                         TByteSpan data,
                                                                          TdxSize wanted) {
     (void)wanted;
     return CreateScanlineSource(image, componentCount, data);

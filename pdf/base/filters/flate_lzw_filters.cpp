@@ -54,7 +54,7 @@ void TdxPDFFlateLZWDecodeFilter::Write(TdxPDFDictionary* parameters) const {
 }
 
 TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource(
-    IdxPDFDocumentImage* image, int componentCount, const TBytes& data) {
+    IdxPDFDocumentImage* image, int componentCount, TByteSpan data) {
   if (!image || !ParametersValid())
     return TdxPDFCustomStreamFilter::CreateScanlineSource(image, componentCount, data);
   // Rows of the image's samples, with the tag byte of each row a PNG predictor adds.
@@ -68,7 +68,8 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
   // Samples too large for the image to keep are inflated row by row as they
   // are read: each drawing decodes them again anyway.
   if (FPredictor == 1 && expected > TdxPDFBaseLimits::MaxStoredImageSamples) {
-    auto source = TdxPDFInflatingImageScanlineSource::Create(data, image, componentCount);
+    auto source = TdxPDFInflatingImageScanlineSource::Create(TBytes(data.begin(), data.end()),
+                                                             image, componentCount);
     if (!source) return TdxPDFScanlineTransformationResult::Null();
     return TdxPDFScanlineTransformationResult::Create(std::move(source));
   }

@@ -50,7 +50,7 @@ class TdxPDFFlateDecodeFilter : public TdxPDFFlateLZWDecodeFilter {
   // are read.
   TdxPDFScanlineTransformationResult CreateScanlineSource(IdxPDFDocumentImage* image,
                                                           int componentCount,
-                                                          const TBytes& data) override;
+                                                          TByteSpan data) override;
 
  protected:
   // A damaged stream gives what was decoded before the damage; a bad header gives nothing.

@@ -6,17 +6,10 @@
 
 #include "pdf/base/utils/pdf_utils.h"
 
-TdxPDFOrientedRect TdxPDFOrientedRect::Create(TdxPointF topLeft, float width, float height,
-                                              float angle) {
-  TdxPDFOrientedRect r;
-  r.Left = topLeft.X;
-  r.Top = topLeft.Y;
-  r.Width = width;
-  r.Height = height;
-  r.Angle = static_cast<float>(TdxPDFUtils::NormalizeAngle(angle));
+float TdxPDFOrientedRect::NormalizedAngle(float angle) {
+  auto result = static_cast<float>(TdxPDFUtils::NormalizeAngle(angle));
   // The single-precision value of an angle just below 2pi may round up to 2pi.
-  if (r.Angle >= static_cast<float>(2 * std::numbers::pi)) r.Angle = 0;
-  return r;
+  return result >= static_cast<float>(2 * std::numbers::pi) ? 0 : result;
 }
 
 TdxPDFOrientedRect TdxPDFOrientedRect::Create(const TdxRectF& rect, float angle) {
@@ -41,54 +34,13 @@ bool TdxPDFOrientedRect::IsEqual(const TdxPDFOrientedRect& r1, const TdxPDFOrien
          r1.Angle == r2.Angle;
 }
 
-std::array<TdxPointF, 4> TdxPDFOrientedRect::GetCorners() const {
-  // Nearly every box of text is upright: cos and sin of a zero (of either
-  // sign) are 1 and the zero itself.
-  double cosine = 1, sine = Angle;
-  if (Angle != 0) {
-    cosine = std::cos(static_cast<double>(Angle));
-    sine = std::sin(static_cast<double>(Angle));
-  }
-  double wx = Width * cosine, wy = Width * sine;
-  double hx = Height * sine, hy = -Height * cosine;
-  auto point = [](double x, double y) {
-    return TdxPointF(static_cast<float>(x), static_cast<float>(y));
-  };
-  return {point(Left, Top), point(Left + wx, Top + wy), point(Left + wx + hx, Top + wy + hy),
-          point(Left + hx, Top + hy)};
-}
-
-TdxPointF TdxPDFOrientedRect::TopRight() const {
-  return GetCorners()[1];
-}
-
-float TdxPDFOrientedRect::GetRight() const {
-  return GetCorners()[2].X;
-}
-
-float TdxPDFOrientedRect::GetBottom() const {
-  return GetCorners()[2].Y;
-}
-
-TdxPointF TdxPDFOrientedRect::GetBottomLeft() const {
-  return {Left, GetBottom()};
+std::array<TdxPointF, 4> TdxPDFOrientedRect::TurnedCorners() const {
+  return Corners(std::cos(static_cast<double>(Angle)), std::sin(static_cast<double>(Angle)));
 }
 
 TdxRectF TdxPDFOrientedRect::ToRectF() const {
   float bottom = GetBottom();
   return TdxRectF(Left, bottom, Left + Width, bottom + Height);
-}
-
-TdxRectF TdxPDFOrientedRect::GetBoundingRectF() const {
-  auto corners = GetCorners();
-  TdxRectF r(corners[0].X, corners[0].Y, corners[0].X, corners[0].Y);
-  for (const TdxPointF& p : corners) {
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
-  }
-  return r;
 }
 
 TdxPDFRectangle TdxPDFOrientedRect::GetBoundingRectangle() const {

@@ -326,14 +326,22 @@ TdxPDFScanlineTransformationResult TdxPDFDocumentImage::CreateFilterTransformati
   if (FStoredSource)
     return TdxPDFScanlineTransformationResult::Create(FStoredSource->Clone(), FStoredFormat);
   if (!FIsInline && !FStream) return TdxPDFScanlineTransformationResult::Null();
-  TBytes data = FIsInline ? FData : FStream->DecryptedData().ToBytes();
+  // The stream's bytes are read where they are (the file's, or the decrypted
+  // copy); only the filters before the last make new ones.
+  const TSharedBytes stored = FIsInline ? TSharedBytes() : FStream->DecryptedData();
+  const TByteSpan source = FIsInline ? TByteSpan(FData) : stored.Span();
   TdxPDFScanlineTransformationResult result;
   if (FFilters.Count() == 0) {
     result = TdxPDFScanlineTransformationResult::Create(
-        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(std::move(data), this,
-                                                                   componentCount));
+        TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+            TBytes(source.begin(), source.end()), this, componentCount));
   } else {
-    for (int i = 0; i + 1 < FFilters.Count(); ++i) data = FFilters[i]->Decode(data);
+    TBytes decoded;
+    TByteSpan data = source;
+    for (int i = 0; i + 1 < FFilters.Count(); ++i) {
+      decoded = FFilters[i]->Decode(data);
+      data = decoded;
+    }
     TdxPDFCustomStreamFilter* last = FFilters[FFilters.Count() - 1];
     result = wanted.Width > 0 && wanted.Height > 0
                  ? last->CreateReducedScanlineSource(this, componentCount, data, wanted)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -182,6 +183,39 @@ TEST(PageTextRecognition, TextOfAFontWithoutProgramLooksNoSubstituteUp) {
     return std::shared_ptr<const TdxPDFFontFacade>();
   });
   EXPECT_TRUE(made);
+}
+
+// Each glyph's box goes through the font matrix, the text matrix, the pen's
+// move and the page matrix: with text matrix 1 0.5 0.25 1 10 40 under 1 0 0 2
+// 0 0 cm the product is 1 1 0.25 2 10 80, a Courier glyph 6 units wide moves
+// the pen by (6, 6) and is 6 x sqrt(2) wide, and its height is that of an
+// upright glyph times the length of (0.25, 2).
+TEST(PageTextRecognition, GlyphBoxesFollowTheTextAndPageMatrices) {
+  TTextDocument document({"1 0 0 2 0 0 cm BT /F5 10 Tf 1 0.5 0.25 1 10 40 Tm (AB) Tj ET",
+                          "BT /F5 10 Tf 10 40 Td (AB) Tj ET"});
+  auto characters = [&](int page) {
+    RefPtr<TdxPDFRecognizedContent> content = document.Content(page);
+    EXPECT_EQ(content->TextLines.Lines.size(), 1u);
+    EXPECT_EQ(content->TextLines.Lines[0]->Parts().size(), 1u);
+    auto glyphs = content->TextLines.Lines[0]->Parts()[0]->Characters();
+    return TdxPDFTextCharacters(glyphs.begin(), glyphs.end());
+  };
+  TdxPDFTextCharacters turned = characters(0), upright = characters(1);
+  ASSERT_EQ(turned.size(), 2u);
+  ASSERT_EQ(upright.size(), 2u);
+  const float origins[2][2] = {{10, 80}, {16, 86}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(turned[i].BaseLineLocation.X, origins[i][0]);
+    EXPECT_FLOAT_EQ(turned[i].BaseLineLocation.Y, origins[i][1]);
+    EXPECT_NEAR(turned[i].Bounds.Width, 6 * std::sqrt(2.0), 1e-4);
+    EXPECT_NEAR(turned[i].Bounds.Angle, std::atan(1.0), 1e-6);
+    EXPECT_NEAR(turned[i].Bounds.Height / upright[i].Bounds.Height, std::hypot(0.25, 2), 1e-4);
+    EXPECT_FLOAT_EQ(upright[i].Bounds.Width, 6);
+    EXPECT_EQ(upright[i].Bounds.Angle, 0);
+  }
+  EXPECT_FLOAT_EQ(upright[1].BaseLineLocation.X, 16);
+  EXPECT_FLOAT_EQ(upright[1].BaseLineLocation.Y, 40);
 }
 
 TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
