@@ -19,6 +19,7 @@ const std::vector<TEntry>& Entries() {
       {sdxPrintDialogPrint, "TXT_PRINT", true},
       {sdxCancel, "TXT_CANCEL"},
       {sdxPrintDialogNoPrinters, "TXT_NO_PRINTERS"},
+      {sdxPrintDialogPrintingPage, "TXT_PRINTING_PAGE"},
       {sdxPreviewPage, "TXT_PAGE_CAPTION", true},
       {sdxPDFViewerFindPanelFindCaption, "TXT_FIND"},
       // The context menus' captions.

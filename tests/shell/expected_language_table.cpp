@@ -33,6 +33,8 @@ const std::vector<TExpectedText>& ExpectedLanguageTable() {
        "Није подешен ниједан штампач. Да бисте га додали, отворите подешавања штампача у свом "
        "окружењу или CUPS администрацију (http://localhost:631/admin) и додајте штампач; до тада "
        "можете штампати у датотеку."},
+      {"TXT_PRINTING_PAGE", "Printing page %d of %d", "Štampanje strane %d od %d",
+       "Штампање стране %d од %d"},
       {"TXT_ATTACHMENT_MAY_EXECUTE",
        "The attachment may be a program or a script that runs when it is opened:",
        "Prilog može biti program ili skripta koja se pokreće kada se otvori:",

@@ -28,6 +28,9 @@ std::optional<TdxCupsLibrary> Open() {
   resolve(library.PrintFile2, "cupsPrintFile2");
   resolve(library.FreeOptions, "cupsFreeOptions");
   resolve(library.LastErrorString, "cupsLastErrorString");
+  resolve(library.Server, "cupsServer");
+  resolve(library.SetServer, "cupsSetServer");
+  resolve(library.CancelJob2, "cupsCancelJob2");
   if (!complete) {
     dlclose(handle);
     return std::nullopt;

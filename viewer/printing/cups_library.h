@@ -24,4 +24,8 @@ struct TdxCupsLibrary {
   decltype(&cupsPrintFile2) PrintFile2;
   decltype(&cupsFreeOptions) FreeOptions;
   decltype(&cupsLastErrorString) LastErrorString;
+  // libcups keeps its server for each thread.
+  decltype(&cupsServer) Server;
+  decltype(&cupsSetServer) SetServer;
+  decltype(&cupsCancelJob2) CancelJob2;
 };

@@ -19,6 +19,7 @@
 #include "pdf/document/model/document_information.h"
 #include "viewer/page_range_text.h"
 #include "viewer/printing/pdf_print_preview.h"
+#include "viewer/printing/print_progress_dialog.h"
 #include "viewer/printing/print_strings.h"
 
 namespace {
@@ -516,31 +517,55 @@ TdxPrintTarget TdxPDFPrintDialog::Target() const {
     target.FileName = edFileName->text().toStdString();
   else
     target.Printer = cbPrinters->currentData().toString().toStdString();
+  // The job may go to the queue from another thread.
+  if (!target.Printer.empty()) target.Server = TdxPrinterRepository::Server();
   std::string title =
       FDocument && FDocument->Information() ? FDocument->Information()->Title() : std::string();
   target.Title = title.empty() ? "PDF document" : title;
   return target;
 }
 
-bool TdxPDFPrintDialog::Print() {
-  if (rbtnPageRanges->isChecked() && !ApplyPageRanges()) return false;
+TdxPDFPrintDialog::TPrintResult TdxPDFPrintDialog::Print() {
+  if (rbtnPageRanges->isChecked() && !ApplyPageRanges()) return prFailed;
   TdxPrintTarget target = Target();
   if (cbPrintToFile->isChecked() && target.FileName.empty()) {
     lblStatus->setText(PrintText(sdxPrintDialogNoFileName));
-    return false;
+    return prFailed;
   }
-  try {
-    PrintFunction(FDocument, FLink->Angle(), PrinterPage(), JobOptions(), target);
-  } catch (const std::exception& e) {
-    lblStatus->setText(QString::fromStdString(e.what()));
-    return false;
+  lblStatus->clear();
+  // The job's own copies: the dialog's controls are not read on its thread.
+  TdxPDFDocument* document = FDocument;
+  TcxRotationAngle angle = FLink->Angle();
+  TdxPDFViewerPrinterPage page = PrinterPage();
+  TdxPrintJobOptions options = JobOptions();
+  FPrinting = true;
+  TdxPDFPrintProgressDialog::TResult result =
+      TdxPDFPrintProgressDialog::Run(this, [print = PrintFunction, document, angle, page, options,
+                                            target](TdxPrintJobProgress& progress) {
+        print(document, angle, page, options, target, &progress);
+      });
+  FPrinting = false;
+  if (!result.Error.empty()) {
+    lblStatus->setText(QString::fromStdString(result.Error));
+    // Asked to close meanwhile: the failure is not waited on.
+    return result.CloseRequested ? prCanceled : prFailed;
   }
+  if (result.Canceled) return prCanceled;
   FPrinted = true;
-  return true;
+  return prPrinted;
 }
 
 void TdxPDFPrintDialog::done(int result) {
-  if (result == QDialog::Accepted && !Print()) return;
+  if (FPrinting) return;
+  if (result == QDialog::Accepted) switch (Print()) {
+      case prPrinted:
+        break;
+      case prFailed:
+        return;
+      case prCanceled:
+        result = QDialog::Rejected;
+        break;
+    }
   QDialog::done(result);
 }
 

@@ -28,13 +28,16 @@ class TdxPDFPrintPreview;
 // The dialog every print job passes through: the printer (a CUPS queue or a
 // file), page range, copies, paper, placement and scaling, centring,
 // orientation and printing as an image, with a preview of the printed
-// sheets that follows every change. It prints by itself when confirmed;
-// Cancel prints nothing.
+// sheets that follows every change. It prints by itself when confirmed:
+// the job runs on a thread of its own, with its progress and Cancel shown
+// over the dialog, and the dialog closes once the job has printed (a failure
+// is shown in the dialog, a cancel closes it). Cancel prints nothing.
 class TdxPDFPrintDialog : public QDialog {
  public:
+  // Run on the job's thread with copies of what it prints.
   using TPrintFunction =
       std::function<void(TdxPDFDocument*, TcxRotationAngle, const TdxPDFViewerPrinterPage&,
-                         const TdxPrintJobOptions&, const TdxPrintTarget&)>;
+                         const TdxPrintJobOptions&, const TdxPrintTarget&, TdxPrintJobProgress*)>;
 
   // The document must allow printing (the entry points check; the report
   // link refuses otherwise). currentPageIndex from 0. The sheets start as
@@ -117,7 +120,8 @@ class TdxPDFPrintDialog : public QDialog {
   void PrinterChanged();
   void PaperChanged();
   void SetOrientation(TdxPrinterOrientation orientation);
-  bool Print();
+  enum TPrintResult { prPrinted, prFailed, prCanceled };
+  TPrintResult Print();
 
   TdxPDFDocument* FDocument;
   int FCurrentPageIndex;
@@ -131,6 +135,8 @@ class TdxPDFPrintDialog : public QDialog {
   TdxPDFPrintPreview* FPreview = nullptr;
   bool FPrinted = false;
   bool FUpdating = false;
+  // A job runs: the dialog neither prints again nor closes meanwhile.
+  bool FPrinting = false;
 };
 
 // The print command of the viewer and the application: the dialog for the

@@ -9,16 +9,18 @@
 #include "platform/gp_pdf_surface.h"
 #include "platform/gp_vector_canvas.h"
 #include "platform/temporary_folder.h"
+#include "viewer/printing/print_job_progress.h"
 #include "viewer/printing/printer_repository.h"
 
 namespace {
 
 void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& order,
-                 const std::string& fileName, double imageDpi) {
+                 const std::string& fileName, double imageDpi, TdxPrintJobProgress* progress) {
   const double dpi = TdxPDFPrintJob::SheetDpi;
   const bool asImage = link.PrinterPage().PrintAsImage();
   TdxGPPdfSurface surface(fileName);
   for (int index : order) {
+    if (progress && progress->Canceled) throw EdxPDFCanceledException();
     const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(index)];
     TdxSizeF size = sheet.Geometry.SizeInPixels(dpi);
     surface.StartPage(static_cast<int>(std::lround(size.Width)),
@@ -28,6 +30,7 @@ void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& ord
       link.DrawSheet(sheet, canvas, dpi, asImage, imageDpi);
     }
     surface.EndPage();
+    if (progress) ++progress->Printed;
   }
   surface.Finish();
 }
@@ -40,7 +43,7 @@ std::string ReadWholeFile(const std::string& fileName) {
 }  // namespace
 
 void TdxPDFPrintJob::Print(TdxPDFViewerReportLink& link, const TdxPrintJobOptions& options,
-                           const TdxPrintTarget& target) {
+                           const TdxPrintTarget& target, TdxPrintJobProgress* progress) {
   link.CheckCanPrint();
   if (link.Sheets().empty()) link.BuildReport(options.Pages);
   std::vector<int> order = link.PrintOrder(options);
@@ -49,20 +52,28 @@ void TdxPDFPrintJob::Print(TdxPDFViewerReportLink& link, const TdxPrintJobOption
     throw EdxPDFException("No printer is chosen.");
   TTemporaryFolder folder("qvpdf-print-");
   std::string sheets = folder.Path() + "job.pdf";
-  WriteSheets(link, order, sheets, target.Resolution > 0 ? target.Resolution : 300);
+  if (progress) progress->Sheets = static_cast<int>(order.size());
+  WriteSheets(link, order, sheets, target.Resolution > 0 ? target.Resolution : 300, progress);
+  // A cancel after the last sheet still stops the job before it leaves.
+  if (progress && progress->Canceled) throw EdxPDFCanceledException();
   if (!target.FileName.empty()) {
     std::string bytes = ReadWholeFile(sheets);
     WriteFileAtomically(target.FileName, bytes.data(), static_cast<int64_t>(bytes.size()));
   } else {
-    TdxPrinterRepository::SubmitFile(target.Printer, sheets, target.Title);
+    int job = TdxPrinterRepository::SubmitFile(target.Printer, sheets, target.Title, target.Server);
+    // Canceled while the job went to the queue: it is taken back.
+    if (progress && progress->Canceled) {
+      TdxPrinterRepository::CancelJob(target.Printer, job, target.Server);
+      throw EdxPDFCanceledException();
+    }
   }
 }
 
 void PrintDocument(TdxPDFDocument* document, TcxRotationAngle angle,
                    const TdxPDFViewerPrinterPage& printerPage, const TdxPrintJobOptions& options,
-                   const TdxPrintTarget& target) {
+                   const TdxPrintTarget& target, TdxPrintJobProgress* progress) {
   TdxPDFViewerReportLink link(document, angle);
   link.PrinterPage().Assign(printerPage);
   link.BuildReport(options.Pages);
-  TdxPDFPrintJob::Print(link, options, target);
+  TdxPDFPrintJob::Print(link, options, target, progress);
 }

@@ -32,6 +32,7 @@ QString PrintText(const char* id) {
             {sdxPrintDialogMargins, "&Margins (mm):"},
             {sdxPrintDialogPrint, "&Print"},
             {sdxPrintDialogNoFileName, "Choose a file to print to."},
+            {sdxPrintDialogPrintingPage, "Printing page %d of %d"},
             {sdxAdjustTo, "&Adjust To:"},
             {sdxFitToPageWidth, "&Fit to Page Width"},
             {sdxPercentOfNormalSize, "% normal size"},

@@ -27,6 +27,8 @@ inline constexpr const char* sdxPrintDialogPaper = "sdxPrintDialogPaper";
 inline constexpr const char* sdxPrintDialogMargins = "sdxPrintDialogMargins";
 inline constexpr const char* sdxPrintDialogPrint = "sdxPrintDialogPrint";
 inline constexpr const char* sdxPrintDialogNoFileName = "sdxPrintDialogNoFileName";
+// The progress of a print job: the sheet being printed and the sheets of the job.
+inline constexpr const char* sdxPrintDialogPrintingPage = "sdxPrintDialogPrintingPage";
 inline constexpr const char* sdxAdjustTo = "sdxAdjustTo";
 inline constexpr const char* sdxFitToPageWidth = "sdxFitToPageWidth";
 inline constexpr const char* sdxPercentOfNormalSize = "sdxPercentOfNormalSize";

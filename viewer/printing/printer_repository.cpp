@@ -94,12 +94,19 @@ TdxPrintPaper TdxPrinterRepository::DefaultPaper(const std::string& printer, Tdx
   return result;
 }
 
+std::string TdxPrinterRepository::Server() {
+  const TdxCupsLibrary* cups = TdxCupsLibrary::Get();
+  const char* server = cups ? cups->Server() : nullptr;
+  return server ? server : "";
+}
+
 int TdxPrinterRepository::SubmitFile(const std::string& printer, const std::string& fileName,
-                                     const std::string& title) {
+                                     const std::string& title, const std::string& server) {
   const TdxCupsLibrary* cups = TdxCupsLibrary::Get();
   if (!cups)
     throw EdxPDFException(std::string("The job could not be sent to the printer \"") + printer +
                           "\": libcups cannot be opened");
+  if (!server.empty()) cups->SetServer(server.c_str());
   cups_option_t* options = nullptr;
   int count = cups->AddOption("document-format", CUPS_FORMAT_PDF, 0, &options);
   int job = cups->PrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), fileName.c_str(), title.c_str(),
@@ -111,4 +118,13 @@ int TdxPrinterRepository::SubmitFile(const std::string& printer, const std::stri
                           "\": " + (message ? message : "unknown error"));
   }
   return job;
+}
+
+bool TdxPrinterRepository::CancelJob(const std::string& printer, int job,
+                                     const std::string& server) {
+  const TdxCupsLibrary* cups = TdxCupsLibrary::Get();
+  if (!cups || job <= 0) return false;
+  if (!server.empty()) cups->SetServer(server.c_str());
+  return cups->CancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 1) <=
+         IPP_STATUS_OK_EVENTS_COMPLETE;
 }

@@ -26,8 +26,14 @@ class TdxPrinterRepository {
   // millimetre); the fallback and no margins when the queue does not say.
   static TdxPrintPaper DefaultPaper(const std::string& printer, TdxRect* minMargins = nullptr,
                                     const TdxPrintPaper& fallback = TdxPrintPaper::Letter());
-  // Queues a PDF file as one job titled as given; the job's id.
+  // The server this thread's libcups lists queues from (libcups keeps one
+  // for each thread); empty without libcups.
+  static std::string Server();
+  // Queues a PDF file as one job titled as given; the job's id. server,
+  // when given, is the one the queue was listed from (another thread's).
   // EdxPDFException with the scheduler's message when it refuses.
   static int SubmitFile(const std::string& printer, const std::string& fileName,
-                        const std::string& title);
+                        const std::string& title, const std::string& server = {});
+  // Takes a queued job back; whether the scheduler did.
+  static bool CancelJob(const std::string& printer, int job, const std::string& server = {});
 };

@@ -51,14 +51,15 @@ class PrintDialog : public ::testing::Test {
   // A dialog that records what it would print instead of printing.
   std::unique_ptr<TdxPDFPrintDialog> CreateDialog(int currentPage = 0) {
     auto dialog = std::make_unique<TdxPDFPrintDialog>(&FDocument, currentPage, ra0);
-    dialog->PrintFunction =
-        [this](TdxPDFDocument*, TcxRotationAngle, const TdxPDFViewerPrinterPage& page,
-               const TdxPrintJobOptions& options, const TdxPrintTarget& target) {
-          ++FPrintCount;
-          FPrintedPage = page;
-          FPrintedOptions = options;
-          FPrintedTarget = target;
-        };
+    dialog->PrintFunction = [this](TdxPDFDocument*, TcxRotationAngle,
+                                   const TdxPDFViewerPrinterPage& page,
+                                   const TdxPrintJobOptions& options, const TdxPrintTarget& target,
+                                   TdxPrintJobProgress*) {
+      ++FPrintCount;
+      FPrintedPage = page;
+      FPrintedOptions = options;
+      FPrintedTarget = target;
+    };
     dialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     return dialog;

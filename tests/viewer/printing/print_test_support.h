@@ -81,3 +81,37 @@ inline std::string WriteLockedPrintFixture(const std::string& plain, const std::
   document.SaveToFile(locked);
   return locked;
 }
+
+// A long document: pages of many lines of text over a grid of strokes, so
+// that each takes the print job a while. Page n's first line reads
+// "Sheet n".
+inline std::string WriteLongPrintFixture(const std::string& fileName, int pageCount) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pageCount; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
+  builder.AddObject(
+      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
+  builder.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (int i = 0; i < pageCount; ++i) {
+    std::string content = "0.5 w 0 0 1 RG\n";
+    for (int x = 0; x < 612; x += 6)
+      content += std::to_string(x) + " 0 m " + std::to_string(x) + " 792 l " +
+                 std::to_string(x + 3) + " 0 l S\n";
+    content += "BT /F1 9 Tf 11 TL 40 760 Td (Sheet " + std::to_string(i + 1) + ") Tj\n";
+    for (int line = 0; line < 60; ++line)
+      content += "(line " + std::to_string(line + 1) +
+                 " of a long document that prints a while, word after word) '\n";
+    content += "ET";
+    const int number = 10 + 2 * i;
+    builder.AddObject(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                  std::to_string(number + 1) +
+                                  " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    builder.AddStream(number + 1, "", content);
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::ofstream(fileName, std::ios::binary) << builder.Text();
+  return fileName;
+}

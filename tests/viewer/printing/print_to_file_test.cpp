@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "tests/support/render_agreement.h"
 #include "tests/viewer/printing/print_test_support.h"
 #include "viewer/printing/print_job.h"
+#include "viewer/printing/print_job_progress.h"
 
 namespace {
 
@@ -141,6 +144,29 @@ TEST_F(PrintToFile, ImageSheetsFollowTheRangeCollatedAtTheSameSpot) {
   EXPECT_GE(imageCount - 2, 4) << images;
   EXPECT_EQ(PageText(out, 1).find("Charlie"), std::string::npos);
   ExpectSheetsAgree(out, {2, 0, 2, 0});
+}
+
+// A job counts the sheets it prints; a cancel seen before a sheet stops it
+// with nothing written: the file printed to stays as it was.
+TEST_F(PrintToFile, AJobCountsItsSheetsAndACancelWritesNothing) {
+  TdxPrintJobOptions options;
+  options.Copies = 2;
+  const std::string out = Path("counted.pdf");
+  TdxPrintJobProgress progress;
+  PrintDocument(&FDocument, ra0, FSettings, options, {"", out, 300, ""}, &progress);
+  EXPECT_EQ(progress.Sheets, 6);
+  EXPECT_EQ(progress.Printed, 6);
+  EXPECT_EQ(SheetSizes(out).size(), 6u);
+
+  const std::string kept = Path("kept.pdf");
+  std::ofstream(kept, std::ios::binary) << "kept";
+  TdxPrintJobProgress canceled;
+  canceled.Canceled = true;
+  EXPECT_THROW(PrintDocument(&FDocument, ra0, FSettings, options, {"", kept, 300, ""}, &canceled),
+               EdxPDFCanceledException);
+  EXPECT_EQ(canceled.Printed, 0);
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
 TEST(PrintReport, OrderOfSheetsByTheTable) {
