@@ -204,8 +204,9 @@ void TdxPDFCommandStreamParser::ReadCommandList(std::string_view terminator,
       return;
     }
     if (FCurrent == 'B' && ReadBCommand(list)) continue;
-    // Numbers and operators, nearly every token, are read without objects.
+    // Numbers, operators and the arrays of TJ, nearly every token, are read without objects.
     if (ReadTopLevelNumber()) continue;
+    if (FCurrent == '[' && ReadTopLevelValueArray()) continue;
     if (std::string_view name; ReadTopLevelOperator(name)) {
       if (EndsFlattenedGroup(name)) continue;
       if (name == terminator) return;
@@ -357,6 +358,53 @@ bool TdxPDFCommandStreamParser::ReadTopLevelNumber() {
     FOperands->PushReal(number.Real);
   else
     FOperands->PushInteger(number.Integer);
+  return true;
+}
+
+bool TdxPDFCommandStreamParser::ReadTopLevelValueArray() {
+  // An array met incomplete before, and comments read as objects, take the general way.
+  if (!ShouldSkipComments() || IsIncompleteArrayAt(FCurrentPosition)) return false;
+  const int64_t start = FCurrentPosition;
+  TdxPDFValueArray& array = FValueArray;
+  array.Clear();
+  auto generalWay = [&] {
+    SetCurrentPosition(start);
+    return false;
+  };
+  if (!MoveForward()) return generalWay();
+  for (;;) {
+    if (!SkipSpacesAndComments()) return generalWay();
+    uint8_t c = FCurrent;
+    if (c == ']') {
+      MoveForward();
+      break;
+    }
+    TdxPDFValueArray::TElement element;
+    // Content's strings are not decoded: its stream was.
+    if (c == '(' || (c == '<' && PeekByte(1) != '<')) {
+      element.IsString = true;
+      element.Offset = array.Bytes.size();
+      bool ended = c == '(' ? ReadLiteralStringBytes(array.Bytes)
+                            : ReadHexadecimalStringBytes(array.Bytes, false);
+      if (!ended) return generalWay();
+      element.Length = array.Bytes.size() - element.Offset;
+    } else if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
+      // As ReadNumericObject reads it; the doubled minus is an operator.
+      if (c == '-' && PeekByte(1) == '-' && !IsDigit(PeekByte(2)) &&
+          !IsDecimalSeparator(PeekByte(2)))
+        return generalWay();
+      TNumberValue number;
+      if (!ReadNumberValue(number)) return generalWay();
+      element.IsReal = number.IsReal;
+      element.Integer = number.Integer;
+      element.Real = number.Real;
+    } else {
+      return generalWay();
+    }
+    array.Elements.push_back(element);
+  }
+  MakeRoomForOperand();
+  FOperands->PushValueArray(array);
   return true;
 }
 

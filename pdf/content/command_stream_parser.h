@@ -99,6 +99,10 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   // A number at the top level onto the operands, as a value; false, having
   // read nothing, for anything else.
   bool ReadTopLevelNumber();
+  // An array of numbers and strings alone at the top level onto the
+  // operands, as values (what TJ takes); false, having read nothing, for any
+  // other array, where the general reading decides.
+  bool ReadTopLevelValueArray();
   // An operator word at the top level, its name in the data; false, having
   // read nothing, where the general reading decides.
   bool ReadTopLevelOperator(std::string_view& name);
@@ -118,6 +122,8 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   std::array<TClassCacheEntry, 64> FClassCache{};
 
   RefPtr<TdxPDFCommandOperandStack> FOperands;
+  // The array being read by ReadTopLevelValueArray, its room kept.
+  TdxPDFValueArray FValueArray;
   // The rest of content read through a window; empty once it has ended.
   TChunkReader FMore;
   // The window's bytes, refilled in place.

@@ -210,11 +210,30 @@ void TdxPDFShowTextOnNextLineWithSpacingCommand::Write(TdxPDFWriter& writer, Idx
 
 TdxPDFShowTextWithGlyphPositioningCommand::TdxPDFShowTextWithGlyphPositioningCommand(
     TdxPDFCommandOperandStack& operands, TdxPDFResources*) {
-  RefPtr<TdxPDFArray> array = operands.PopAsArray();
-  if (!array) return;
   // A number adds to the adjustment of the next non-empty string; an empty
   // string leaves it pending; the last pending adjustment trails the text.
   // Sized once: the command is kept with the page.
+  if (const TdxPDFValueArray* values = operands.TopValueArray()) {
+    FText.reserve(values->Bytes.size());
+    FOffsets.reserve(values->Bytes.size() + 1);
+    double pending = 0;
+    for (const TdxPDFValueArray::TElement& element : values->Elements) {
+      if (!element.IsString) {
+        pending += element.IsReal ? element.Real : static_cast<double>(element.Integer);
+      } else if (element.Length > 0) {
+        auto bytes = values->Bytes.begin() + static_cast<std::ptrdiff_t>(element.Offset);
+        FText.insert(FText.end(), bytes, bytes + static_cast<std::ptrdiff_t>(element.Length));
+        FOffsets.push_back(pending);
+        FOffsets.insert(FOffsets.end(), element.Length - 1, 0.0);
+        pending = 0;
+      }
+    }
+    FOffsets.push_back(pending);
+    operands.Pop();
+    return;
+  }
+  RefPtr<TdxPDFArray> array = operands.PopAsArray();
+  if (!array) return;
   size_t length = 0;
   for (const auto& element : array->ElementList())
     if (element->ObjectType() == otString)

@@ -370,12 +370,17 @@ std::string TdxPDFBaseParser::ReadNameText() {
 }
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadLiteralString() {
-  if (!HasCurrent() || FCurrent != '(') TdxPDFUtils::Abort();
   std::string bytes;
+  // An unterminated string reads as an empty one.
+  if (!ReadLiteralStringBytes(bytes)) return MakeRef<TdxPDFString>();
+  return MakeRef<TdxPDFString>(DecodeStringData(std::move(bytes)));
+}
+
+bool TdxPDFBaseParser::ReadLiteralStringBytes(std::string& bytes) {
+  if (!HasCurrent() || FCurrent != '(') TdxPDFUtils::Abort();
   int level = 1;
   for (;;) {
-    // An unterminated string reads as an empty one.
-    if (!MoveForward()) return MakeRef<TdxPDFString>();
+    if (!MoveForward()) return false;
     uint8_t c = FCurrent;
     switch (c) {
       case 13:
@@ -390,7 +395,7 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadLiteralString() {
       case ')':
         if (level == 1) {
           MoveForward();
-          return MakeRef<TdxPDFString>(DecodeStringData(std::move(bytes)));
+          return true;
         }
         --level;
         bytes += ')';
@@ -442,10 +447,15 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadLiteralString() {
 }
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadHexadecimalString(bool isPanose) {
-  if (!MoveForward()) TdxPDFUtils::Abort();
   std::string bytes;
+  if (!ReadHexadecimalStringBytes(bytes, isPanose)) return nullptr;
+  return MakeRef<TdxPDFString>(DecodeStringData(std::move(bytes)));
+}
+
+bool TdxPDFBaseParser::ReadHexadecimalStringBytes(std::string& bytes, bool isPanose) {
+  if (!MoveForward()) TdxPDFUtils::Abort();
   for (;;) {
-    if (!SkipSpacesAndComments()) return nullptr;
+    if (!SkipSpacesAndComments()) return false;
     if (FCurrent == '>') break;
     int high = CurrentDigitValue();
     if (!MoveForward()) TdxPDFUtils::Abort();
@@ -464,7 +474,7 @@ RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadHexadecimalString(bool isPanose) {
     MoveForward();
   }
   MoveForward();
-  return MakeRef<TdxPDFString>(DecodeStringData(std::move(bytes)));
+  return true;
 }
 
 RefPtr<TdxPDFBase> TdxPDFBaseParser::ReadArray() {

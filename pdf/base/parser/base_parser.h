@@ -113,6 +113,14 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   std::string ReadNameText();
   // isPanose lets single hexadecimal digits separated by white space stand for one byte each.
   virtual RefPtr<TdxPDFBase> ReadHexadecimalString(bool isPanose);
+  // The bytes of the string at "(" or "<", undecoded, appended; false, at
+  // the data's end, where the string does not end.
+  bool ReadLiteralStringBytes(std::string& bytes);
+  // An array starting at the position was found without its "]" before.
+  bool IsIncompleteArrayAt(int64_t position) const {
+    return !FIncompleteArrays.empty() && FIncompleteArrays.count(position) != 0;
+  }
+  bool ReadHexadecimalStringBytes(std::string& bytes, bool isPanose);
   RefPtr<TdxPDFBase> ReadArray();
   // At "<<": the entries up to ">>".
   RefPtr<TdxPDFDictionary> ReadDictionaryBody();

@@ -230,6 +230,62 @@ TEST(NamedObjectDictionary, ResourceNameGeneration) {
   EXPECT_EQ(taken.NextResourceNumber(), 3);
 }
 
+// Arrays of values pop as the objects the general reading makes of them, and
+// the oldest go first when the stack is cut.
+TEST(CommandOperandStack, ValueArrays) {
+  auto valueArray = [](std::initializer_list<std::string> strings, int64_t integer) {
+    TdxPDFValueArray array;
+    for (const std::string& text : strings) {
+      array.Elements.push_back({true, false, array.Bytes.size(), text.size()});
+      array.Bytes += text;
+    }
+    array.Elements.push_back({false, false, 0, 0, integer});
+    array.Elements.push_back({false, true, 0, 0, 0, -0.5});
+    return array;
+  };
+  TdxPDFCommandOperandStack stack;
+  for (int64_t i = 1; i <= 3; ++i) {
+    TdxPDFValueArray array = valueArray({"s" + std::to_string(i), "(x)"}, i);
+    stack.PushValueArray(array);
+    EXPECT_TRUE(array.Elements.empty());
+    stack.PushInteger(10 * i);
+  }
+  EXPECT_EQ(stack.TopValueArray(), nullptr);
+  stack.KeepNewest(4);  // the second array, 20, the third, 30
+  EXPECT_EQ(stack.Count(), 4);
+  EXPECT_EQ(stack.PopAsInteger(), 30);
+  ASSERT_NE(stack.TopValueArray(), nullptr);
+  EXPECT_EQ(stack.TopValueArray()->Bytes, "s3(x)");
+  stack.Pop();
+  EXPECT_EQ(stack.PopAsInteger(), 20);
+  RefPtr<TdxPDFArray> array = stack.PopAsArray();
+  ASSERT_NE(array, nullptr);
+  ASSERT_EQ(array->Count(), 4);
+  const RefPtr<TdxPDFBase>* elements = array->ElementList().data();
+  EXPECT_EQ(elements[0]->ObjectType(), otString);
+  EXPECT_EQ(static_cast<TdxPDFString*>(elements[0].get())->Value(), "s2");
+  EXPECT_EQ(static_cast<TdxPDFString*>(elements[1].get())->Value(), "(x)");
+  EXPECT_EQ(elements[2]->ObjectType(), otInteger);
+  EXPECT_EQ(static_cast<TdxPDFInteger*>(elements[2].get())->Value(), 2);
+  EXPECT_EQ(elements[3]->ObjectType(), otDouble);
+  EXPECT_EQ(static_cast<TdxPDFNumericObject*>(elements[3].get())->AsDouble(), -0.5);
+  EXPECT_EQ(stack.Count(), 0);
+
+  // A slot given back serves the next array; Clear forgets them all.
+  TdxPDFValueArray again = valueArray({"t"}, 7);
+  stack.PushValueArray(again);
+  stack.PushInteger(1);
+  EXPECT_EQ(stack.TryPopLastName(), "");
+  stack.Pop();
+  ASSERT_NE(stack.TopValueArray(), nullptr);
+  EXPECT_EQ(stack.TopValueArray()->Bytes, "t");
+  EXPECT_EQ(stack.PopAsString(), "");  // an array is no string
+  stack.PushValueArray(again);
+  stack.Clear();
+  EXPECT_EQ(stack.TopValueArray(), nullptr);
+  EXPECT_EQ(stack.PopAsObject(), nullptr);
+}
+
 TEST(CommandOperandStack, TypedPops) {
   int destroyed = 0;
   TdxPDFCommandOperandStack stack;

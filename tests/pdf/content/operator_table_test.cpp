@@ -39,6 +39,16 @@ const TOperatorCase kOperators[] = {
     {"[-100 (A) 50] TJ", "TJ 41 [-100 50]", " [-100<41>50] TJ"},
     {"[(A) -100 () -100 (B)] TJ", "TJ 4142 [0 -200 0]", " [<41>-200<42>] TJ"},
     {"5 TJ", "TJ  []", " [] TJ"},
+    // Arrays of strings and numbers alone are read as values; their strings
+    // in every spelling, comments and signed or bare reals between them.
+    {"[<41 42> -50.5 (C\\)\\050D) 3] TJ", "TJ 414243292844 [0 0 -50.5 0 0 0 3]",
+     " [<4142>-50.5<43292844>3] TJ"},
+    {"[(a(b)c)] TJ", "TJ 6128622963 [0 0 0 0 0 0]", " [<6128622963>] TJ"},
+    {"[(A) % note\n -100 (B)] TJ", "TJ 4142 [0 -100 0]", " [<41>-100<42>] TJ"},
+    {"[+3 (A) .5]TJ", "TJ 41 [3 0.5]", " [3<41>0.5] TJ"},
+    // Any other element makes the array an object, read the general way.
+    {"[/N (A) 20] TJ", "TJ 41 [0 20]", " [<41>20] TJ"},
+    {"[[1] (A) <4>] TJ", "TJ 4140 [0 0 0]", " [<4140>] TJ"},
     // Type 3 glyph metrics
     {"500 0 d0", "d0 500", " 500 0 d0"},
     {"500 0 -10 -20 510 720 d1", "d1 500 [-10 -20 510 720]", " 500 0 -10 -20 510 720 d1"},

@@ -218,6 +218,22 @@ TEST(PageTextRecognition, GlyphBoxesFollowTheTextAndPageMatrices) {
   EXPECT_FLOAT_EQ(upright[1].BaseLineLocation.Y, 40);
 }
 
+// The glyphs of a page's parts lie in one store the parts share: a word a
+// search holds keeps them after the page's content goes.
+TEST(PageTextRecognition, WordsKeepTheirGlyphsAfterThePageContentGoes) {
+  TTextDocument document({RecognizedTextShow("10 100 Td (Hello World) Tj")});
+  TdxPDFTextWordList words = document.Content()->TextLines.GetWordList();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1]->Text(), u"World");
+  ASSERT_EQ(words[1]->Parts().size(), 1u);
+  auto glyphs = words[1]->Parts()[0]->Characters();
+  ASSERT_EQ(glyphs.size(), 5u);
+  EXPECT_EQ(glyphs[0].Text, u"W");
+  EXPECT_EQ(glyphs[4].Text, u"d");
+  EXPECT_GT(glyphs[4].Bounds.Left, glyphs[0].Bounds.Left);
+  EXPECT_EQ(words[0]->Parts()[0]->Characters()[0].Text, u"H");
+}
+
 TEST(PageTextRecognition, HyphenWrapJoinsWordAcrossLines) {
   TTextDocument two({RecognizedTextShow("10 100 Td (The exam-) Tj 0 -12 Td (ple is) Tj")});
   RefPtr<TdxPDFRecognizedContent> content = two.Content();
