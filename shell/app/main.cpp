@@ -4,6 +4,7 @@
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
 #include "platform/large_allocations.h"
+#include "shell/first_frame_buffer.h"
 #include "shell/form_pdf.h"
 #include "viewer/document_preload.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
+  // Its pages made present while the window is shown and laid out.
+  TqvFirstFrameBuffer firstFrame(&form);
   form.showMaximized();
   // Taken as soon as the preload is done: at once, or when the window has
   // been painted without it.
