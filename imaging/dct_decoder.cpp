@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "imaging/imaging_limits.h"
+#include "imaging/reduced_jpeg_decoder.h"
 #include "pdf/base/utils/pdf_utils.h"
 #include "platform/invalid_graphic.h"
 
@@ -118,6 +119,12 @@ TdxPDFDCTDecodeResult TdxPDFDCTDecodeService::DecodeWithRepair(TByteSpan data, i
   }
 }
 
+int TdxPDFDCTDecodeService::ChooseReducedScale(int side, int wanted) {
+  for (int scale : {1, 2, 4})
+    if (ScaledSide(side, scale) >= wanted) return scale;
+  return 0;
+}
+
 int TdxPDFDCTDecodeService::ChooseScale(int width, int height, TdxSize wanted) {
   if (wanted.Width <= 0 || wanted.Height <= 0) return 8;
   int scale = 8;
@@ -207,6 +214,21 @@ TdxPDFImageScanlineSourcePtr TdxPDFDCTDecoder::CreateScanlineSource(TByteSpan da
   if (width <= 0 || height <= 0 || int64_t(width) * height > TdxImagingLimits::MaxImagePixels)
     return nullptr;
   const int scale = TdxPDFDCTDecodeService::ChooseScale(width, height, wanted);
+  if (scale < 8) {
+    // Each side at the smallest of 1/8, 2/8 and 4/8 that keeps it, where
+    // the own decoder takes the data; libjpeg decodes everything else.
+    const int scaleX = TdxPDFDCTDecodeService::ChooseReducedScale(width, wanted.Width);
+    const int scaleY = TdxPDFDCTDecodeService::ChooseReducedScale(height, wanted.Height);
+    TdxPDFDCTDecodeResult reduced;
+    if (scaleX && scaleY &&
+        TdxReducedJPEGDecoder::Decode(data, width, height, image->GetComponentCount(), scaleX,
+                                      scaleY, reduced)) {
+      made = {TdxPDFDCTDecodeService::ScaledSide(width, scaleX),
+              TdxPDFDCTDecodeService::ScaledSide(height, scaleY)};
+      return std::make_shared<TdxPDFDCTImageScanlineSource>(std::move(reduced), made.Width,
+                                                            image->GetColorKeyMask());
+    }
+  }
   TdxPDFDCTDecodeResult result = TdxPDFDCTDecodeService::DecodeWithRepair(
       data, width, height, image->GetComponentCount(), scale);
   const int rowWidth = TdxPDFDCTDecodeService::ScaledSide(width, scale);

@@ -31,6 +31,9 @@ class TdxPDFDCTDecodeService {
   // The smallest scale (eighths) at which the image keeps the wanted size;
   // 8 when there is none smaller or nothing is wanted.
   static int ChooseScale(int width, int height, TdxSize wanted);
+  // The smallest of the own decoder's scales (1, 2 or 4 eighths) that keeps
+  // a side at least the wanted length; 0 when none does.
+  static int ChooseReducedScale(int side, int wanted);
   // A copy with the first frame's height set; empty when there is no frame.
   // Raises EdxPDFException when a marker does not start with 0xFF.
   static TBytes RepairHeight(TByteSpan data, int height);

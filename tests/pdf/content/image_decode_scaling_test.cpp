@@ -1,8 +1,8 @@
 // Images far larger than the page shows them are reduced while they are
 // read: one-bit masks by counting their bits over each device pixel, the
 // image under a finer soft mask made at the size drawn rather than at the
-// mask's grid, and JPEG images decoded at a scale of libjpeg's. Drawn
-// against MuPDF.
+// mask's grid, and JPEG images decoded at a reduced scale (each side its
+// own). Drawn against MuPDF.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,9 +93,10 @@ RenderAgreement::TGrayImage RenderPage(const TBytes& file) {
 
 constexpr int kPhotoSide = 1600;
 
-// A 400 × 400 page covered by a 1600 × 1600 JPEG: smooth gradients, a grid
-// of bars and a disc, so that a misplaced or blurred reduction shows.
-TBytes PhotoPage() {
+// A page (400 × 400 unless said) covered by a 1600 × 1600 JPEG: smooth
+// gradients, a grid of bars and a disc, so that a misplaced or blurred
+// reduction shows.
+TBytes PhotoPage(int pageWidth = 400, int pageHeight = 400) {
   std::vector<uint8_t> pixels;
   pixels.reserve(size_t(kPhotoSide) * kPhotoSide * 3);
   for (int y = 0; y < kPhotoSide; ++y)
@@ -111,10 +112,10 @@ TBytes PhotoPage() {
   TPdfFileBuilder builder;
   builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  builder.AddObject(3,
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] "
-                    "/Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
-  builder.AddStream(4, "", "q 400 0 0 400 0 0 cm /Im Do Q");
+  const std::string width = std::to_string(pageWidth), height = std::to_string(pageHeight);
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                           "] /Resources << /XObject << /Im 10 0 R >> >> /Contents 4 0 R >>");
+  builder.AddStream(4, "", "q " + width + " 0 0 " + height + " 0 0 cm /Im Do Q");
   builder.AddStream(10,
                     "/Type /XObject /Subtype /Image /Width 1600 /Height 1600 /BitsPerComponent 8 "
                     "/ColorSpace /DeviceRGB /Filter /DCTDecode",
@@ -156,10 +157,10 @@ TEST(ImageDecodeScaling, MasksReducedFromTheirBitsAgreeWithThePeers) {
   }
 }
 
-// Drawn at a quarter of its size, the JPEG is decoded at a quarter (libjpeg's
-// scale 2/8) and agrees with MuPDF's drawing; drawn afterwards at its full
-// size from the same document, the page is the one a fresh document draws at
-// that size: the cached quarter raster does not serve the larger request.
+// Drawn at a quarter of its size, the JPEG is decoded at a quarter (scale
+// 2/8) and agrees with MuPDF's drawing; drawn afterwards at its full size
+// from the same document, the page is the one a fresh document draws at that
+// size: the cached quarter raster does not serve the larger request.
 TEST(ImageDecodeScaling, JPEGDecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
   const TBytes file = PhotoPage();
   EXPECT_EQ(TdxPDFDCTDecodeService::ChooseScale(kPhotoSide, kPhotoSide, {400, 400}), 2);
@@ -184,6 +185,26 @@ TEST(ImageDecodeScaling, JPEGDecodedAtTheSizeDrawnAndAgainFinerWhenZoomedIn) {
   std::remove(path.c_str());
   ASSERT_FALSE(peer.IsEmpty());
   EXPECT_LE(RenderAgreement::BlockDifference(quarter, peer), RenderAgreement::Tolerance);
+}
+
+// Drawn four times narrower than it is tall (1600 × 1600 on 100 × 400
+// pixels), the JPEG is decoded at 1/8 across and 2/8 down, and agrees
+// with MuPDF's drawing.
+TEST(ImageDecodeScaling, JPEGReducedFurtherAcrossThanDownAgreesWithThePeer) {
+  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm missing";
+  EXPECT_EQ(TdxPDFDCTDecodeService::ChooseReducedScale(kPhotoSide, 100), 1);
+  EXPECT_EQ(TdxPDFDCTDecodeService::ChooseReducedScale(kPhotoSide, 400), 2);
+  const TBytes file = PhotoPage(100, 400);
+  const RenderAgreement::TGrayImage ours = RenderPage(file);
+  ASSERT_EQ(ours.Width, 100);
+  ASSERT_EQ(ours.Height, 400);
+  const std::string path = WriteFixture(file, "narrow");
+  ASSERT_FALSE(path.empty());
+  const RenderAgreement::TGrayImage peer =
+      RenderAgreement::RenderWithPeer("mutool", path, 1, 72, ::testing::TempDir());
+  std::remove(path.c_str());
+  ASSERT_FALSE(peer.IsEmpty());
+  EXPECT_LE(RenderAgreement::BlockDifference(ours, peer), RenderAgreement::Tolerance);
 }
 
 }  // namespace
