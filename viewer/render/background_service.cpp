@@ -41,10 +41,14 @@ bool TdxPDFRenderPageByScaleFactorTask::RenderTo(QImage& image,
 }
 
 bool TdxPDFRenderPageBySizeTask::RenderTo(QImage& image, const TdxTaskCancelStatus& cancelStatus) {
-  if (cancelStatus() || !FSnapshot.Document) return false;
-  std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFDocumentExport::ExportToBitmapBySize(
-      FSnapshot.Document, FSnapshot.PageIndex, static_cast<int>(Factor), cancelStatus,
-      FSnapshot.Angle);
+  if (cancelStatus() || !FSnapshot.Document || !FSnapshot.Page) return false;
+  // The page it was given, never the list's page at its index: the GUI
+  // thread may delete or move pages meanwhile.
+  std::unique_ptr<TdxPDFRenderParameters> parameters = TdxPDFDocumentExport::CreateRenderParameters(
+      FSnapshot.Document, FSnapshot.Page.get(), std::max(static_cast<int>(Factor), 1), 0,
+      FSnapshot.Angle, cancelStatus);
+  std::unique_ptr<TdxGPBitmap> bitmap =
+      TdxPDFDocumentExport::ExportPage(FSnapshot.Page.get(), *parameters);
   if (!bitmap || cancelStatus()) return false;
   image = WrapPageBitmap(std::move(bitmap), FSnapshot.DevicePixelRatio);
   return true;

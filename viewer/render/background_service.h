@@ -18,11 +18,13 @@ class TdxPDFDocumentState;
 // All a render task reads, taken on the GUI thread when it is queued: the
 // worker never looks at the view. The document outlives the task (clearing
 // it first cancels the renderer's tasks and waits for them); the page is
-// held by a counted reference.
+// held by a counted reference. The task draws that page and never reads the
+// document's page list, which the GUI thread edits without a lock.
 struct TdxPDFRenderPageSnapshot {
   TdxPDFDocument* Document = nullptr;
   TdxPDFDocumentState* DocumentState = nullptr;
   RefPtr<TdxPDFPage> Page;
+  // Where the view had the page: what the completion names, nothing more.
   int PageIndex = -1;
   // The bitmap's size in device pixels (by scale) or its width (by size).
   QSize PixelSize;

@@ -196,7 +196,10 @@ class TdxPDFPageTreeNode : public TdxPDFPageTreeObject {
 // found by descending through the nodes' /Count to it. What needs every page
 // reads the whole tree (ReadAll); a descent that finds the tree other than
 // its counts say does too, and the whole read's pages then stand, the count
-// never falling below the one given (pages it lacks are blank).
+// never falling below the one given (pages it lacks are blank). The list is
+// edited on the document's own thread, and once read whole it is read there
+// without a lock: work on other threads is handed its pages (held by RefPtr)
+// rather than indexes into the list.
 class TdxPDFPageList : public TdxPDFPageTreeNode {
  public:
   // Kids of the tree read last that name objects the file's cross-reference

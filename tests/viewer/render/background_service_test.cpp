@@ -1,0 +1,111 @@
+// A render task draws the page it was queued for, whatever happens to the
+// page list before it runs.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
+#include "tests/support/pdf_file_builder.h"
+#include "viewer/render/background_service.h"
+
+namespace {
+
+// Page i filled with the gray value 40 * (i + 1).
+std::string WriteGrayPages(const QTemporaryDir& folder, int count) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < count; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  builder.AddObject(2,
+                    "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+  for (int i = 0; i < count; ++i) {
+    builder.AddObject(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
+                                  std::to_string(50 + i) + " 0 R >>");
+    builder.AddStream(50 + i, "", std::to_string(40 * (i + 1) / 255.0) + " g 0 0 100 100 re f");
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::string path = folder.filePath("gray-pages.pdf").toStdString();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(builder.Bytes().data()),
+             std::streamsize(builder.Bytes().size()));
+  return path;
+}
+
+// Holds the service's one slot until let go, so that what is queued after it
+// waits. Let go without ordering what the GUI thread did before: as with a
+// user's edit while a render runs, nothing orders the edit before the task's
+// reads, and a checker of threads sees any read of what the edit changed.
+class THoldingTask : public IdxTask {
+ public:
+  TdxTaskCompletedStatus Run(const TdxTaskCancelStatus&) override {
+    while (!Go.load(std::memory_order_relaxed)) QThread::msleep(1);
+    return TdxTaskCompletedStatus::Success;
+  }
+  void OnComplete(TdxTaskCompletedStatus) override {}
+  std::atomic<bool> Go{false};
+};
+
+int GrayOf(const QImage& image) {
+  return qGray(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+TEST(BackgroundService, ATaskDrawsItsPageAfterTheListChanged) {
+  QTemporaryDir folder;
+  const std::string file = WriteGrayPages(folder, 3);
+  struct TCase {
+    const char* Name;
+    std::function<void(TdxPDFDocument&)> Edit;
+  };
+  const TCase cases[] = {
+      {"the page before it deleted", [](TdxPDFDocument& d) { d.Pages().Delete(0); }},
+      {"the page itself deleted", [](TdxPDFDocument& d) { d.Pages().Delete(1); }},
+      {"the page moved to the end", [](TdxPDFDocument& d) { d.Pages().Move(1, 2); }},
+  };
+  for (const TCase& c : cases)
+    for (bool bySize : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (bySize ? ", by size" : ", by scale"));
+      TdxPDFDocument document;
+      document.LoadFromFile(file);
+      ASSERT_EQ(document.Pages().Count(), 3);
+      TdxPDFBackgroundService service;
+      QImage drawn;
+      int completed = 0;
+      service.OnRenderingComplete = [&](int, float, const QImage& bitmap) {
+        drawn = bitmap;
+        ++completed;
+      };
+      auto hold = std::make_shared<THoldingTask>();
+      service.Run(hold);
+      TdxPDFRenderPageSnapshot snapshot;
+      snapshot.Document = &document;
+      snapshot.DocumentState = document.State();
+      snapshot.Page = RefPtr<TdxPDFPage>(document.Catalog()->Pages()->GetPage(1));
+      snapshot.PageIndex = 1;
+      snapshot.PixelSize = QSize(50, 50);
+      snapshot.Scale = 0.5f;
+      if (bySize)
+        service.AddRenderingBySizeTask(snapshot, 50);
+      else
+        service.AddRenderingByScaleFactorTask(snapshot, 0.5f);
+      // The list changes while the task waits for its turn; the task still
+      // draws the page it was given (the second page's gray, 80).
+      c.Edit(document);
+      hold->Go.store(true, std::memory_order_relaxed);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return completed == 1; }, 20000));
+      ASSERT_FALSE(drawn.isNull());
+      EXPECT_NEAR(GrayOf(drawn), 80, 2);
+    }
+}
+
+}  // namespace
