@@ -209,6 +209,40 @@ void TdxPDFSuperSamplingHorizontalInterpolator::Resample(uint8_t* buffer) const 
   }
 }
 
+namespace {
+
+// Windows from `windows` on while each lies inside the held pixels
+// [heldStart, heldEnd), straight from them: the sums of the general loop
+// below without its look-ups per pixel. The windows done.
+template <size_t Components>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-vectorize")))
+#endif
+size_t
+ResampleHeldWindows(const TdxPDFSuperSamplingWindow* windows, size_t count, const uint8_t* held,
+                    int heldStart, int heldEnd, uint8_t* out) {
+  size_t w = 0;
+  for (; w < count; ++w) {
+    const TdxPDFSuperSamplingWindow& window = windows[w];
+    if (window.FStart < heldStart || window.FEnd >= heldEnd) break;
+    const uint8_t* first = held + size_t(window.FStart - heldStart) * Components;
+    TdxPDFFixedPointNumber sums[Components];
+    for (size_t c = 0; c < Components; ++c) sums[c] = window.FFirstWeight * first[c];
+    if (window.FEnd > window.FStart) {
+      uint32_t middle[Components] = {};
+      const size_t inner = size_t(window.FEnd - window.FStart - 1);
+      SumWindowPixels<Components>(first + Components, inner, middle);
+      const uint8_t* last = first + (inner + 1) * Components;
+      for (size_t c = 0; c < Components; ++c)
+        sums[c] += window.FMiddleWeight * int32_t(middle[c]) + window.FLastWeight * last[c];
+    }
+    for (size_t c = 0; c < Components; ++c) *out++ = sums[c].RoundToByte();
+  }
+  return w;
+}
+
+}  // namespace
+
 // Components: the count the loops are made for, 0 for any.
 template <size_t Components>
 void TdxPDFSuperSamplingHorizontalInterpolator::ResampleInPieces(std::span<uint8_t> buffer) {
@@ -244,6 +278,18 @@ void TdxPDFSuperSamplingHorizontalInterpolator::ResampleInPieces(std::span<uint8
   for (size_t w = 0; w < FWindows.size(); ++w) {
     const TdxPDFSuperSamplingWindow& window = FWindows[w];
     const uint8_t* first = pixel(window.FStart);
+    if constexpr (Components != 0) {
+      // The windows inside the piece now held, as many as the buffer takes.
+      if (w < outputs) {
+        const size_t done =
+            ResampleHeldWindows<Components>(&window, outputs - w, piece, pieceStart, pieceEnd, out);
+        if (done > 0) {
+          w += done - 1;
+          out += done * Components;
+          continue;
+        }
+      }
+    }
     for (size_t c = 0; c < components; ++c) sums[c] = window.FFirstWeight * first[c];
     if (window.FEnd > window.FStart) {
       std::fill_n(middle, components, 0u);

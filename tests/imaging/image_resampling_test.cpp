@@ -289,15 +289,15 @@ class TWholeRows : public IdxPDFImageScanlineSource {
   TdxPDFImageScanlineSourcePtr FSource;
 };
 
-// Rows reduced from pieces are those reduced from whole rows.
+// Rows reduced from pieces are those reduced from whole rows: windows inside
+// one piece, across two, one window over several, windows of one or two cells.
 TEST(ImageResampling, PiecesGiveTheBytesOfWholeRows) {
   struct TCase {
     int Width, Height, TargetWidth, Bits, Components;
-  } cases[] = {{4958, 3, 297, 8, 3},
-               {4958, 3, 297, 1, 1},
-               {40000, 2, 333, 8, 1},
-               {40000, 2, 7, 8, 3},
-               {33000, 2, 297, 4, 1}};
+  } cases[] = {{4958, 3, 297, 8, 3},    {4958, 3, 297, 1, 1},  {40000, 2, 333, 8, 1},
+               {40000, 2, 7, 8, 3},     {33000, 2, 297, 4, 1}, {4958, 2, 4957, 8, 4},
+               {40000, 2, 39999, 8, 3}, {20000, 2, 1, 8, 3},   {16385, 2, 2, 8, 1},
+               {5000, 2, 2500, 8, 3}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Width << " -> " << c.TargetWidth << ", " << c.Bits
                                     << " bits, " << c.Components << " components");

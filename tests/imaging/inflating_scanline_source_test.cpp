@@ -36,14 +36,20 @@ std::vector<std::vector<uint8_t>> ReadRows(IdxPDFImageScanlineSource& source, in
   return rows;
 }
 
+// Samples above 256 bytes are neither kept nor inflated whole: row by row.
 class InflatingScanlineSource : public ::testing::Test {
  protected:
   void SetUp() override {
     FSaved = TdxPDFBaseLimits::MaxStoredImageSamples;
+    FSavedWhole = TdxPDFBaseLimits::MaxWholeInflatedSamples;
     TdxPDFBaseLimits::MaxStoredImageSamples = 256;
+    TdxPDFBaseLimits::MaxWholeInflatedSamples = 256;
   }
-  void TearDown() override { TdxPDFBaseLimits::MaxStoredImageSamples = FSaved; }
-  int64_t FSaved = 0;
+  void TearDown() override {
+    TdxPDFBaseLimits::MaxStoredImageSamples = FSaved;
+    TdxPDFBaseLimits::MaxWholeInflatedSamples = FSavedWhole;
+  }
+  int64_t FSaved = 0, FSavedWhole = 0;
 };
 
 TEST_F(InflatingScanlineSource, RowsAreThoseOfTheWholeDecode) {
@@ -134,6 +140,60 @@ TEST_F(InflatingScanlineSource, PartsAndSkippedRowsAreThoseOfTheWholeDecode) {
         }
         ASSERT_EQ(row, expected[size_t(y)]) << "row " << y;
       }
+    }
+  }
+}
+
+// Samples inflated at once, those the image keeps and larger ones up to the
+// whole-inflate size, give the rows of zlib's inflate, damage included: a
+// stream that is damaged, stops early or gives more than the room set for it
+// is inflated by zlib after all (row by row when too large to keep).
+TEST_F(InflatingScanlineSource, SamplesInflatedAtOnceAreThoseOfZlibsInflate) {
+  struct TCase {
+    const char* Name;
+    int Width, Height, Bits;
+    enum { Intact, Truncated, BadHeader, Corrupted, AFewBytesOver, FarOver } Damage;
+    bool AtOnce;
+  } cases[] = {
+      {"8-bit samples", 37, 29, 8, TCase::Intact, true},
+      {"1-bit samples in rows of odd bits", 45, 30, 1, TCase::Intact, true},
+      {"16-bit samples", 20, 16, 16, TCase::Intact, true},
+      {"a stream cut in the middle", 37, 29, 8, TCase::Truncated, false},
+      {"a stream without zlib header", 37, 29, 8, TCase::BadHeader, false},
+      {"a stream damaged in the middle", 37, 29, 8, TCase::Corrupted, false},
+      {"a stream giving a few bytes more than the image", 37, 29, 8, TCase::AFewBytesOver, true},
+      {"a stream giving far more than the image", 37, 29, 8, TCase::FarOver, false},
+  };
+  for (bool kept : {true, false}) {
+    TdxPDFBaseLimits::MaxStoredImageSamples = kept ? int64_t(1) << 20 : 256;
+    TdxPDFBaseLimits::MaxWholeInflatedSamples = int64_t(1) << 20;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Name << (kept ? ", kept" : ", larger than kept"));
+      const size_t rowBytes = (size_t(c.Width) * 3 * size_t(c.Bits) + 7) / 8;
+      TBytes raw(rowBytes * size_t(c.Height));
+      if (c.Damage == TCase::AFewBytesOver) raw.resize(raw.size() + 100);
+      if (c.Damage == TCase::FarOver) raw.resize(raw.size() * 2 + 8192);
+      for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
+      TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
+      if (c.Damage == TCase::Truncated) compressed.resize(compressed.size() / 2);
+      if (c.Damage == TCase::BadHeader) compressed[0] = 0x09;
+      if (c.Damage == TCase::Corrupted)
+        for (size_t i = compressed.size() / 2; i < compressed.size() / 2 + 8; ++i)
+          compressed[i] = 0xFF;
+      TSampleImage image(c.Width, c.Height, c.Bits);
+      auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
+      TdxPDFScanlineTransformationResult result =
+          filter->CreateScanlineSource(&image, 3, compressed);
+      ASSERT_FALSE(result.IsNull());
+      // Damage or more than the room set: zlib's inflate, row by row unless kept.
+      EXPECT_EQ(dynamic_cast<TdxPDFInflatingImageScanlineSource*>(result.FScanlineSource.get()) ==
+                    nullptr,
+                kept || c.AtOnce);
+      // Decode inflates by zlib alone (its size is not known).
+      auto zlib = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+          filter->Decode(compressed), &image, 3);
+      EXPECT_EQ(ReadRows(*result.FScanlineSource, c.Width, c.Height),
+                ReadRows(*zlib, c.Width, c.Height));
     }
   }
 }

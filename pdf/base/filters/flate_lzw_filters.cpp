@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "pdf/base/filters/filter_parameters.h"
@@ -13,6 +15,7 @@
 #include "pdf/base/utils/base_limits.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "platform/pixel_memory.h"
 
 using namespace TdxPDFFilterParameters;
 
@@ -65,9 +68,28 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
   // No more than deflate can give from the data (1032 to 1), whatever the header says.
   const int64_t possible = static_cast<int64_t>(data.size()) * 1032 + 1024;
   const int64_t expected = rowBytes > 0 && height <= possible / rowBytes ? rowBytes * height : 0;
-  // Samples too large for the image to keep are inflated row by row as they
-  // are read: each drawing decodes them again anyway.
+  // Samples too large for the image to keep are decoded again by each
+  // drawing: inflated whole at once up to a size, else row by row as they
+  // are read.
   if (FPredictor == 1 && expected > TdxPDFBaseLimits::MaxStoredImageSamples) {
+    if (expected <= TdxPDFBaseLimits::MaxWholeInflatedSamples) {
+      // In pixel memory: large pages where the kernel has them, a fault per
+      // 2 MiB rather than per 4 KiB; nothing cleared first.
+      const int64_t room = WholeRoom(expected);
+      std::shared_ptr<void> memory(PixelMemory::Allocate(static_cast<size_t>(room)),
+                                   PixelMemory::Release);
+      const int64_t given =
+          memory ? TdxPDFInflater::InflateWhole(
+                       data, std::span<uint8_t>(static_cast<uint8_t*>(memory.get()), size_t(room)))
+                 : -1;
+      if (given >= 0) {
+        TByteSpan samples(static_cast<const uint8_t*>(memory.get()), static_cast<size_t>(given));
+        auto source = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+            std::move(memory), samples, image, componentCount);
+        if (!source) return TdxPDFScanlineTransformationResult::Null();
+        return TdxPDFScanlineTransformationResult::Create(std::move(source));
+      }
+    }
     auto source = TdxPDFInflatingImageScanlineSource::Create(TBytes(data.begin(), data.end()),
                                                              image, componentCount);
     if (!source) return TdxPDFScanlineTransformationResult::Null();
@@ -88,8 +110,27 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
   return TdxPDFScanlineTransformationResult::Create(std::move(source));
 }
 
+int64_t TdxPDFFlateDecodeFilter::WholeRoom(int64_t expectedSize) {
+  // A little more than expected: a stream with a few bytes over still goes at once.
+  return std::min(expectedSize + expectedSize / 256 + 4096, TdxPDFBaseLimits::MaxDecodedSize);
+}
+
+bool TdxPDFFlateDecodeFilter::InflateWhole(TByteSpan data, int64_t expectedSize, TBytes& output) {
+  const int64_t room = WholeRoom(expectedSize);
+  if (expectedSize <= 0 || room < expectedSize) return false;
+  output.resize(static_cast<size_t>(room));
+  const int64_t given = TdxPDFInflater::InflateWhole(data, output);
+  if (given < 0) {
+    output = {};
+    return false;
+  }
+  output.resize(static_cast<size_t>(given));
+  return true;
+}
+
 TBytes TdxPDFFlateDecodeFilter::Inflate(TByteSpan data, int64_t expectedSize) {
   if (data.size() <= 2 || !TdxPDFInflater::IsZlibHeader(data[0], data[1])) return {};
+  if (TBytes whole; InflateWhole(data, expectedSize, whole)) return whole;
 
   z_stream stream{};
   if (!TdxPDFInflater::Start(stream)) TdxPDFUtils::Abort();

@@ -57,6 +57,12 @@ class TdxPDFFlateDecodeFilter : public TdxPDFFlateLZWDecodeFilter {
   TBytes Decompress(TByteSpan data) override { return Inflate(data, 0); }
   // The same, with room reserved for the expected size when it is above 0.
   TBytes Inflate(TByteSpan data, int64_t expectedSize);
+  // Data of the expected size (above 0) inflated at once into output, as
+  // Inflate gives it; false (output empty) where only the piecewise inflate
+  // can tell what the data gives: damage, an early end, more than expected.
+  static bool InflateWhole(TByteSpan data, int64_t expectedSize, TBytes& output);
+  // The room a whole inflate of the expected size is given.
+  static int64_t WholeRoom(int64_t expectedSize);
 };
 
 class TdxPDFLZWDecodeFilter : public TdxPDFFlateLZWDecodeFilter {

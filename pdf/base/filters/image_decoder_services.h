@@ -159,7 +159,7 @@ class IdxPDFImageScanlineDecoder {
   virtual int64_t GetStride() const = 0;
   // Decodes the row that starts at the offset into the output; a shorter
   // output takes the row's first pixels.
-  virtual void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) = 0;
+  virtual void DecodeScanline(std::span<uint8_t> output, TByteSpan data, int64_t offset) = 0;
   // Bits of one pixel's samples and pixels of a row, for rows read in parts;
   // 0 when unknown.
   virtual int GetBitsPerPixel() const { return 0; }
@@ -229,12 +229,18 @@ struct TdxPDFScanlineTransformationResult {
 class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
                                         public IdxPDFImageScanlineSourceResetter {
  public:
-  TdxPDFCommonImageScanlineSource(std::shared_ptr<const TBytes> data,
+  // Over the bytes, which the owner keeps.
+  TdxPDFCommonImageScanlineSource(std::shared_ptr<const void> owner, TByteSpan data,
                                   TdxPDFImageScanlineDecoderPtr decoder)
-      : FSourceData(std::move(data)), FScanlineDecoder(std::move(decoder)) {}
+      : FSourceOwner(std::move(owner)), FSourceData(data), FScanlineDecoder(std::move(decoder)) {}
   // A source over the data (taken, not copied: a decoded image may be large)
   // with a decoder made for the image; null without an image.
   static TdxPDFImageScanlineSourcePtr CreateImageScanlineSource(TBytes data,
+                                                                IdxPDFDocumentImage* image,
+                                                                int componentCount);
+  // The same over bytes the owner keeps.
+  static TdxPDFImageScanlineSourcePtr CreateImageScanlineSource(std::shared_ptr<const void> owner,
+                                                                TByteSpan data,
                                                                 IdxPDFDocumentImage* image,
                                                                 int componentCount);
 
@@ -250,15 +256,17 @@ class TdxPDFCommonImageScanlineSource : public IdxPDFImageScanlineSource,
     FSourceOffset = 0;
     FPart = TdxPDFScanlinePartCursor(*FScanlineDecoder);
   }
-  int64_t DataSize() const { return int64_t(FSourceData->size()); }
+  int64_t DataSize() const { return int64_t(FSourceData.size()); }
   // A new cursor at the top over the same bytes: a kept source serves
   // several chains, on several threads, without decoding again.
   std::shared_ptr<TdxPDFCommonImageScanlineSource> Clone() const {
-    return std::make_shared<TdxPDFCommonImageScanlineSource>(FSourceData, FScanlineDecoder);
+    return std::make_shared<TdxPDFCommonImageScanlineSource>(FSourceOwner, FSourceData,
+                                                             FScanlineDecoder);
   }
 
  private:
-  std::shared_ptr<const TBytes> FSourceData;
+  std::shared_ptr<const void> FSourceOwner;
+  TByteSpan FSourceData;
   int64_t FSourceOffset = 0;
   TdxPDFImageScanlineDecoderPtr FScanlineDecoder;
   TdxPDFScanlinePartCursor FPart{*FScanlineDecoder};

@@ -40,7 +40,7 @@ TdxPDFNonByteAlignedImageScanlineDecoder::TdxPDFNonByteAlignedImageScanlineDecod
       FAlignedStride((int64_t(FComponentCount) * FWidth * bitsPerComponent + 7) / 8) {}
 
 void TdxPDFNonByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t> output,
-                                                              const TBytes& data, int64_t offset) {
+                                                              TByteSpan data, int64_t offset) {
   const int64_t dataBits = int64_t(data.size()) * 8;
   int64_t position = offset * 8;
   size_t out = 0;
@@ -83,7 +83,7 @@ int64_t TdxPDFByteAlignedImageScanlineDecoder::GetStride() const {
 }
 
 void TdxPDFByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t> output,
-                                                           const TBytes& data, int64_t offset) {
+                                                           TByteSpan data, int64_t offset) {
   const int64_t size = static_cast<int64_t>(data.size());
   int64_t position = offset;
   size_t out = 0;
@@ -123,9 +123,17 @@ void TdxPDFByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t> ou
 
 TdxPDFImageScanlineSourcePtr TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
     TBytes data, IdxPDFDocumentImage* image, int componentCount) {
+  auto bytes = std::make_shared<const TBytes>(std::move(data));
+  TByteSpan span = *bytes;
+  return CreateImageScanlineSource(std::move(bytes), span, image, componentCount);
+}
+
+TdxPDFImageScanlineSourcePtr TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
+    std::shared_ptr<const void> owner, TByteSpan data, IdxPDFDocumentImage* image,
+    int componentCount) {
   if (!image) return nullptr;
   return std::make_shared<TdxPDFCommonImageScanlineSource>(
-      std::make_shared<const TBytes>(std::move(data)),
+      std::move(owner), data,
       TdxPDFImageScanlineDecoder::CreateImageScanlineDecoder(image, componentCount));
 }
 
@@ -138,7 +146,7 @@ bool TdxPDFCommonImageScanlineSource::HasAlpha() const {
 }
 
 void TdxPDFCommonImageScanlineSource::ReadNextScanline(std::span<uint8_t> buffer) {
-  FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset);
+  FScanlineDecoder->DecodeScanline(buffer, FSourceData, FSourceOffset);
   FSourceOffset += FScanlineDecoder->GetStride();
 }
 
@@ -159,17 +167,17 @@ void TdxPDFCommonImageScanlineSource::ReadNextPixels(std::span<uint8_t> buffer, 
   // A part past the decoder's row (a row asked wider than the image's) is
   // left as it is, as a whole row's read leaves the buffer's rest.
   if (FPart.Advance(int64_t(buffer.size()) / pixelBytes, rowEnd) > 0 || at == 0)
-    FScanlineDecoder->DecodeScanline(buffer, *FSourceData, FSourceOffset + at);
+    FScanlineDecoder->DecodeScanline(buffer, FSourceData, FSourceOffset + at);
   if (rowEnd) FSourceOffset += FScanlineDecoder->GetStride();
 }
 
 void TdxPDFCommonImageScanlineSource::ReadNextBitRow(std::span<uint8_t> bits) {
   const int64_t stride = FScanlineDecoder->GetStride();
-  const size_t size = FSourceData->size();
+  const size_t size = FSourceData.size();
   const size_t at =
       FSourceOffset >= 0 ? size_t(std::min<int64_t>(FSourceOffset, int64_t(size))) : size;
   IdxPDFImageScanlineDecoder::CopyBitRow(
-      bits, FSourceData->data() + at,
+      bits, FSourceData.data() + at,
       std::min<size_t>(size - at, size_t(std::max<int64_t>(stride, 0))));
   FSourceOffset += stride;
 }

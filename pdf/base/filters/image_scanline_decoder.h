@@ -35,7 +35,7 @@ class TdxPDFNonByteAlignedImageScanlineDecoder : public TdxPDFImageScanlineDecod
   TdxPDFNonByteAlignedImageScanlineDecoder(IdxPDFDocumentImage* image, int componentCount,
                                            int bitsPerComponent);
   int64_t GetStride() const override { return FAlignedStride; }
-  void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) override;
+  void DecodeScanline(std::span<uint8_t> output, TByteSpan data, int64_t offset) override;
   int GetBitsPerPixel() const override { return FComponentCount * FBitsPerComponent; }
 
  private:
@@ -50,7 +50,7 @@ class TdxPDFByteAlignedImageScanlineDecoder : public TdxPDFImageScanlineDecoder 
  public:
   TdxPDFByteAlignedImageScanlineDecoder(IdxPDFDocumentImage* image, int componentCount, int step);
   int64_t GetStride() const override;
-  void DecodeScanline(std::span<uint8_t> output, const TBytes& data, int64_t offset) override;
+  void DecodeScanline(std::span<uint8_t> output, TByteSpan data, int64_t offset) override;
   int GetBitsPerPixel() const override { return FComponentCount * FStep * 8; }
 
  private:

@@ -1,5 +1,6 @@
 #include "pdf/base/filters/inflater.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,6 +23,20 @@ bool TdxPDFInflater::Start(z_stream& stream) {
   // The header asks for no dictionary and a window of at most 32 KiB, which
   // zlib reads its data with whatever the header says.
   return inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+}
+
+int64_t TdxPDFInflater::InflateWhole(TByteSpan data, std::span<uint8_t> out) {
+  if (data.size() <= HeaderSize || !IsZlibHeader(data[0], data[1])) return -1;
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  if (!decompressor) return -1;
+  // The deflate data after the header, as Start reads it: the checksum
+  // after the last block is not summed, nor need it be there.
+  size_t given = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress_ex(
+      decompressor, data.data() + HeaderSize, data.size() - HeaderSize, out.data(), out.size(),
+      nullptr, &given);
+  libdeflate_free_decompressor(decompressor);
+  return result == LIBDEFLATE_SUCCESS ? static_cast<int64_t>(given) : -1;
 }
 
 TdxPDFInflater::~TdxPDFInflater() {

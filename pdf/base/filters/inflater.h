@@ -30,6 +30,12 @@ class TdxPDFInflater {
   // stays), without summing the checksum over every byte.
   static constexpr size_t HeaderSize = 2;
   static bool Start(z_stream& stream);
+  // zlib data inflated whole into out at once, by a decoder several times
+  // faster than zlib's on long matches: the bytes it gave, the same as the
+  // piecewise inflate's. -1 (out holds nothing to rely on) for a bad header,
+  // data that is damaged or stops early, or an output longer than out: the
+  // piecewise inflate finds what those give.
+  static int64_t InflateWhole(TByteSpan data, std::span<uint8_t> out);
 
   // Fills the room from the stream; the bytes it gave, fewer only at the end.
   size_t Fill(std::span<uint8_t> room);
