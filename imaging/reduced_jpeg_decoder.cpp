@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/dct_decoder.h"
@@ -35,10 +36,6 @@ constexpr int kReducedFastBits = 10;
 constexpr int kReducedEndStep = 64;
 // Positions a run can reach past the last coefficient.
 constexpr int kReducedPositions = 128;
-// Zero bytes behind the entropy data: more than one MCU of ten blocks can
-// read (64 codes of 31 bits each), so that reads past damaged data stay
-// inside the buffer until the MCU's end finds them.
-constexpr size_t kReducedPadding = 4096;
 
 // What the first kReducedFastBits bits decode to. Length 1–127: that many
 // bits give Step (the zero run plus one) and Value; Length with 0x80: a
@@ -113,22 +110,50 @@ bool BuildHuffmanTable(const uint8_t* counts, const uint8_t* symbols, int total,
   return true;
 }
 
-// Bits of the unstuffed entropy data, first bit at the top of Bits.
+// Bits of a restart interval's entropy data, read in place: Count bits at
+// the top of Bits, the data's bytes from Next up to End (the interval's
+// marker). Past End come zero bytes, counted in Zeros, as libjpeg feeds
+// them; a decode that uses any of them read past its data.
 struct TReducedBitReader {
   uint64_t Bits = 0;
   int Count = 0;
   const uint8_t* Next = nullptr;
+  const uint8_t* End = nullptr;
+  int64_t Zeros = 0;
 
-  void Refill() {
-    uint64_t word;
-    std::memcpy(&word, Next, 8);
-    Bits |= __builtin_bswap64(word) >> Count;
-    Next += (63 - Count) >> 3;
-    Count |= 56;
-  }
-  // Bits consumed since start.
-  int64_t Position(const uint8_t* start) const { return (Next - start) * 8 - Count; }
+  bool ReadPastItsData() const { return Zeros * 8 > Count; }
 };
+
+// Eight bytes none of which is 0xFF (a stuffed byte or a marker).
+bool HasNoMarkerByte(uint64_t word) {
+  const uint64_t inverted = ~word;
+  return ((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0;
+}
+
+// Bytes one at a time, near a 0xFF or the interval's end: the 0 after a
+// 0xFF is left out (inside an interval every 0xFF has one), and past End
+// zero bytes come.
+[[gnu::noinline]] void RefillSlowly(TReducedBitReader& reader) {
+  while (reader.Count <= 56) {
+    uint8_t byte = 0;
+    if (reader.Next < reader.End) {
+      byte = *reader.Next++;
+      if (byte == 0xFF) {
+        if (reader.Next < reader.End && *reader.Next == 0) {
+          ++reader.Next;
+        } else {
+          reader.Next = reader.End;
+          byte = 0;
+          ++reader.Zeros;
+        }
+      }
+    } else {
+      ++reader.Zeros;
+    }
+    reader.Bits |= uint64_t(byte) << (56 - reader.Count);
+    reader.Count += 8;
+  }
+}
 
 // A symbol past the fast path: the bits after it, its step and value.
 struct TReducedSlowSymbol {
@@ -242,7 +267,7 @@ class TReducedJPEGReader {
   bool Run(TdxPDFDCTDecodeResult& result) {
     if (!ReadHeaders()) return false;
     if (!Prepare()) return false;
-    if (!Unstuff()) return false;
+    if (!FindSegments()) return false;
     return DecodeScan(result);
   }
 
@@ -261,9 +286,8 @@ class TReducedJPEGReader {
   bool FRGB = false;
   int FHMax = 1, FVMax = 1;
   int FMCUsPerRow = 0, FMCURows = 0;
-  // The entropy data without stuffing, and where each restart interval's part ends.
-  std::vector<uint8_t> FEntropy;
-  std::vector<size_t> FSegmentEnds;
+  // Where each restart interval's entropy data begins and ends (its marker).
+  std::vector<std::pair<size_t, size_t>> FSegments;
 
   bool ReadHeaders() {
     if (FData.size() < 4 || FData[0] != 0xFF || FData[1] != 0xD8) return false;
@@ -463,46 +487,49 @@ class TReducedJPEGReader {
     return true;
   }
 
-  // Copies the entropy data after the scan header without its stuffed zero
-  // bytes, split at the restart markers; false when they are not RST0, RST1…
-  // in turn and as many as the intervals need.
-  bool Unstuff() {
+  // Splits the entropy data after the scan header at its markers: the
+  // restart markers, which must be RST0, RST1… in turn and as many as the
+  // intervals need, and the end of the scan.
+  bool FindSegments() {
     const uint8_t* data = FData.data();
     const size_t size = FData.size();
-    FEntropy.reserve(size - FPosition + kReducedPadding);
-    size_t at = FPosition;
+    size_t begin = FPosition, at = FPosition;
     int expected = 0;
     for (;;) {
       const void* found = std::memchr(data + at, 0xFF, size - at);
       const size_t mark = found ? size_t(static_cast<const uint8_t*>(found) - data) : size;
-      FEntropy.insert(FEntropy.end(), data + at, data + mark);
-      if (mark >= size) break;
       size_t next = mark + 1;
       while (next < size && data[next] == 0xFF) ++next;
-      if (next >= size) break;
+      if (next >= size) {
+        FSegments.emplace_back(begin, mark);
+        break;
+      }
       if (data[next] == 0) {
-        FEntropy.push_back(0xFF);
         at = next + 1;
         continue;
       }
+      FSegments.emplace_back(begin, mark);
       if (data[next] >= 0xD0 && data[next] <= 0xD7) {
         if (data[next] != 0xD0 + expected || FRestartInterval == 0) return false;
         expected = (expected + 1) & 7;
-        FSegmentEnds.push_back(FEntropy.size());
-        at = next + 1;
+        begin = at = next + 1;
         continue;
       }
       // The end of the scan: only the end of the image may follow.
       if (data[next] != 0xD9) return false;
       break;
     }
-    FSegmentEnds.push_back(FEntropy.size());
     const int64_t mcus = int64_t(FMCUsPerRow) * FMCURows;
     const int64_t intervals =
         FRestartInterval ? (mcus + FRestartInterval - 1) / FRestartInterval : 1;
-    if (int64_t(FSegmentEnds.size()) != intervals) return false;
-    FEntropy.resize(FEntropy.size() + kReducedPadding, 0);
-    return true;
+    return int64_t(FSegments.size()) == intervals;
+  }
+
+  TReducedBitReader SegmentReader(size_t segment) const {
+    TReducedBitReader reader;
+    reader.Next = FData.data() + FSegments[segment].first;
+    reader.End = FData.data() + FSegments[segment].second;
+    return reader;
   }
 
   template <int Vectors>
@@ -511,17 +538,28 @@ class TReducedJPEGReader {
     const TReducedHuffmanTable& dc = FTables[size_t(component.DCTable)];
     const TReducedHuffmanTable& ac = FTables[size_t(4 + component.ACTable)];
     const TReducedVector* weights = component.Weights.data();
-    // The bit state in locals, so that it stays in registers.
+    // The bit state in locals, so that it stays in registers. Eight bytes
+    // of data without a 0xFF come in at once; the rest byte by byte.
     uint64_t bits = state.Bits;
     int count = state.Count;
     const uint8_t* next = state.Next;
+    const uint8_t* const end = state.End;
     auto refill = [&] {
       if (count < 32) {
         uint64_t word;
-        std::memcpy(&word, next, 8);
-        bits |= __builtin_bswap64(word) >> count;
-        next += (63 - count) >> 3;
-        count |= 56;
+        if (end - next >= 8 && (std::memcpy(&word, next, 8), HasNoMarkerByte(word))) {
+          bits |= __builtin_bswap64(word) >> count;
+          next += (63 - count) >> 3;
+          count |= 56;
+        } else {
+          state.Bits = bits;
+          state.Count = count;
+          state.Next = next;
+          RefillSlowly(state);
+          bits = state.Bits;
+          count = state.Count;
+          next = state.Next;
+        }
       }
     };
     refill();
@@ -624,21 +662,15 @@ class TReducedJPEGReader {
     made.Data.resize(size_t(bytes));
     const int rowsPerMCURow = FScaleY * FVMax;
     const int mcuRowsNeeded = std::min(FMCURows, (outHeight + rowsPerMCURow - 1) / rowsPerMCURow);
-    const uint8_t* start = FEntropy.data();
-    TReducedBitReader reader;
-    reader.Next = start;
     size_t segment = 0;
-    int64_t segmentEnd = int64_t(FSegmentEnds[0]) * 8;
+    TReducedBitReader reader = SegmentReader(segment);
     int64_t mcu = 0;
     int untilRestart = FRestartInterval;
     for (int mcuRow = 0; mcuRow < mcuRowsNeeded; ++mcuRow) {
       for (int column = 0; column < FMCUsPerRow; ++column, ++mcu) {
         if (FRestartInterval && untilRestart == 0) {
           // The next interval: its own bits, the predictions from zero.
-          ++segment;
-          reader = TReducedBitReader();
-          reader.Next = start + FSegmentEnds[segment - 1];
-          segmentEnd = int64_t(FSegmentEnds[segment]) * 8;
+          reader = SegmentReader(++segment);
           for (TReducedComponent& component : FComponents) component.Predictor = 0;
           untilRestart = FRestartInterval;
         }
@@ -650,7 +682,7 @@ class TReducedJPEGReader {
               if (!DecodeBlockOf(component, reader, out)) return false;
             }
         }
-        if (reader.Position(start) > segmentEnd) return false;
+        if (reader.ReadPastItsData()) return false;
         --untilRestart;
       }
       const int firstRow = mcuRow * rowsPerMCURow;

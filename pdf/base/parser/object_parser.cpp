@@ -6,6 +6,7 @@
 
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/utils/pdf_utils.h"
+#include "platform/byte_search.h"
 #include "platform/stream.h"
 
 namespace {
@@ -167,18 +168,25 @@ bool TdxPDFObjectParser::IsValidReference(const TdxPDFReference& reference) {
 
 void TdxPDFObjectParser::FindObjectDataEnd(int64_t start, int64_t& dataEnd, int64_t& next) {
   const int64_t size = StreamSize();
-  // Most objects end at the first "endobj" close behind, with no other header before it.
-  int64_t end = FindText("endobj", start, std::min(size, start + kDirectSearchLimit));
-  if (end >= 0) {
-    bool inner = false;
-    for (int64_t at = FindText(" obj", start, end); at >= 0 && !inner;
-         at = FindText(" obj", at + 1, end))
-      inner = at > 0 && IsObjectDecimal(FileData()[at - 1]);
-    if (!inner) {
-      dataEnd = end;
-      next = end + 6;
-      return;
+  // Most objects end at the first "endobj" close behind, with no other
+  // header (" obj" after a digit) before it. One pass over the "obj"s finds
+  // both: a large stream's data is read once, not twice.
+  const uint8_t* data = FileData();
+  const int64_t limit = std::min(size, start + kDirectSearchLimit) + 3;
+  int64_t end = -1;
+  bool inner = false;
+  for (int64_t at = FindText("obj", start, limit); at >= 0; at = FindText("obj", at + 3, limit)) {
+    if (at - 3 >= start && TextAt("end", at - 3)) {
+      end = at - 3;
+      break;
     }
+    inner = inner ||
+            (at - 1 >= start && at >= 2 && data[at - 1] == ' ' && IsObjectDecimal(data[at - 2]));
+  }
+  if (end >= 0 && !inner) {
+    dataEnd = end;
+    next = end + 6;
+    return;
   }
   // Another object's header inside the data (an embedded file, a nested
   // document) means the next "endobj" is that object's: the one after it ends
@@ -248,9 +256,8 @@ int64_t TdxPDFObjectParser::FindText(std::string_view text, int64_t from, int64_
   to = std::min<int64_t>(to, StreamSize());
   if (text.empty() || from >= to) return -1;
   int64_t limit = std::min<int64_t>(to + static_cast<int64_t>(text.size()) - 1, StreamSize());
-  const void* found =
-      memmem(FileData() + from, static_cast<size_t>(limit - from), text.data(), text.size());
-  return found ? static_cast<const uint8_t*>(found) - FileData() : -1;
+  const uint8_t* found = FindBytes(FileData() + from, static_cast<size_t>(limit - from), text);
+  return found ? found - FileData() : -1;
 }
 
 int64_t TdxPDFObjectParser::FindLastText(std::string_view text, int64_t from, int64_t to) const {
