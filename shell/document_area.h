@@ -25,6 +25,11 @@ class IqvDocumentArea {
   // The document a preload read for its file; false, with nothing done,
   // when it has none (the file is then loaded as usual).
   virtual bool LoadPreloaded(TdxPDFDocumentPreload& preload) = 0;
+  // Asks for a file's password as a load of the area asks (its prompt, or
+  // its host's answer); false for none. As many times a load as the limit
+  // says (0: no limit).
+  virtual bool AskPassword(std::string& password) = 0;
+  virtual int PasswordAttemptsLimit() const = 0;
   // While a document is on its way the area shows none, and no text saying so.
   virtual void SetDocumentAwaited(bool value) = 0;
   virtual void Clear() = 0;

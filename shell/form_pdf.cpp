@@ -618,7 +618,13 @@ void TFormPDF::ReadDocumentFile(const std::string& fileName) {
   if (fileName.empty()) return;
   DropPreload();
   FChangesAtOpen = FChanges;
-  AwaitPreload(std::make_unique<TdxPDFDocumentPreload>(fileName), false);
+  // A file that needs a password is read there too: the prompt is asked
+  // here while the thread waits, and the document shown answers meanwhile.
+  TdxPDFDocumentPreload::TPasswordPrompt prompt;
+  prompt.Receiver = this;
+  prompt.AttemptsLimit = FViewer->PasswordAttemptsLimit();
+  prompt.Ask = [this](std::string& password) { return FViewer->AskPassword(password); };
+  AwaitPreload(std::make_unique<TdxPDFDocumentPreload>(fileName, std::move(prompt)), false);
 }
 
 void TFormPDF::AwaitPreload(std::unique_ptr<TdxPDFDocumentPreload> preload, bool startUp) {
@@ -664,10 +670,18 @@ void TFormPDF::OpenPreloaded() {
   }
   const std::string fileName = preload->FileName();
   // A file the preload could not read is loaded as usual: its password
-  // prompt, its reason for failing.
+  // prompt, its reason for failing. One whose password the thread asked
+  // for is not read again: the answers stand, and so does its failure.
+  const bool asked = preload->AskedForPassword();
   OpenDocumentWith(
-      fileName, [&] { return FViewer->LoadPreloaded(*preload) || FViewer->LoadFromFile(fileName); },
-      !preload->HasDocument(), startUp);
+      fileName,
+      [&] {
+        if (FViewer->LoadPreloaded(*preload)) return true;
+        if (!asked) return FViewer->LoadFromFile(fileName);
+        preload->RethrowFailure();
+        return false;
+      },
+      !preload->HasDocument() && !asked, startUp);
 }
 
 void TFormPDF::DropPreload() {

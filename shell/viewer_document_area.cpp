@@ -84,9 +84,9 @@ bool TqvViewerDocumentArea::LoadFromFile(const std::string& fileName) {
   // attempts: a file that fails leaves the view as it was.
   TdxPDFDocument source;
   source.OnGetPassword = [this](TdxPDFCustomEncryptionAlgorithm*, std::string& password) {
-    return FViewer->DoGetPassword(password);
+    return AskPassword(password);
   };
-  source.SetPasswordAttemptsLimit(FViewer->PasswordAttemptsLimit());
+  source.SetPasswordAttemptsLimit(PasswordAttemptsLimit());
   source.LoadFromFile(fileName);
   if (source.IsEmpty()) return false;
   FViewer->LoadDocument(source);
@@ -98,6 +98,14 @@ bool TqvViewerDocumentArea::LoadPreloaded(TdxPDFDocumentPreload& preload) {
   if (!FViewer->LoadPreloaded(preload)) return false;
   if (OnSelectedPageChanged) OnSelectedPageChanged();
   return true;
+}
+
+bool TqvViewerDocumentArea::AskPassword(std::string& password) {
+  return FViewer->DoGetPassword(password);
+}
+
+int TqvViewerDocumentArea::PasswordAttemptsLimit() const {
+  return FViewer->PasswordAttemptsLimit();
 }
 
 void TqvViewerDocumentArea::SetDocumentAwaited(bool value) {

@@ -22,6 +22,8 @@ class TqvViewerDocumentArea : public IqvDocumentArea, private IdxPDFDocumentList
   QWidget* Widget() override;
   bool LoadFromFile(const std::string& fileName) override;
   bool LoadPreloaded(TdxPDFDocumentPreload& preload) override;
+  bool AskPassword(std::string& password) override;
+  int PasswordAttemptsLimit() const override;
   void SetDocumentAwaited(bool value) override;
   void Clear() override;
   bool IsDocumentLoaded() const override;

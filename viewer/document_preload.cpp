@@ -1,10 +1,14 @@
 #include "viewer/document_preload.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "pdf/base/objects/pdf_array.h"
@@ -83,6 +87,9 @@ void ReadForView(TdxPDFDocument& document) {
 
 struct TdxPDFDocumentPreload::TShared {
   std::string FileName;
+  // Set before the thread starts.
+  int AttemptsLimit = 3;
+  std::function<bool(std::string&)> Ask;
   std::atomic<bool> Cancelled{false};
   std::atomic<bool> LeftToProcessEnd{false};
   std::mutex Lock;
@@ -92,6 +99,13 @@ struct TdxPDFDocumentPreload::TShared {
   TPage FirstPage;
   QObject* Relay = nullptr;
   std::function<void()> OnDone;
+  // Under the lock: the prompt's side. The thread waits on Answered for an
+  // answer (or the cancel).
+  QObject* PromptRelay = nullptr;
+  std::condition_variable Answered;
+  std::optional<std::pair<bool, std::string>> Answer;
+  bool Prompted = false;
+  std::exception_ptr Failure;
 };
 
 // Lives on the receiver's thread as its child: the thread posts the news to
@@ -103,6 +117,12 @@ class TdxPDFDocumentPreload::TRelay : public QObject {
   ~TRelay() override {
     std::lock_guard<std::mutex> lock(FShared->Lock);
     if (FShared->Relay == this) FShared->Relay = nullptr;
+    // No prompt any more: a thread waiting for its answer gets none.
+    if (FShared->PromptRelay == this) {
+      FShared->PromptRelay = nullptr;
+      if (!FShared->Answer) FShared->Answer.emplace(false, std::string());
+      FShared->Answered.notify_all();
+    }
   }
 
  private:
@@ -113,6 +133,16 @@ TdxPDFDocumentPreload::TdxPDFDocumentPreload(std::string fileName, bool start)
     : FFileName(std::move(fileName)), FShared(std::make_shared<TShared>()) {
   FShared->FileName = FFileName;
   if (start) Start();
+}
+
+TdxPDFDocumentPreload::TdxPDFDocumentPreload(std::string fileName, TPasswordPrompt prompt)
+    : TdxPDFDocumentPreload(std::move(fileName), false) {
+  if (prompt.Receiver && prompt.Ask) {
+    FShared->AttemptsLimit = prompt.AttemptsLimit;
+    FShared->Ask = std::move(prompt.Ask);
+    FShared->PromptRelay = new TRelay(FShared, prompt.Receiver);
+  }
+  Start();
 }
 
 void TdxPDFDocumentPreload::Start() {
@@ -134,13 +164,56 @@ void TdxPDFDocumentPreload::LeaveToProcessEnd() {
 void TdxPDFDocumentPreload::Cancel() {
   FShared->Cancelled = true;
   QObject* relay = nullptr;
+  QObject* promptRelay = nullptr;
   {
     std::lock_guard<std::mutex> lock(FShared->Lock);
     FShared->OnDone = nullptr;
     relay = std::exchange(FShared->Relay, nullptr);
+    promptRelay = std::exchange(FShared->PromptRelay, nullptr);
+    FShared->Answered.notify_all();
   }
   // Not at once: this may run inside the relay's own event.
   if (relay) relay->deleteLater();
+  if (promptRelay) promptRelay->deleteLater();
+}
+
+bool TdxPDFDocumentPreload::AskPassword(const std::shared_ptr<TShared>& shared,
+                                        std::string& password) {
+  std::unique_lock<std::mutex> lock(shared->Lock);
+  if (shared->Cancelled || !shared->PromptRelay) return false;
+  shared->Prompted = true;
+  shared->Answer.reset();
+  QMetaObject::invokeMethod(
+      shared->PromptRelay, [shared] { RunPrompt(shared); }, Qt::QueuedConnection);
+  shared->Answered.wait(lock, [&] { return shared->Answer || shared->Cancelled; });
+  if (shared->Cancelled || !shared->Answer || !shared->Answer->first) return false;
+  password = std::move(shared->Answer->second);
+  return true;
+}
+
+void TdxPDFDocumentPreload::RunPrompt(const std::shared_ptr<TShared>& shared) {
+  QObject* relay = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(shared->Lock);
+    relay = shared->PromptRelay;
+  }
+  if (!relay || shared->Cancelled) return;
+  // A dialog over the document shown (printing it, a question) is answered
+  // first: the prompt comes after it, not over it.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(100, relay, [shared] { RunPrompt(shared); });
+    return;
+  }
+  std::string password;
+  bool given = false;
+  try {
+    given = shared->Ask(password);
+  } catch (...) {
+    given = false;
+  }
+  std::lock_guard<std::mutex> lock(shared->Lock);
+  shared->Answer.emplace(given, std::move(password));
+  shared->Answered.notify_all();
 }
 
 bool TdxPDFDocumentPreload::IsReading() const {
@@ -150,12 +223,22 @@ bool TdxPDFDocumentPreload::IsReading() const {
 void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
   std::unique_ptr<TdxPDFDocument> document;
   TPage page;
+  std::exception_ptr failure;
   try {
     auto loaded = std::make_unique<TdxPDFDocument>();
+    if (shared->Ask) {
+      loaded->SetPasswordAttemptsLimit(shared->AttemptsLimit);
+      loaded->OnGetPassword = [&shared](TdxPDFCustomEncryptionAlgorithm*, std::string& password) {
+        return AskPassword(shared, password);
+      };
+    }
     loaded->LoadFromFile(shared->FileName);
+    loaded->OnGetPassword = nullptr;
     if (!loaded->IsEmpty()) document = std::move(loaded);
   } catch (...) {
-    // The view opens the file itself, and says why it fails.
+    // The view opens the file itself, and says why it fails; once the
+    // prompt was asked, it says why from here.
+    failure = std::current_exception();
   }
   if (document && !shared->Cancelled) {
     try {
@@ -181,6 +264,7 @@ void TdxPDFDocumentPreload::Run(const std::shared_ptr<TShared>& shared) {
   std::lock_guard<std::mutex> lock(shared->Lock);
   shared->Document = std::move(document);
   shared->FirstPage = std::move(page);
+  if (shared->Prompted) shared->Failure = failure;
   shared->Done = true;
   if (!shared->Relay || !shared->OnDone) return;
   QMetaObject::invokeMethod(
@@ -226,4 +310,18 @@ std::unique_ptr<TdxPDFDocument> TdxPDFDocumentPreload::TakeDocument() {
 TdxPDFDocumentPreload::TPage TdxPDFDocumentPreload::TakeFirstPage() {
   std::lock_guard<std::mutex> lock(FShared->Lock);
   return std::exchange(FShared->FirstPage, TPage{});
+}
+
+bool TdxPDFDocumentPreload::AskedForPassword() const {
+  std::lock_guard<std::mutex> lock(FShared->Lock);
+  return FShared->Done && FShared->Prompted;
+}
+
+void TdxPDFDocumentPreload::RethrowFailure() const {
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> lock(FShared->Lock);
+    if (FShared->Done) failure = FShared->Failure;
+  }
+  if (failure) std::rethrow_exception(failure);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,10 +15,12 @@ class TdxPDFDocument;
 // at the scale a view shows it at first (zoom 100 %, one device pixel per
 // logical pixel), so that a view can take both instead of loading and
 // drawing them after its window is built. A first page that takes long to
-// draw is left to the view. The thread never
+// draw is left to the view. Without a password prompt the thread never
 // asks for anything: a file that fails to load or needs a password leaves
 // no document, and the view then opens the file as usual (its prompt, its
-// error messages). The destructor stops the drawing and waits for the
+// error messages). With one, a file that needs a password is read on the
+// thread too, the prompt asked on the receiver's thread while the thread
+// waits for the answer. The destructor stops the drawing and waits for the
 // thread; Cancel stops it without waiting (what it read goes with the
 // thread).
 class TdxPDFDocumentPreload {
@@ -28,8 +31,19 @@ class TdxPDFDocumentPreload {
     float Scale = 0;
   };
 
+  // Asks for the password on the receiver's thread (once no dialog is open
+  // there): false for no password (the load then fails). At most
+  // AttemptsLimit times a load (0: no limit), as a load on that thread asks.
+  struct TPasswordPrompt {
+    QObject* Receiver = nullptr;
+    int AttemptsLimit = 3;
+    std::function<bool(std::string& password)> Ask;
+  };
+
   // Starts reading at once unless told to wait for Start.
   explicit TdxPDFDocumentPreload(std::string fileName, bool start = true);
+  // Reads at once, asking for a password through the prompt.
+  TdxPDFDocumentPreload(std::string fileName, TPasswordPrompt prompt);
   ~TdxPDFDocumentPreload();
   TdxPDFDocumentPreload(const TdxPDFDocumentPreload&) = delete;
   TdxPDFDocumentPreload& operator=(const TdxPDFDocumentPreload&) = delete;
@@ -57,11 +71,21 @@ class TdxPDFDocumentPreload {
   std::unique_ptr<TdxPDFDocument> TakeDocument();
   // After done: the first page drawn, a null image when it was not.
   TPage TakeFirstPage();
+  // After done: the prompt was asked. Its answers stand: the file is not
+  // to be read again to ask them again.
+  bool AskedForPassword() const;
+  // After done: raises what stopped the load once the prompt was asked
+  // (a refused password among them); nothing when it did not fail.
+  void RethrowFailure() const;
 
  private:
   struct TShared;
   class TRelay;
   static void Run(const std::shared_ptr<TShared>& shared);
+  // On the thread: the prompt's answer, waited for.
+  static bool AskPassword(const std::shared_ptr<TShared>& shared, std::string& password);
+  // On the receiver's thread.
+  static void RunPrompt(const std::shared_ptr<TShared>& shared);
 
   std::string FFileName;
   std::shared_ptr<TShared> FShared;

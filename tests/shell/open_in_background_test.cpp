@@ -42,6 +42,19 @@ class OpenInBackground : public ::testing::Test {
   bool Opened() const {
     return QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 60000);
   }
+  // A copy of the file encrypted with the user password "secret".
+  std::string Locked(const std::string& plain, const std::string& relative) const {
+    const std::string path = (Sandbox.Root() / relative).string();
+    TdxPDFDocument document;
+    document.LoadFromFile(plain);
+    TdxPDFSecurityOptions options;
+    options.Enabled = true;
+    options.UserPassword = "secret";
+    options.OwnerPassword = "owner";
+    document.SetSecurityOptions(options);
+    document.SaveToFile(path);
+    return path;
+  }
   bool DroppedReadsEnded() const {
     return QTest::qWaitFor([&] { return !Form->HasDroppedPreloads(); }, 60000);
   }
@@ -54,34 +67,82 @@ class OpenInBackground : public ::testing::Test {
 
 // The Open command's file is read on a thread: the window answers while it
 // is read, taken and its page's cells made, and the document shown before
-// stays until then.
+// stays until then. So for a file that needs a password: the prompt comes
+// over the document shown, and the file is read on the thread after it.
 TEST_F(OpenInBackground, TheWindowAnswersWhileABigFormIsOpened) {
   // Enough that reading it (and its form) takes far longer than the gap
   // allowed, under the sanitizers.
   const int count = 20000;
   Big = Sandbox.Write("docs/big.pdf", BigFormPdf(count));
+  const std::string locked = Locked(Big, "docs/locked.pdf");
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  for (const std::string& file : {Big, locked}) {
+    SCOPED_TRACE(file);
+    Form->OpenDocumentFile(Small);
+    int asked = 0;
+    bool shownWhileAsked = true;
+    Viewer().OnGetPassword = [&](TdxPDFCustomViewer*, std::string& password) {
+      ++asked;
+      shownWhileAsked = shownWhileAsked && Form->PDFViewer()->PageCount() == 3;
+      password = "secret";
+      return true;
+    };
+    Dialogs->FileNames = {file};
+    bool shownWhileRead = true;
+    const double gap =
+        LongestTimerGap([&] { Action("ActionOpen")->trigger(); },
+                        [&] {
+                          if (Form->IsDocumentPreloading()) {
+                            shownWhileRead = shownWhileRead && Form->PDFViewer()->PageCount() == 3;
+                            return false;
+                          }
+                          auto* page = static_cast<TdxPDFViewerPage*>(Viewer().Page(0));
+                          return page && page->CellsComplete();
+                        });
+    Viewer().OnGetPassword = nullptr;
+    EXPECT_LT(gap, 100);
+    EXPECT_TRUE(shownWhileRead);
+    EXPECT_EQ(asked, file == locked ? 1 : 0);
+    EXPECT_TRUE(shownWhileAsked);
+    EXPECT_EQ(Title(), file == locked ? "QV PDF (locked.pdf)" : "QV PDF (big.pdf)");
+    EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/1");
+    EXPECT_EQ(static_cast<TdxPDFViewerPage*>(Viewer().Page(0))->Cells().size(), size_t(count));
+    EXPECT_TRUE(Dialogs->Messages.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+// The prompt asked for the thread keeps the viewer's limit of attempts: a
+// wrong password as often as it allows, then the open fails once, with the
+// reason, and the document shown stays; the file is not read (nor asked
+// about) again on the window's thread.
+TEST_F(OpenInBackground, APasswordAskedForTheThreadKeepsItsAttemptsLimit) {
+  const std::string locked = Locked(Sandbox.Write("docs/plain.pdf", MakePdf(2)), "docs/l.pdf");
   Form->OpenDocumentFile(Small);
-  Dialogs->FileNames = {Big};
-  bool shownWhileRead = true;
-  const double gap =
-      LongestTimerGap([&] { Action("ActionOpen")->trigger(); },
-                      [&] {
-                        if (Form->IsDocumentPreloading()) {
-                          shownWhileRead = shownWhileRead && Form->PDFViewer()->PageCount() == 3;
-                          return false;
-                        }
-                        auto* page = static_cast<TdxPDFViewerPage*>(Viewer().Page(0));
-                        return page && page->CellsComplete();
-                      });
-  EXPECT_LT(gap, 100);
-  EXPECT_TRUE(shownWhileRead);
-  EXPECT_EQ(Title(), "QV PDF (big.pdf)");
-  EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/1");
-  EXPECT_EQ(static_cast<TdxPDFViewerPage*>(Viewer().Page(0))->Cells().size(), size_t(count));
-  EXPECT_TRUE(Dialogs->Messages.empty());
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  for (int limit : {3, 1}) {
+    SCOPED_TRACE(limit);
+    Viewer().SetPasswordAttemptsLimit(limit);
+    int asked = 0;
+    Viewer().OnGetPassword = [&](TdxPDFCustomViewer*, std::string& password) {
+      ++asked;
+      password = "wrong";
+      return true;
+    };
+    Dialogs->Messages.clear();
+    Dialogs->FileNames = {locked};
+    Action("ActionOpen")->trigger();
+    ASSERT_TRUE(Opened());
+    Viewer().OnGetPassword = nullptr;
+    EXPECT_EQ(asked, limit);
+    ASSERT_EQ(Dialogs->Messages.size(), 2u);
+    EXPECT_EQ(Dialogs->Messages[0].Text, "Error openin file. File is not opened.");
+    EXPECT_EQ(Dialogs->Messages[1].Text, "The password you supplied is not correct.");
+    EXPECT_EQ(Form->PDFViewer()->PageCount(), 3);
+    EXPECT_EQ(Title(), "QV PDF (small.pdf)");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  Viewer().SetPasswordAttemptsLimit(3);
 }
 
 // A big document shown goes without stopping the window: when another file
