@@ -145,8 +145,10 @@ std::vector<std::string> TdxPDFTextPainter::GetGlyphTexts(TdxPDFCustomFont* font
                                                           const std::vector<uint16_t>& values) {
   auto [entry, added] = FGlyphTextFonts.try_emplace(font);
   if (added) {
-    // A font without what recognition reads gives its glyphs no text.
-    TdxPDFUtils::RunOptional([&] { entry->second = TdxPDFFontData::CreateFontData(font); });
+    // A font without what recognition reads gives its glyphs no text. (The
+    // slot is captured by reference: older compilers cannot capture bindings.)
+    auto& slot = entry->second;
+    TdxPDFUtils::RunOptional([&] { slot = TdxPDFFontData::CreateFontData(font); });
   }
   std::vector<std::string> texts(values.size());
   if (const TdxPDFFontData* data = entry->second.get())

@@ -36,6 +36,25 @@ std::vector<std::vector<uint8_t>> ReadRows(IdxPDFImageScanlineSource& source, in
   return rows;
 }
 
+// What is done to a test's compressed samples.
+enum class TDamage { Intact, Truncated, BadHeader, Corrupted, AFewBytesOver, FarOver };
+
+// Samples of an RGB image of the size in a pattern, Flate-compressed, with the damage done:
+// cut, a bad header, bytes overwritten, or more bytes than the image holds.
+TBytes CompressedSamples(int width, int height, int bits, TDamage damage) {
+  const size_t rowBytes = (size_t(width) * 3 * size_t(bits) + 7) / 8;
+  TBytes raw(rowBytes * size_t(height));
+  if (damage == TDamage::AFewBytesOver) raw.resize(raw.size() + 100);
+  if (damage == TDamage::FarOver) raw.resize(raw.size() * 2 + 8192);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
+  TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
+  if (damage == TDamage::Truncated) compressed.resize(compressed.size() / 2);
+  if (damage == TDamage::BadHeader) compressed[0] = 0x09;
+  if (damage == TDamage::Corrupted)
+    for (size_t i = compressed.size() / 2; i < compressed.size() / 2 + 8; ++i) compressed[i] = 0xFF;
+  return compressed;
+}
+
 // Samples above 256 bytes are neither kept nor inflated whole: row by row.
 class InflatingScanlineSource : public ::testing::Test {
  protected:
@@ -56,26 +75,17 @@ TEST_F(InflatingScanlineSource, RowsAreThoseOfTheWholeDecode) {
   struct TCase {
     const char* Name;
     int Width, Height, Bits;
-    // What is done to the compressed bytes.
-    enum { Intact, Truncated, BadHeader, Corrupted } Damage;
+    TDamage Damage;
   } cases[] = {
-      {"8-bit samples", 37, 29, 8, TCase::Intact},
-      {"1-bit samples in rows of odd bits", 45, 30, 1, TCase::Intact},
-      {"16-bit samples", 20, 16, 16, TCase::Intact},
-      {"a stream cut in the middle", 37, 29, 8, TCase::Truncated},
-      {"a stream without zlib header", 37, 29, 8, TCase::BadHeader},
-      {"a stream damaged in the middle", 37, 29, 8, TCase::Corrupted},
+      {"8-bit samples", 37, 29, 8, TDamage::Intact},
+      {"1-bit samples in rows of odd bits", 45, 30, 1, TDamage::Intact},
+      {"16-bit samples", 20, 16, 16, TDamage::Intact},
+      {"a stream cut in the middle", 37, 29, 8, TDamage::Truncated},
+      {"a stream without zlib header", 37, 29, 8, TDamage::BadHeader},
+      {"a stream damaged in the middle", 37, 29, 8, TDamage::Corrupted},
   };
   for (const TCase& c : cases) {
-    const size_t rowBytes = (size_t(c.Width) * 3 * size_t(c.Bits) + 7) / 8;
-    TBytes raw(rowBytes * size_t(c.Height));
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
-    TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
-    if (c.Damage == TCase::Truncated) compressed.resize(compressed.size() / 2);
-    if (c.Damage == TCase::BadHeader) compressed[0] = 0x09;
-    if (c.Damage == TCase::Corrupted)
-      for (size_t i = compressed.size() / 2; i < compressed.size() / 2 + 8; ++i)
-        compressed[i] = 0xFF;
+    const TBytes compressed = CompressedSamples(c.Width, c.Height, c.Bits, c.Damage);
     TSampleImage image(c.Width, c.Height, c.Bits);
     auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
     TdxPDFScanlineTransformationResult streamed =
@@ -110,11 +120,8 @@ TEST_F(InflatingScanlineSource, PartsAndSkippedRowsAreThoseOfTheWholeDecode) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const size_t rowBytes = (size_t(c.Width) * 3 * size_t(c.Bits) + 7) / 8;
-    TBytes raw(rowBytes * size_t(c.Height));
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
-    TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
-    if (c.Truncated) compressed.resize(compressed.size() / 2);
+    const TBytes compressed = CompressedSamples(c.Width, c.Height, c.Bits,
+                                                c.Truncated ? TDamage::Truncated : TDamage::Intact);
     TSampleImage image(c.Width, c.Height, c.Bits);
     auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
     auto whole = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
@@ -153,34 +160,24 @@ TEST_F(InflatingScanlineSource, SamplesInflatedAtOnceAreThoseOfZlibsInflate) {
   struct TCase {
     const char* Name;
     int Width, Height, Bits;
-    enum { Intact, Truncated, BadHeader, Corrupted, AFewBytesOver, FarOver } Damage;
+    TDamage Damage;
     bool AtOnce;
   } cases[] = {
-      {"8-bit samples", 37, 29, 8, TCase::Intact, true},
-      {"1-bit samples in rows of odd bits", 45, 30, 1, TCase::Intact, true},
-      {"16-bit samples", 20, 16, 16, TCase::Intact, true},
-      {"a stream cut in the middle", 37, 29, 8, TCase::Truncated, false},
-      {"a stream without zlib header", 37, 29, 8, TCase::BadHeader, false},
-      {"a stream damaged in the middle", 37, 29, 8, TCase::Corrupted, false},
-      {"a stream giving a few bytes more than the image", 37, 29, 8, TCase::AFewBytesOver, true},
-      {"a stream giving far more than the image", 37, 29, 8, TCase::FarOver, false},
+      {"8-bit samples", 37, 29, 8, TDamage::Intact, true},
+      {"1-bit samples in rows of odd bits", 45, 30, 1, TDamage::Intact, true},
+      {"16-bit samples", 20, 16, 16, TDamage::Intact, true},
+      {"a stream cut in the middle", 37, 29, 8, TDamage::Truncated, false},
+      {"a stream without zlib header", 37, 29, 8, TDamage::BadHeader, false},
+      {"a stream damaged in the middle", 37, 29, 8, TDamage::Corrupted, false},
+      {"a stream giving a few bytes more than the image", 37, 29, 8, TDamage::AFewBytesOver, true},
+      {"a stream giving far more than the image", 37, 29, 8, TDamage::FarOver, false},
   };
   for (bool kept : {true, false}) {
     TdxPDFBaseLimits::MaxStoredImageSamples = kept ? int64_t(1) << 20 : 256;
     TdxPDFBaseLimits::MaxWholeInflatedSamples = int64_t(1) << 20;
     for (const TCase& c : cases) {
       SCOPED_TRACE(testing::Message() << c.Name << (kept ? ", kept" : ", larger than kept"));
-      const size_t rowBytes = (size_t(c.Width) * 3 * size_t(c.Bits) + 7) / 8;
-      TBytes raw(rowBytes * size_t(c.Height));
-      if (c.Damage == TCase::AFewBytesOver) raw.resize(raw.size() + 100);
-      if (c.Damage == TCase::FarOver) raw.resize(raw.size() * 2 + 8192);
-      for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 + i / 13);
-      TBytes compressed = TdxPDFFlateDecodeFilter::Encode(raw);
-      if (c.Damage == TCase::Truncated) compressed.resize(compressed.size() / 2);
-      if (c.Damage == TCase::BadHeader) compressed[0] = 0x09;
-      if (c.Damage == TCase::Corrupted)
-        for (size_t i = compressed.size() / 2; i < compressed.size() / 2 + 8; ++i)
-          compressed[i] = 0xFF;
+      const TBytes compressed = CompressedSamples(c.Width, c.Height, c.Bits, c.Damage);
       TSampleImage image(c.Width, c.Height, c.Bits);
       auto filter = TdxPDFCustomStreamFilter::Create<TdxPDFFlateDecodeFilter>(nullptr);
       TdxPDFScanlineTransformationResult result =

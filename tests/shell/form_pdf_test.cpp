@@ -69,15 +69,7 @@ class MainWindow : public ::testing::Test {
       EXPECT_EQ(result.Status, 0) << result.Err;
       return locked;
     }
-    TdxPDFDocument document;
-    document.LoadFromFile(plain);
-    TdxPDFSecurityOptions options;
-    options.Enabled = true;
-    options.UserPassword = "secret";
-    options.OwnerPassword = "owner";
-    document.SetSecurityOptions(options);
-    document.SaveToFile(locked);
-    return locked;
+    return SaveEncryptedCopy(plain, locked);
   }
 
   TShellSandbox Sandbox;

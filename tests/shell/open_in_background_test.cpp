@@ -44,16 +44,7 @@ class OpenInBackground : public ::testing::Test {
   }
   // A copy of the file encrypted with the user password "secret".
   std::string Locked(const std::string& plain, const std::string& relative) const {
-    const std::string path = (Sandbox.Root() / relative).string();
-    TdxPDFDocument document;
-    document.LoadFromFile(plain);
-    TdxPDFSecurityOptions options;
-    options.Enabled = true;
-    options.UserPassword = "secret";
-    options.OwnerPassword = "owner";
-    document.SetSecurityOptions(options);
-    document.SaveToFile(path);
-    return path;
+    return SaveEncryptedCopy(plain, (Sandbox.Root() / relative).string());
   }
   bool DroppedReadsEnded() const {
     return QTest::qWaitFor([&] { return !Form->HasDroppedPreloads(); }, 60000);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pdf/document/document.h"
 #include "tests/support/pdf_file_builder.h"
 
 void EnsureApplication() {
@@ -120,4 +121,16 @@ QMessageBox::StandardButton TRecordingDialogs::MessageDlgLang(
 
 void TRecordingDialogs::ShowMessage(QWidget*, const QString&, const QString& text) {
   Messages.push_back({text, QMessageBox::NoIcon, {}, true});
+}
+
+std::string SaveEncryptedCopy(const std::string& plain, const std::string& locked) {
+  TdxPDFDocument document;
+  document.LoadFromFile(plain);
+  TdxPDFSecurityOptions options;
+  options.Enabled = true;
+  options.UserPassword = "secret";
+  options.OwnerPassword = "owner";
+  document.SetSecurityOptions(options);
+  document.SaveToFile(locked);
+  return locked;
 }

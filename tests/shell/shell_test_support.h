@@ -34,6 +34,9 @@ std::string ReadFile(const std::string& fileName);
 std::string MakePdf(int pages, const std::string& catalogEntries = {});
 // A 300 x 300 page with one text field, "name", valued "Old", at [20 240 200 270].
 std::string MakeTextFieldPdf();
+// Saves the PDF file `plain` to `locked` encrypted as we write it (RC4), with
+// the user password "secret" and the owner password "owner"; returns `locked`.
+std::string SaveEncryptedCopy(const std::string& plain, const std::string& locked);
 
 // The dialogs as a test answers them: file names and button answers from
 // queues (empty: cancelled), every message recorded.
