@@ -7,8 +7,14 @@
 //                                       time from the scroll's end until the
 //                                       visible pages are current
 //   viewer_bench memory FILE            scrolls through; prints peak RSS
+//   viewer_bench copy FILE              Select All and Copy in the full viewer;
+//                                       prints the time until the clipboard
+//                                       holds the text, its size and the GUI
+//                                       thread's longest spell meanwhile
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +25,10 @@
 #include "bench/gui_bench_application.h"
 #include "platform/installed_fonts_loader.h"
 #include "viewer/document_custom_viewer.h"
+#include "viewer/pdf_viewer.h"
 #include "viewer/render/document_viewer_renderer.h"
+#include "viewer/selection_controller.h"
+#include "viewer/viewer_controller.h"
 
 namespace {
 
@@ -101,17 +110,70 @@ int Scroll(TBenchViewer& viewer, TBenchApplication& application, bool memoryOnly
   return status;
 }
 
+int Copy(TBenchApplication& application, const char* file) {
+  TdxPDFViewer viewer;
+  viewer.resize(1000, 1200);
+  try {
+    viewer.LoadFromFile(file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  viewer.show();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  QElapsedTimer wall;
+  double copied = -1;
+  long long bytes = 0;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const QString text = clipboard->text();
+    if (text.isEmpty()) return;
+    copied = wall.nsecsElapsed() / 1e6;
+    bytes = text.toUtf8().size();
+    application.quit();
+  });
+  // Recording from before the copy's own event on.
+  QTimer::singleShot(400, [&] { application.Recording = true; });
+  QTimer::singleShot(500, [&] {
+    viewer.SelectAll();
+    wall.start();
+    viewer.Controller()->SelectionController()->CopyToClipboard();
+    poll.start();
+  });
+  int status = application.exec();
+  application.Recording = false;
+  std::vector<double>& spells = application.Spells;
+  std::vector<double>& cpu = application.CpuSpells;
+  std::sort(spells.begin(), spells.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf(
+      "pages %d bytes %lld copy_ms %.1f longest_ms %.2f longest_cpu_ms %.2f spells %zu "
+      "peak_rss_kib %ld\n",
+      viewer.PageCount(), bytes, copied, spells.empty() ? 0 : spells.back(),
+      cpu.empty() ? 0 : cpu.back(), spells.size(), PeakRssKiB());
+  if (const char* out = std::getenv("VIEWER_BENCH_TEXT")) {
+    QFile f(out);
+    if (f.open(QIODevice::WriteOnly)) f.write(clipboard->text().toUtf8());
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: viewer_bench first-page FILE ZOOM | scroll FILE | memory FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: viewer_bench first-page FILE ZOOM | scroll FILE | memory FILE | copy FILE\n");
     return 2;
   }
   TBenchApplication application(argc, argv);
   std::string mode = argv[1];
   InstalledFonts::StartLoading();
+  if (mode == "copy") return Copy(application, argv[2]);
   TBenchViewer viewer;
   viewer.resize(1000, 1200);
   try {

@@ -1,5 +1,8 @@
 #include "viewer/document_hit_test.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "pdf/document/model/custom_annotation.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/cursors.h"
@@ -11,6 +14,23 @@
 #include "viewer/viewer_custom_document.h"
 #include "viewer/viewer_page.h"
 #include "viewer/viewer_text_search.h"
+
+namespace {
+
+int NearestPageIndex(const TdxPDFCustomViewer& viewer, QPoint point) {
+  int64_t best = -1;
+  int result = 0;
+  for (int i = 0; i < viewer.PageCount(); ++i) {
+    const QRect bounds = viewer.Page(i)->FBounds;
+    const int64_t dx = std::max({bounds.left() - point.x(), 0, point.x() - bounds.right()});
+    const int64_t dy = std::max({bounds.top() - point.y(), 0, point.y() - bounds.bottom()});
+    const int64_t distance = dx * dx + dy * dy;
+    if (best < 0 || distance < best) best = distance, result = i;
+  }
+  return result;
+}
+
+}  // namespace
 
 TdxPDFViewerDocumentHitTest::TdxPDFViewerDocumentHitTest(TdxPDFCustomViewer* viewer)
     : FViewer(viewer) {}
@@ -54,7 +74,9 @@ void TdxPDFViewerDocumentHitTest::Calculate(QPoint point, bool waitForPage) {
     FHitCode |= HitBackground;
     pageIndex = FViewer->GetNearestPageIndex(
         point, [this](int index) { return QRectF(FViewer->Page(index)->FBounds); });
-    if (pageIndex < 0) pageIndex = 0;
+    // No page wholly in view (pages taller than the view): the nearest of
+    // all, not the first, or a drag over a gap would select from page 1.
+    if (pageIndex < 0) pageIndex = NearestPageIndex(*FViewer, point);
   }
   FPosition = TdxPDFPagePoint::Create(pageIndex, ClientToTextPoint(*FViewer, pageIndex, point));
   if (HitAtBackground() || Has(HitFindPanel)) return;

@@ -15,6 +15,7 @@
 #include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
 #include "viewer/primary_selection_data.h"
+#include "viewer/selection_text_copy.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_custom_document.h"
 #include "viewer/viewer_highlights.h"
@@ -63,7 +64,14 @@ int TdxPDFViewerClickController::Click(Qt::MouseButton button, QPoint point) {
 // Selection controller
 
 TdxPDFViewerSelectionController::TdxPDFViewerSelectionController(TdxPDFCustomViewer* viewer)
-    : FViewer(viewer) {
+    : FViewer(viewer), FTextCopy(std::make_unique<TdxPDFSelectionTextCopy>()) {
+  FTextCopy->OnGathered = [this](uint64_t serial, std::u16string text, QString plain) {
+    TextGathered(serial, std::move(text), plain);
+  };
+  // What failed on the worker fails here as it always did.
+  FTextCopy->OnFailed = [this](uint64_t serial) {
+    if (serial == FSelectionSerial) QGuiApplication::clipboard()->setText(PlainText());
+  };
   FViewer->Selection().PreparePage = [this](int pageIndex) { PreparePage(pageIndex); };
   FViewer->Selection().DrawCaret = [this](QPainter& painter, int pageIndex) {
     DrawCaret(painter, pageIndex);
@@ -121,6 +129,7 @@ void TdxPDFViewerSelectionController::SetSelection(
   if (FSelection && FSelection->IsEqual(selection.get())) return;
   FSelection = std::move(selection);
   ++FSelectionSerial;
+  FTextCopy->Drop(false);
   Publish();
   FViewer->viewport()->update();
 }
@@ -175,6 +184,8 @@ void TdxPDFViewerSelectionController::ResetSelection() {
 
 void TdxPDFViewerSelectionController::Clear() {
   ResetSelection();
+  // The document may go next: no worker may read its pages then.
+  FTextCopy->Drop(true);
   FStartTextPosition = TdxPDFTextPosition::Invalid();
   SelectionChanged();
 }
@@ -592,9 +603,38 @@ void TdxPDFViewerSelectionController::CopyToClipboard() {
   if (IsImageSelected()) {
     QImage image = AsBitmap();
     if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
+  } else if (HasSelection(TdxPDFTextSelection::Code) &&
+             TdxPDFSelectionTextCopy::IsLong(
+                 *static_cast<const TdxPDFTextSelection*>(FSelection.get()))) {
+    if (!FTextCopy->Active() || FTextCopy->Serial() != FSelectionSerial) StartTextCopy();
   } else {
     QGuiApplication::clipboard()->setText(PlainText());
   }
+}
+
+bool TdxPDFViewerSelectionController::IsCopying() const {
+  return FTextCopy->Active();
+}
+
+// The worker's snapshot: the ranges and the page of each, held.
+void TdxPDFViewerSelectionController::StartTextCopy() {
+  auto* selection = static_cast<const TdxPDFTextSelection*>(FSelection.get());
+  TdxPDFPageList* pages = Pages();
+  std::vector<RefPtr<TdxPDFPage>> snapshot;
+  snapshot.reserve(selection->Ranges().size());
+  for (const TdxPDFPageTextRange& range : selection->Ranges()) {
+    const bool valid = pages && range.PageIndex >= 0 && range.PageIndex < pages->Count();
+    snapshot.emplace_back(valid ? pages->GetPage(range.PageIndex) : nullptr);
+  }
+  FTextCopy->Start(*selection, std::move(snapshot), FSelectionSerial);
+}
+
+void TdxPDFViewerSelectionController::TextGathered(uint64_t serial, std::u16string text,
+                                                   const QString& plain) {
+  if (serial != FSelectionSerial || !HasSelection(TdxPDFTextSelection::Code)) return;
+  // Kept: the primary selection and the next copy need not gather it again.
+  static_cast<const TdxPDFTextSelection*>(FSelection.get())->AdoptText(std::move(text));
+  QGuiApplication::clipboard()->setText(plain);
 }
 
 QString TdxPDFViewerSelectionController::PlainText() const {

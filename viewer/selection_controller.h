@@ -15,6 +15,7 @@
 class QMimeData;
 class QPainter;
 class TdxPDFCustomViewer;
+class TdxPDFSelectionTextCopy;
 class TdxPDFViewerDocumentHitTest;
 
 // The caret's look in page (recognised-content) space.
@@ -87,7 +88,11 @@ class TdxPDFViewerSelectionController {
   void SelectText(const TdxPDFPageTextRange& range);
   void SelectAll();
   void Clear();
+  // A long text selection's text is gathered on a worker thread and set on
+  // the clipboard when it is ready (unless the selection changed meanwhile).
   void CopyToClipboard();
+  // A copy's text being gathered.
+  bool IsCopying() const;
   // The selected text as the X11 primary selection holds it, made when
   // asked; empty once the selection has changed.
   std::unique_ptr<QMimeData> CreatePrimarySelectionData() const;
@@ -99,6 +104,8 @@ class TdxPDFViewerSelectionController {
                                                        QColor backColor, QColor frameColor) const;
 
   bool IsPointInSelection() const;
+  // A drag is making a text or image selection.
+  bool InProgress() const { return FTextInProgress || FImageInProgress; }
   bool IsImageSelected() const { return FSelection && FSelection->HitCode() == 2; }
   bool IsEmpty() const { return !FSelection; }
   // Copying allowed and the selection of that kind.
@@ -157,6 +164,8 @@ class TdxPDFViewerSelectionController {
   void OfferPrimarySelection();
   // Desktop plain text: lines end in LF.
   QString PlainText() const;
+  void StartTextCopy();
+  void TextGathered(uint64_t serial, std::u16string text, const QString& plain);
 
   TdxPDFCustomViewer* FViewer;
   TdxPDFDocumentCaret FCaret;
@@ -166,6 +175,7 @@ class TdxPDFViewerSelectionController {
   std::unique_ptr<TdxPDFCustomSelection> FSelection;
   TdxPDFPagePoint FStartSelectionPosition = TdxPDFPagePoint::Invalid();
   std::set<int> FPublishedPages;
+  std::unique_ptr<TdxPDFSelectionTextCopy> FTextCopy;
   // Text selector.
   bool FTextInProgress = false;
   int FStartPageIndex = -1;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "imaging/imaging_limits.h"
+#include "pdf/content/bidi_text.h"
 #include "pdf/content/content_limits.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gp_bitmap.h"
@@ -197,6 +198,31 @@ bool TdxPDFTextSelection::IsEqual(const TdxPDFCustomSelection* selection) const 
 const std::u16string& TdxPDFTextSelection::Text() const {
   if (!FText) FText = WithoutLineEndBlanks(TdxPDFTextUtils::ConvertToString(FRanges, FPages));
   return *FText;
+}
+
+std::optional<std::u16string> TdxPDFTextSelection::GatherText(
+    const TdxPDFPageTextRanges& ranges, const std::vector<RefPtr<TdxPDFPage>>& pages,
+    const std::function<bool()>& canceled) {
+  // The joins of TdxPDFTextUtils::ConvertToString, range by range.
+  TdxBiDiStringBuilder builder;
+  RefPtr<TdxPDFRecognizedContent> content;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    if (canceled && canceled()) return std::nullopt;
+    const TdxPDFPageTextRange& range = ranges[i];
+    TdxPDFPage* page = i < pages.size() ? pages[i].get() : nullptr;
+    if (!page) continue;
+    if (!content || ranges[i - 1].PageIndex != range.PageIndex) {
+      content = TdxPDFRecognizedContent::Cached(page);
+      if (!content) content = TdxPDFRecognizedContent::CreateText(page);
+    }
+    TdxPDFRecognizedTextUtils::AppendLines(builder, range.StartPosition, content->TextLines,
+                                           range.EndPosition);
+    const bool samePageNext = i + 1 < ranges.size() && ranges[i + 1].PageIndex == range.PageIndex;
+    if (samePageNext && !builder.Empty() && !builder.EndsWithNewLine()) builder.AppendLine();
+    // What was recognised for this alone goes once its page is read.
+    if (!samePageNext) content = nullptr;
+  }
+  return WithoutLineEndBlanks(builder.EndCurrentLineAndGetString());
 }
 
 // The selected part of an image, at the image's own resolution.

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +101,17 @@ class TdxPDFTextSelection : public TdxPDFTextHighlight {
   // The ranges' text in reading order, made once; no line ends in a blank
   // (the blank that follows a word is no part of a copied line).
   const std::u16string& Text() const;
+  bool HasText() const { return FText.has_value(); }
+  // The text gathered elsewhere for these ranges (GatherText): Text() from now on.
+  void AdoptText(std::u16string text) const { FText = std::move(text); }
+  // What Text() gives for the ranges, read from the pages given (the page
+  // of each range; null: the range is skipped), from a page's cached
+  // content where it is made, else from its text recognised for this alone.
+  // Neither the page list nor the content cache is touched, so a worker
+  // thread may run it. Nothing once canceled answers true (asked per range).
+  static std::optional<std::u16string> GatherText(const TdxPDFPageTextRanges& ranges,
+                                                  const std::vector<RefPtr<TdxPDFPage>>& pages,
+                                                  const std::function<bool()>& canceled);
 
  private:
   mutable std::optional<std::u16string> FText;

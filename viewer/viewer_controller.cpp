@@ -13,6 +13,7 @@
 #include "viewer/hintable_object_hint_helper.h"
 #include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/selection_auto_scroll.h"
 #include "viewer/selection_controller.h"
 #include "viewer/tab_navigation_controller.h"
 #include "viewer/viewer_layout_calculator.h"
@@ -25,6 +26,7 @@ TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
       FInteractivityController(std::make_unique<TdxPDFViewerInteractivityController>(viewer)),
       FHitTest(std::make_unique<TdxPDFViewerDocumentHitTest>(viewer)),
       FSelectionController(std::make_unique<TdxPDFViewerSelectionController>(viewer)),
+      FSelectionAutoScroll(std::make_unique<TdxPDFViewerSelectionAutoScroll>(viewer)),
       FHintHelper(std::make_unique<TdxPDFViewerHintableObjectHintHelper>(viewer)),
       FEditingController(std::make_unique<TdxPDFViewerEditingController>(viewer)),
       FTabNavigationController(std::make_unique<TdxPDFViewerTabNavigationController>(viewer)) {
@@ -34,6 +36,12 @@ TdxPDFViewerController::TdxPDFViewerController(TdxPDFCustomViewer* viewer)
   FSelectionController->OnMakeRectVisible = [this](int pageIndex, const TdxRectF& rect,
                                                    TdxVisibilityType visibility) {
     MakeRectVisible(TextToClientRect(*FViewer, pageIndex, rect), visibility, false);
+  };
+  // The view moved under a pointer held still: the selection reaches the
+  // text now under it.
+  FSelectionAutoScroll->OnScrolled = [this](QPoint point) {
+    FHitTest->Recalculate(point, true);
+    FSelectionController->MouseMove(Qt::LeftButton, point);
   };
 }
 
@@ -54,6 +62,7 @@ void TdxPDFViewerController::Clear() {
   FFocusedAnnotation = nullptr;
   FFocusedPageIndex = -1;
   FLeftMouseButtonPressed = false;
+  FSelectionAutoScroll->Stop();
   // The searches hold the document's pages: they let go before it clears.
   if (FViewer->TextSearch()) {
     FViewer->TextSearch()->ResetSearch();
@@ -238,6 +247,7 @@ void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
   // A press elsewhere in the viewer ends an edit, keeping its value.
   FEditingController->HideEdit(true);
   FPrevHandPoint = point;
+  FSelectionAutoScroll->Stop();
   FHintHelper->MouseDown();
   FLeftMouseButtonPressed = button == Qt::LeftButton;
   FHitTest->Recalculate(point);
@@ -261,11 +271,16 @@ void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
 void TdxPDFViewerController::MouseMove(Qt::MouseButtons, QPoint point) {
   ForgetStaleCells();
   if (IsHandToolScrolling()) {
+    FSelectionAutoScroll->Stop();
     QPoint delta = point - FPrevHandPoint;
     FViewer->ScrollContentTo(FViewer->LeftPos() - delta.x(), FViewer->TopPos() - delta.y(), false);
   } else {
     FHitTest->Recalculate(point, FLeftMouseButtonPressed);
     FSelectionController->MouseMove(FLeftMouseButtonPressed ? Qt::LeftButton : Qt::NoButton, point);
+    if (FLeftMouseButtonPressed && FSelectionController->InProgress())
+      FSelectionAutoScroll->Track(point);
+    else
+      FSelectionAutoScroll->Stop();
     FHotCell = CellAt(point);
     // A link's or an attachment's hint, once the pointer rests on it.
     QRect hintBounds = FHitTest->GetHintBounds();
@@ -286,6 +301,7 @@ void TdxPDFViewerController::MouseUp(Qt::MouseButton button, QPoint point) {
   }
   const bool handScrolling = IsHandToolScrolling();
   FLeftMouseButtonPressed = false;
+  FSelectionAutoScroll->Stop();
   TdxPDFViewerDocumentObjectViewInfo* pressed = FPressedCell;
   FPressedCell = nullptr;
   if (handScrolling) {

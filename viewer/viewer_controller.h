@@ -17,6 +17,7 @@ class TdxPDFViewerTabNavigationController;
 class TdxPDFCustomViewer;
 class TdxPDFViewerDocumentHitTest;
 class TdxPDFViewerHintableObjectHintHelper;
+class TdxPDFViewerSelectionAutoScroll;
 class TdxPDFViewerSelectionController;
 class TdxPDFViewerDocumentObjectViewInfo;
 class TdxPDFCustomAnnotation;
@@ -24,7 +25,8 @@ class TdxPDFDictionary;
 
 // The document area's input: the hand tool, links (a link runs when the
 // button is released over the link it was pressed on), the key map, Ctrl
-// with the wheel, rotation by quarter turns, scrolling a rectangle into view.
+// with the wheel, rotation by quarter turns, scrolling a rectangle into view,
+// and scrolling after a selection dragged beyond the view's edge.
 // Owns the view history and the link executor.
 class TdxPDFViewerController {
  public:
@@ -56,6 +58,7 @@ class TdxPDFViewerController {
   TdxPDFViewerSelectionController* SelectionController() const {
     return FSelectionController.get();
   }
+  TdxPDFViewerSelectionAutoScroll& SelectionAutoScroll() const { return *FSelectionAutoScroll; }
   TdxPDFViewerDocumentHitTest& HitTest() const { return *FHitTest; }
   TdxPDFViewerHintableObjectHintHelper& HintHelper() const { return *FHintHelper; }
 
@@ -94,6 +97,7 @@ class TdxPDFViewerController {
   std::unique_ptr<TdxPDFViewerInteractivityController> FInteractivityController;
   std::unique_ptr<TdxPDFViewerDocumentHitTest> FHitTest;
   std::unique_ptr<TdxPDFViewerSelectionController> FSelectionController;
+  std::unique_ptr<TdxPDFViewerSelectionAutoScroll> FSelectionAutoScroll;
   std::unique_ptr<TdxPDFViewerHintableObjectHintHelper> FHintHelper;
   std::unique_ptr<TdxPDFViewerEditingController> FEditingController;
   std::unique_ptr<TdxPDFViewerTabNavigationController> FTabNavigationController;

@@ -20,8 +20,10 @@ std::u16string TdxPDFRecognizedContent::Text() const {
                                                     TextLines);
 }
 
-RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Create(
-    TdxPDFPage* page, const TdxPDFRecognitionObjects& objects) {
+namespace {
+
+RefPtr<TdxPDFRecognizedContent> RecognizePage(TdxPDFPage* page,
+                                              const TdxPDFRecognitionObjects& objects) {
   auto content = MakeRef<TdxPDFRecognizedContent>();
   if (!page) return content;
   TdxPDFExportParameters parameters;
@@ -32,8 +34,26 @@ RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Create(
   // Waits for the page lock: trying it would leave the content of a page
   // being rendered empty, and searching would miss its text.
   page->Export(recognizer, &parameters);
-  if (objects.count(rmAnnotations)) content->Hyperlinks = TdxPDFHyperlink::ReadPage(nullptr, page);
   return content;
+}
+
+}  // namespace
+
+RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Create(
+    TdxPDFPage* page, const TdxPDFRecognitionObjects& objects) {
+  RefPtr<TdxPDFRecognizedContent> content = RecognizePage(page, objects);
+  if (page && objects.count(rmAnnotations))
+    content->Hyperlinks = TdxPDFHyperlink::ReadPage(nullptr, page);
+  return content;
+}
+
+RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::Cached(TdxPDFPage* page) {
+  RefPtr<TdxPDFReferencedObject> content = page ? page->GetRecognizedContent(nullptr) : nullptr;
+  return RefPtr<TdxPDFRecognizedContent>(static_cast<TdxPDFRecognizedContent*>(content.get()));
+}
+
+RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::CreateText(TdxPDFPage* page) {
+  return RecognizePage(page, {rmAnnotations, rmText});
 }
 
 RefPtr<TdxPDFRecognizedContent> TdxPDFRecognizedContent::ForPage(TdxPDFPage* page) {

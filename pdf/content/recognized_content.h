@@ -34,6 +34,12 @@ class TdxPDFRecognizedContent : public TdxPDFReferencedObject {
                                                 const TdxPDFRecognitionObjects& objects);
   // The page's cached content (annotations, images and text), built on first use.
   static RefPtr<TdxPDFRecognizedContent> ForPage(TdxPDFPage* page);
+  // The page's cached content; null when none is made (nothing is made).
+  static RefPtr<TdxPDFRecognizedContent> Cached(TdxPDFPage* page);
+  // The page's text lines as ForPage finds them (the annotations' text
+  // included), without its images and links, and not cached: what a thread
+  // other than the GUI's may make to read the text.
+  static RefPtr<TdxPDFRecognizedContent> CreateText(TdxPDFPage* page);
 };
 
 // Collects a page's shown strings as blocks and turns them into lines.

@@ -223,7 +223,10 @@ TEST_F(AppCorpus, EveryFileOpensOrFailsCleanlyAndComesBackAfterSaveAs) {
     QApplication::clipboard()->clear();
     Viewer().SelectAll();
     if (Viewer().CanCopy()) {
-      Viewer().Controller()->SelectionController()->CopyToClipboard();
+      TdxPDFViewerSelectionController* selection = Viewer().Controller()->SelectionController();
+      selection->CopyToClipboard();
+      // A long document's text comes from a worker.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !selection->IsCopying(); }, 60000));
       if (!before.FirstPageText.empty()) {
         EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
       }

@@ -72,6 +72,10 @@ std::vector<int> TdxPDFViewerReportLink::PrintOrder(const TdxPrintJobOptions& op
   return order;
 }
 
+TdxPDFPage* TdxPDFViewerReportLink::SheetPage(const TSheet& sheet) const {
+  return GetPage(FDocument, sheet.PageIndex);
+}
+
 TdxPrintPlacement TdxPDFViewerReportLink::Placement(const TSheet& sheet, double dpi) const {
   return TdxPrintPlacement::Calculate(sheet.PageSize.Width, sheet.PageSize.Height, sheet.Geometry,
                                       dpi, FPrinterPage);
@@ -80,7 +84,7 @@ TdxPrintPlacement TdxPDFViewerReportLink::Placement(const TSheet& sheet, double 
 void TdxPDFViewerReportLink::DrawSheet(const TSheet& sheet, TdxGPCanvas& canvas, double dpi,
                                        bool asImage, double imageDpi) const {
   CheckCanPrint();
-  TdxPDFPage* page = GetPage(FDocument, sheet.PageIndex);
+  TdxPDFPage* page = SheetPage(sheet);
   if (!page) return;
   TdxPrintPlacement placement = Placement(sheet, dpi);
   if (asImage)

@@ -8,6 +8,7 @@
 
 class TdxGPCanvas;
 class TdxPDFDocument;
+class TdxPDFPage;
 
 // What one print job asks for besides the page setup.
 struct TdxPrintJobOptions {
@@ -53,6 +54,8 @@ class TdxPDFViewerReportLink {
   // beyond TdxPDFViewerLimits::MaxPrintedSheets.
   std::vector<int> PrintOrder(const TdxPrintJobOptions& options) const;
 
+  // The document page the sheet prints; null when there is none.
+  TdxPDFPage* SheetPage(const TSheet& sheet) const;
   // Where the sheet's page lands at the resolution.
   TdxPrintPlacement Placement(const TSheet& sheet, double dpi) const;
   // The sheet drawn on a canvas measuring device pixels at dpi, as vectors

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/atomic_file.h"
 #include "platform/gp_pdf_surface.h"
 #include "platform/gp_vector_canvas.h"
@@ -14,14 +15,23 @@
 
 namespace {
 
+bool HasCommands(TdxPDFPage& page) {
+  RefPtr<TdxPDFPageData> data = page.LoadedPageData();
+  return data && data->Commands();
+}
+
 void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& order,
                  const std::string& fileName, double imageDpi, TdxPrintJobProgress* progress) {
   const double dpi = TdxPDFPrintJob::SheetDpi;
   const bool asImage = link.PrinterPage().PrintAsImage();
   TdxGPPdfSurface surface(fileName);
-  for (int index : order) {
+  bool parsed = false;
+  for (size_t i = 0; i < order.size(); ++i) {
     if (progress && progress->Canceled) throw EdxPDFCanceledException();
-    const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(index)];
+    const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(order[i])];
+    TdxPDFPage* page = link.SheetPage(sheet);
+    // Whether the page had its commands before this run of its sheets.
+    if (i == 0 || order[i - 1] != order[i]) parsed = page && HasCommands(*page);
     TdxSizeF size = sheet.Geometry.SizeInPixels(dpi);
     surface.StartPage(static_cast<int>(std::lround(size.Width)),
                       static_cast<int>(std::lround(size.Height)), dpi);
@@ -30,6 +40,11 @@ void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& ord
       link.DrawSheet(sheet, canvas, dpi, asImage, imageDpi);
     }
     surface.EndPage();
+    // A page parsed only to be printed gives its commands back (unless the
+    // next sheet prints it again): printing a whole book must not keep the
+    // commands of every page.
+    const bool again = i + 1 < order.size() && order[i + 1] == order[i];
+    if (page && !parsed && !again) page->PackCommands();
     if (progress) ++progress->Printed;
   }
   surface.Finish();

@@ -73,6 +73,9 @@ TdxPDFPrintProgressDialog::TdxPDFPrintProgressDialog(QWidget* parent, TdxPDFPrin
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   btnCancel = new QPushButton(PrintText(sdxCancel), this);
+  // Not the default button: a Return meant for Print (or its key repeat)
+  // must not cancel the job it started.
+  btnCancel->setAutoDefault(false);
   buttons->addWidget(btnCancel);
   layout->addLayout(buttons);
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -141,12 +141,16 @@ TEST_F(PrintInBackground, TheWindowGoesOnAndThePrintIsTheSynchronousJobs) {
 TEST_F(PrintInBackground, CancelStopsTheJobAndLeavesTheFileAsItWas) {
   const std::string out = Path("kept.pdf");
   std::ofstream(out, std::ios::binary) << "the user's own file";
-  bool disabled = false;
+  bool disabled = false, returnCanceled = true;
   PrintWatching(out, [&](TdxPDFPrintProgressDialog& progress) {
+    // Return (as on Print) does not cancel; the button does.
+    QTest::keyClick(&progress, Qt::Key_Return);
+    returnCanceled = !progress.btnCancel->isEnabled();
     progress.btnCancel->click();
     disabled = !progress.btnCancel->isEnabled();
     return true;
   });
+  EXPECT_FALSE(returnCanceled);
   EXPECT_TRUE(disabled);
   EXPECT_FALSE(FDialog->isVisible());
   EXPECT_FALSE(FDialog->Printed());

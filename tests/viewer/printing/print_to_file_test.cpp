@@ -11,6 +11,8 @@
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
 #include "platform/gp_bitmap.h"
 #include "platform/gp_bitmap_canvas.h"
 #include "tests/support/process.h"
@@ -167,6 +169,34 @@ TEST_F(PrintToFile, AJobCountsItsSheetsAndACancelWritesNothing) {
   EXPECT_EQ(canceled.Printed, 0);
   std::ifstream in(kept, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+// A page parsed only to be printed gives its commands back once printed (a
+// whole book printed keeps none); a page that had them keeps them.
+TEST_F(PrintToFile, PagesParsedOnlyForTheJobGiveTheirCommandsBack) {
+  TdxPDFPageList* pages = FDocument.Catalog()->Pages();
+  auto hasCommands = [&](int index) {
+    RefPtr<TdxPDFPageData> data = pages->GetPage(index)->LoadedPageData();
+    return data && data->Commands();
+  };
+  ASSERT_TRUE(TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&FDocument, 1, ra0, nullptr, 0.5));
+  ASSERT_TRUE(hasCommands(1));
+  ASSERT_FALSE(hasCommands(0));
+  TdxPrintJobOptions options;
+  options.Copies = 2;
+  options.Collate = false;
+  const std::string out = Path("released.pdf");
+  PrintDocument(&FDocument, ra0, FSettings, options, {"", out, 300, ""});
+  EXPECT_FALSE(hasCommands(0));
+  EXPECT_TRUE(hasCommands(1));
+  EXPECT_FALSE(hasCommands(2));
+  const char* words[] = {"Alpha", "Alpha", "Bravo", "Bravo", "Charlie", "Charlie"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NE(PageText(out, i + 1).find(words[i]), std::string::npos) << "sheet " << i + 1;
+  // Printed again from a page that gave its commands back: the same sheets.
+  const std::string again = Path("again.pdf");
+  PrintDocument(&FDocument, ra0, FSettings, options, {"", again, 300, ""});
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(PageText(again, i + 1), PageText(out, i + 1)) << i + 1;
 }
 
 TEST(PrintReport, OrderOfSheetsByTheTable) {
