@@ -218,7 +218,7 @@ void TdxPDFViewerSelectionController::MoveCaret(TdxPDFCaretMove move) {
   if (text && !text->Ranges().empty()) {
     const TdxPDFPageTextRange& first = text->Ranges().front();
     const TdxPDFPageTextRange& last = text->Ranges().back();
-    auto start = [this](const TdxPDFPageTextRange& r) {
+    auto start = [](const TdxPDFPageTextRange& r) {
       if (r.StartPosition.WordIndex > 0) return TdxPDFTextPosition{r.PageIndex, r.StartPosition};
       return TdxPDFTextPosition::Create(r.PageIndex, 1, 0);
     };

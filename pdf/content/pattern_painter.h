@@ -9,7 +9,7 @@
 #include "platform/geometry.h"
 #include "platform/gp_brush.h"
 
-class TdxPDFColor;
+struct TdxPDFColor;
 class TdxPDFCustomShading;
 class TdxPDFRenderingInterpreter;
 class TdxPDFShadingPattern;

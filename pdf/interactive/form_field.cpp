@@ -43,7 +43,9 @@ void TdxPDFCustomField::Unhook() {
 void TdxPDFCustomField::Initialize() {
   if (FField->Widget()) FWidgetList.push_back(CreateWidget(FField));
   for (const auto& kid : FField->Kids()) {
-    if (!kid->Widget() || (!kid->Name().empty() && typeid(*kid) != typeid(*FField))) continue;
+    const TdxPDFInteractiveFormField& kidField = *kid;
+    const TdxPDFInteractiveFormField& field = *FField;
+    if (!kid->Widget() || (!kid->Name().empty() && typeid(kidField) != typeid(field))) continue;
     if (std::shared_ptr<TdxPDFCustomField> child = CreateChildField(kid)) {
       child->Initialize();
       FItemList.push_back(child);

@@ -155,7 +155,8 @@ void TdxPDFCommandList::TReader::Release() {
 void TdxPDFCommandList::Add(TdxPDFCustomCommandPtr command) {
   if (!command) return;
   const TdxPDFPackedCommandClass* cls = command->GetPackedClass();
-  if (cls && cls->Kind != 0 && typeid(*command) == *cls->Type)
+  const auto& commandObject = *command;
+  if (cls && cls->Kind != 0 && typeid(commandObject) == *cls->Type)
     AddPacked(*command);
   else
     AddObject(std::move(command));

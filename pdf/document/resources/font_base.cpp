@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr size_t kMaxWidths = TdxPDFDocumentLimits::MaxFontWidths;
 constexpr std::string_view kStretchNames[] = {"UltraCondensed", "ExtraCondensed", "Condensed",
                                               "SemiCondensed",  "Normal",         "SemiExpanded",
                                               "Expanded",       "ExtraExpanded",  "UltraExpanded"};
