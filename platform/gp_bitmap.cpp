@@ -44,30 +44,40 @@ void OverWhite(uint32_t pixel, uint8_t* rgb) {
 // Four pixels at a time: a byte-wise add (wrapping as the byte casts above
 // do) and one shuffle from B G R A words to R G B triplets. Writes 16 bytes
 // for the last 12 of a row's full quads: the line carries kLineSlack spare bytes.
-__attribute__((target("ssse3"))) int QuadsOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+// `all` takes the AND of the pixels.
+__attribute__((target("ssse3"))) int QuadsOverWhite(const uint32_t* row, int width, uint8_t* rgb,
+                                                    uint32_t& all) {
   const __m128i shuffle = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
   const __m128i full = _mm_set1_epi32(0xFF);
+  __m128i every = _mm_set1_epi32(-1);
   int x = 0;
   for (; x + 4 <= width; x += 4, rgb += 12) {
     __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    every = _mm_and_si128(every, p);
     __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(p, 24));
     __m128i add = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb),
                      _mm_shuffle_epi8(_mm_add_epi8(p, add), shuffle));
   }
+  every = _mm_and_si128(every, _mm_shuffle_epi32(every, 0x4E));
+  every = _mm_and_si128(every, _mm_shuffle_epi32(every, 0xB1));
+  all &= static_cast<uint32_t>(_mm_cvtsi128_si32(every));
   return x;
 }
 
 // Eight pixels at a time: each lane's 12 bytes of R G B triplets moved next
 // to each other. Writes 32 bytes for the last 24: within kLineSlack.
-__attribute__((target("avx2"))) int OctetsOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+__attribute__((target("avx2"))) int OctetsOverWhite(const uint32_t* row, int width, uint8_t* rgb,
+                                                    uint32_t& all) {
   const __m256i shuffle = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
                                            2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
   const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   const __m256i full = _mm256_set1_epi32(0xFF);
+  __m256i every = _mm256_set1_epi32(-1);
   int x = 0;
   for (; x + 8 <= width; x += 8, rgb += 24) {
     __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    every = _mm256_and_si256(every, p);
     __m256i a = _mm256_sub_epi32(full, _mm256_srli_epi32(p, 24));
     __m256i add =
         _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi32(a, 8)), _mm256_slli_epi32(a, 16));
@@ -75,28 +85,38 @@ __attribute__((target("avx2"))) int OctetsOverWhite(const uint32_t* row, int wid
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb),
                         _mm256_permutevar8x32_epi32(triplets, pack));
   }
+  __m128i half = _mm_and_si128(_mm256_castsi256_si128(every), _mm256_extracti128_si256(every, 1));
+  half = _mm_and_si128(half, _mm_shuffle_epi32(half, 0x4E));
+  half = _mm_and_si128(half, _mm_shuffle_epi32(half, 0xB1));
+  all &= static_cast<uint32_t>(_mm_cvtsi128_si32(half));
   return x;
 }
 #endif
 
 constexpr size_t kLineSlack = 16;
 
-// A row over white into rgb (width * 3 + kLineSlack bytes).
-void RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
+// A row over white into rgb (width * 3 + kLineSlack bytes); whether every
+// pixel of it is opaque white.
+bool RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
   int x = 0;
+  uint32_t all = 0xFFFFFFFFu;
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
   if (avx2) {
-    x = OctetsOverWhite(row, width, rgb);
+    x = OctetsOverWhite(row, width, rgb, all);
     rgb += static_cast<size_t>(x) * 3;
     row += x;
     width -= x;
     x = 0;
   }
-  if (ssse3) x = QuadsOverWhite(row, width, rgb);
+  if (ssse3) x = QuadsOverWhite(row, width, rgb, all);
 #endif
-  for (; x < width; ++x) OverWhite(row[x], &rgb[static_cast<size_t>(x) * 3]);
+  for (; x < width; ++x) {
+    OverWhite(row[x], &rgb[static_cast<size_t>(x) * 3]);
+    all &= row[x];
+  }
+  return all == 0xFFFFFFFFu;
 }
 
 // Whether every pixel of the surface is opaque (one AND over each row).
@@ -108,6 +128,52 @@ bool EveryPixelOpaque(const unsigned char* data, int stride, int width, int heig
     if (all >> 24 != 0xFF) return false;
   }
   return true;
+}
+
+// The surface user data of a bitmap whose pixels are PixelMemory's: the buffer.
+cairo_user_data_key_t pixelMemoryKey;
+
+// The surface's pixels over white as a binary PPM (P6), after a Flush; with
+// `clear`, each row is set to it once converted.
+bool WritePPM(cairo_surface_t* surface, const std::string& fileName, const uint32_t* clear) {
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  FILE* file = std::fopen(fileName.c_str(), "wb");
+  // Cleared even when nothing is written: the note on the buffer says so.
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!file) {
+    if (clear)
+      std::fill_n(reinterpret_cast<uint32_t*>(data),
+                  size_t(stride) * size_t(height) / sizeof(uint32_t), *clear);
+    return false;
+  }
+  // Rows go out in blocks of about 256 KiB, each one system call: stdio's
+  // own buffer is a page, whatever size setvbuf is asked for without a buffer.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  const size_t lineSize = static_cast<size_t>(width) * 3;
+  const int blockLines = std::max(1, static_cast<int>((size_t(1) << 18) / lineSize));
+  // Every byte written is converted first: no clearing pass.
+  const size_t blockSize =
+      lineSize * static_cast<size_t>(std::min(blockLines, height)) + kLineSlack;
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
+  bool ok = true;
+  for (int y = 0; y < height;) {
+    uint8_t* out = block.get();
+    int lines = std::min(blockLines, height - y);
+    for (int end = y + lines; y < end; ++y, out += lineSize) {
+      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<int64_t>(y) * stride);
+      const bool white = RowOverWhite(row, width, out);
+      // While the row is in cache, and not a white row to white (most rows
+      // of most pages): lines not written cost no write-back.
+      if (clear && !(white && *clear == 0xFFFFFFFFu && size_t(stride) == size_t(width) * 4))
+        std::fill_n(row, size_t(stride) / sizeof(uint32_t), *clear);
+    }
+    size_t size = static_cast<size_t>(out - block.get());
+    if (ok) ok = std::fwrite(block.get(), 1, size, file) == size;
+  }
+  return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace
@@ -128,14 +194,16 @@ TdxGPBitmap::TdxGPBitmap(int width, int height, TdxAlphaColor fill)
     throw EdxGdipException("Invalid bitmap size");
   int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  auto* data = static_cast<uint32_t*>(PixelMemory::Allocate(size));
+  const uint32_t value = TdxGPPremultiplied::FromColor(fill);
+  bool filled = false;
+  auto* data = static_cast<uint32_t*>(PixelMemory::Allocate(size, value, filled));
   if (!data) throw EdxGdipException("Out of memory");
-  std::fill_n(data, size / sizeof(uint32_t), TdxGPPremultiplied::FromColor(fill));
+  // A kept buffer cleared to the colour as its last bitmap was written needs no fill.
+  if (!filled) std::fill_n(data, size / sizeof(uint32_t), value);
   FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
-  static cairo_user_data_key_t dataKey;
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(FSurface, &dataKey, data, PixelMemory::Release) !=
+      cairo_surface_set_user_data(FSurface, &pixelMemoryKey, data, PixelMemory::Release) !=
           CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
     PixelMemory::Release(data);
@@ -366,33 +434,28 @@ TBytes TdxGPBitmap::ToGray() const {
 }
 
 bool TdxGPBitmap::SaveToPPM(const std::string& fileName) const {
-  FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return false;
-  // Rows go out in blocks of about 256 KiB, each one system call: stdio's
-  // own buffer is a page, whatever size setvbuf is asked for without a buffer.
-  std::setvbuf(file, nullptr, _IONBF, 0);
   Flush();
-  std::fprintf(file, "P6\n%d %d\n255\n", FWidth, FHeight);
-  const size_t lineSize = static_cast<size_t>(FWidth) * 3;
-  const int blockLines = std::max(1, static_cast<int>((size_t(1) << 18) / lineSize));
-  // Every byte written is converted first: no clearing pass.
-  const size_t blockSize =
-      lineSize * static_cast<size_t>(std::min(blockLines, FHeight)) + kLineSlack;
-  auto block = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
-  const unsigned char* data = cairo_image_surface_get_data(FSurface);
-  int stride = cairo_image_surface_get_stride(FSurface);
-  bool ok = true;
-  for (int y = 0; y < FHeight && ok;) {
-    uint8_t* out = block.get();
-    int lines = std::min(blockLines, FHeight - y);
-    for (int end = y + lines; y < end; ++y, out += lineSize) {
-      auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
-      RowOverWhite(row, FWidth, out);
-    }
-    size_t size = static_cast<size_t>(out - block.get());
-    ok = std::fwrite(block.get(), 1, size, file) == size;
-  }
-  return std::fclose(file) == 0 && ok;
+  return WritePPM(FSurface, fileName, nullptr);
+}
+
+bool TdxGPBitmap::SaveToPPMAndRelease(std::unique_ptr<TdxGPBitmap> bitmap,
+                                      const std::string& fileName, TdxAlphaColor clear) {
+  if (!bitmap) return false;
+  bitmap->Flush();
+  unsigned char* data = cairo_image_surface_get_data(bitmap->FSurface);
+  // Worth it only for pixel memory that is kept for the next bitmap, and
+  // only the bitmap's own: no one else holds the surface to draw into it later.
+  const bool recycle = cairo_surface_get_user_data(bitmap->FSurface, &pixelMemoryKey) == data &&
+                       cairo_surface_get_reference_count(bitmap->FSurface) == 1 &&
+                       PixelMemory::KeepsReleased(data);
+  const uint32_t value = TdxGPPremultiplied::FromColor(clear);
+  const bool written = WritePPM(bitmap->FSurface, fileName, recycle ? &value : nullptr);
+  if (recycle)
+    PixelMemory::NoteFilled(
+        data, size_t(cairo_image_surface_get_stride(bitmap->FSurface)) * size_t(bitmap->FHeight),
+        value);
+  bitmap.reset();
+  return written;
 }
 
 bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {

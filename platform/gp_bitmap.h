@@ -71,6 +71,12 @@ class TdxGPBitmap {
   bool SaveToPNG(const std::string& fileName) const;
   // Binary PPM (P6) over white.
   bool SaveToPPM(const std::string& fileName) const;
+  // The same, and the bitmap goes. Where its memory is kept for the next
+  // bitmap (PixelMemory's spare), each row is cleared to the colour once
+  // written, while it is in cache: the next bitmap made of that colour takes
+  // the memory without a fill.
+  static bool SaveToPPMAndRelease(std::unique_ptr<TdxGPBitmap> bitmap, const std::string& fileName,
+                                  TdxAlphaColor clear);
   // A multi-page TIFF of the bitmaps in order (RGB over white, deflate).
   static bool SaveToTIFF(const std::string& fileName, const std::vector<const TdxGPBitmap*>& pages);
 

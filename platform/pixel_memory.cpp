@@ -13,13 +13,15 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Before every buffer's bytes: the mapping it lies in (none for a buffer
-// from malloc, which starts at the header) and the bytes the buffer may use.
-// Its 32 bytes keep the bytes after it aligned as malloc aligns.
+// from malloc, which starts at the header), the bytes the buffer may use,
+// and how many of them its owner noted as one 32-bit value repeated (0: not
+// known). Its 32 bytes keep the bytes after it aligned as malloc aligns.
 struct THeader {
   void* Mapping;
   size_t Length;
   size_t Capacity;
-  size_t Reserved;
+  uint32_t FillValue;
+  uint32_t FilledBytes;
 };
 static_assert(sizeof(THeader) % alignof(std::max_align_t) == 0);
 
@@ -65,25 +67,51 @@ void* MapLarge(size_t size) {
   // Only advice: without 2 MiB pages the kernel gives small ones.
   madvise(reinterpret_cast<void*>(data), end - data, MADV_HUGEPAGE);
   auto* header = reinterpret_cast<THeader*>(data) - 1;
-  *header = {reinterpret_cast<void*>(begin), end - begin, end - data, 0};
+  *header = {reinterpret_cast<void*>(begin), end - begin, end - data, 0, 0};
   return reinterpret_cast<void*>(data);
 }
 
 }  // namespace
 
 void* PixelMemory::Allocate(size_t size) {
+  bool filled = false;
+  return Allocate(size, 0, filled);
+}
+
+void* PixelMemory::Allocate(size_t size, uint32_t value, bool& filled) {
+  filled = false;
   if (size > SIZE_MAX / 2) return nullptr;
   if (size < LargeSize) {
     auto* header = static_cast<THeader*>(std::malloc(sizeof(THeader) + size));
     if (!header) return nullptr;
-    *header = {nullptr, 0, size, 0};
+    *header = {nullptr, 0, size, 0, 0};
     return header + 1;
   }
   if (THeader* kept = spare.exchange(nullptr)) {
-    if (Fits(kept, size)) return kept + 1;
+    if (Fits(kept, size)) {
+      filled = kept->FilledBytes >= size && kept->FillValue == value;
+      // The new owner writes into it.
+      kept->FilledBytes = 0;
+      return kept + 1;
+    }
     Unmap(kept);
   }
   return MapLarge(size);
+}
+
+void PixelMemory::NoteFilled(void* data, size_t bytes, uint32_t value) {
+  if (!data) return;
+  THeader* header = static_cast<THeader*>(data) - 1;
+  // Only a buffer that may be kept is worth the note (a kept one is at most MaxSpareSize).
+  if (!header->Mapping || bytes > header->Capacity || bytes > UINT32_MAX) return;
+  header->FillValue = value;
+  header->FilledBytes = static_cast<uint32_t>(bytes);
+}
+
+bool PixelMemory::KeepsReleased(const void* data) {
+  if (!data || !keepSpare) return false;
+  const THeader* header = static_cast<const THeader*>(data) - 1;
+  return header->Mapping && header->Capacity <= MaxSpareSize;
 }
 
 void PixelMemory::Release(void* data) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Memory for large pixel buffers. A fresh page bitmap of several megabytes
 // taken from malloc costs a page fault for every 4 KiB the first fill
@@ -23,7 +24,17 @@ constexpr size_t MaxSpareSize = size_t(40) << 20;
 
 // Uninitialised bytes, or nullptr when there is no memory; Release frees them.
 void* Allocate(size_t size);
+// The same; `filled` tells whether the size's bytes all hold the 32-bit
+// value already: the kept buffer, noted so (NoteFilled) by its last owner.
+void* Allocate(size_t size, uint32_t value, bool& filled);
 void Release(void* data);
+// The owner's word that the buffer's first `bytes` bytes are the 32-bit
+// value repeated and that it writes nothing more before releasing it: kept,
+// the buffer then serves a request for that value without a fill. Until
+// then nothing is known of a buffer's bytes.
+void NoteFilled(void* data, size_t bytes, uint32_t value);
+// Whether the buffer, released now, would be kept.
+bool KeepsReleased(const void* data);
 // Whether a released large buffer is kept (off at start); switched off, the
 // kept one goes.
 void SetKeepSpare(bool value);

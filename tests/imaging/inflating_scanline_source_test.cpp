@@ -144,10 +144,11 @@ TEST_F(InflatingScanlineSource, PartsAndSkippedRowsAreThoseOfTheWholeDecode) {
   }
 }
 
-// Samples inflated at once, those the image keeps and larger ones up to the
-// whole-inflate size, give the rows of zlib's inflate, damage included: a
-// stream that is damaged, stops early or gives more than the room set for it
-// is inflated by zlib after all (row by row when too large to keep).
+// Samples inflated at once, those the image keeps and larger ones of bytes
+// up to the whole-inflate size, give the rows of zlib's inflate, damage
+// included: a stream that is damaged, stops early or gives more than the room
+// set for it is inflated by zlib after all (row by row when too large to
+// keep, as are larger samples of fewer bits).
 TEST_F(InflatingScanlineSource, SamplesInflatedAtOnceAreThoseOfZlibsInflate) {
   struct TCase {
     const char* Name;
@@ -188,7 +189,7 @@ TEST_F(InflatingScanlineSource, SamplesInflatedAtOnceAreThoseOfZlibsInflate) {
       // Damage or more than the room set: zlib's inflate, row by row unless kept.
       EXPECT_EQ(dynamic_cast<TdxPDFInflatingImageScanlineSource*>(result.FScanlineSource.get()) ==
                     nullptr,
-                kept || c.AtOnce);
+                kept || (c.AtOnce && c.Bits >= 8));
       // Decode inflates by zlib alone (its size is not known).
       auto zlib = TdxPDFCommonImageScanlineSource::CreateImageScanlineSource(
           filter->Decode(compressed), &image, 3);

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/color.h"
 #include "platform/gp_bitmap.h"
@@ -85,6 +92,79 @@ TEST(PixelMemory, ABitmapOnAReusedBufferStartsAsItsFill) {
   for (auto [x, y] : {std::pair{0, 0}, std::pair{550, 550}, std::pair{1099, 1099}})
     EXPECT_EQ(white.GetPixel(x, y), dxMakeAlphaColor(255, 255, 255, 255)) << x;
   PixelMemory::SetKeepSpare(false);
+}
+
+// A page written by SaveToPPMAndRelease, where its buffer is kept, leaves
+// it white, drawn rows cleared and white rows left as they were: the next
+// white page takes it without a fill (Allocate tells it so, and it is so),
+// the file is the one SaveToPPM writes, and a request that only a plain
+// owner's buffer, another colour or more bytes than were noted serve says
+// nothing is known.
+TEST(PixelMemory, APageWrittenAndReleasedLeavesItsBufferWhiteForTheNext) {
+  const std::string folder = testing::TempDir();
+  const std::string saved = folder + "/qv-pm-saved.ppm", released = folder + "/qv-pm-released.ppm";
+  const TdxAlphaColor white = dxMakeAlphaColor(255, 255, 255, 255);
+  const int width = 1275, height = 1650;
+  const size_t bytes = size_t(width) * 4 * height;
+  auto draw = [&](TdxGPBitmap& page) {
+    page.SetPixel(0, 0, dxMakeAlphaColor(255, 10, 20, 30));
+    page.SetPixel(width - 1, 800, dxMakeAlphaColor(128, 255, 255, 255));  // half-transparent white
+    page.SetPixel(17, 801, dxMakeAlphaColor(255, 255, 255, 254));         // nearly white
+    page.SetPixel(width / 2, height - 1, dxMakeAlphaColor(255, 0, 0, 0));
+  };
+  const std::vector<uint8_t> allWhite(bytes, 0xFF);
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    PixelMemory::SetKeepSpare(keep);
+    {
+      TdxGPBitmap same(width, height, white);
+      draw(same);
+      ASSERT_TRUE(same.SaveToPPM(saved));
+    }
+    PixelMemory::ReleaseSpare();
+    PixelMemory::SetKeepSpare(keep);
+    auto page = std::make_unique<TdxGPBitmap>(width, height, white);
+    draw(*page);
+    int stride = 0;
+    const void* buffer = page->Pixels(stride);
+    ASSERT_TRUE(TdxGPBitmap::SaveToPPMAndRelease(std::move(page), released, white));
+    std::ifstream a(saved, std::ios::binary), b(released, std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                           std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()));
+    bool filled = true;
+    void* next = PixelMemory::Allocate(bytes, 0xFFFFFFFFu, filled);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(filled, keep);
+    if (keep) {
+      EXPECT_EQ(next, buffer);
+      EXPECT_EQ(std::memcmp(next, allWhite.data(), bytes), 0);
+    }
+    // Released by an owner that noted nothing: nothing known.
+    PixelMemory::Release(next);
+    next = PixelMemory::Allocate(bytes, 0xFFFFFFFFu, filled);
+    EXPECT_FALSE(filled);
+    PixelMemory::NoteFilled(next, bytes - 4096, 0xFFFFFFFFu);
+    PixelMemory::Release(next);
+    next = PixelMemory::Allocate(bytes, 0xFFFFFFFFu, filled);
+    EXPECT_FALSE(filled);  // more than was noted
+    PixelMemory::NoteFilled(next, bytes, 0xFFFFFFFFu);
+    PixelMemory::Release(next);
+    next = PixelMemory::Allocate(bytes - 4096, 0xFF0000FFu, filled);
+    EXPECT_FALSE(filled);  // another value
+    PixelMemory::Release(next);
+    // A red page after a white one is red.
+    {
+      auto whitePage = std::make_unique<TdxGPBitmap>(width, height, white);
+      draw(*whitePage);
+      ASSERT_TRUE(TdxGPBitmap::SaveToPPMAndRelease(std::move(whitePage), released, white));
+    }
+    TdxGPBitmap red(width, height, dxMakeAlphaColor(255, 255, 0, 0));
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{width - 1, 800}, std::pair{600, 900}})
+      EXPECT_EQ(red.GetPixel(x, y), dxMakeAlphaColor(255, 255, 0, 0)) << x << "," << y;
+  }
+  PixelMemory::SetKeepSpare(false);
+  std::remove(saved.c_str());
+  std::remove(released.c_str());
 }
 
 }  // namespace

@@ -178,8 +178,12 @@ TEST_F(Selection, ShiftExtendsAUnitSelectedByClicksWhole) {
     std::string text = LineEndBlanksDropped(Text());
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     EXPECT_GT(text.size(), LineEndBlanksDropped(unit).size()) << text;
-    if (c.Starts) EXPECT_EQ(text.substr(0, std::strlen(c.Starts)), c.Starts) << text;
-    if (c.Ends) EXPECT_TRUE(text.ends_with(c.Ends)) << text;
+    if (c.Starts) {
+      EXPECT_EQ(text.substr(0, std::strlen(c.Starts)), c.Starts) << text;
+    }
+    if (c.Ends) {
+      EXPECT_TRUE(text.ends_with(c.Ends)) << text;
+    }
   }
 }
 

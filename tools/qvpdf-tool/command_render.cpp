@@ -125,10 +125,13 @@ int Render(int argc, char** argv) {
         parameters->ExportAnnotations = annotations;
         std::unique_ptr<TdxGPBitmap> bitmap =
             TdxPDFDocumentExport::ExportPage(pageObject, *parameters);
+        // A PPM page clears its bitmap white as it is written: the next
+        // page takes the memory without a fill.
         bool written =
-            bitmap && (format == "png"   ? bitmap->SaveToPNG(name)
-                       : format == "ppm" ? bitmap->SaveToPPM(name)
-                                         : TdxGPBitmap::SaveToTIFF(name, {bitmap.get()}));
+            bitmap && (format == "png" ? bitmap->SaveToPNG(name)
+                       : format == "ppm"
+                           ? TdxGPBitmap::SaveToPPMAndRelease(std::move(bitmap), name, 0xFFFFFFFF)
+                           : TdxGPBitmap::SaveToTIFF(name, {bitmap.get()}));
         if (!written) error = "cannot write " + name;
       } catch (const std::exception& e) {
         error = e.what();

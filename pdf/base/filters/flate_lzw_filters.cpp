@@ -69,10 +69,13 @@ TdxPDFScanlineTransformationResult TdxPDFFlateDecodeFilter::CreateScanlineSource
   const int64_t possible = static_cast<int64_t>(data.size()) * 1032 + 1024;
   const int64_t expected = rowBytes > 0 && height <= possible / rowBytes ? rowBytes * height : 0;
   // Samples too large for the image to keep are decoded again by each
-  // drawing: inflated whole at once up to a size, else row by row as they
-  // are read.
+  // drawing: samples of bytes inflated whole at once up to a size (zlib
+  // copies their long matches a byte at a time), else row by row as they are
+  // read (one-bit rows are reduced as bits straight from the inflate, for no
+  // more time than at once).
   if (FPredictor == 1 && expected > TdxPDFBaseLimits::MaxStoredImageSamples) {
-    if (expected <= TdxPDFBaseLimits::MaxWholeInflatedSamples) {
+    if (expected <= TdxPDFBaseLimits::MaxWholeInflatedSamples &&
+        image->GetBitsPerComponent() >= 8) {
       // In pixel memory: large pages where the kernel has them, a fault per
       // 2 MiB rather than per 4 KiB; nothing cleared first.
       const int64_t room = WholeRoom(expected);

@@ -49,9 +49,9 @@ struct TdxPDFBaseLimits {
   // Flate samples above it are inflated row by row as they are read. A
   // variable so that tests can lower it.
   static inline int64_t MaxStoredImageSamples = int64_t(4) * 1024 * 1024;
-  // Flate samples above that but at most this are inflated whole while the
-  // image is drawn, at once (several times faster than row by row), and
-  // dropped after it; larger ones row by row. A variable so that tests can
-  // lower it.
+  // Flate samples of 8 or 16 bits above that but at most this are inflated
+  // whole while the image is drawn, at once (several times faster than row
+  // by row), and dropped after it; larger ones and those of fewer bits row by
+  // row. A variable so that tests can lower it.
   static inline int64_t MaxWholeInflatedSamples = int64_t(32) * 1024 * 1024;
 };
