@@ -1,8 +1,9 @@
 #include "pdf/content/bidi_text.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "pdf/base/utils/pdf_utils.h"
@@ -169,11 +170,15 @@ bool TdxPDFBaseTextUtils::HasCJKMarker(const std::u16string& text) {
 }
 
 bool TdxPDFBaseTextUtils::IsSeparator(const std::u16string& text) {
-  static constexpr std::u16string_view separators = u",.!@#$%^&*()+_=`\\{}[];:\"<>/?|-";
-  // All separators are ASCII punctuation: letters and digits leave at once.
-  if (text.empty() || text[0] > u'~' || std::isalnum(static_cast<unsigned char>(text[0])))
-    return false;
-  return separators.find(text[0]) != std::u16string_view::npos;
+  // All separators are ASCII punctuation, looked up in a table of the 128
+  // (text recognition asks for every glyph).
+  static constexpr auto separators = [] {
+    std::array<bool, 128> table{};
+    for (char c : std::string_view(",.!@#$%^&*()+_=`\\{}[];:\"<>/?|-"))
+      table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  return !text.empty() && text[0] < 128 && separators[text[0]];
 }
 
 bool TdxPDFBaseTextUtils::IsWhiteSpace(const std::u16string& text) {

@@ -555,7 +555,6 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
   // with spacing and adjustments as the peers apply them.
   auto* vertical = font->IsVertical() ? dynamic_cast<TdxPDFType0Font*>(font.get()) : nullptr;
   double total = 0;
-  data.FWidths.reserve(codes.FStr.size());
   data.FAdvances.reserve(codes.FStr.size());
   for (size_t i = 0; i < codes.FStr.size(); ++i) {
     double width = font->GetCharacterWidth(codes.FStr[i]) * widthFactor * fontSize;
@@ -569,7 +568,6 @@ void TdxPDFCustomCommandInterpreter::ShowText(const TBytes& text,
       data.FOriginOffsets.emplace_back(-metric.VX * 0.001 * std::fabs(fontSize),
                                        -metric.VY * 0.001 * fontSize);
     }
-    data.FWidths.push_back(width);
     data.FAdvances.push_back(advance);
     total += advance;
   }

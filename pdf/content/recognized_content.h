@@ -77,6 +77,10 @@ class TdxPDFDocumentContentRecognizer : public TdxPDFCustomCommandInterpreter {
   void ClosePath() override {}
   void DrawImage(TdxPDFDocumentImage* image) override;
   void StrokePaths() override {}
+  // Recognition reads no colour: a colour space's transform per colour set
+  // (CalRGB's powers, ICC profiles) is spared.
+  void SetNonStrokingColor(const TdxPDFColor&) override {}
+  void SetStrokingColor(const TdxPDFColor&) override {}
 
  protected:
   bool CanDrawText() const override { return true; }

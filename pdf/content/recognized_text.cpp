@@ -42,7 +42,7 @@ TdxPointF Unrotate(TdxPointF point, double angle) {
 TdxPDFOrientedRect BoundingBox(std::span<const TdxPDFTextWordPartPtr> parts) {
   if (parts.empty()) return TdxPDFOrientedRect::Empty();
   TdxRectF r = parts[0]->Bounds().GetBoundingRectF();
-  for (const TdxPDFTextWordPartPtr& part : parts) {
+  for (const TdxPDFTextWordPartPtr& part : parts.subspan(1)) {
     TdxRectF b = part->Bounds().GetBoundingRectF();
     r.Left = std::min(r.Left, b.Left);
     r.Top = std::min(r.Top, b.Top);

@@ -37,8 +37,12 @@ bool IsFinite(TdxPointF p) {
 }
 
 float PointDistance(TdxPointF a, TdxPointF b) {
-  return static_cast<float>(
-      std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y));
+  double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
+  // Along an axis, as the sides of upright glyphs lie, hypot is the other
+  // difference's magnitude exactly.
+  if (dy == 0) return static_cast<float>(std::fabs(dx));
+  if (dx == 0) return static_cast<float>(std::fabs(dy));
+  return static_cast<float>(std::hypot(dx, dy));
 }
 
 bool SameAngle(double a, double b) {
@@ -338,14 +342,15 @@ TdxPDFTextWordPtr TdxPDFPageWordBuilder::BuildNextWord(float lineXOffset) {
       glyphs.resize(FPartStart);
       return nullptr;
     }
+    size_t length = part->Text().size();
     if (!first && parts.empty()) {
-      first = part;
+      first = std::move(part);
     } else {
       if (first) parts.push_back(std::move(first));
-      parts.push_back(part);
+      parts.push_back(std::move(part));
     }
-    if (wrap && part->Text().size() > 1 && !FParserState.FIsFinished) {
-      wrapOffset += static_cast<int>(part->Text().size());
+    if (wrap && length > 1 && !FParserState.FIsFinished) {
+      wrapOffset += static_cast<int>(length);
       // The continuation starts its line: nothing on it lies further left.
       lineXOffset = 1.1754944E-38f;
       Reset();

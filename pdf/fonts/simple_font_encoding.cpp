@@ -137,6 +137,8 @@ uint16_t TdxPDFUnicodeConverter::GetGlyphCode(const TdxPDFSimpleFontEncoding& en
 
 bool TdxPDFUnicodeConverter::TryGetGlyphCode(std::string_view glyphName, uint16_t& glyphCode) {
   glyphCode = 0;
+  // No name (a font without a program of its own names none): nothing to search.
+  if (glyphName.empty()) return false;
   if (TdxFontFileUnicodeConverter::FindListedCode(glyphName, glyphCode)) return true;
   if (glyphName.size() == 5 && (glyphName[0] == 'u' || glyphName[0] == 'U'))
     return ReadHex(glyphName.substr(1), glyphCode) || (glyphCode = 0, false);

@@ -3,6 +3,7 @@
 
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/large_allocations.h"
 #include "shell/first_frame_buffer.h"
 #include "shell/form_pdf.h"
@@ -11,6 +12,8 @@
 // qvpdf [FILE]: the main window, opening FILE when given (as the desktop
 // does when it opens a PDF with the application).
 int main(int argc, char** argv) {
+  // A save in flight when the session ends leaves no temporary file beside the document.
+  TInterruptCleanup::Install();
   LargeAllocations::MapEachFromTheKernel();
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading(InstalledFonts::TLoadingStart::Always);

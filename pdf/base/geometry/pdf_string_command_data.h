@@ -57,7 +57,7 @@ struct TdxPDFStringCommandData {
   }
 };
 
-// A shown string with the advances and widths of its glyphs.
+// A shown string with the advances of its glyphs.
 struct TdxPDFStringData {
   // Text space along the writing direction: rightwards, or downwards for a
   // vertical font.
@@ -66,7 +66,6 @@ struct TdxPDFStringData {
   // origin lies from the pen (minus the position vector).
   std::vector<std::pair<double, double>> FOriginOffsets;
   TdxPDFStringCommandData FCommandData;
-  std::vector<double> FWidths;
 
   const TdxPDFBytesDynArray& GetCharCodes() const { return FCommandData.FCharCodes; }
   const std::vector<uint16_t>& GetStr() const { return FCommandData.FStr; }

@@ -438,10 +438,12 @@ TEST(UnicodeConverterTest, GlyphNamesToUnicode) {
     bool Found;
     uint16_t Code;
   };
-  const TCase cases[] = {
-      {"u0041", true, 0x41},     {"U20AC", true, 0x20AC}, {"uni20ac", true, 0x20AC},
-      {"uniFB01", true, 0xFB01}, {"UNI0041", true, 0x41}, {"uni12345", false, 0},
-      {"uniXYZW", false, 0},     {"A", true, 0x41},       {"uXYZW", false, 0}};
+  // The empty name: a font without a program of its own names no glyph.
+  const TCase cases[] = {{"u0041", true, 0x41},     {"U20AC", true, 0x20AC},
+                         {"uni20ac", true, 0x20AC}, {"uniFB01", true, 0xFB01},
+                         {"UNI0041", true, 0x41},   {"uni12345", false, 0},
+                         {"uniXYZW", false, 0},     {"A", true, 0x41},
+                         {"uXYZW", false, 0},       {"", false, 0}};
   for (const TCase& c : cases) {
     uint16_t code = 1;
     EXPECT_EQ(TdxPDFUnicodeConverter::TryGetGlyphCode(c.Name, code), c.Found) << c.Name;
