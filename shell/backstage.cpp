@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "viewer/viewer_icons.h"
 
@@ -72,6 +73,32 @@ TqvGalleryControl::TqvGalleryControl(QWidget* parent) : QScrollArea(parent) {
 }
 
 void TqvGalleryControl::SetItems(const std::vector<TqvFileListItem>& items) {
+  FPending = items;
+  FHasPending = true;
+  // Shown already: at once.
+  if (testAttribute(Qt::WA_WState_Polished)) MakeItems();
+}
+
+int TqvGalleryControl::ItemCount() {
+  MakeItems();
+  return static_cast<int>(FItems.size());
+}
+
+TqvGalleryItem* TqvGalleryControl::Item(int index) {
+  MakeItems();
+  return FItems.at(index);
+}
+
+bool TqvGalleryControl::event(QEvent* event) {
+  // Before its layout is activated and its children are shown.
+  if (event->type() == QEvent::Polish) MakeItems();
+  return QScrollArea::event(event);
+}
+
+void TqvGalleryControl::MakeItems() {
+  if (!std::exchange(FHasPending, false)) return;
+  const std::vector<TqvFileListItem> items = std::move(FPending);
+  FPending.clear();
   for (TqvGalleryItem* item : FItems) delete item;
   FItems.clear();
   for (const TqvFileListItem& entry : items) {

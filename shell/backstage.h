@@ -41,17 +41,27 @@ class TqvGalleryControl : public QScrollArea {
   Q_OBJECT
  public:
   explicit TqvGalleryControl(QWidget* parent = nullptr);
-  // Replaces the items (the gallery's one group) with these.
+  // Replaces the items (the gallery's one group) with these. Their widgets
+  // are made when the gallery is first polished (before it is first shown)
+  // or asked for them: the window's first frame does not show the gallery,
+  // and the first item's glyph alone loads a font.
   void SetItems(const std::vector<TqvFileListItem>& items);
-  int ItemCount() const { return static_cast<int>(FItems.size()); }
-  TqvGalleryItem* Item(int index) const { return FItems.at(index); }
+  int ItemCount();
+  TqvGalleryItem* Item(int index);
 
   std::function<void(const QString& description)> OnItemClick;
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  void MakeItems();
+
   QWidget* FContent;
   QVBoxLayout* FLayout;
   std::vector<TqvGalleryItem*> FItems;
+  std::vector<TqvFileListItem> FPending;
+  bool FHasPending = false;
 };
 
 // The backstage view the application button opens: commands and tab sheets

@@ -121,6 +121,10 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   // has its style sheets' rules matched again, all its children with it.
   FCentral = new QStackedWidget(this);
   auto* document = new QWidget(FCentral);
+  // In the stack while it is empty: the stack shows its first widget at
+  // once, and showing it polishes it and lays it out, which the window's show
+  // does again at its own size, with the texts of its language.
+  FCentral->addWidget(document);
   FViewerArea = std::make_unique<TqvViewerDocumentArea>(document);
   FViewer = FViewerArea.get();
   QWidget* viewer = FViewer->Widget();
@@ -134,7 +138,6 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(FRibbon);
   layout->addWidget(viewer, 1);
-  FCentral->addWidget(document);
   // The backstage view joins the stack when it is first shown: the first
   // frame does not measure and polish its pages and their fonts.
   FBackstage->hide();

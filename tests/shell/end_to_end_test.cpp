@@ -215,9 +215,15 @@ TEST_F(EndToEnd, OpenPageZoomFindCopyLanguageClose) {
   std::string file = TestCorpus::Root() + "/pdfjs/tracemonkey.pdf";
   if (!fs::exists(file)) GTEST_SKIP() << "tracemonkey.pdf not in the corpus";
   TShellSandbox sandbox;
-  TChild application({QV_QVPDF_PATH, file}, {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb",
-                                             "XDG_CONFIG_HOME=" + sandbox.Config().string(),
-                                             "ASAN_OPTIONS=detect_leaks=0"});
+  // No session bus: without one, libdbus starts one through the new X
+  // server for the accessibility bridge, and one start in a dozen or so
+  // never answered, leaving the window unbuilt (the bridge's first use waits
+  // for the bus). The bridge gives up at once on a bus that is not there.
+  TChild application(
+      {QV_QVPDF_PATH, file},
+      {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + sandbox.Config().string(),
+       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (sandbox.Root() / "no-bus").string(),
+       "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(WaitFor(
       [&] {
         Window = X("xdotool search --onlyvisible --pid " + std::to_string(application.Pid())).Out;

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "shell/backstage.h"
+#include "tests/shell/shell_test_support.h"
+
+namespace {
+
+std::vector<QString> ShownCaptions(const TqvGalleryControl& gallery) {
+  std::vector<std::pair<int, QString>> items;
+  for (TqvGalleryItem* item : gallery.findChildren<TqvGalleryItem*>())
+    if (item->isVisible()) items.emplace_back(item->y(), item->Caption());
+  std::sort(items.begin(), items.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<QString> captions;
+  for (const auto& item : items) captions.push_back(item.second);
+  return captions;
+}
+
+// Items given to a hidden gallery are made when it is first shown, the last
+// list given; given to a shown gallery, they replace the shown ones at once.
+TEST(GalleryControl, ItemsAreMadeWhenTheGalleryIsFirstShown) {
+  EnsureApplication();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* gallery = new TqvGalleryControl(&window);
+  layout->addWidget(gallery);
+  window.resize(400, 300);
+  gallery->SetItems({{"a.pdf", "/docs/a.pdf"}, {"b.pdf", "/docs/b.pdf"}});
+  gallery->SetItems({{"c.pdf", "/docs/c.pdf"}, {"d.pdf", "/docs/d.pdf", true}});
+  EXPECT_TRUE(gallery->findChildren<TqvGalleryItem*>().isEmpty());
+
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(ShownCaptions(*gallery), (std::vector<QString>{"c.pdf", "d.pdf"}));
+
+  gallery->SetItems({{"e.pdf", "/docs/e.pdf"}});
+  QTest::qWait(10);
+  EXPECT_EQ(ShownCaptions(*gallery), (std::vector<QString>{"e.pdf"}));
+  ASSERT_EQ(gallery->ItemCount(), 1);
+  EXPECT_EQ(gallery->Item(0)->Description(), "/docs/e.pdf");
+  EXPECT_FALSE(gallery->Item(0)->Pinned());
+}
+
+}  // namespace
