@@ -130,15 +130,17 @@ bool HasNoMarkerByte(uint64_t word) {
   return ((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0;
 }
 
-// Bytes one at a time, near a 0xFF or the interval's end: the 0 after a
-// 0xFF is left out (inside an interval every 0xFF has one), and past End
-// zero bytes come.
+// Bytes one at a time, near a 0xFF or the interval's end: a 0xFF's fill
+// bytes and the 0 after them are left out (inside an interval every 0xFF
+// has one), and past End zero bytes come.
 [[gnu::noinline]] void RefillSlowly(TReducedBitReader& reader) {
   while (reader.Count <= 56) {
     uint8_t byte = 0;
     if (reader.Next < reader.End) {
       byte = *reader.Next++;
       if (byte == 0xFF) {
+        // Fill bytes (more 0xFF) may stand before the stuffed zero.
+        while (reader.Next < reader.End && *reader.Next == 0xFF) ++reader.Next;
         if (reader.Next < reader.End && *reader.Next == 0) {
           ++reader.Next;
         } else {
@@ -622,11 +624,15 @@ class TReducedJPEGReader {
     state.Next = next;
     // A coefficient past the block (not an end of block or zero run) is damage.
     if (position > 63 && value != 0) return false;
-    // Level-shifted, rounded and limited to 0–255, four at a time.
+    // Level-shifted, rounded and limited to 0–255, four at a time. A value
+    // more than 256 past that range is damage: libjpeg's transforms without
+    // saturation (its 1 × 1 one) wrap such values round rather than limit them.
     int32_t samples[16];
     const TReducedVector sums[4] = {sum0, sum1, sum2, sum3};
     for (int q = 0; q < kSums; ++q) {
       TReducedVector level = sums[q] + 128.5f;
+      const TReducedIntegers wild = (level < -383.0f) | (level > 639.0f);
+      if (wild[0] | wild[1] | wild[2] | wild[3]) return false;
       level = level < 0.0f ? 0.0f : level;
       level = level > 255.0f ? 255.0f : level;
       const TReducedIntegers whole = __builtin_convertvector(level, TReducedIntegers);

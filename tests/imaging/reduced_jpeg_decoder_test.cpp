@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/dct_decoder.h"
@@ -106,6 +107,13 @@ const TReducedEncoding kReducedKinds[] = {
     {"a single pixel", 1, 1, 3, 2, 2},
 };
 
+const TReducedEncoding& ReducedKind(std::string_view name) {
+  for (const TReducedEncoding& kind : kReducedKinds)
+    if (kind.Name == name) return kind;
+  ADD_FAILURE() << "no kind " << name;
+  return kReducedKinds[0];
+}
+
 // At libjpeg's scales 1/8, 2/8 and 4/8 the rows are libjpeg's, but for the
 // rounding of its fixed-point transform (a unit, three after the colour
 // conversion), also when the image is cropped to less than its frame. A
@@ -140,7 +148,8 @@ TEST(ReducedJPEGDecoder, ASideReducedFurtherIsTheMeanOfTheFinerPixels) {
   struct TCase {
     int ScaleX, ScaleY;
   };
-  for (const TReducedEncoding& kind : {kReducedKinds[0], kReducedKinds[2], kReducedKinds[3]})
+  for (const TReducedEncoding& kind :
+       {ReducedKind("gray"), ReducedKind("YCbCr 4:4:4"), ReducedKind("YCbCr 4:2:0")})
     for (const TCase& c : {TCase{1, 2}, TCase{2, 1}, TCase{1, 4}, TCase{4, 2}}) {
       SCOPED_TRACE(std::string(kind.Name) + ", " + std::to_string(c.ScaleX) + " × " +
                    std::to_string(c.ScaleY));
@@ -182,8 +191,8 @@ TEST(ReducedJPEGDecoder, ASideReducedFurtherIsTheMeanOfTheFinerPixels) {
 // gives libjpeg's rows: other kinds of JPEG, other output, other scales and
 // every kind of damage it cannot be sure libjpeg reads as it would.
 TEST(ReducedJPEGDecoder, LeavesEverythingElseToLibjpeg) {
-  const TBytes plain = ReducedEncode(kReducedKinds[3]);
-  const TBytes restarts = ReducedEncode(kReducedKinds[6]);
+  const TBytes plain = ReducedEncode(ReducedKind("YCbCr 4:2:0"));
+  const TBytes restarts = ReducedEncode(ReducedKind("YCbCr 4:2:0, restart every MCU"));
   auto damaged = [](TBytes data, size_t at, uint8_t value, int more = -1) {
     data[at] = value;
     if (more >= 0) data[at + 1] = uint8_t(more);
@@ -196,6 +205,7 @@ TEST(ReducedJPEGDecoder, LeavesEverythingElseToLibjpeg) {
   };
   const size_t scan = find(plain, 0xDA);
   const size_t huffman = find(plain, 0xC4);
+  const size_t quant = find(plain, 0xDB);
   const size_t restart = find(restarts, 0xD1);
   struct TCase {
     const char* Name;
@@ -218,6 +228,8 @@ TEST(ReducedJPEGDecoder, LeavesEverythingElseToLibjpeg) {
       {"a restart marker out of turn", damaged(restarts, restart + 1, 0xD3)},
       {"a restart marker missing", damaged(restarts, restart + 1, 0x00)},
       {"another marker inside the scan", damaged(plain, scan + 300, 0xFF, 0xC4)},
+      // libjpeg's transform at 1/8 wraps such values round instead of limiting them.
+      {"DC values far past the samples' range", damaged(plain, quant + 5, 255), 3, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -229,6 +241,35 @@ TEST(ReducedJPEGDecoder, LeavesEverythingElseToLibjpeg) {
   TdxPDFDCTDecodeResult ours;
   EXPECT_FALSE(TdxReducedJPEGDecoder::Decode(plain, 204, 117, 3, 2, 2, ours))
       << "a frame smaller than the image";
+}
+
+// Fill bytes (0xFF) may stand before a stuffed zero and before a restart
+// marker: libjpeg passes over them, and so does the decoder.
+TEST(ReducedJPEGDecoder, PassesOverFillBytesAsLibjpegDoes) {
+  const TBytes jpeg = ReducedEncode(ReducedKind("YCbCr 4:2:0, restart every MCU"));
+  size_t scan = 0;
+  while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) ++scan;
+  TBytes filled(jpeg.begin(), jpeg.begin() + long(scan + 2));
+  int stuffed = 0, restarts = 0;
+  for (size_t i = scan + 2; i < jpeg.size(); ++i) {
+    const bool marker = jpeg[i] == 0xFF && i + 1 < jpeg.size();
+    if (marker && jpeg[i + 1] == 0x00) ++stuffed;
+    if (marker && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) ++restarts;
+    if (marker && i > scan + 20) filled.insert(filled.end(), {0xFF, 0xFF});
+    filled.push_back(jpeg[i]);
+  }
+  ASSERT_GT(stuffed, 0);
+  ASSERT_GT(restarts, 0);
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    TdxPDFDCTDecodeResult ours;
+    ASSERT_TRUE(TdxReducedJPEGDecoder::Decode(filled, 203, 117, 3, scale, scale, ours));
+    const TdxPDFDCTDecodeResult theirs = TdxPDFDCTDecodeService::Decode(filled, 203, 117, 3, scale);
+    EXPECT_LE(LargestDifference(ours.Data, theirs.Data), 3);
+    TdxPDFDCTDecodeResult plain;
+    ASSERT_TRUE(TdxReducedJPEGDecoder::Decode(jpeg, 203, 117, 3, scale, scale, plain));
+    EXPECT_EQ(ours.Data, plain.Data);
+  }
 }
 
 // An image drawn at a quarter of its size takes the own decoder's rows; one
