@@ -71,7 +71,7 @@ tsan: setup
 	$(TSAN_RUN) $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn --render $(wildcard $(CORPUS)/*/*.pdf)
 	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_platform_gui --gtest_filter='TaskDispatcher.*'
 	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_viewer \
-	  --gtest_filter='ViewerBase.*:BackgroundService.*:Thumbnails.*:-ViewerBase.TheVisiblePageAgreesWithTheToolsRendering'
+	  --gtest_filter='ViewerBase.*:BackgroundService.*:Thumbnails.*:Selection.*:-ViewerBase.TheVisiblePageAgreesWithTheToolsRendering'
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

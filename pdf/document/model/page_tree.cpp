@@ -1030,8 +1030,16 @@ void TdxPDFPage::Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* pa
 
 RefPtr<TdxPDFReferencedObject> TdxPDFPage::GetRecognizedContent(
     const std::function<RefPtr<TdxPDFReferencedObject>()>& create) {
+  {
+    std::lock_guard<std::mutex> lock(FRecognizedContentLock);
+    if (FRecognizedContent || !create) return FRecognizedContent;
+  }
+  // Made without this lock: the making takes the page lock, and a holder of
+  // the page lock may ask for the content (the lock order is the page's
+  // first). Two threads asking at once may both make it; the first kept wins.
+  RefPtr<TdxPDFReferencedObject> made = create();
   std::lock_guard<std::mutex> lock(FRecognizedContentLock);
-  if (!FRecognizedContent && create) FRecognizedContent = create();
+  if (!FRecognizedContent) FRecognizedContent = std::move(made);
   return FRecognizedContent;
 }
 

@@ -357,13 +357,15 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // Runs the procedure holding the page lock; with tryLock it is skipped when
   // the lock is taken. False when skipped.
   bool ExecuteLocked(const std::function<void()>& proc, bool tryLock = false);
-  bool Locked() const { return FLocked; }
+  // Whether the page lock is held now: a hint for those that would rather not
+  // wait for it (it may change at once).
+  bool Locked() const { return FLocked.load(std::memory_order_relaxed); }
   // Holding the page lock (waiting for it), the exporter's ExportAndPack on
   // this page.
   void Export(IdxPDFPageExporter& exporter, TdxPDFExportParameters* parameters);
 
   // The recognised content of the page (built by the content library), made
-  // once by create under its own lock and cached until packed.
+  // by create (outside its lock, which is a leaf) and cached until packed.
   RefPtr<TdxPDFReferencedObject> GetRecognizedContent(
       const std::function<RefPtr<TdxPDFReferencedObject>()>& create);
   // While the count is above 0 packing keeps the recognised content.
@@ -395,7 +397,8 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   double FDisplayDuration = -1;
   TdxPDFDateTime FLastModified;
   std::mutex FLock;
-  bool FLocked = false;
+  // Read without the lock (Locked).
+  std::atomic<bool> FLocked{false};
   std::mutex FRecognizedContentLock;
   RefPtr<TdxPDFReferencedObject> FRecognizedContent;
   int FRecognizedContentLockCount = 0;

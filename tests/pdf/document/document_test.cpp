@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/base/objects/pdf_dictionary.h"
+#include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/document_information.h"
 #include "pdf/document/repository/document_repository.h"
