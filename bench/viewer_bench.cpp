@@ -123,7 +123,7 @@ int Copy(TBenchApplication& application, const char* file) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   QElapsedTimer wall;
-  double copied = -1;
+  double copied = -1, selectMs = -1, copyCallMs = -1;
   long long bytes = 0;
   QTimer poll;
   poll.setInterval(1);
@@ -131,15 +131,21 @@ int Copy(TBenchApplication& application, const char* file) {
     const QString text = clipboard->text();
     if (text.isEmpty()) return;
     copied = wall.nsecsElapsed() / 1e6;
+    // The bench's own conversion is no spell of the viewer's.
+    application.Recording = false;
     bytes = text.toUtf8().size();
     application.quit();
   });
   // Recording from before the copy's own event on.
   QTimer::singleShot(400, [&] { application.Recording = true; });
   QTimer::singleShot(500, [&] {
+    QElapsedTimer call;
+    call.start();
     viewer.SelectAll();
+    selectMs = call.nsecsElapsed() / 1e6;
     wall.start();
     viewer.Controller()->SelectionController()->CopyToClipboard();
+    copyCallMs = wall.nsecsElapsed() / 1e6;
     poll.start();
   });
   int status = application.exec();
@@ -150,9 +156,9 @@ int Copy(TBenchApplication& application, const char* file) {
   std::sort(cpu.begin(), cpu.end());
   std::printf(
       "pages %d bytes %lld copy_ms %.1f longest_ms %.2f longest_cpu_ms %.2f spells %zu "
-      "peak_rss_kib %ld\n",
+      "peak_rss_kib %ld select_all_ms %.2f copy_call_ms %.2f\n",
       viewer.PageCount(), bytes, copied, spells.empty() ? 0 : spells.back(),
-      cpu.empty() ? 0 : cpu.back(), spells.size(), PeakRssKiB());
+      cpu.empty() ? 0 : cpu.back(), spells.size(), PeakRssKiB(), selectMs, copyCallMs);
   if (const char* out = std::getenv("VIEWER_BENCH_TEXT")) {
     QFile f(out);
     if (f.open(QIODevice::WriteOnly)) f.write(clipboard->text().toUtf8());

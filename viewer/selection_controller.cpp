@@ -65,8 +65,8 @@ int TdxPDFViewerClickController::Click(Qt::MouseButton button, QPoint point) {
 
 TdxPDFViewerSelectionController::TdxPDFViewerSelectionController(TdxPDFCustomViewer* viewer)
     : FViewer(viewer), FTextCopy(std::make_unique<TdxPDFSelectionTextCopy>()) {
-  FTextCopy->OnGathered = [this](uint64_t serial, std::u16string text, QString plain) {
-    TextGathered(serial, std::move(text), plain);
+  FTextCopy->OnGathered = [this](uint64_t serial, const QString& plain) {
+    TextGathered(serial, plain);
   };
   // What failed on the worker fails here as it always did.
   FTextCopy->OnFailed = [this](uint64_t serial) {
@@ -130,6 +130,7 @@ void TdxPDFViewerSelectionController::SetSelection(
   FSelection = std::move(selection);
   ++FSelectionSerial;
   FTextCopy->Drop(false);
+  FCopiedText = QString();
   Publish();
   FViewer->viewport()->update();
 }
@@ -603,7 +604,7 @@ void TdxPDFViewerSelectionController::CopyToClipboard() {
   if (IsImageSelected()) {
     QImage image = AsBitmap();
     if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
-  } else if (HasSelection(TdxPDFTextSelection::Code) &&
+  } else if (HasSelection(TdxPDFTextSelection::Code) && FCopiedText.isNull() &&
              TdxPDFSelectionTextCopy::IsLong(
                  *static_cast<const TdxPDFTextSelection*>(FSelection.get()))) {
     if (!FTextCopy->Active() || FTextCopy->Serial() != FSelectionSerial) StartTextCopy();
@@ -629,15 +630,16 @@ void TdxPDFViewerSelectionController::StartTextCopy() {
   FTextCopy->Start(*selection, std::move(snapshot), FSelectionSerial);
 }
 
-void TdxPDFViewerSelectionController::TextGathered(uint64_t serial, std::u16string text,
-                                                   const QString& plain) {
+void TdxPDFViewerSelectionController::TextGathered(uint64_t serial, const QString& plain) {
   if (serial != FSelectionSerial || !HasSelection(TdxPDFTextSelection::Code)) return;
-  // Kept: the primary selection and the next copy need not gather it again.
-  static_cast<const TdxPDFTextSelection*>(FSelection.get())->AdoptText(std::move(text));
+  // Kept (shared with the clipboard's copy) while the selection stays: the
+  // primary selection and the next copy need not make it again.
+  FCopiedText = plain;
   QGuiApplication::clipboard()->setText(plain);
 }
 
 QString TdxPDFViewerSelectionController::PlainText() const {
+  if (!FCopiedText.isNull()) return FCopiedText;
   QString text = QString::fromStdU16String(AsText());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <Qt>
 #include <cstdint>
 #include <functional>
@@ -165,7 +166,7 @@ class TdxPDFViewerSelectionController {
   // Desktop plain text: lines end in LF.
   QString PlainText() const;
   void StartTextCopy();
-  void TextGathered(uint64_t serial, std::u16string text, const QString& plain);
+  void TextGathered(uint64_t serial, const QString& plain);
 
   TdxPDFCustomViewer* FViewer;
   TdxPDFDocumentCaret FCaret;
@@ -176,6 +177,8 @@ class TdxPDFViewerSelectionController {
   TdxPDFPagePoint FStartSelectionPosition = TdxPDFPagePoint::Invalid();
   std::set<int> FPublishedPages;
   std::unique_ptr<TdxPDFSelectionTextCopy> FTextCopy;
+  // The current selection's text as a copy gathered it; null otherwise.
+  QString FCopiedText;
   // Text selector.
   bool FTextInProgress = false;
   int FStartPageIndex = -1;

@@ -17,15 +17,14 @@ class TdxPDFSelectionTextCopy::TTask : public IdxTask {
     if (!text) return TdxTaskCompletedStatus::Cancelled;
     // The conversion too is work the GUI thread need not do.
     Plain = QString::fromStdU16String(*text);
+    text.reset();
     Plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text = std::move(*text);
     // The pages go with the worker, not with the completion.
     FPages.clear();
     return TdxTaskCompletedStatus::Success;
   }
   void OnComplete(TdxTaskCompletedStatus status) override { FOwner->Completed(this, status); }
 
-  std::u16string Text;
   QString Plain;
 
  private:
@@ -78,7 +77,7 @@ void TdxPDFSelectionTextCopy::Completed(TTask* task, TdxTaskCompletedStatus stat
   std::shared_ptr<TTask> self = std::move(FTask);
   SetBusy(false);
   if (status == TdxTaskCompletedStatus::Success) {
-    if (OnGathered) OnGathered(FSerial, std::move(self->Text), std::move(self->Plain));
+    if (OnGathered) OnGathered(FSerial, self->Plain);
   } else if (status == TdxTaskCompletedStatus::Fail) {
     if (OnFailed) OnFailed(FSerial);
   }

@@ -41,9 +41,9 @@ class TdxPDFSelectionTextCopy {
   bool Active() const { return FTask != nullptr; }
   uint64_t Serial() const { return FSerial; }
 
-  // On the GUI thread: the selection's text (as Text() makes it) and the same
-  // as plain text with lines ending in LF.
-  std::function<void(uint64_t serial, std::u16string text, QString plain)> OnGathered;
+  // On the GUI thread: the selection's text (as Text() makes it) as plain
+  // text, its lines ending in LF.
+  std::function<void(uint64_t serial, const QString& plain)> OnGathered;
   // The gathering failed (an error the synchronous copy would meet too).
   std::function<void(uint64_t serial)> OnFailed;
 

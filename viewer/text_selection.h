@@ -102,8 +102,6 @@ class TdxPDFTextSelection : public TdxPDFTextHighlight {
   // (the blank that follows a word is no part of a copied line).
   const std::u16string& Text() const;
   bool HasText() const { return FText.has_value(); }
-  // The text gathered elsewhere for these ranges (GatherText): Text() from now on.
-  void AdoptText(std::u16string text) const { FText = std::move(text); }
   // What Text() gives for the ranges, read from the pages given (the page
   // of each range; null: the range is skipped), from a page's cached
   // content where it is made, else from its text recognised for this alone.

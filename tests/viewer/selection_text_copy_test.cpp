@@ -120,6 +120,13 @@ TEST_F(SelectionTextCopy, ALongCopyLeavesTheEventLoopLiveAndCopiesTheSameText) {
   Controller().CopyToClipboard();
   EXPECT_FALSE(Controller().IsCopying());
   EXPECT_EQ(Clipboard(), expected);
+  EXPECT_EQ(Controller().CreatePrimarySelectionData()->text(), expected);
+  // Until the selection changes.
+  Controller().SelectText(TdxPDFPageTextRange::Create(0, 1, 0, 1, 3));
+  Controller().CopyToClipboard();
+  EXPECT_FALSE(Controller().IsCopying());
+  EXPECT_EQ(Clipboard(), QString::fromStdU16String(Controller().AsText()));
+  EXPECT_TRUE(Clipboard().startsWith("p1l")) << Clipboard().toStdString();
 }
 
 // A selection from the middle of one page to the middle of a far one, with
