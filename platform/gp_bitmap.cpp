@@ -17,6 +17,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library's own reading of the processor: __builtin_cpu_supports would
+// link the compiler runtime's, which asks the processor again at every start.
+#include <sys/platform/x86.h>
 #endif
 
 namespace {
@@ -101,8 +104,8 @@ bool RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
   int x = 0;
   uint32_t all = 0xFFFFFFFFu;
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  static const bool ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
   if (avx2) {
     x = OctetsOverWhite(row, width, rgb, all);
     rgb += static_cast<size_t>(x) * 3;
