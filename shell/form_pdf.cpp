@@ -222,7 +222,7 @@ void TFormPDF::CreateActions() {
   }
   // The viewer's own open and close: in the action list, on no bar.
   connect(Action("ViewerOpenDocument"), &QAction::triggered, this, [this] {
-    if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+    if (FDesigner->ReadOnlyMode || !AskBeforeDocumentGoes()) return;
     std::string name = FDialogs->GetOpenFileName(this, "PDF Document (*.pdf)");
     if (!name.empty()) ReadDocumentFile(name);
   });
@@ -331,7 +331,7 @@ void TFormPDF::CreateBackstage() {
   FGalleryRecentFiles = new TqvGalleryControl(recent);
   FGalleryRecentFiles->OnItemClick = [this](const QString& path) {
     ShowBackstage(false);
-    if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+    if (FDesigner->ReadOnlyMode || !AskBeforeDocumentGoes()) return;
     ReadDocumentFile(path.toStdString());
   };
   recentLayout->addWidget(FGalleryRecentFiles, 1);
@@ -593,7 +593,7 @@ bool TFormPDF::BackstageVisible() const {
 }
 
 void TFormPDF::OpenDocument() {
-  if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+  if (FDesigner->ReadOnlyMode || !AskBeforeDocumentGoes()) return;
   std::string name = FDialogs->GetOpenFileName(this, OpenFilter);
   if (!name.empty()) ReadDocumentFile(name);
 }
@@ -760,8 +760,14 @@ void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function
   FViewer->Widget()->setFocus();
 }
 
+bool TFormPDF::AskBeforeDocumentGoes() {
+  // A value being typed into a field is an edit as any other.
+  FViewer->CommitEdit();
+  return FDesigner->CheckDocumentClosing();
+}
+
 void TFormPDF::CloseDocument() {
-  if (FDesigner->ReadOnlyMode || !FDesigner->CheckDocumentClosing()) return;
+  if (FDesigner->ReadOnlyMode || !AskBeforeDocumentGoes()) return;
   DropPreload();
   FViewer->Clear();
   FDesigner->Modified = false;
@@ -864,7 +870,7 @@ bool TFormPDF::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormPDF::closeEvent(QCloseEvent* event) {
-  if (!FDesigner->CheckDocumentClosing()) {
+  if (!AskBeforeDocumentGoes()) {
     event->ignore();
     return;
   }

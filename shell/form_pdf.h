@@ -148,6 +148,9 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   // A preload still reading is let go without waiting for its thread.
   void DropPreload();
   void ReleaseRetiredPreloads();
+  // The question about unsaved edits before the document goes (false:
+  // Cancel), the value being typed into a field committed first.
+  bool AskBeforeDocumentGoes();
   // The wait cursor and the awaited state of a preload still reading, undone.
   void EndPreloadWait();
   QString Text(const char* code) const;

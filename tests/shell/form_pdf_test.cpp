@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -822,4 +823,48 @@ TEST_F(MainWindow, SaveTakesTheValueBeingTyped) {
   ASSERT_EQ(qpdf.Status, 0) << qpdf.Err;
   EXPECT_NE(qpdf.Out.find("\"value\": \"u:Typed\""), std::string::npos) << qpdf.Out;
   Action("ActionClose")->trigger();
+}
+
+// A value being typed into a field is an edit as any other: closing the
+// document or the window, or opening another file, asks about it first,
+// and Cancel keeps the document with the value.
+TEST_F(MainWindow, AValueBeingTypedIsAskedAboutBeforeTheDocumentGoes) {
+  Start();
+  Form->showNormal();
+  Form->resize(1000, 700);
+  const std::string file = Sandbox.Write("docs/form.pdf", MakeTextFieldPdf());
+  const struct {
+    const char* Command;
+    std::function<void()> Run;
+  } cases[] = {
+      {"Close", [&] { Action("ActionClose")->trigger(); }},
+      {"the window's end", [&] { EXPECT_FALSE(Form->close()); }},
+      {"Open", [&] { Action("ActionOpen")->trigger(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    Form->OpenDocumentFile(file);
+    TdxPDFViewer* viewer = dynamic_cast<TqvViewerDocumentArea*>(Form->PDFViewer())->Viewer();
+    ASSERT_TRUE(viewer->IsDocumentLoaded());
+    QApplication::processEvents();
+    const QPoint field = viewer->ToViewerRect(0, TdxRectF(20, 240, 200, 270)).center().toPoint();
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, field);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Typed");
+    Dialogs->Messages.clear();
+    Dialogs->Answers = {QMessageBox::Cancel};
+    Dialogs->FileDialogs = 0;
+    c.Run();
+    ASSERT_EQ(Dialogs->Messages.size(), 1u);
+    EXPECT_EQ(Dialogs->Messages[0].Text, "Do you want to save changes to file?");
+    EXPECT_EQ(Dialogs->FileDialogs, 0);
+    EXPECT_TRUE(viewer->IsDocumentLoaded());
+    EXPECT_TRUE(Form->Designer().Modified);
+    // No drops it.
+    Dialogs->Answers = {QMessageBox::No};
+    Action("ActionClose")->trigger();
+    EXPECT_FALSE(viewer->IsDocumentLoaded());
+  }
 }

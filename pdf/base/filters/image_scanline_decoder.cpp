@@ -50,7 +50,8 @@ void TdxPDFNonByteAlignedImageScanlineDecoder::DecodeScanline(std::span<uint8_t>
     // One bit a pixel (fax pages, masks): whole bytes at a time.
     size_t whole = std::min({static_cast<size_t>(FWidth) / 8, output.size() / 8,
                              data.size() - std::min(data.size(), static_cast<size_t>(offset))});
-    const uint8_t* in = data.data() + offset;
+    // Past the data (or without any) no byte is read and no pointer is formed.
+    const uint8_t* in = whole ? data.data() + offset : nullptr;
     for (size_t i = 0; i < whole; ++i, out += 8) {
       uint8_t byte = in[i];
       for (int bit = 0; bit < 8; ++bit) output[out + bit] = (byte >> (7 - bit)) & 1 ? 255 : 0;

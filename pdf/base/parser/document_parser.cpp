@@ -38,6 +38,14 @@ int32_t ClampToObjectNumber(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, kMaxObjectNumber));
 }
 
+// An offset written in the file, moved by a correction; a wild value stays
+// out of the file instead of wrapping into it.
+int64_t MovedOffset(int64_t offset, int64_t by) {
+  int64_t moved = 0;
+  if (!__builtin_add_overflow(offset, by, &moved)) return moved;
+  return by < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
 // A section's rows reserved in the table while they are read, however the reading ends.
 class TReservedRows {
  public:
@@ -252,7 +260,7 @@ bool TdxPDFDocumentParser::IsCrossReferenceStream(TdxPDFBase* object) {
 RefPtr<TdxPDFBase> TdxPDFDocumentParser::ReadStreamObject(int64_t offset, int64_t& correction) {
   // Offsets count from the header; a file whose junk before the header was
   // counted in them has its cross-reference stream at the offset as written.
-  const int64_t candidates[2] = {offset - FPositionOffset, offset};
+  const int64_t candidates[2] = {MovedOffset(offset, -FPositionOffset), offset};
   RefPtr<TdxPDFBase> first;
   int64_t firstCorrection = 0;
   for (int i = 0; i < 2; ++i) {
@@ -341,7 +349,7 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
           if (fields[1] >= 0)
             RegisterRow(n,
                         TdxPDFCrossReferenceRow::InFile(ClampToObjectNumber(fields[2]),
-                                                        fields[1] + correction),
+                                                        MovedOffset(fields[1], correction)),
                         canReplace);
           break;
         case 2:
@@ -362,7 +370,7 @@ void TdxPDFDocumentParser::ReadStreamRows(TdxPDFStream& stream, int64_t correcti
 RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::ReadTrailer(int64_t offset) {
   FSectionFreeNumbers.clear();
   const int64_t size = StreamSize();
-  const int64_t tablePosition = std::clamp<int64_t>(offset - FPositionOffset, 0, size);
+  const int64_t tablePosition = std::clamp<int64_t>(MovedOffset(offset, -FPositionOffset), 0, size);
   int64_t start = -1;
   int64_t positionOffset = FPositionOffset;
   RefPtr<TdxPDFBase> object;
