@@ -208,7 +208,8 @@ void TFormPDF::CreateActions() {
   for (const TViewerAction& entry : ViewerActions) AddViewerAction(entry.Name, entry.ViewerName);
   Action("ActionOpen")->setShortcut(QKeySequence::Open);
   Action("ActionSave")->setShortcut(QKeySequence::Save);
-  Action("ActionSaveAs")->setShortcut(QKeySequence::SaveAs);
+  // Not QKeySequence::SaveAs: without a desktop Qt knows no key for it.
+  Action("ActionSaveAs")->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   Action("ActionPrint")->setShortcut(QKeySequence::Print);
   Action("ActionFind")->setShortcut(QKeySequence::Find);
   Action("ActionZoomIn")

@@ -808,7 +808,8 @@ TEST_F(MainWindow, SaveTakesTheValueBeingTyped) {
   QApplication::processEvents();
 
   EXPECT_EQ(Action("ActionSave")->shortcut(), QKeySequence(QKeySequence::Save));
-  EXPECT_EQ(Action("ActionSaveAs")->shortcut(), QKeySequence(QKeySequence::SaveAs));
+  // Whatever the desktop: without one, Qt knows no key for Save As.
+  EXPECT_EQ(Action("ActionSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
   const QPoint field = viewer->ToViewerRect(0, TdxRectF(20, 240, 200, 270)).center().toPoint();
   QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, field);
