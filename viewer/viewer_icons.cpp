@@ -136,6 +136,15 @@ QIcon Fallback(const char* name) {
   return {};
 }
 
+// A theme the desktop names. Without one Qt answers "hicolor", the theme
+// every other falls back to, which holds applications' own icons and not
+// the standard actions: asking it only reads its index (some 3,000 lines,
+// milliseconds of the start) to find nothing.
+bool DesktopThemeNamed() {
+  const QString name = QIcon::themeName();
+  return !name.isEmpty() && name != QLatin1String("hicolor");
+}
+
 }  // namespace
 
 namespace TdxViewerIcons {
@@ -145,7 +154,8 @@ QIcon Get(const char* name) {
   QString key = QString::fromLatin1(name);
   auto found = cache.constFind(key);
   if (found != cache.constEnd()) return *found;
-  QIcon icon = QIcon::hasThemeIcon(key) ? QIcon::fromTheme(key) : Fallback(name);
+  QIcon icon =
+      DesktopThemeNamed() && QIcon::hasThemeIcon(key) ? QIcon::fromTheme(key) : Fallback(name);
   cache.insert(key, icon);
   return icon;
 }

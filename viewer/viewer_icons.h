@@ -2,7 +2,8 @@
 
 #include <QIcon>
 
-// Icons from the desktop's freedesktop theme, with drawn fallbacks compiled in.
+// Icons from the theme the desktop names (freedesktop's), with drawn
+// fallbacks compiled in, which serve alone where the desktop names none.
 namespace TdxViewerIcons {
 QIcon Get(const char* name);
 }

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "viewer/viewer_icons.h"
 
@@ -55,6 +62,55 @@ TEST(ViewerIcons, FallbackGlyphsAreDrawnAtTheSizeAsked) {
   EXPECT_NE(disabled.pixel(16, 2), icon.pixmap(32).toImage().pixel(16, 2));
   // A name without a fallback and outside the theme has no icon.
   EXPECT_TRUE(TdxViewerIcons::Get("qvpdf-no-such-icon").isNull());
+}
+
+// A theme of one 16-pixel picture, filled with the colour given, per icon name.
+void WriteTheme(const QString& root, const QString& theme, const QString& inherits,
+                const std::vector<std::pair<QString, QRgb>>& icons) {
+  const QString folder = root + "/" + theme;
+  ASSERT_TRUE(QDir().mkpath(folder + "/16x16/actions"));
+  QFile index(folder + "/index.theme");
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  QString text = "[Icon Theme]\nName=" + theme + "\n";
+  if (!inherits.isEmpty()) text += "Inherits=" + inherits + "\n";
+  text += "Directories=16x16/actions\n\n[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n";
+  index.write(text.toUtf8());
+  for (const auto& [name, colour] : icons) {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(folder + "/16x16/actions/" + name + ".png"));
+  }
+}
+
+// Near the top edge: the drawn tiles carry their symbol in the middle.
+QRgb TileColour(const QIcon& icon) {
+  return icon.pixmap(16).toImage().pixel(8, 2);
+}
+
+// The theme the desktop names gives the icons it has; without one (Qt's
+// answer is then "hicolor", the fallback theme) the drawn icons serve and
+// the theme is not searched, even for names it has.
+TEST(ViewerIconsTheme, TheDesktopsThemeIsAskedWhenItNamesOne) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  WriteTheme(root.path(), "hicolor", {}, {{"document-save", 0xFFFF0000}});
+  WriteTheme(root.path(), "qvdesk", "hicolor", {{"zoom-in", 0xFF00FF00}});
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({root.path()});
+
+  QIcon::setThemeName("hicolor");
+  ASSERT_TRUE(QIcon::hasThemeIcon("document-save"));
+  // The drawn tile of "document-save" is blue.
+  const QRgb drawn = TileColour(TdxViewerIcons::Get("document-save"));
+  EXPECT_EQ(qRed(drawn), 0x2F);
+  EXPECT_EQ(qBlue(drawn), 0xB5);
+
+  QIcon::setThemeName("qvdesk");
+  EXPECT_EQ(TileColour(TdxViewerIcons::Get("zoom-in")), 0xFF00FF00u);
+
+  QIcon::setThemeName(theme);
+  QIcon::setThemeSearchPaths(paths);
 }
 
 }  // namespace
