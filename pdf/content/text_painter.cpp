@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -151,8 +152,10 @@ std::vector<std::string> TdxPDFTextPainter::GetGlyphTexts(TdxPDFCustomFont* font
     TdxPDFUtils::RunOptional([&] { slot = TdxPDFFontData::CreateFontData(font); });
   }
   std::vector<std::string> texts(values.size());
-  if (const TdxPDFFontData* data = entry->second.get())
+  if (const TdxPDFFontData* data = entry->second.get()) {
+    const std::shared_ptr<const TdxPDFCharacterMapping> mapping = data->CMap();
     for (size_t i = 0; i < values.size() && i < codes.size(); ++i)
-      texts[i] = TextEncoding::Utf16ToUtf8(data->GetText(codes[i], values[i]));
+      texts[i] = TextEncoding::Utf16ToUtf8(data->GetText(codes[i], values[i], mapping.get()));
+  }
   return texts;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <span>
 
 #include "pdf/content/bidi_text.h"
@@ -101,6 +102,8 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
   const std::vector<uint16_t>& values = data.GetStr();
   size_t count = std::min({codes.size(), values.size(), data.FAdvances.size()});
   FCharacters.reserve(count);
+  // Held for the string: a generated font's mapping may be replaced meanwhile.
+  const std::shared_ptr<const TdxPDFCharacterMapping> mapping = fontData.CMap();
   bool composite = !type3 && font && font->GetSubTypeName() == "Type0";
   double penX = 0, penY = 0;
   // G, then the move to the glyph origin, then T: the move only shifts G's
@@ -146,12 +149,12 @@ TdxPDFTextBlock::TdxPDFTextBlock(const TdxPDFStringData& data, TdxPDFGraphicsSta
     if (cache && codes[i].size() == 1) {
       uint8_t code = codes[i][0];
       if (!cache->Known[code]) {
-        cache->Texts[code] = ReadableText(fontData.GetText(codes[i], values[i]));
+        cache->Texts[code] = ReadableText(fontData.GetText(codes[i], values[i], mapping.get()));
         cache->Known[code] = true;
       }
       character.Text = cache->Texts[code];
     } else {
-      character.Text = ReadableText(fontData.GetText(codes[i], values[i]));
+      character.Text = ReadableText(fontData.GetText(codes[i], values[i], mapping.get()));
     }
     FCharacters.push_back(std::move(character));
   }

@@ -78,6 +78,6 @@ void TdxPDFEmbeddedEditableFontObject::UpdateFontProgram(const TdxPDFCharacterSe
       case TdxFontFileSubsetType::stEmpty:
         break;
     }
-    FFont->SetWidths(widths);
+    FFont->ReplaceWidths(widths);
   });
 }

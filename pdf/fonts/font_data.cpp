@@ -61,7 +61,7 @@ std::unique_ptr<TdxPDFFontData> TdxPDFFontData::CreateFontData(TdxPDFBase* font)
     double missing = composite->DefaultWidth();
     TdxPDFCustomFontDescriptor* descriptor = composite->FontDescriptor();
     if (missing == 0 && descriptor && descriptor->HasData()) missing = descriptor->AvgWidth();
-    return std::make_unique<TdxPDFFontData>(composite, 0, composite->Widths(),
+    return std::make_unique<TdxPDFFontData>(composite, 0, composite->CopyWidths(),
                                             static_cast<float>(missing));
   }
   TdxPDFUtils::Abort();
@@ -75,7 +75,7 @@ TdxPDFFontData::TdxPDFFontData(TdxPDFCustomFont* font, int64_t firstChar,
       FMissingWidth(std::max(missingWidth, 1.0f)),
       FWidths(std::move(widths)) {}
 
-const TdxPDFCharacterMapping* TdxPDFFontData::CMap() const {
+std::shared_ptr<const TdxPDFCharacterMapping> TdxPDFFontData::CMap() const {
   return FFont ? FFont->CMap() : nullptr;
 }
 
@@ -130,8 +130,9 @@ bool TdxPDFFontData::NamesNumberCodes() const {
   return FNamesNumberCodes;
 }
 
-std::u16string TdxPDFFontData::GetText(const TdxPDFCharCode& code, uint16_t value) const {
-  if (const TdxPDFCharacterMapping* mapping = CMap()) {
+std::u16string TdxPDFFontData::GetText(const TdxPDFCharCode& code, uint16_t value,
+                                       const TdxPDFCharacterMapping* mapping) const {
+  if (mapping) {
     TdxPDFCharacterMappingSearchResult found = mapping->FindCode(code.data(), code.size(), 0);
     if (found.CodeLength > 0 && !found.Value.empty()) return found.Value;
   }

@@ -30,7 +30,7 @@ class TdxPDFFontData {
   float MissingWidth() const { return FMissingWidth; }
   const TdxPDFFontMetricsMetadata& Metrics() const { return FMetrics; }
   // The font's ToUnicode mapping; null without one.
-  const TdxPDFCharacterMapping* CMap() const;
+  std::shared_ptr<const TdxPDFCharacterMapping> CMap() const;
 
   // Widths[code - FirstChar] inside the array, else MissingWidth.
   double GetWidth(int32_t code) const;
@@ -40,7 +40,13 @@ class TdxPDFFontData {
   // a predefined Unicode CMap's own code, else the bytes of a code of two
   // or more as big-endian UTF-16 (a control character is no text). Empty
   // when nothing gives text.
-  std::u16string GetText(const TdxPDFCharCode& code, uint16_t value) const;
+  std::u16string GetText(const TdxPDFCharCode& code, uint16_t value) const {
+    return GetText(code, value, CMap().get());
+  }
+  // The same with the mapping CMap gave, which the caller holds: one for
+  // the codes of a string.
+  std::u16string GetText(const TdxPDFCharCode& code, uint16_t value,
+                         const TdxPDFCharacterMapping* mapping) const;
 
  private:
   // The glyph name a Type 1 or compact program embedded in a simple font

@@ -191,15 +191,16 @@ void TdxPDFType0Font::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& 
   descendant->Add("DW", FDefaultWidth);
   auto w = MakeRef<TdxPDFArray>();
   const double defaultWidth = FDefaultWidth;
-  for (size_t cid = 0; cid < FWidths.size();) {
-    if (FWidths[cid] == defaultWidth) {
+  const std::vector<double> widths = CopyWidths();
+  for (size_t cid = 0; cid < widths.size();) {
+    if (widths[cid] == defaultWidth) {
       ++cid;
       continue;
     }
     auto run = MakeRef<TdxPDFArray>();
     w->Add(MakeRef<TdxPDFInteger>(static_cast<int64_t>(cid)));
-    for (; cid < FWidths.size() && FWidths[cid] != defaultWidth; ++cid)
-      run->Add(MakeRef<TdxPDFNumericObject>(FWidths[cid]));
+    for (; cid < widths.size() && widths[cid] != defaultWidth; ++cid)
+      run->Add(MakeRef<TdxPDFNumericObject>(widths[cid]));
     w->Add(run);
   }
   descendant->Add("W", w);
@@ -245,4 +246,19 @@ RefPtr<TdxPDFDeferredCIDType2Font> TdxPDFDeferredCIDType2Font::Create(
 std::string TdxPDFDeferredCIDType2Font::WrittenBaseFont() const {
   auto* descriptor = dynamic_cast<TdxPDFCIDType2FontDescriptor*>(FontDescriptor());
   return descriptor ? descriptor->SubsetFontName(CIDBaseFont()) : CIDBaseFont();
+}
+
+double TdxPDFDeferredCIDType2Font::GetCharacterWidth(int32_t cid) const {
+  std::lock_guard lock(FWidthsLock);
+  return TdxPDFCIDType2Font::GetCharacterWidth(cid);
+}
+
+void TdxPDFDeferredCIDType2Font::ReplaceWidths(const std::unordered_map<int32_t, double>& widths) {
+  std::lock_guard lock(FWidthsLock);
+  SetWidths(widths);
+}
+
+std::vector<double> TdxPDFDeferredCIDType2Font::CopyWidths() const {
+  std::lock_guard lock(FWidthsLock);
+  return Widths();
 }

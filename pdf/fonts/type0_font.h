@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,8 +25,13 @@ class TdxPDFType0Font : public TdxPDFCustomFont {
   std::string GetSubTypeName() const override { return "Type0"; }
   // /DW, or AvgWidth when /DW is 0 and there is a descriptor, for CIDs /W does not name.
   double GetCharacterWidth(int32_t cid) const override;
-  // Rebuilds the dense widths from CID to width pairs; CIDs above 65,535 are ignored.
+  // Rebuilds the dense widths from CID to width pairs; CIDs above 65,535 are
+  // ignored. Not for a font other threads read (see the generated font's
+  // ReplaceWidths).
   void SetWidths(const std::unordered_map<int32_t, double>& widths);
+  // A copy of the widths, for whoever keeps or walks them while other
+  // threads may replace them.
+  virtual std::vector<double> CopyWidths() const { return Widths(); }
 
   // The vertical advance and position vector of a CID (/W2, /DW2).
   TdxPDFVerticalMetrics::TMetric GetVerticalMetric(int32_t cid) const {
@@ -87,14 +93,26 @@ class TdxPDFCIDType2FontDescriptor;
 
 // A CID TrueType font the system builds for the appearances it generates:
 // no repository, Identity-H, the default CIDSystemInfo; its program and
-// widths come later from the embedding code.
+// widths come later from the embedding code. The widths grow with the subset
+// on the thread that builds an appearance while other threads draw and read
+// text with the font, so they are read and replaced under a lock of their own
+// (a leaf: nothing is called under it).
 class TdxPDFDeferredCIDType2Font : public TdxPDFCIDType2Font {
  public:
   using TdxPDFCIDType2Font::TdxPDFCIDType2Font;
   static RefPtr<TdxPDFDeferredCIDType2Font> Create(const std::string& baseFont,
                                                    TdxPDFCIDType2FontDescriptor* descriptor);
 
+  double GetCharacterWidth(int32_t cid) const override;
+  // SetWidths under the lock; inside UpdateProgram, as the facade's function
+  // reads the widths under the facade's lock.
+  void ReplaceWidths(const std::unordered_map<int32_t, double>& widths);
+  std::vector<double> CopyWidths() const override;
+
  protected:
   // The subset tag of the program written (see the descriptor's SubsetFontName).
   std::string WrittenBaseFont() const override;
+
+ private:
+  mutable std::mutex FWidthsLock;
 };

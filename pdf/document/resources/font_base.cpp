@@ -233,18 +233,35 @@ void TdxPDFCustomFont::ReadToUnicode(TdxPDFDictionary* dictionary) {
   if (auto* stream = PDFCast<TdxPDFStream>(value)) FToUnicode = stream->UncompressedData();
 }
 
-const TdxPDFCharacterMapping* TdxPDFCustomFont::CMap() const {
+TBytes TdxPDFCustomFont::ToUnicodeData() const {
+  std::shared_ptr<const TdxPDFCharacterMapping> mapping;
+  {
+    std::lock_guard lock(FCMapLock);
+    if (!FCMapSet) return FToUnicode;
+    mapping = FCMap;
+  }
+  return mapping ? mapping->Data : TBytes();
+}
+
+std::shared_ptr<const TdxPDFCharacterMapping> TdxPDFCustomFont::CMap() const {
   std::call_once(FCMapOnce, [this] {
-    if (!FCMap && !FToUnicode.empty())
-      FCMap = TdxPDFCMapStreamParser::TryRead(GetRepository(), FToUnicode);
+    if (FToUnicode.empty()) return;
+    std::shared_ptr<const TdxPDFCharacterMapping> mapping =
+        TdxPDFCMapStreamParser::TryRead(GetRepository(), FToUnicode);
+    std::lock_guard lock(FCMapLock);
+    FCMap = std::move(mapping);
   });
-  return FCMap.get();
+  std::lock_guard lock(FCMapLock);
+  return FCMap;
 }
 
 void TdxPDFCustomFont::SetCMap(std::unique_ptr<TdxPDFCharacterMapping> mapping) {
+  // The read data is not parsed after this.
   std::call_once(FCMapOnce, [] {});
-  FToUnicode = mapping ? mapping->Data : TBytes();
-  FCMap = std::move(mapping);
+  std::shared_ptr<const TdxPDFCharacterMapping> replaced;
+  std::lock_guard lock(FCMapLock);
+  replaced = std::exchange(FCMap, std::move(mapping));
+  FCMapSet = true;
 }
 
 TdxPDFFontMetricsMetadata TdxPDFCustomFont::Metrics() const {
@@ -332,5 +349,6 @@ void TdxPDFCustomFont::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary&
   dictionary.AddName("BaseFont", FBaseFont, false);
   if (FEncoding) dictionary.AddNameOrReference("Encoding", FEncoding.get());
   if (HasFontDescriptorData()) dictionary.AddReference("FontDescriptor", FFontDescriptor.get());
-  if (!FToUnicode.empty()) dictionary.AddReference("ToUnicode", FToUnicode);
+  if (TBytes toUnicode = ToUnicodeData(); !toUnicode.empty())
+    dictionary.AddReference("ToUnicode", toUnicode);
 }

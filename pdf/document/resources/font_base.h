@@ -180,6 +180,9 @@ class TdxPDFCustomFont : public TdxPDFObject {
   const std::string& SubsetName() const { return FSubsetName; }
   // A new unique name per font: 31 upper-case hexadecimal digits.
   const std::string& UniqueName() const { return FUniqueName; }
+  // A generated font's widths change with its program: read them where the
+  // program is read, in the facade's function (see UpdateProgram), or through
+  // GetCharacterWidth.
   const std::vector<double>& Widths() const { return FWidths; }
   int32_t AvgGlyphWidth() const { return FAvgGlyphWidth; }
   double MaxGlyphWidth() const;
@@ -196,12 +199,15 @@ class TdxPDFCustomFont : public TdxPDFObject {
   int32_t PitchAndFamily() const;
   bool IsVertical() const;
   bool ShouldUseEmbeddedFontEncoding() const;
-  // The decoded bytes of the /ToUnicode stream; empty without one.
-  const TBytes& ToUnicodeData() const { return FToUnicode; }
+  // The decoded bytes of the /ToUnicode stream, or the program of the
+  // mapping SetCMap gave; empty without either.
+  TBytes ToUnicodeData() const;
   // The mapping of the ToUnicode data, parsed on first use; null without
-  // data or when the CMap cannot be read.
-  const TdxPDFCharacterMapping* CMap() const;
-  // Replaces the ToUnicode data by the mapping's program and keeps the mapping.
+  // data or when the CMap cannot be read. Whoever holds it may read it while
+  // SetCMap replaces it on another thread.
+  std::shared_ptr<const TdxPDFCharacterMapping> CMap() const;
+  // Makes the mapping (and its program) the font's ToUnicode: a generated
+  // font's, as its subset grows.
   void SetCMap(std::unique_ptr<TdxPDFCharacterMapping> mapping);
   // Computed on first use by UpdateMetrics.
   TdxPDFFontMetricsMetadata Metrics() const;
@@ -281,7 +287,12 @@ class TdxPDFCustomFont : public TdxPDFObject {
   std::string FUniqueName;
   TBytes FToUnicode;
   mutable std::once_flag FCMapOnce;
-  mutable std::unique_ptr<TdxPDFCharacterMapping> FCMap;
+  // Text recognition on one thread reads the mapping while the appearance
+  // builder on another gives a generated font a new one. A leaf lock: only
+  // the pointer is read and replaced under it.
+  mutable std::mutex FCMapLock;
+  mutable std::shared_ptr<const TdxPDFCharacterMapping> FCMap;
+  bool FCMapSet = false;
   mutable std::mutex FFacadeLock;
   mutable bool FFacadeMade = false;
   mutable bool FFacadeAsked = false;

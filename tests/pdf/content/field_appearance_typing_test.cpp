@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "pdf/base/objects/pdf_reference.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/content/annotations/appearance_form_storage.h"
 #include "pdf/content/annotations/text_field_appearance_builder.h"
 #include "pdf/content/document_export.h"
+#include "pdf/content/recognized_content.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
@@ -19,6 +22,7 @@
 #include "pdf/document/resources/xobject.h"
 #include "pdf/fonts/document_fonts.h"
 #include "platform/gp_bitmap.h"
+#include "platform/text_encoding.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/process.h"
 #include "tests/support/render_agreement.h"
@@ -33,6 +37,27 @@ TBytes TwoWidgetFile() {
       3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [10 0 R 11 0 R] >>");
   builder.AddObject(10, "<< /Subtype /Widget /FT /Tx /T (a) /Rect [0 50 200 100] /F 4 >>");
   builder.AddObject(11, "<< /Subtype /Widget /FT /Tx /T (b) /Rect [0 0 200 50] /F 4 >>");
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  return builder.Bytes();
+}
+
+// Pages of one text widget each.
+TBytes WidgetPerPageFile(int count) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < count; ++i) {
+    const std::string page = std::to_string(10 + 2 * i), widget = std::to_string(11 + 2 * i);
+    kids += page + " 0 R ";
+    builder.AddObject(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 50] /Annots [" +
+                                      widget + " 0 R] >>");
+    builder.AddObject(
+        11 + 2 * i, "<< /Subtype /Widget /FT /Tx /T (f" + widget + ") /Rect [0 0 200 50] /F 4 >>");
+  }
+  builder.AddObject(2,
+                    "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
   TPdfFileBuilder::TSectionOptions options;
   options.TrailerEntries = "/Root 1 0 R";
   builder.EndSection(options);
@@ -90,6 +115,73 @@ TEST(FieldAppearanceTyping, NewGlyphsDrawAfterTheFontWasDrawn) {
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(BytesToString(stream->UncompressedData()),
             BytesToString(typed->Stream()->UncompressedData()));
+}
+
+// The generated font is shared by every field drawn with it: while one
+// field's appearance is built with text the font has no glyphs for yet (its
+// ToUnicode map, widths and program replaced), other threads read the text of
+// a page that shows the font and draw another, as a search and the render
+// thread do while the render thread builds appearances.
+TEST(FieldAppearanceTyping, TextIsReadAndDrawnWhileAnotherFieldGrowsTheFont) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(WidgetPerPageFile(3));
+  TdxPDFFontProvider* provider = &TdxPDFDocumentFonts::Of(document.Repository())->Provider();
+  auto pageOf = [&](int index) { return document.Catalog()->Pages()->GetPage(index); };
+  auto build = [&](int pageIndex, const std::string& text) {
+    std::vector<RefPtr<TdxPDFCustomAnnotation>> widgets =
+        pageOf(pageIndex)->GetPageData()->AnnotationObjects(pageOf(pageIndex));
+    ASSERT_EQ(widgets.size(), 1u);
+    auto* widget = static_cast<TdxPDFWidgetAnnotation*>(widgets[0].get());
+    TdxPDFFieldAppearanceData data;
+    data.FText = text;
+    data.FTextState = TdxPDFFieldTextState::Parse("/Helv 20 Tf 0 g", nullptr);
+    TdxPDFTextFieldAppearanceBuilder builder(widget, provider, TdxPDFARGBColor::Null(), &data);
+    RefPtr<TdxPDFXForm> form = TdxPDFObject::Create<TdxPDFXForm>(widget);
+    builder.RebuildAppearance(form.get());
+    widget->SetGeneratedAppearance(form);
+  };
+  auto textOf = [&](int pageIndex) {
+    return TextEncoding::Utf16ToUtf8(
+        TdxPDFRecognizedContent::CreateText(pageOf(pageIndex))->Text());
+  };
+  build(0, "Quokka");
+  build(2, "Walrus");
+  ASSERT_EQ(textOf(0), "Quokka \r\n");
+  // Each text holds a letter the font has not shown before.
+  std::vector<std::string> texts;
+  std::u16string letters;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) letters += c;
+  for (char16_t c = u'0'; c <= u'9'; ++c) letters += c;
+  for (char16_t c = 0xC0; c <= 0xFF; ++c)
+    if (c != 0xD7 && c != 0xF7) letters += c;
+  for (size_t i = 0; i < letters.size(); ++i)
+    texts.push_back(TextEncoding::Utf16ToUtf8(letters.substr(i > 8 ? i - 8 : 0, 9)));
+  std::atomic<bool> typing = true;
+  std::thread typist([&] {
+    for (const std::string& text : texts) build(1, text);
+    typing = false;
+  });
+  // Drawn on one thread and read on this one as long as the typing goes on
+  // (once at least).
+  std::atomic<int> darkest = 0;
+  std::thread painter([&] {
+    do {
+      std::unique_ptr<TdxGPBitmap> bitmap =
+          TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 2, ra0, nullptr, 0.75);
+      darkest = bitmap ? Darkest(*bitmap, 0, bitmap->Height()) : 255;
+    } while (typing && darkest < 128);
+  });
+  int reads = 0;
+  std::string read;
+  do {
+    read = textOf(0);
+    ++reads;
+  } while (typing && read == "Quokka \r\n");
+  typist.join();
+  painter.join();
+  EXPECT_EQ(read, "Quokka \r\n") << "read " << reads;
+  EXPECT_LT(darkest, 128);
+  EXPECT_EQ(textOf(1), texts.back() + " \r\n");
 }
 
 // A form stored in the document and named by the widget's own /AP (as the

@@ -2,6 +2,8 @@
 // and its ToUnicode map, widths, and the styles the system must simulate.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "pdf/document/resources/character_mapping.h"
 #include "pdf/fonts/editable_font_data.h"
 #include "pdf/fonts/editable_font_data_cache.h"
@@ -77,7 +79,7 @@ TEST_F(EditableFontTest, GlyphsSubsetWidthsAndToUnicodeOfHello) {
   ASSERT_NE(subset, nullptr);
   EXPECT_EQ(subset->GlyphCount(), oracle->GlyphCount());
   EXPECT_LT(descriptor->FontFileData().size(), 40000u);
-  const TdxPDFCharacterMapping* cmap = font->CMap();
+  std::shared_ptr<const TdxPDFCharacterMapping> cmap = font->CMap();
   ASSERT_NE(cmap, nullptr);
   std::u16string text;
   for (const TdxPDFGlyph& glyph : run->Glyphs()) {
@@ -94,14 +96,14 @@ TEST_F(EditableFontTest, UpdatesRewriteEverythingShownAndOnlyWhenNew) {
   TdxPDFCustomFont* font = data->Font();
   data->ProcessString(u"AB", mfNone, true);
   data->UpdateFont();
-  const TdxPDFCharacterMapping* first = font->CMap();
+  std::shared_ptr<const TdxPDFCharacterMapping> first = font->CMap();
   // Mapped without adding: nothing changes.
   data->ProcessString(u"XYZ", mfNone, false);
   data->UpdateFont();
   EXPECT_EQ(font->CMap(), first);
   std::unique_ptr<TdxPDFGlyphRun> run = data->ProcessString(u"BC", mfNone, true);
   data->UpdateFont();
-  const TdxPDFCharacterMapping* second = font->CMap();
+  std::shared_ptr<const TdxPDFCharacterMapping> second = font->CMap();
   ASSERT_NE(second, first);
   auto* descriptor = static_cast<TdxPDFCIDType2FontDescriptor*>(font->FontDescriptor());
   std::shared_ptr<const TdxFTFace> subset = TdxFTFace::CreateFromMemory(descriptor->FontFileData());

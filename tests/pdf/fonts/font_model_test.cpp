@@ -513,7 +513,7 @@ TEST_F(TFontTest, LazyPartsAreBuiltOnceAcrossThreads) {
         "<< /Subtype /TrueType /BaseFont /F /ToUnicode 50 0 R /FontDescriptor << /Ascent 700 "
         "/Descent -300 >> >>");
     ASSERT_NE(font, nullptr);
-    std::vector<const TdxPDFCharacterMapping*> mappings(6);
+    std::vector<std::shared_ptr<const TdxPDFCharacterMapping>> mappings(6);
     std::vector<double> ascents(6);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < mappings.size(); ++t)
