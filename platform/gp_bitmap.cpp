@@ -490,6 +490,9 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
   // Rows go out unfiltered, as other renderers write theirs: trying every
   // filter on every row took longer than compressing the rows.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  // zlib's fast matching: a third of the time of its default level on a
+  // page at 150 dpi, for a file a twentieth larger.
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   // Each row straight from the surface: no copy of the whole bitmap first.
   for (int y = 0; y < FHeight; ++y) {
