@@ -13,6 +13,9 @@ class TdxPDFViewerHyperlinkViewInfo : public TdxPDFViewerDocumentObjectViewInfo 
   int PageIndex() const override { return FPageIndex; }
   QRectF PageRect() const override;
   bool IsInteractive() const override { return true; }
+  // Tab reaches a link as it does a field; Enter follows it.
+  bool CanFocus() const override { return true; }
+  TdxPDFDictionary* AnnotationKey() const override { return FLink->Annotation(); }
   void Click(TdxPDFCustomViewer& viewer) override;
   // The URI of a URI action, else none.
   std::string Hint() const override;

@@ -41,7 +41,7 @@ class TdxPDFViewerDocumentObjectViewInfo {
   virtual TdxPDFCustomAnnotation* Annotation() const { return nullptr; }
   // What stays the same for the annotation across rebuilds of its model
   // object (a changed field value makes the widget anew): its dictionary.
-  TdxPDFDictionary* AnnotationKey() const;
+  virtual TdxPDFDictionary* AnnotationKey() const;
 };
 
 // What a cell is made for: the object itself, kept alive by the caller.

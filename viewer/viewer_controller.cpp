@@ -53,6 +53,8 @@ TdxPDFViewerController::~TdxPDFViewerController() {
 
 void TdxPDFViewerController::ExecuteOperation(const TdxPDFInteractiveOperation& operation) {
   FInteractivityController->ExecuteOperation(operation);
+  // A followed link (or button, or bookmark) keeps no focus.
+  SetFocusedCell(nullptr);
 }
 
 void TdxPDFViewerController::Clear() {

@@ -10,6 +10,7 @@
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/annotation_view_info.h"
 #include "viewer/document_hit_test.h"
+#include "viewer/hyperlink_view_info.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_page.h"
 
@@ -129,6 +130,33 @@ TEST_F(AnnotationCells, ALinkRunsOnReleaseAndNotesTakeTheFocus) {
     static_cast<TdxPDFViewerPage*>(FViewer.Page(0))->ClearCells();
     EXPECT_EQ(FViewer.Controller()->FocusedCell() != nullptr, c.Subtype != nullptr);
   }
+}
+
+// The keyboard reaches what the mouse does: Tab takes the focus to the
+// link, the note, the square and the attachment in the page's order, and
+// Enter on the link follows it (which leaves no cell focused).
+TEST_F(AnnotationCells, TabReachesTheLinkAndEnterFollowsIt) {
+  auto focusedSubtype = [&]() -> std::string {
+    TdxPDFViewerDocumentObjectViewInfo* cell = FViewer.Controller()->FocusedCell();
+    if (!cell) return "none";
+    if (dynamic_cast<TdxPDFViewerHyperlinkViewInfo*>(cell)) return "Link";
+    return cell->Annotation() ? cell->Annotation()->Subtype() : "?";
+  };
+  FViewer.setFocus();
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(&FViewer, Qt::Key_Tab);
+    seen.push_back(focusedSubtype());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Link", "Text", "Square", "FileAttachment", "Link"}));
+  QTest::keyClick(&FViewer, Qt::Key_Return);
+  EXPECT_EQ(FOpened, std::vector<std::string>{"http://example.com/x"});
+  EXPECT_EQ(focusedSubtype(), "none");
+  // Back from the start of the page goes to its last cell.
+  QTest::keyClick(&FViewer, Qt::Key_Tab);
+  EXPECT_EQ(focusedSubtype(), "Link");
+  QTest::keyClick(&FViewer, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(focusedSubtype(), "FileAttachment");
 }
 
 TEST(AnnotationCellRegistry, KindsWithoutTheirOwnClassGetTheMarkupCell) {
