@@ -67,6 +67,10 @@ void TdxPDFTextPainter::Draw(TdxPDFCustomFont* font, const TdxPDFStringData& dat
   };
   std::tie(run.FontMatrix.M11, run.FontMatrix.M12) = linear(size * scaling, 0);
   std::tie(run.FontMatrix.M21, run.FontMatrix.M22) = linear(0, size);
+  if (double fit = facade->GlyphWidthScale(); fit != 1) {
+    run.FontMatrix.M11 *= fit;
+    run.FontMatrix.M12 *= fit;
+  }
   const std::vector<uint16_t>& values = data.GetStr();
   const TdxPDFBytesDynArray& codes = data.GetCharCodes();
   // Vertical fonts move the pen down and place each glyph's horizontal

@@ -9,6 +9,7 @@
 #include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/simple_font_encoding.h"
+#include "pdf/fonts/standard_fonts.h"
 #include "pdf/fonts/system_font_names.h"
 #include "pdf/fonts/type0_font.h"
 
@@ -159,7 +160,30 @@ std::shared_ptr<const TdxPDFFontFacade> TdxPDFFontFacade::Create(const TdxPDFCus
   else
     facade->MapSimpleFont(font);
   facade->ApplyProgramMapping(font);
+  facade->FitSubstituteWidths(font);
   return facade;
+}
+
+// The peers condense a substitute whose "m" is far wider than the font's
+// width of it, by the ratio of the two; the standard fonts' substitutes are
+// drawn as they are (one peer condenses them, the other does not).
+void TdxPDFFontFacade::FitSubstituteWidths(const TdxPDFCustomFont* font) {
+  const auto* simple = dynamic_cast<const TdxPDFSimpleFont*>(font);
+  if (!FSubstitute || !simple || font->Symbolic() ||
+      TdxPDFSimpleFontDefaultWidths::Instance().GetDefaultWidthsDictionary(font->Name()))
+    return;
+  TdxPDFSimpleFontEncoding* encoding = simple->SimpleEncoding();
+  if (!encoding) return;
+  for (int32_t code = 0; code < 256; ++code) {
+    if (encoding->GetGlyphName(code) != "m") continue;
+    // Only a width the font lists: a missing width says nothing of its glyphs.
+    if (!simple->ListsWidth(code)) return;
+    double own = simple->GetCharacterWidth(code), drawn = 0;
+    if (FFace->TryGetGlyphAdvance(FCodeGlyphs[static_cast<size_t>(code)], drawn) && own > 10 &&
+        own < 0.9 * drawn)
+      FGlyphWidthScale = own / drawn;
+    return;
+  }
 }
 
 // The program's code point mapping decides the glyph of a simple font's

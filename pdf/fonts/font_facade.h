@@ -31,6 +31,10 @@ class TdxPDFFontFacade {
 
   const std::shared_ptr<const TdxFTFace>& Face() const { return FFace; }
   bool IsSubstitute() const { return FSubstitute; }
+  // How much narrower than its own a substitute draws its glyphs: below 1
+  // where the font's widths are far narrower than the substitute's, so that
+  // the glyphs do not run into each other; 1 otherwise.
+  double GlyphWidthScale() const { return FGlyphWidthScale; }
   // The glyph of a shown code (its bytes, and its value: the code of a
   // simple font, the CID of a composite one); 0, the missing glyph, for
   // what the font does not map. A composite font without a program is
@@ -58,10 +62,12 @@ class TdxPDFFontFacade {
  private:
   void MapSimpleFont(const TdxPDFCustomFont* font);
   void ApplyProgramMapping(const TdxPDFCustomFont* font);
+  void FitSubstituteWidths(const TdxPDFCustomFont* font);
 
   std::shared_ptr<const TdxFTFace> FFace;
   bool FSubstitute = false;
   bool FComposite = false;
+  double FGlyphWidthScale = 1;
   std::vector<uint32_t> FCodeGlyphs;          // simple fonts: 256 entries
   std::vector<uint16_t> FCIDToGID;            // composite fonts: empty is identity
   std::unique_ptr<TdxPDFFontData> FTextData;  // composite substitutes: the text of codes

@@ -57,6 +57,13 @@ double TdxPDFSimpleFont::GetCharacterWidth(int32_t code) const {
   return MissingWidth();
 }
 
+bool TdxPDFSimpleFont::ListsWidth(int32_t code) const {
+  int64_t index = static_cast<int64_t>(code) - FWidthsFirstChar;
+  return !FUseDefaultWidths && index >= 0 && index < static_cast<int64_t>(FWidths.size()) &&
+         std::find(FMissingEntries.begin(), FMissingEntries.end(), size_t(index)) ==
+             FMissingEntries.end();
+}
+
 void TdxPDFSimpleFont::DoRead(TdxPDFDictionary* dictionary) {
   auto integer = [&](std::string_view key, int64_t defaultValue) {
     auto* number = PDFCast<TdxPDFNumericObject>(dictionary->GetObject(key));

@@ -24,6 +24,9 @@ class TdxPDFSimpleFont : public TdxPDFCustomFont {
   // The encoding as a simple-font encoding (null for any other kind).
   TdxPDFSimpleFontEncoding* SimpleEncoding() const;
   double GetCharacterWidth(int32_t code) const override;
+  // Whether the font's Widths give the code's width (not a missing or a
+  // standard font's width).
+  bool ListsWidth(int32_t code) const;
   // Whole BaseFont texts of the Courier family, case-sensitive.
   virtual bool IsCourierFont() const { return false; }
   void Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
