@@ -230,6 +230,12 @@ std::string TdxPDFCIDType2FontDescriptor::SubsetFontName(const std::string& name
 
 void TdxPDFCIDType2FontDescriptor::Write(TdxPDFWriterHelper& helper,
                                          TdxPDFWriterDictionary& dictionary) {
-  TdxPDFType0FontDescriptor::Write(helper, dictionary);
-  if (FBuiltFont) dictionary.AddName("FontName", SubsetFontName(FontName()), false);
+  TdxPDFCustomFont* font = FBuiltFont ? Font() : nullptr;
+  if (!font) return TdxPDFType0FontDescriptor::Write(helper, dictionary);
+  // A built font's program grows with its subset on the thread that builds
+  // appearances.
+  font->ReadProgram([&] {
+    TdxPDFType0FontDescriptor::Write(helper, dictionary);
+    dictionary.AddName("FontName", SubsetFontName(FontName()), false);
+  });
 }

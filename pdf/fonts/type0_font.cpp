@@ -245,7 +245,10 @@ RefPtr<TdxPDFDeferredCIDType2Font> TdxPDFDeferredCIDType2Font::Create(
 
 std::string TdxPDFDeferredCIDType2Font::WrittenBaseFont() const {
   auto* descriptor = dynamic_cast<TdxPDFCIDType2FontDescriptor*>(FontDescriptor());
-  return descriptor ? descriptor->SubsetFontName(CIDBaseFont()) : CIDBaseFont();
+  if (!descriptor) return CIDBaseFont();
+  std::string name;
+  ReadProgram([&] { name = descriptor->SubsetFontName(CIDBaseFont()); });
+  return name;
 }
 
 double TdxPDFDeferredCIDType2Font::GetCharacterWidth(int32_t cid) const {

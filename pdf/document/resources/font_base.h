@@ -256,6 +256,12 @@ class TdxPDFCustomFont : public TdxPDFObject {
     FFacade = nullptr;
     FFacadeMade = false;
   }
+  // Reads what UpdateProgram changes by the function, under the same lock:
+  // a save writes a generated font while a drawing thread may update it.
+  void ReadProgram(const std::function<void()>& read) const {
+    std::lock_guard lock(FFacadeLock);
+    read();
+  }
 
   // Splits BaseFont: six upper-case characters and "+" make the subset tag.
   void ParseBaseFontName();

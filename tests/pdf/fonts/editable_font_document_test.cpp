@@ -2,8 +2,11 @@
 // the file reads back as the same text, and draws as the peers draw it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include "pdf/base/writer/pdf_writer.h"
 #include "pdf/document/objects/pdf_object.h"
@@ -72,6 +75,49 @@ class EditableFontDocumentTest : public TFontTest {
     return path;
   }
 };
+
+// A save writes the font on the window's thread while the render thread's
+// appearances add glyphs to it: each written font is whole (its program,
+// widths and ToUnicode of one moment or another).
+TEST_F(EditableFontDocumentTest, WrittenWhileAnotherThreadAddsGlyphs) {
+  TdxPDFGDIEditableFontDataCache cache(
+      TdxPDFGDIFontSubstitutionHelper::Instance().FontFamilyInfos());
+  TdxPDFEditableFontData* data = cache.SearchFontData("Liberation Sans", 0);
+  ASSERT_NE(data, nullptr) << "fonts-liberation is missing";
+  data->ProcessString(u"Quokka", mfNone, true);
+  data->UpdateFont();
+  std::atomic<bool> typing = true;
+  std::thread typist([&] {
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
+      data->ProcessString(std::u16string(1, c), mfNone, true);
+      data->UpdateFont();
+    }
+    typing = false;
+  });
+  int writes = 0;
+  std::string written;
+  auto whole = [&] {
+    return written.find("/FontFile2") != std::string::npos &&
+           written.find("/ToUnicode") != std::string::npos &&
+           written.find("/W [") != std::string::npos;
+  };
+  do {
+    TNumberingContext context;
+    TdxPDFWriterHelper helper(&context, nullptr);
+    RefPtr<TdxPDFBase> font = data->Font()->CreateWriterObject(helper);
+    written = ObjectText(font.get());
+    for (size_t i = 0; i < context.FObjects.size(); ++i) {
+      TdxPDFObject* object = context.FObjects[i];
+      auto* bytes = dynamic_cast<TdxPDFWriterDataObject*>(object);
+      RefPtr<TdxPDFBase> body =
+          bytes ? RefPtr<TdxPDFBase>(bytes->Data()) : object->CreateWriterObject(helper);
+      written += ObjectText(body.get());
+    }
+    ++writes;
+  } while (typing && whole());
+  typist.join();
+  EXPECT_TRUE(whole()) << "write " << writes;
+}
 
 TEST_F(EditableFontDocumentTest, SavedTextReadsBackAndDrawsAsThePeersDraw) {
   TdxPDFGDIEditableFontDataCache cache(
