@@ -17,6 +17,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library's own reading of the processor: __builtin_cpu_supports would
+// link the compiler runtime's, which asks the processor again at every start.
+#include <sys/platform/x86.h>
 #endif
 
 namespace {
@@ -101,8 +104,8 @@ bool RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
   int x = 0;
   uint32_t all = 0xFFFFFFFFu;
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  static const bool ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
   if (avx2) {
     x = OctetsOverWhite(row, width, rgb, all);
     rgb += static_cast<size_t>(x) * 3;
@@ -487,6 +490,9 @@ bool TdxGPBitmap::SaveToPNG(const std::string& fileName) const {
   // Rows go out unfiltered, as other renderers write theirs: trying every
   // filter on every row took longer than compressing the rows.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  // zlib's fast matching: a third of the time of its default level on a
+  // page at 150 dpi, for a file a twentieth larger.
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   // Each row straight from the surface: no copy of the whole bitmap first.
   for (int y = 0; y < FHeight; ++y) {

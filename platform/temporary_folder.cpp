@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/interrupt_cleanup.h"
+
 namespace fs = std::filesystem;
 
 TTemporaryFolder::TTemporaryFolder(std::string prefix) : FPrefix(std::move(prefix)) {}
@@ -24,11 +26,14 @@ const std::string& TTemporaryFolder::Path() {
   if (!::mkdtemp(pattern.data()))
     throw std::runtime_error("Cannot create a temporary folder in " + base.string());
   FPath = pattern + "/";
+  FCleanupSlot = TInterruptCleanup::RegisterFolder(pattern);
   return FPath;
 }
 
 void TTemporaryFolder::Remove() noexcept {
   if (FPath.empty()) return;
+  TInterruptCleanup::Unregister(FCleanupSlot);
+  FCleanupSlot = -1;
   std::error_code ec;
   fs::remove_all(FPath, ec);
   FPath.clear();

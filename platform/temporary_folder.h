@@ -23,4 +23,6 @@ class TTemporaryFolder {
  private:
   std::string FPrefix;
   std::string FPath;
+  // Its slot in TInterruptCleanup: a signal that ends the process removes it too.
+  int FCleanupSlot = -1;
 };

@@ -41,6 +41,10 @@ constexpr int ZoomStep = 10;
 // The navigation pane's page area as the window opens.
 constexpr int NavigationPaneWidth = 200;
 constexpr int FixedZooms[] = {10, 25, 50, 75, 100, 125, 150, 200, 400, 500};
+// The commands of the backstage view, in its order.
+constexpr const char* BackstageCommands[] = {
+    "ActionOpen",           "ActionClose",        "ActionSave", "ActionSaveAs",
+    "ActionUploadToServer", "ActionExportToFile", "ActionPrint"};
 
 // Captions and hints the viewer's actions have before a language is applied.
 struct TViewerAction {
@@ -130,7 +134,9 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   QWidget* viewer = FViewer->Widget();
   CreateActions();
   CreateRibbon(document);
-  CreateBackstage();
+  // A command run from the backstage view returns to the document.
+  for (const char* name : BackstageCommands)
+    connect(Action(name), &QAction::triggered, this, [this] { ShowBackstage(false); });
   CreateStatusBar();
 
   auto* layout = new QVBoxLayout(document);
@@ -138,9 +144,6 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(FRibbon);
   layout->addWidget(viewer, 1);
-  // The backstage view joins the stack when it is first shown: the first
-  // frame does not measure and polish its pages and their fonts.
-  FBackstage->hide();
   setCentralWidget(FCentral);
   ConnectViewer();
 
@@ -315,14 +318,12 @@ void TFormPDF::CreateRibbon(QWidget* parent) {
 }
 
 void TFormPDF::CreateBackstage() {
+  if (FBackstage) return;
+  // Hidden until it joins the stack.
   FBackstage = new TqvBackstageView(FCentral);
+  FBackstage->hide();
   FBackstage->OnBack = [this] { ShowBackstage(false); };
-  for (const char* name : {"ActionOpen", "ActionClose", "ActionSave", "ActionSaveAs",
-                           "ActionUploadToServer", "ActionExportToFile", "ActionPrint"}) {
-    FBackstage->AddButton(Action(name));
-    // A command run from the backstage view returns to the document.
-    connect(Action(name), &QAction::triggered, this, [this] { ShowBackstage(false); });
-  }
+  for (const char* name : BackstageCommands) FBackstage->AddButton(Action(name));
   QWidget* recent = FBackstage->AddTabSheet("Recent");
   auto* recentLayout = new QVBoxLayout(recent);
   recentLayout->setContentsMargins(32, 24, 32, 24);
@@ -359,6 +360,8 @@ void TFormPDF::CreateBackstage() {
   settingsLayout->addWidget(FButtonSaveSettings, 0, Qt::AlignLeft);
   settingsLayout->addStretch();
   FBackstage->SetActiveTabSheet(0);
+  if (FLanguageApplied) ApplyBackstageLanguage();
+  FGalleryRecentFiles->SetItems(FRecentFiles);
 }
 
 void TFormPDF::CreateStatusBar() {
@@ -484,12 +487,13 @@ void TFormPDF::InitForm() {
   FDesigner->Modified = false;
   if (parentWidget()) FRibbon->setStyleSheet(FRibbon->styleSheet());
   FRibbon->SetShowTabGroups(FDesigner->FormData().FormRibbonShowTabGroups);
-  FBackstage->SetActiveTabSheet(0);
+  if (FBackstage) FBackstage->SetActiveTabSheet(0);
   FViewer->SetNavigationPaneWidth(NavigationPaneWidth);
 }
 
 void TFormPDF::LoadRecentFiles() {
-  FGalleryRecentFiles->SetItems(FDesigner->Settings().LoadRecentFilesToGallery());
+  FRecentFiles = FDesigner->Settings().LoadRecentFilesToGallery();
+  if (FGalleryRecentFiles) FGalleryRecentFiles->SetItems(FRecentFiles);
 }
 
 void TFormPDF::ApplyLanguage() {
@@ -511,15 +515,7 @@ void TFormPDF::ApplyLanguage() {
     return;
   }
   loader.FileStreamXML = nullptr;
-
-  // The language list, selecting the settings' code compared exactly.
-  {
-    QSignalBlocker block(FComboBoxLanguage);
-    FComboBoxLanguage->clear();
-    for (const TqvLanguages::TEntry& entry : TqvLanguages::Entries())
-      FComboBoxLanguage->addItem(QString::fromUtf8(entry.Caption), QString::fromLatin1(entry.Code));
-    FComboBoxLanguage->setCurrentIndex(FComboBoxLanguage->findData(FromStd(settings.LanguageCode)));
-  }
+  FLanguageApplied = true;
 
   // The title in the language's words, still naming the open file.
   QString title = QLocale().toUpper(Text("TXT_APP_TITLE"));
@@ -537,12 +533,7 @@ void TFormPDF::ApplyLanguage() {
     action->setText(Text(entry.Code));
     action->setToolTip(action->text());
   }
-  FBackstage->SetTabSheetCaption(0, Text("TXT_RECENT_FILES"));
-  FLabelHeaderRecentFiles->setText(Text("TXT_RECENT_FILES"));
-  FBackstage->SetTabSheetCaption(1, Text("TXT_SETTINGS"));
-  FLabelHeaderSettings->setText(Text("TXT_SETTINGS"));
-  FLabelHeaderLanguage->setText(Text("TXT_LABEL_LANGUAGE"));
-  FButtonSaveSettings->setText(Text("TXT_SAVE"));
+  if (FBackstage) ApplyBackstageLanguage();
 
   // The viewer's texts the table holds, and what measures or shows them
   // now: the ribbon, the find panel and the page label (which would
@@ -551,6 +542,24 @@ void TFormPDF::ApplyLanguage() {
   QEvent change(QEvent::LanguageChange);
   QCoreApplication::sendEvent(this, &change);
   UpdatePageNumbers();
+}
+
+void TFormPDF::ApplyBackstageLanguage() {
+  // The language list, selecting the settings' code compared exactly.
+  {
+    QSignalBlocker block(FComboBoxLanguage);
+    FComboBoxLanguage->clear();
+    for (const TqvLanguages::TEntry& entry : TqvLanguages::Entries())
+      FComboBoxLanguage->addItem(QString::fromUtf8(entry.Caption), QString::fromLatin1(entry.Code));
+    FComboBoxLanguage->setCurrentIndex(
+        FComboBoxLanguage->findData(FromStd(FDesigner->Settings().LanguageCode)));
+  }
+  FBackstage->SetTabSheetCaption(0, Text("TXT_RECENT_FILES"));
+  FLabelHeaderRecentFiles->setText(Text("TXT_RECENT_FILES"));
+  FBackstage->SetTabSheetCaption(1, Text("TXT_SETTINGS"));
+  FLabelHeaderSettings->setText(Text("TXT_SETTINGS"));
+  FLabelHeaderLanguage->setText(Text("TXT_LABEL_LANGUAGE"));
+  FButtonSaveSettings->setText(Text("TXT_SAVE"));
 }
 
 void TFormPDF::UpdateFileActions() {
@@ -580,13 +589,48 @@ void TFormPDF::UpdateZoomTrackBar() {
 }
 
 void TFormPDF::ShowBackstage(bool show) {
-  if (show && FCentral->indexOf(FBackstage) < 0) FCentral->addWidget(FBackstage);
+  if (show && FCentral->indexOf(Backstage()) < 0) FCentral->addWidget(FBackstage);
   FCentral->setCurrentIndex(show ? 1 : 0);
   if (show) {
     FBackstage->setFocus();
   } else {
     FViewer->Widget()->setFocus();
   }
+}
+
+TqvBackstageView* TFormPDF::Backstage() {
+  CreateBackstage();
+  return FBackstage;
+}
+
+TqvGalleryControl* TFormPDF::RecentFilesGallery() {
+  CreateBackstage();
+  return FGalleryRecentFiles;
+}
+
+QComboBox* TFormPDF::ComboBoxLanguage() {
+  CreateBackstage();
+  return FComboBoxLanguage;
+}
+
+QPushButton* TFormPDF::ButtonSaveSettings() {
+  CreateBackstage();
+  return FButtonSaveSettings;
+}
+
+QLabel* TFormPDF::LabelHeaderRecentFiles() {
+  CreateBackstage();
+  return FLabelHeaderRecentFiles;
+}
+
+QLabel* TFormPDF::LabelHeaderSettings() {
+  CreateBackstage();
+  return FLabelHeaderSettings;
+}
+
+QLabel* TFormPDF::LabelHeaderLanguage() {
+  CreateBackstage();
+  return FLabelHeaderLanguage;
 }
 
 bool TFormPDF::BackstageVisible() const {

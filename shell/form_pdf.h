@@ -98,14 +98,16 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   IqvDocumentArea* PDFViewer() const { return FViewer; }
   TqvRibbon* Ribbon() const { return FRibbon; }
   TqvRibbonTab* TabHome() const { return FTabHome; }
-  TqvBackstageView* Backstage() const { return FBackstage; }
-  TqvGalleryControl* RecentFilesGallery() const { return FGalleryRecentFiles; }
-  QComboBox* ComboBoxLanguage() const { return FComboBoxLanguage; }
-  QPushButton* ButtonSaveSettings() const { return FButtonSaveSettings; }
+  // The backstage view and its parts, made when first asked for (the first
+  // frame does not show them): with the language's texts and the recent list.
+  TqvBackstageView* Backstage();
+  TqvGalleryControl* RecentFilesGallery();
+  QComboBox* ComboBoxLanguage();
+  QPushButton* ButtonSaveSettings();
+  QLabel* LabelHeaderRecentFiles();
+  QLabel* LabelHeaderSettings();
+  QLabel* LabelHeaderLanguage();
   QLabel* LabelPageNumbers() const { return FLabelPageNumbers; }
-  QLabel* LabelHeaderRecentFiles() const { return FLabelHeaderRecentFiles; }
-  QLabel* LabelHeaderSettings() const { return FLabelHeaderSettings; }
-  QLabel* LabelHeaderLanguage() const { return FLabelHeaderLanguage; }
   QSlider* ZoomTrackBar() const { return FZoomTrackBar; }
   QToolButton* ZoomButton() const { return FZoomButton; }
   QMenu* ZoomPopupMenu() const { return FZoomPopupMenu; }
@@ -126,6 +128,7 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   void CreateActions();
   void CreateRibbon(QWidget* parent);
   void CreateBackstage();
+  void ApplyBackstageLanguage();
   void CreateStatusBar();
   void ConnectViewer();
   // Errors of a command, shown as the application's default handler does.
@@ -167,6 +170,10 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   QStackedWidget* FCentral = nullptr;
   TqvBackstageView* FBackstage = nullptr;
   TqvGalleryControl* FGalleryRecentFiles = nullptr;
+  // The recent list read at the start, for a backstage view made later.
+  std::vector<TqvFileListItem> FRecentFiles;
+  // A language table was read: its texts are the backstage view's too.
+  bool FLanguageApplied = false;
   QLabel* FLabelHeaderRecentFiles = nullptr;
   QLabel* FLabelHeaderSettings = nullptr;
   QLabel* FLabelHeaderLanguage = nullptr;

@@ -1,10 +1,41 @@
 #include "viewer/view_info_registry.h"
 
+#include <QPainter>
+
 #include "pdf/document/model/custom_annotation.h"
+#include "viewer/pdf_viewer.h"
+#include "viewer/viewer_controller.h"
 
 TdxPDFDictionary* TdxPDFViewerDocumentObjectViewInfo::AnnotationKey() const {
   TdxPDFCustomAnnotation* annotation = Annotation();
   return annotation ? annotation->Dictionary() : nullptr;
+}
+
+void TdxPDFViewerDocumentObjectViewInfo::Draw(QPainter& painter, TdxPDFCustomViewer& viewer) {
+  // A link or a note Tab reached shows it as a field does.
+  if (HasFocus(viewer)) DrawFocusRect(painter, viewer);
+}
+
+bool TdxPDFViewerDocumentObjectViewInfo::HasFocus(TdxPDFCustomViewer& viewer) const {
+  // The focused annotation compared, not the focused cell looked up: every
+  // cell of a page of many links or widgets is drawn.
+  TdxPDFViewerController* controller = viewer.Controller();
+  const TdxPDFDictionary* focused = controller ? controller->FocusedAnnotationKey() : nullptr;
+  return focused && CanFocus() && focused == AnnotationKey() &&
+         controller->FocusedPageIndex() == PageIndex();
+}
+
+void TdxPDFViewerDocumentObjectViewInfo::DrawFocusRect(QPainter& painter,
+                                                       TdxPDFCustomViewer& viewer) const {
+  QRectF r = PageRect();
+  QRect bounds =
+      viewer.ToViewerRect(PageIndex(), TdxRectF(r.left(), r.bottom(), r.right(), r.top()))
+          .toAlignedRect();
+  painter.save();
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(bounds.adjusted(0, 0, -1, -1));
+  painter.restore();
 }
 
 TdxPDFViewerDocumentObjectViewInfoDictionary&

@@ -22,7 +22,8 @@ class TdxPDFViewerDocumentObjectViewInfo {
   // Page index and the object's rectangle in the page's user space.
   virtual int PageIndex() const = 0;
   virtual QRectF PageRect() const = 0;
-  virtual void Draw(QPainter& painter, TdxPDFCustomViewer& viewer) { (void)painter, (void)viewer; }
+  // Over the page: the keyboard's focus on a cell that takes it.
+  virtual void Draw(QPainter& painter, TdxPDFCustomViewer& viewer);
   // Interactive cells answer clicks themselves: a press there starts no selection.
   virtual bool IsInteractive() const { return false; }
   // Form fields act on the press, links on the release.
@@ -42,6 +43,12 @@ class TdxPDFViewerDocumentObjectViewInfo {
   // What stays the same for the annotation across rebuilds of its model
   // object (a changed field value makes the widget anew): its dictionary.
   virtual TdxPDFDictionary* AnnotationKey() const;
+
+ protected:
+  // The viewer's focused annotation is this cell's, on this page.
+  bool HasFocus(TdxPDFCustomViewer& viewer) const;
+  // A dotted rectangle around the cell.
+  void DrawFocusRect(QPainter& painter, TdxPDFCustomViewer& viewer) const;
 };
 
 // What a cell is made for: the object itself, kept alive by the caller.

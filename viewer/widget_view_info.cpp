@@ -78,21 +78,11 @@ void TdxPDFViewerWidgetViewInfo::Click(TdxPDFCustomViewer& viewer) {
 }
 
 void TdxPDFViewerWidgetViewInfo::Draw(QPainter& painter, TdxPDFCustomViewer& viewer) {
-  TdxPDFViewerController* controller = viewer.Controller();
-  // The focused annotation compared, not the focused cell looked up: every
-  // cell of a page of many widgets is drawn.
-  const TdxPDFDictionary* focused = controller->FocusedAnnotationKey();
-  if (!viewer.OptionsForm()->FocusRect() || !focused || focused != AnnotationKey() ||
-      controller->FocusedPageIndex() != FPageIndex || controller->EditingController().Editor())
+  // A field's focus shows as its form options say, and not under its editor.
+  if (!viewer.OptionsForm()->FocusRect() || !HasFocus(viewer) ||
+      viewer.Controller()->EditingController().Editor())
     return;
-  QRectF r = PageRect();
-  QRect bounds = viewer.ToViewerRect(FPageIndex, TdxRectF(r.left(), r.bottom(), r.right(), r.top()))
-                     .toAlignedRect();
-  painter.save();
-  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(bounds.adjusted(0, 0, -1, -1));
-  painter.restore();
+  DrawFocusRect(painter, viewer);
 }
 
 double TdxPDFViewerWidgetViewInfo::PixelsPerPoint(const TdxPDFCustomViewer& viewer) const {

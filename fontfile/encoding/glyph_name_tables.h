@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The name is held in place, not pointed to: the list (180 KB) then needs no
+// relocation, and no page of it is written, when a position-independent
+// program starts.
 struct TdxFontFileGlyphCode {
-  const char* Name;
+  char Name[40];
   uint16_t Code;
 };
 

@@ -140,9 +140,13 @@ void TdxPDFDocument::DestroyObjects() {
   FInformation = nullptr;
   FPages.reset();
   if (FObjectsLeftToProcessEnd) {
-    // The catalog's tree and the repository's objects stay as they are.
+    // The catalog's tree and the repository's objects stay as they are; the
+    // files its fonts wrote do not outlive the process.
     (void)FCatalog.detach();
-    if (FRepository) FRepository->SetDocument(nullptr);
+    if (FRepository) {
+      FRepository->SetDocument(nullptr);
+      FRepository->RemoveFolder();
+    }
     (void)FRepository.detach();
   }
   FCatalog = nullptr;

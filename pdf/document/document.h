@@ -206,7 +206,8 @@ class TdxPDFDocument : public IdxPDFRepositoryDocument {
   // For the process's end: the objects read from the file (millions for a
   // big form) and the form's fields are not freed one by one when the
   // document goes: the end of the process gives their memory back at once.
-  // Fields held elsewhere see the form detached.
+  // Fields held elsewhere see the form detached. Its temporary folder is
+  // removed all the same.
   void LeaveObjectsToProcessEnd() { FObjectsLeftToProcessEnd = true; }
   bool AllowContentExtraction() const;
   bool AllowPrinting() const;

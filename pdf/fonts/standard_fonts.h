@@ -9,8 +9,11 @@
 class TdxPDFDictionary;
 class TdxPDFDocumentRepository;
 
+// The name is held in place, not pointed to: the tables (290 KB) then need no
+// relocation, and no page of them is written, when a position-independent
+// program starts.
 struct TdxPDFStandardFontWidth {
-  const char* GlyphName;
+  char GlyphName[22];
   uint16_t Width;
 };
 

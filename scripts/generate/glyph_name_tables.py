@@ -147,6 +147,8 @@ out.append('#include "fontfile/encoding/glyph_name_tables.h"\n\n')
 out.append("const TdxFontFileGlyphCode kGlyphListEntries[] = {\n")
 # Sorted by name in byte order: the table is searched by binary search.
 for name, value in sorted(all_codes.items()):
+    # TdxFontFileGlyphCode holds the name in 40 bytes.
+    assert len(name.encode()) < 40, name
     out.append("    {%s, 0x%04X},\n" % (c_string(name), value))
 out.append("};\n")
 out.append("const size_t kGlyphListEntryCount = sizeof(kGlyphListEntries) / sizeof(kGlyphListEntries[0]);\n\n")

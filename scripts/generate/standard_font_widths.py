@@ -71,6 +71,8 @@ def main():
         out.append("// %s from %s.afm: %d glyphs." % (standard, urw, len(widths)))
         out.append("const TdxPDFStandardFontWidth %sWidths[] = {" % ident)
         for glyph in sorted(widths):
+            # TdxPDFStandardFontWidth holds the name in 22 bytes.
+            assert len(glyph) < 22, glyph
             out.append('    {"%s", %d},' % (glyph, widths[glyph]))
         out.append("};")
         out.append("")

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/atomic_file.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/temporary_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +52,39 @@ TEST(InterruptCleanup, ASignalRemovesTheTemporaryFileOfASaveInFlight) {
   TInterruptCleanup::RemoveAll();
   EXPECT_TRUE(fs::exists(kept));
   fs::remove_all(folder);
+}
+
+// A child ended by a signal leaves no temporary folder behind, nor the files
+// in it (as a document's Type 1 fonts write theirs): more of them than one
+// listing of the folder returns.
+TEST(InterruptCleanup, ASignalRemovesATemporaryFolderAndItsFiles) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ends[0]);
+    TInterruptCleanup::Install();
+    TTemporaryFolder folder("qv-interrupt-");
+    const std::string& path = folder.Path();
+    for (int i = 0; i < 300; ++i)
+      std::ofstream(path + "0D9C27F5-5B8E-4C1A-9F03-" + std::to_string(i) + ".pfb") << "program";
+    if (::write(ends[1], path.c_str(), path.size()) != static_cast<ssize_t>(path.size()))
+      ::_exit(3);
+    ::close(ends[1]);
+    ::raise(SIGTERM);
+    ::_exit(4);  // not reached
+  }
+  ::close(ends[1]);
+  char path[PATH_MAX] = {};
+  const ssize_t size = ::read(ends[0], path, sizeof path - 1);
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  ASSERT_GT(size, 0);
+  EXPECT_FALSE(fs::exists(std::string(path, static_cast<size_t>(size))));
 }
 
 }  // namespace

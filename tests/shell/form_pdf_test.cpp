@@ -528,6 +528,35 @@ TEST_F(MainWindow, TheTitleFollowsALanguageSwitch) {
   EXPECT_EQ(Title(), "ПДФ ПРЕГЛЕДАЧ");
 }
 
+// The backstage view is made when first opened (the first frame does not
+// show it), in the language read and with the recent list: Alt+F opens it at
+// once after the start and Escape returns to the document.
+TEST_F(MainWindow, TheBackstageViewIsMadeWhenFirstOpened) {
+  std::string a = Pdf("docs/a.pdf");
+  Sandbox.Write("config/Quillon Soft/qvpdf/data/settings.ini", "[app]\nlanguage=srb_lat\n");
+  Sandbox.Write("config/Quillon Soft/qvpdf/data/recent.ini", "\xEF\xBB\xBF" + a + "\n");
+  Start();
+  Form->show();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  EXPECT_EQ(Form->findChild<TqvBackstageView*>(), nullptr);
+  EXPECT_EQ(Form->findChild<TqvGalleryControl*>(), nullptr);
+
+  QTest::keyClick(Form.get(), Qt::Key_F, Qt::AltModifier);
+  auto* view = Form->findChild<TqvBackstageView*>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(Form->BackstageVisible());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->ActiveTabSheet(), 0);
+  EXPECT_EQ(view->TabSheetCaption(0), "Nedavne datoteke");
+  EXPECT_EQ(Form->ComboBoxLanguage()->currentIndex(), 1);
+  EXPECT_EQ(Form->ComboBoxLanguage()->count(), 3);
+  ASSERT_EQ(Form->RecentFilesGallery()->ItemCount(), 1);
+  EXPECT_EQ(Form->RecentFilesGallery()->Item(0)->Caption(), "a.pdf");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(Form->BackstageVisible());
+}
+
 // The navigation pane's page area opens 200 pixels wide.
 // The backstage view is laid out when first shown, over the whole
 // document page, and the page comes back as it was.

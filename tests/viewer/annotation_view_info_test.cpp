@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "viewer/annotation_view_info.h"
 #include "viewer/document_hit_test.h"
 #include "viewer/hyperlink_view_info.h"
+#include "viewer/render/async_renderer.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_page.h"
 
@@ -157,6 +160,32 @@ TEST_F(AnnotationCells, TabReachesTheLinkAndEnterFollowsIt) {
   EXPECT_EQ(focusedSubtype(), "Link");
   QTest::keyClick(&FViewer, Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(focusedSubtype(), "FileAttachment");
+}
+
+// The cell the keyboard focused shows it: a dotted frame on the link's edge
+// (the link draws no border of its own), gone when the focus moves on.
+TEST_F(AnnotationCells, TheFocusedLinkIsFramed) {
+  const QRect link = FViewer.ToViewerRect(0, TdxRectF(20, 40, 120, 20)).toAlignedRect();
+  auto framePixels = [&] {
+    QApplication::processEvents();
+    const QImage shown = FViewer.viewport()->grab().toImage();
+    int dark = 0;
+    for (int x = link.left() + 2; x < link.right() - 2; ++x)
+      if (qGray(shown.pixel(x, link.top())) < 96) ++dark;
+    return dark;
+  };
+  // The cells are drawn over the page once it is rendered.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return FViewer.Renderer()->Storage().IsCached(0, FViewer.GetRenderFactor(0)); },
+      20000));
+  FViewer.setFocus();
+  EXPECT_EQ(framePixels(), 0);
+  QTest::keyClick(&FViewer, Qt::Key_Tab);
+  ASSERT_NE(dynamic_cast<TdxPDFViewerHyperlinkViewInfo*>(FViewer.Controller()->FocusedCell()),
+            nullptr);
+  EXPECT_GT(framePixels(), link.width() / 4);
+  QTest::keyClick(&FViewer, Qt::Key_Tab);
+  EXPECT_EQ(framePixels(), 0);
 }
 
 TEST(AnnotationCellRegistry, KindsWithoutTheirOwnClassGetTheMarkupCell) {

@@ -63,6 +63,7 @@ int Attachments(int argc, char** argv) {
   if (fileName.empty()) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   TdxPDFFileAttachmentList& list = document.Catalog()->FileAttachments();
   int status = 0;
   std::unordered_map<std::string, int> copies;

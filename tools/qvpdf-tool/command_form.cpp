@@ -118,6 +118,7 @@ int Form(int argc, char** argv) {
   std::string fileName;
   TdxPDFDocument document;
   if (int status = LoadDocumentArgument(rest, document, fileName)) return status;
+  LeaveToProcessEnd(document);
   try {
     TdxPDFForm& form = TdxPDFForm::Of(document);
     if (!changes) {

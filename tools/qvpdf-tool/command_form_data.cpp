@@ -33,6 +33,7 @@ int FormData(int argc, char** argv) {
   std::string fileName;
   TdxPDFDocument document;
   if (int status = LoadDocumentArgument(rest, document, fileName)) return status;
+  LeaveToProcessEnd(document);
   try {
     TdxPDFForm& form = TdxPDFForm::Of(document);
     if (!exportName.empty()) {

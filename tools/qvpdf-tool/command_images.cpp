@@ -92,6 +92,7 @@ int Images(int argc, char** argv) {
   if (fileName.empty() || prefix.empty()) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   TdxPDFDocumentRepository* repository = document.Repository();
   TdxPDFPageList* pages = document.Pages().GetPageList();
   int failures = 0;

@@ -25,6 +25,7 @@ int Info(int argc, char** argv) {
   std::string fileName;
   TdxPDFDocument document;
   if (int status = LoadDocumentArgument(argc, argv, document, fileName)) return status;
+  LeaveToProcessEnd(document);
   TdxPDFPageList* pages = document.Catalog()->Pages();
   std::string sizes, rotations;
   for (int i = 0; i < pages->Count(); ++i) {

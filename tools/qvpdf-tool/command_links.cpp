@@ -33,6 +33,7 @@ int Links(int argc, char** argv) {
   if (fileName.empty()) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   TdxPDFCatalog* catalog = document.Catalog();
   TdxPDFPageList* pages = catalog->Pages();
   if (pageNumber > pages->Count()) {

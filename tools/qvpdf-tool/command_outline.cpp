@@ -39,6 +39,7 @@ int Outline(int argc, char** argv) {
   std::string fileName;
   TdxPDFDocument document;
   if (int status = LoadDocumentArgument(argc, argv, document, fileName)) return status;
+  LeaveToProcessEnd(document);
   PrintBookmarks(document.Catalog()->Bookmarks());
   return 0;
 }

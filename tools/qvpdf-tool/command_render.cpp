@@ -81,6 +81,7 @@ int Render(int argc, char** argv) {
   if (!prefix.empty()) InstalledFonts::StartLoading();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   int count = document.Catalog()->Pages()->Count();
   std::vector<int> indexes;
   if (page > 0) {

@@ -27,6 +27,7 @@ int Save(int argc, char** argv) {
   if (files.size() != 2) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, files[0], password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   if (document.IsEmpty()) {
     // A document without pages is saved as nothing at all: say so.
     std::fprintf(stderr, "The document has no pages to save.\n");

@@ -37,6 +37,7 @@ int Search(int argc, char** argv) {
   if (fileName.empty() || !hasPhrase) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   TdxPDFDocumentSequentialTextSearch search;
   std::vector<TdxPDFPageTextRange> ranges;
   try {

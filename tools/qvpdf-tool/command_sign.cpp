@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -27,7 +26,8 @@ struct TSecret {
 bool ReadPassword(const std::string& fileName, TSecret& password) {
   try {
     if (fileName == "-") {
-      std::getline(std::cin, password.Text);
+      // Through stdio: the iostreams would be set up at every command's start.
+      for (int c; (c = std::getchar()) != EOF && c != '\n';) password.Text += static_cast<char>(c);
     } else {
       TBytes bytes = ReadFileBytes(fileName);
       password.Text.assign(bytes.begin(), bytes.end());
@@ -104,6 +104,7 @@ int Sign(int argc, char** argv) {
   }
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, {}, false)) return status;
+  LeaveToProcessEnd(document);
   try {
     TdxPDFSignatureFieldInfo request;
     request.LoadCertificate(pfx, password.Text);

@@ -47,6 +47,7 @@ int Signatures(int argc, char** argv) {
   std::string fileName;
   TdxPDFDocument document;
   if (int status = LoadDocumentArgument(argc, argv, document, fileName)) return status;
+  LeaveToProcessEnd(document);
   try {
     const TBytes file = ReadFileBytes(fileName);
     TdxPDFSignatureOptions& options = TdxPDFSignatureOptions::Of(document);

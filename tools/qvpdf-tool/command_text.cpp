@@ -53,6 +53,7 @@ int Text(int argc, char** argv) {
   if (fileName.empty()) return Usage();
   TdxPDFDocument document;
   if (int status = LoadDocument(document, fileName, password, hasPassword)) return status;
+  LeaveToProcessEnd(document);
   TdxPDFPageList* pages = document.Catalog()->Pages();
   int count = pages->Count();
   if (page > count) {

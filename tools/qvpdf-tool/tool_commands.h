@@ -43,3 +43,7 @@ int LoadDocumentArgument(int argc, char** argv, TdxPDFDocument& document, std::s
 // The same for the arguments after the command.
 int LoadDocumentArgument(const std::vector<std::string>& arguments, TdxPDFDocument& document,
                          std::string& fileName);
+// For a command of one document: its objects are given back with the process
+// rather than freed one by one when the command returns (a tenth of `info` on
+// a file of 60,000 objects). The sanitizers' builds free them.
+void LeaveToProcessEnd(TdxPDFDocument& document);

@@ -122,3 +122,9 @@ int LoadDocumentArgument(const std::vector<std::string>& arguments, TdxPDFDocume
   if (fileName.empty()) return Usage();
   return LoadDocument(document, fileName, password, hasPassword);
 }
+
+void LeaveToProcessEnd([[maybe_unused]] TdxPDFDocument& document) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  document.LeaveObjectsToProcessEnd();
+#endif
+}

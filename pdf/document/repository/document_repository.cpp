@@ -108,6 +108,11 @@ const std::string& TdxPDFDocumentRepository::FolderName() {
   return FFolder->Path();
 }
 
+void TdxPDFDocumentRepository::RemoveFolder() {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  FFolder->Remove();
+}
+
 bool TdxPDFDocumentRepository::IsObjectBeingParsed(int32_t number) const {
   // Parsing runs under the lock, so only the thread that holds it can be parsing.
   std::lock_guard<std::recursive_mutex> lock(FLock);

@@ -69,6 +69,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // The document's private temporary folder (with a trailing "/"), made on first
   // use and removed, contents and all, with the repository.
   const std::string& FolderName();
+  // Removes the folder now: for a repository left to the process's end, whose
+  // destructor never runs.
+  void RemoveFolder();
 
   // Look-up: the table entry of the number, read and parsed from the file when
   // it is still a cross-reference entry; null for a free or missing object.

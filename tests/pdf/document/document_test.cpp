@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "platform/temporary_folder.h"
 #include "tests/pdf/document/document_test_support.h"
 #include "tests/support/process.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -550,6 +555,23 @@ TEST(Document, NotificationsAndUpdates) {
   EXPECT_EQ(events.Log, std::vector<std::string>{"unloaded"});
   EXPECT_FALSE(document.Modified());
   EXPECT_TRUE(document.IsEmpty());
+}
+
+// The application leaves its documents' objects to the process's end at
+// exit; the files their Type 1 fonts wrote into the document's temporary
+// folder go all the same.
+TEST(Document, ADocumentLeftToTheProcessEndRemovesItsTemporaryFolder) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler leftOnPurpose;
+#endif
+  std::string folder;
+  {
+    std::unique_ptr<TdxPDFDocument> document = LoadDocument(PagesFile(2));
+    folder = document->Repository()->FolderName();
+    std::ofstream(folder + "font.pfb") << "program";
+    document->LeaveObjectsToProcessEnd();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
