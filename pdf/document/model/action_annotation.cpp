@@ -206,8 +206,10 @@ void TdxPDFWidgetAnnotation::ReadAnnotationDictionary(TdxPDFDictionary* dictiona
   if (mode == "Y") FHighlightingMode = ahmToggle;
   if (TdxPDFDictionary* characteristics =
           TdxPDFNavigationUtils::ResolveDictionary(GetRepository(), Entry(dictionary, "MK"))) {
-    FAppearanceCharacteristics = TdxPDFObject::Create<TdxPDFWidgetAppearanceCharacteristics>(this);
-    FAppearanceCharacteristics->Read(characteristics);
+    auto read = TdxPDFObject::Create<TdxPDFWidgetAppearanceCharacteristics>(this);
+    read->Read(characteristics);
+    std::lock_guard lock(FDefaultsLock);
+    FAppearanceCharacteristics = std::move(read);
   }
   TdxPDFBase* rotation = Entry(dictionary, "R");
   FRotationAngle = rotation && rotation->ObjectType() == otInteger
@@ -222,6 +224,7 @@ TdxPDFAnnotationHighlightingMode TdxPDFWidgetAnnotation::HighlightingMode() {
 
 TdxPDFWidgetAppearanceCharacteristics* TdxPDFWidgetAnnotation::AppearanceCharacteristics() {
   EnsureResolved();
+  std::lock_guard lock(FDefaultsLock);
   if (!FAppearanceCharacteristics)
     FAppearanceCharacteristics = TdxPDFObject::Create<TdxPDFWidgetAppearanceCharacteristics>(this);
   return FAppearanceCharacteristics.get();
@@ -229,6 +232,7 @@ TdxPDFWidgetAppearanceCharacteristics* TdxPDFWidgetAnnotation::AppearanceCharact
 
 TdxPDFAnnotationBorderStyle* TdxPDFWidgetAnnotation::WidgetBorderStyle() {
   if (TdxPDFAnnotationBorderStyle* style = DrawnBorderStyle()) return style;
+  std::lock_guard lock(FDefaultsLock);
   if (!FDefaultBorderStyle)
     FDefaultBorderStyle = TdxPDFObject::Create<TdxPDFAnnotationBorderStyle>(this);
   return FDefaultBorderStyle.get();
@@ -268,6 +272,11 @@ std::string TdxPDFWidgetAnnotation::GetOnAppearanceName() {
 void TdxPDFWidgetAnnotation::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) {
   TdxPDFActionAnnotation::Write(helper, dictionary);
   dictionary.AddName("H", kHighlightingModes[FHighlightingMode]);
-  if (FAppearanceCharacteristics) dictionary.AddInline("MK", FAppearanceCharacteristics.get());
+  RefPtr<TdxPDFWidgetAppearanceCharacteristics> characteristics;
+  {
+    std::lock_guard lock(FDefaultsLock);
+    characteristics = FAppearanceCharacteristics;
+  }
+  if (characteristics) dictionary.AddInline("MK", characteristics.get());
   if (TdxPDFUtils::IsIntegerValid(FRotationAngle)) dictionary.Add("R", FRotationAngle);
 }

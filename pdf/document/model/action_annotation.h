@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,10 @@ class TdxPDFWidgetAnnotation : public TdxPDFActionAnnotation {
 
  private:
   TdxPDFAnnotationHighlightingMode FHighlightingMode = ahmNone;
+  // The defaults below are made on first use by whichever thread builds an
+  // appearance first (the render thread's, the window's for a save), once
+  // and kept. A leaf lock.
+  std::mutex FDefaultsLock;
   RefPtr<TdxPDFWidgetAppearanceCharacteristics> FAppearanceCharacteristics;
   RefPtr<TdxPDFAnnotationBorderStyle> FDefaultBorderStyle;
   int32_t FRotationAngle = dxPDFUndefinedNumber;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/model/action_annotation.h"
@@ -99,6 +101,28 @@ TEST(AnnotationKinds, WidgetDefaultsAndGeometry) {
   TAnnotated toggle = Read("<< /Subtype /Widget /Rect [0 0 10 10] /H /T >>");
   EXPECT_EQ(As<TdxPDFWidgetAnnotation>(toggle)->HighlightingMode(), ahmToggle);
   ExpectWritten(toggle.Annotation.get(), {"/H /T"});
+}
+
+// A widget's default characteristics and border style are made on first use;
+// the render thread and the window's (a save) may ask at once, and both get
+// the one object.
+TEST(AnnotationKinds, WidgetDefaultsAreMadeOnceForThreadsAskingAtOnce) {
+  for (int round = 0; round < 40; ++round) {
+    TAnnotated annotated = Read("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] >>");
+    auto* widget = As<TdxPDFWidgetAnnotation>(annotated);
+    ASSERT_NE(widget, nullptr);
+    std::vector<std::pair<const void*, const void*>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+      threads.emplace_back([&, t] {
+        seen[t] = {widget->AppearanceCharacteristics(), widget->WidgetBorderStyle()};
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& pair : seen) {
+      EXPECT_NE(pair.first, nullptr);
+      EXPECT_EQ(pair, seen[0]) << "round " << round;
+    }
+  }
 }
 
 TEST(AnnotationKinds, OnStateNames) {
