@@ -26,6 +26,36 @@ int ToInt(double value) {
   return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
+// An image whose sides run along the device's axes covers every pixel it
+// touches, whole, as the peers draw images: its edges move out to pixel
+// boundaries (an edge a hair past one, as rounding leaves it, stays there).
+// Other images keep their place.
+bool GridFitImagePoints(std::array<TdxPointF, 3>& points) {
+  constexpr double kAxisTolerance = 1e-3, kEdgeTolerance = 0.01;
+  const bool upright = std::fabs(points[1].Y - points[0].Y) <= kAxisTolerance &&
+                       std::fabs(points[2].X - points[0].X) <= kAxisTolerance;
+  const bool turned = std::fabs(points[1].X - points[0].X) <= kAxisTolerance &&
+                      std::fabs(points[2].Y - points[0].Y) <= kAxisTolerance;
+  if (!upright && !turned) return false;
+  double minX = points[0].X, maxX = points[0].X, minY = points[0].Y, maxY = points[0].Y;
+  for (const TdxPointF& p : points) {
+    minX = std::min<double>(minX, p.X), maxX = std::max<double>(maxX, p.X);
+    minY = std::min<double>(minY, p.Y), maxY = std::max<double>(maxY, p.Y);
+  }
+  // Beyond this every float is whole: nothing to fit.
+  if (!(std::fabs(minX) < 1e7 && std::fabs(maxX) < 1e7 && std::fabs(minY) < 1e7 &&
+        std::fabs(maxY) < 1e7))
+    return false;
+  const double left = std::floor(minX + kEdgeTolerance), top = std::floor(minY + kEdgeTolerance);
+  const double right = left + std::ceil(maxX - left - kEdgeTolerance);
+  const double bottom = top + std::ceil(maxY - top - kEdgeTolerance);
+  for (TdxPointF& p : points) {
+    p.X = static_cast<float>(p.X - minX < maxX - p.X ? left : std::max(right, left + 1));
+    p.Y = static_cast<float>(p.Y - minY < maxY - p.Y ? top : std::max(bottom, top + 1));
+  }
+  return true;
+}
+
 }  // namespace
 
 TdxPDFImagePainter::TdxPDFImagePainter(TdxPDFRenderingInterpreter& renderer,
@@ -100,9 +130,10 @@ void TdxPDFImagePainter::Draw() {
   FPoints = {FRenderer.ToDevice(ctm.Transform({0, 1})), FRenderer.ToDevice(ctm.Transform({1, 1})),
              FRenderer.ToDevice(ctm.Transform({0, 0}))};
   const std::array<TdxPointF, 3>& points = FPoints;
-  TdxPointF last{points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y};
   for (const TdxPointF& p : points)
     if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
+  FGridFitted = GridFitImagePoints(FPoints);
+  TdxPointF last{points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y};
   FBounds = TdxRectF(std::min({points[0].X, points[1].X, points[2].X, last.X}),
                      std::min({points[0].Y, points[1].Y, points[2].Y, last.Y}),
                      std::max({points[0].X, points[1].X, points[2].X, last.X}),
@@ -244,11 +275,13 @@ void TdxPDFImagePainter::DrawPiece(const TdxGPBitmap& bitmap, double top, double
   if (opaque && FFullAlpha) {
     // Whole pixels whose centres it covers, as other readers draw images.
     canvas.SetSmoothingMode(false);
-    canvas.DrawImage(
-        bitmap,
-        {At(-kImageUnderlay, top - kImageUnderlay), At(1 + kImageUnderlay, top - kImageUnderlay),
-         At(-kImageUnderlay, bottom + kImageUnderlay)},
-        giNearestNeighbor);
+    // A grid-fitted image's own edges are on pixel boundaries already.
+    const double side = FGridFitted ? 0 : kImageUnderlay;
+    const double above = FGridFitted && top <= 0 ? 0 : kImageUnderlay;
+    const double below = FGridFitted && bottom >= 1 ? 0 : kImageUnderlay;
+    canvas.DrawImage(bitmap,
+                     {At(-side, top - above), At(1 + side, top - above), At(-side, bottom + below)},
+                     giNearestNeighbor);
     smoothing.Restore();
   } else if (banded) {
     canvas.SetSmoothingMode(false);

@@ -63,6 +63,9 @@ class TdxPDFImagePainter : public IdxPDFImageCachePainter {
   // The device points of the unit square's top-left, top-right and
   // bottom-left corners, and the device bounds.
   std::array<TdxPointF, 3> FPoints;
+  // The corners were moved out to pixel boundaries: the image's own edges
+  // need no seam underlay.
+  bool FGridFitted = false;
   TdxRectF FBounds;
   TdxSize FDeviceSize;
   TdxSize FImageSize;
