@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <vector>
 
 #include "shell/form_pdf.h"
 #include "shell/ribbon.h"
@@ -56,6 +57,34 @@ TEST(RibbonFit, SmallButtonsDropTheirCaptionsFromTheRightOnlyUntilItFits) {
       EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
     }
   }
+}
+
+// A language chosen in the backstage view, which hides the ribbon, is fitted
+// at the tab's width when the document page comes back.
+TEST(RibbonFit, ALanguageChosenWhileTheTabIsHiddenFitsWhenItShows) {
+  EnsureApplication();
+  TShellSandbox sandbox;
+  TFormPDF form(std::make_unique<TRecordingDialogs>());
+  form.showNormal();
+  form.ComboBoxLanguage()->setCurrentIndex(2);
+  form.resize(1024, 700);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  ASSERT_EQ(form.width(), 1024);
+  TqvRibbonTab* tab = form.TabHome();
+  auto captions = [&] {
+    std::vector<int> counts;
+    for (int i = 0; i < tab->GroupCount(); ++i) counts.push_back(tab->Group(i)->CaptionCount());
+    return counts;
+  };
+  EXPECT_EQ(captions(), (std::vector<int>{2, 0, 0, 0, 0}));
+  form.ShowBackstage(true);
+  QApplication::processEvents();
+  ASSERT_FALSE(tab->isVisible());
+  form.ComboBoxLanguage()->setCurrentIndex(0);
+  form.ShowBackstage(false);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(form.width(), 1024);
+  EXPECT_EQ(captions(), (std::vector<int>{2, 0, 3, 0, 0}));
 }
 
 }  // namespace
