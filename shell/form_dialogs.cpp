@@ -3,8 +3,22 @@
 #include <QFileDialog>
 #include <QPushButton>
 
+namespace {
+
+// Without a window manager nothing gives the keys back to the window once
+// its dialog is gone: Ctrl+O after a cancelled question did nothing until a
+// click.
+void GiveKeysBack(QWidget* owner) {
+  QWidget* window = owner ? owner->window() : nullptr;
+  if (window && window->isVisible()) window->activateWindow();
+}
+
+}  // namespace
+
 std::string TqvFormDialogs::GetOpenFileName(QWidget* owner, const QString& filter) {
-  return QFileDialog::getOpenFileName(owner, {}, {}, filter).toStdString();
+  const QString name = QFileDialog::getOpenFileName(owner, {}, {}, filter);
+  GiveKeysBack(owner);
+  return name.toStdString();
 }
 
 std::string TqvFormDialogs::GetSaveFileName(QWidget* owner, const QString& filter,
@@ -14,7 +28,9 @@ std::string TqvFormDialogs::GetSaveFileName(QWidget* owner, const QString& filte
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultSuffix.startsWith('.') ? defaultSuffix.mid(1) : defaultSuffix);
   dialog.selectFile(proposedName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  GiveKeysBack(owner);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first().toStdString();
 }
 
@@ -33,10 +49,12 @@ QMessageBox::StandardButton TqvFormDialogs::MessageDlgLang(QWidget* owner, const
   }
   if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
   box.exec();
+  GiveKeysBack(owner);
   QAbstractButton* clicked = box.clickedButton();
   return clicked ? box.standardButton(clicked) : QMessageBox::Cancel;
 }
 
 void TqvFormDialogs::ShowMessage(QWidget* owner, const QString& title, const QString& text) {
   QMessageBox::information(owner, title, text);
+  GiveKeysBack(owner);
 }
