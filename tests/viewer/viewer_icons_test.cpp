@@ -89,25 +89,29 @@ QRgb TileColour(const QIcon& icon) {
 
 // The theme the desktop names gives the icons it has; without one (Qt's
 // answer is then "hicolor", the fallback theme) the drawn icons serve and
-// the theme is not searched, even for names it has.
+// the theme is not searched, even for names it has. The icons are kept per
+// name for the process: the names asked here are asked nowhere else.
 TEST(ViewerIconsTheme, TheDesktopsThemeIsAskedWhenItNamesOne) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
-  WriteTheme(root.path(), "hicolor", {}, {{"document-save", 0xFFFF0000}});
-  WriteTheme(root.path(), "qvdesk", "hicolor", {{"zoom-in", 0xFF00FF00}});
+  WriteTheme(root.path(), "hicolor", {},
+             {{"document-save", 0xFFFF0000}, {"qvpdf-test-in-hicolor", 0xFFFF0000}});
+  WriteTheme(root.path(), "qvdesk", "hicolor", {{"qvpdf-test-in-qvdesk", 0xFF00FF00}});
   const QStringList paths = QIcon::themeSearchPaths();
   const QString theme = QIcon::themeName();
   QIcon::setThemeSearchPaths({root.path()});
 
   QIcon::setThemeName("hicolor");
-  ASSERT_TRUE(QIcon::hasThemeIcon("document-save"));
+  ASSERT_TRUE(QIcon::hasThemeIcon("qvpdf-test-in-hicolor"));
+  // No drawn glyph has the name: nothing, rather than hicolor's picture.
+  EXPECT_TRUE(TdxViewerIcons::Get("qvpdf-test-in-hicolor").isNull());
   // The drawn tile of "document-save" is blue.
   const QRgb drawn = TileColour(TdxViewerIcons::Get("document-save"));
   EXPECT_EQ(qRed(drawn), 0x2F);
   EXPECT_EQ(qBlue(drawn), 0xB5);
 
   QIcon::setThemeName("qvdesk");
-  EXPECT_EQ(TileColour(TdxViewerIcons::Get("zoom-in")), 0xFF00FF00u);
+  EXPECT_EQ(TileColour(TdxViewerIcons::Get("qvpdf-test-in-qvdesk")), 0xFF00FF00u);
 
   QIcon::setThemeName(theme);
   QIcon::setThemeSearchPaths(paths);
