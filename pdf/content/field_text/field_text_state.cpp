@@ -1,6 +1,7 @@
 #include "pdf/content/field_text/field_text_state.h"
 
 #include "pdf/base/writer/pdf_writer.h"
+#include "pdf/content/command_factory.h"
 #include "pdf/content/command_stream_parser.h"
 #include "pdf/content/content_commands.h"
 #include "pdf/document/repository/document_repository.h"
@@ -24,6 +25,9 @@ TdxPDFFieldTextState TdxPDFFieldTextState::Parse(const std::string& defaultAppea
   {
     TdxPDFWriter writer(&stream, false);
     for (const TdxPDFCustomCommandPtr& command : commands) {
+      // An operator the content does not know would be written into every
+      // appearance made from the string, where readers stop at it.
+      if (dynamic_cast<TdxPDFUnknownCommand*>(command.get())) continue;
       const std::string name = command->GetName();
       if (auto* font = dynamic_cast<TdxPDFSetTextFontCommand*>(command.get())) {
         state.FFontCommand = font;

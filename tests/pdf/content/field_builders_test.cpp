@@ -12,6 +12,7 @@
 #include "pdf/content/annotations/button_field_appearance_builder.h"
 #include "pdf/content/annotations/choice_field_appearance_builder.h"
 #include "pdf/content/annotations/push_button_field_appearance_builder.h"
+#include "pdf/content/field_text/field_text_state.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/action_annotation.h"
 #include "pdf/document/model/catalog.h"
@@ -80,6 +81,30 @@ std::string Hex(const TBytes& bytes) {
     result += digits[byte & 15];
   }
   return result + ">";
+}
+
+// What a default appearance string gives the appearances built from it: its
+// colour and text state, never an operator it does not know (pdf.js's
+// issue12750 writes a DA as a name, read as "Helv 10 Tf 0 0 0 rg", and a
+// bare Helv in the appearance made the peers drop its text).
+TEST(FieldTextState, UnknownOperatorsOfTheDefaultAppearanceAreLeftOut) {
+  struct TCase {
+    const char* Text;
+    const char* Written;
+    double FontSize;
+  } cases[] = {
+      {"/Helv 10 Tf 0 0 0 rg", "0 0 0 rg", 10},
+      {"Helv 10 Tf 0 0 0 rg", "0 0 0 rg", 10},
+      {"0.5 g /Helv 12 Tf Helv 2 Tc", "0.5 g 2 Tc", 12},
+  };
+  for (const TCase& c : cases) {
+    TdxPDFFieldTextState state = TdxPDFFieldTextState::Parse(c.Text, nullptr);
+    std::string written(state.FCommands.begin(), state.FCommands.end());
+    while (!written.empty() && written.back() == ' ') written.pop_back();
+    while (!written.empty() && written.front() == ' ') written.erase(written.begin());
+    EXPECT_EQ(written, c.Written) << c.Text;
+    EXPECT_EQ(state.FFontSize, c.FontSize) << c.Text;
+  }
 }
 
 TEST(ButtonFieldAppearance, MarksByStyle) {
