@@ -8,6 +8,7 @@
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/model/catalog.h"
 #include "platform/scope_exit.h"
+#include "viewer/editing_controller.h"
 #include "viewer/find_panel.h"
 #include "viewer/find_strings.h"
 #include "viewer/page_text_space.h"
@@ -108,6 +109,13 @@ void TdxPDFViewerTextSearch::EndSearch() {
   }
 }
 
+// A search started from a field being typed into (Ctrl+F) looks for what
+// was typed: the value is taken as leaving the field would.
+void TdxPDFViewerTextSearch::TakeValueBeingTyped() {
+  if (TdxPDFViewerController* controller = FViewer->Controller())
+    if (controller->EditingController().IsEditing()) controller->EditingController().HideEdit(true);
+}
+
 void TdxPDFViewerTextSearch::ResetSearch() {
   FTextSearch->Reset();
   FAdvancedTextSearch->Reset();
@@ -125,6 +133,7 @@ void TdxPDFViewerTextSearch::Find(const std::u16string& text,
   FOptions = options;
   result = TdxPDFDocumentTextSearchResult();
   if (!FViewer->IsDocumentLoaded() || IsSearching()) return;
+  TakeValueBeingTyped();
   TdxPDFDocumentSequentialTextSearch& search = ActiveSearch();
   {
     BeginSearch();
@@ -161,6 +170,7 @@ void TdxPDFViewerTextSearch::Find(const std::u16string& text, TdxPDFPageTextRang
   FOptions = options;
   foundRanges.clear();
   if (!FViewer->IsDocumentLoaded()) return;
+  TakeValueBeingTyped();
   FAdvancedTextSearch->Reset();
   FAdvancedTextSearch->OnProgress = [this](TdxPDFDocument*, int pageIndex, int percent) {
     if (FViewer->OnSearchProgress) FViewer->OnSearchProgress(pageIndex, percent);

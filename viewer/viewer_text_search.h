@@ -48,6 +48,7 @@ class TdxPDFViewerTextSearch {
 
  private:
   TdxPDFDocumentSequentialTextSearch& ActiveSearch();
+  void TakeValueBeingTyped();
   void BeginSearch();
   void EndSearch();
   void HighlightResults();

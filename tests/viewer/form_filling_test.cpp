@@ -440,6 +440,22 @@ TEST_F(FormFilling, ValuesSetThroughTheFormAreSearchedAndDrawn) {
   EXPECT_TRUE(found(u"Walrus"));
 }
 
+// A search started while a value is being typed (Ctrl+F from the field)
+// looks for it too: the value is taken first, as leaving the field would.
+TEST_F(FormFilling, ASearchFindsTheValueBeingTyped) {
+  FViewer.TextSearch()->OnShowMessage = [](const QString&) {};
+  Press(At(0, 110, 255));
+  auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  Keys("Platypus");
+  TdxPDFDocumentTextSearchResult result;
+  FViewer.TextSearch()->Find(u"Platypus", result, {});
+  EXPECT_EQ(result.Status, tssFound);
+  EXPECT_EQ(Value("name"), "Platypus");
+  EXPECT_FALSE(Editing().IsEditing());
+}
+
 TEST_F(FormFilling, TheEditedPageShowsTheValueAsTheToolsDrawTheSavedFile) {
   if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool and pdftoppm are needed";
   // The engine's initialisation brought the appearance builders.

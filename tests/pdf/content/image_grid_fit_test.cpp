@@ -12,6 +12,7 @@
 #include "pdf/document/document.h"
 #include "platform/gp_bitmap.h"
 #include "platform/stream.h"
+#include "tests/pdf/content/first_page_gray.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/render_agreement.h"
 
@@ -53,15 +54,6 @@ TBytes GridFitFile(const std::string& matrix, const std::string& kind) {
   return builder.Bytes();
 }
 
-TGrayImage GridFitOurs(const TBytes& file) {
-  TdxPDFDocument document;
-  TMemoryStream stream(file);
-  document.LoadFromStream(stream);
-  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
-  if (!bitmap) return {};
-  return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
-}
-
 // The darkness of the image, in pixels of black.
 double GridFitInk(const TGrayImage& image) {
   double ink = 0;
@@ -88,7 +80,7 @@ TEST(ImageGridFit, AnImageAlongTheAxesCoversThePixelsItTouchesAsThePeersDrawIt) 
       ASSERT_TRUE(out);
       std::fwrite(file.data(), 1, file.size(), out);
       std::fclose(out);
-      const TGrayImage ours = GridFitOurs(file);
+      const TGrayImage ours = FirstPageGray(file);
       ASSERT_FALSE(ours.IsEmpty()) << kind << " " << matrix;
       for (const char* peer : {"mutool", "pdftoppm"}) {
         const TGrayImage theirs =

@@ -15,6 +15,7 @@
 #include "platform/gp_bitmap.h"
 #include "platform/gp_piecewise_stroke.h"
 #include "platform/stream.h"
+#include "tests/pdf/content/first_page_gray.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/render_agreement.h"
 
@@ -79,15 +80,6 @@ TBytes PageFile(int width, int height, const std::string& content) {
   return builder.Bytes();
 }
 
-TGrayImage Ours(const TBytes& file) {
-  TdxPDFDocument document;
-  TMemoryStream stream(file);
-  document.LoadFromStream(stream);
-  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
-  if (!bitmap) return {};
-  return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
-}
-
 // Pixels where the peers agree (within 24 levels) and ours is more than 64
 // off both; -1 when the sizes differ.
 int Outliers(const TGrayImage& ours, const TGrayImage& mutool, const TGrayImage& poppler) {
@@ -136,7 +128,7 @@ TEST(LongStroke, RunsOfAStrokeDrawWhatThePeersDraw) {
     ASSERT_TRUE(out);
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
-    const TGrayImage ours = Ours(file);
+    const TGrayImage ours = FirstPageGray(file);
     const TGrayImage mutool = RenderAgreement::RenderWithPeer("mutool", path, 1, 72, folder);
     const TGrayImage poppler = RenderAgreement::RenderWithPeer("pdftoppm", path, 1, 72, folder);
     std::remove(path.c_str());

@@ -15,6 +15,7 @@
 #include "pdf/document/document.h"
 #include "platform/gp_bitmap.h"
 #include "platform/stream.h"
+#include "tests/pdf/content/first_page_gray.h"
 #include "tests/support/pdf_file_builder.h"
 #include "tests/support/render_agreement.h"
 
@@ -44,15 +45,6 @@ TBytes SubstituteWidthFile(const std::string& baseFont, const std::string& width
                            descriptor + " >>");
   builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
   return builder.Bytes();
-}
-
-TGrayImage SubstituteWidthOurs(const TBytes& file) {
-  TdxPDFDocument document;
-  TMemoryStream stream(file);
-  document.LoadFromStream(stream);
-  auto bitmap = TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
-  if (!bitmap) return {};
-  return {bitmap->Width(), bitmap->Height(), bitmap->ToGray()};
 }
 
 // The first and last columns with ink; {-1, -1} for an empty image.
@@ -96,7 +88,7 @@ TEST(SubstituteGlyphWidth, GlyphsFarWiderThanTheWidthsAreCondensedAsThePeersDraw
     ASSERT_TRUE(out);
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
-    const auto [left, right] = SubstituteWidthInk(SubstituteWidthOurs(file));
+    const auto [left, right] = SubstituteWidthInk(FirstPageGray(file));
     ASSERT_GE(left, 0) << c.BaseFont;
     for (const char* peer : {"mutool", "pdftoppm"}) {
       if (!c.BothPeers && std::string(peer) != "mutool") continue;
