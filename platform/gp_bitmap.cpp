@@ -17,9 +17,16 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if defined(__clang__)
+// clang's C++ does not take the C library's header (its _Bool): the
+// compiler's own reading (the fuzz build only).
+#define QV_CPU_HAS(feature, name) __builtin_cpu_supports(name)
+#else
 // The C library's own reading of the processor: __builtin_cpu_supports would
 // link the compiler runtime's, which asks the processor again at every start.
 #include <sys/platform/x86.h>
+#define QV_CPU_HAS(feature, name) CPU_FEATURE_ACTIVE(feature)
+#endif
 #endif
 
 namespace {
@@ -104,8 +111,8 @@ bool RowOverWhite(const uint32_t* row, int width, uint8_t* rgb) {
   int x = 0;
   uint32_t all = 0xFFFFFFFFu;
 #if defined(__x86_64__)
-  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
-  static const bool ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
+  static const bool avx2 = QV_CPU_HAS(AVX2, "avx2");
+  static const bool ssse3 = QV_CPU_HAS(SSSE3, "ssse3");
   if (avx2) {
     x = OctetsOverWhite(row, width, rgb, all);
     rgb += static_cast<size_t>(x) * 3;

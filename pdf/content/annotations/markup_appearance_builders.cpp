@@ -89,7 +89,7 @@ void TdxPDFTextAnnotationAppearanceBuilder::DrawContent(
   details->SetNonStrokingColorAlpha(DefaultAppearanceAlpha);
   const std::string name = constructor.Resources()->AddGraphicsStateParameters(details.get());
   const TdxPDFColor& color = FAnnotation->Color();
-  constructor.SetColorForNonStrokingOperations(color.IsNull() ? TdxPDFColor::Create({1.0}) : color);
+  constructor.SetColorForNonStrokingOperations(color.IsNull() ? TdxPDFColor::Create(1.0) : color);
   const std::string* icon =
       TdxPDFAnnotationIcons::Find(static_cast<TdxPDFTextAnnotation*>(FAnnotation)->IconName());
   if (!icon) icon = TdxPDFAnnotationIcons::Find(TdxPDFAnnotationIcons::DefaultIconName);
