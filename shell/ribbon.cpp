@@ -28,44 +28,39 @@ void BindAction(QToolButton* button, QAction* action) {
   if (action->menu()) button->setPopupMode(QToolButton::InstantPopup);
 }
 
-// A large button keeps its whole caption: a group never squeezes it.
-class TqvRibbonLargeButton : public QToolButton {
- public:
-  using QToolButton::QToolButton;
-  QSize sizeHint() const override {
-    QSize size = QToolButton::sizeHint();
-    return {std::max(size.width(), LargeButtonMinWidth), size.height()};
-  }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
 }  // namespace
 
-QSize TqvRibbonSmallButton::FullHint() const {
+QSize TqvRibbonButton::FullHint() const {
   return QToolButton::sizeHint();
 }
 
-QSize TqvRibbonSmallButton::CompactHint() const {
+QSize TqvRibbonButton::CompactHint() const {
   QStyleOptionToolButton option;
   initStyleOption(&option);
   option.toolButtonStyle = Qt::ToolButtonIconOnly;
   return style()->sizeFromContents(QStyle::CT_ToolButton, &option, iconSize(), this);
 }
 
-void TqvRibbonSmallButton::SetCompact(bool value) {
+void TqvRibbonButton::SetCompact(bool value) {
   if (FCompact == value) return;
   FCompact = value;
   updateGeometry();
   update();
 }
 
-void TqvRibbonSmallButton::paintEvent(QPaintEvent* event) {
+void TqvRibbonButton::paintEvent(QPaintEvent* event) {
   if (!FCompact) return QToolButton::paintEvent(event);
   QStylePainter painter(this);
   QStyleOptionToolButton option;
   initStyleOption(&option);
   option.toolButtonStyle = Qt::ToolButtonIconOnly;
   painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
+QSize TqvRibbonLargeButton::sizeHint() const {
+  if (Compact()) return CompactHint();
+  QSize size = FullHint();
+  return {std::max(size.width(), LargeButtonMinWidth), size.height()};
 }
 
 TqvRibbonGroup::TqvRibbonGroup(QWidget* parent) : QFrame(parent) {
@@ -87,10 +82,13 @@ TqvRibbonGroup::TqvRibbonGroup(QWidget* parent) : QFrame(parent) {
 QToolButton* TqvRibbonGroup::AddLargeButton(QAction* action) {
   FSmallColumn = nullptr;
   auto* button = new TqvRibbonLargeButton(this);
+  FLargeButtons.push_back(button);
   BindAction(button, action);
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setIconSize(QSize(LargeIconSize, LargeIconSize));
-  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+  // Its width may go down to the icon alone, so the window can be narrower
+  // than the captions: the fit then drops them whole.
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   FButtons->addWidget(button);
   return button;
 }
@@ -165,6 +163,7 @@ int TqvRibbonGroup::Width() const {
 void TqvRibbonGroup::SetCompact(bool compact) {
   for (const TColumn& column : FColumns)
     for (TqvRibbonSmallButton* button : column.Buttons) button->SetCompact(compact);
+  for (TqvRibbonLargeButton* button : FLargeButtons) button->SetCompact(compact);
 }
 
 bool TqvRibbonGroup::CompactNext() {
@@ -177,6 +176,15 @@ bool TqvRibbonGroup::CompactNext() {
     }
     if (!widest) continue;
     widest->SetCompact(true);
+    return true;
+  }
+  return false;
+}
+
+bool TqvRibbonGroup::CompactNextLarge() {
+  for (auto button = FLargeButtons.rbegin(); button != FLargeButtons.rend(); ++button) {
+    if ((*button)->Compact() || (*button)->isHidden()) continue;
+    (*button)->SetCompact(true);
     return true;
   }
   return false;
@@ -195,6 +203,11 @@ int TqvRibbonGroup::CaptionCount() const {
     for (TqvRibbonSmallButton* button : column.Buttons)
       if (!button->Compact()) ++count;
   return count;
+}
+
+int TqvRibbonGroup::LargeCaptionCount() const {
+  return static_cast<int>(std::count_if(FLargeButtons.begin(), FLargeButtons.end(),
+                                        [](auto* button) { return !button->Compact(); }));
 }
 
 TqvRibbonTab::TqvRibbonTab(QWidget* parent) : QWidget(parent) {
@@ -219,6 +232,9 @@ void TqvRibbonTab::Fit() {
   };
   for (size_t i = FGroups.size(); i-- > 0;)
     while (total() > width() && FGroups[i]->CompactNext()) {
+    }
+  for (size_t i = FGroups.size(); i-- > 0;)
+    while (total() > width() && FGroups[i]->CompactNextLarge()) {
     }
 }
 

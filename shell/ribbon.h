@@ -14,13 +14,11 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-// A small button of a ribbon group: its caption beside the icon, or only
-// the icon (the caption stays its tooltip) while its group is compact.
-class TqvRibbonSmallButton : public QToolButton {
+// A button of a ribbon group with its caption, or only its icon (the
+// caption stays its tooltip) while the ribbon is too narrow for it.
+class TqvRibbonButton : public QToolButton {
  public:
   using QToolButton::QToolButton;
-  QSize sizeHint() const override { return FCompact ? CompactHint() : FullHint(); }
-  QSize minimumSizeHint() const override { return CompactHint(); }
   QSize FullHint() const;
   QSize CompactHint() const;
   bool Compact() const { return FCompact; }
@@ -31,6 +29,22 @@ class TqvRibbonSmallButton : public QToolButton {
 
  private:
   bool FCompact = false;
+};
+
+// A small button: its caption beside the icon.
+class TqvRibbonSmallButton : public TqvRibbonButton {
+ public:
+  using TqvRibbonButton::TqvRibbonButton;
+  QSize sizeHint() const override { return Compact() ? CompactHint() : FullHint(); }
+  QSize minimumSizeHint() const override { return CompactHint(); }
+};
+
+// A large button: its caption under the icon, whole or not at all.
+class TqvRibbonLargeButton : public TqvRibbonButton {
+ public:
+  using TqvRibbonButton::TqvRibbonButton;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return CompactHint(); }
 };
 
 // A group of a ribbon tab: large buttons (icon over text) and columns of up
@@ -44,17 +58,22 @@ class TqvRibbonGroup : public QFrame {
   void AddSeparator();
   void SetCaption(const QString& caption);
   QString Caption() const;
-  // The width the group asks for as its small buttons show their captions now.
+  // The width the group asks for as its buttons show their captions now.
   int Width() const;
-  // Every small button with its caption or without.
+  // Every button with its caption or without.
   void SetCompact(bool compact);
   // The next small button from the right drops its caption (in a column,
   // the widest first, so that each step narrows it); false when none is left.
   bool CompactNext();
+  // The next large button from the right drops its caption; false when none
+  // is left.
+  bool CompactNextLarge();
   // Some small button shows no caption.
   bool Compact() const;
   // The small buttons that show their captions.
   int CaptionCount() const;
+  // The large buttons that show their captions.
+  int LargeCaptionCount() const;
 
  private:
   struct TColumn {
@@ -62,6 +81,7 @@ class TqvRibbonGroup : public QFrame {
     std::vector<TqvRibbonSmallButton*> Buttons;
   };
   std::vector<TColumn> FColumns;
+  std::vector<TqvRibbonLargeButton*> FLargeButtons;
   QHBoxLayout* FButtons;
   QWidget* FSmallColumn = nullptr;
   int FSmallCount = 0;
@@ -79,7 +99,8 @@ class TqvRibbonTab : public QWidget {
   // Small buttons drop their captions one at a time from the right, only
   // until the groups fit the tab's width, as in a longer language or a
   // narrow window: the window never grows past the screen for the ribbon's
-  // sake.
+  // sake. When every small button has dropped its caption, the large ones
+  // drop theirs the same way.
   void Fit();
 
  protected:

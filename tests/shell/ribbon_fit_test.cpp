@@ -1,6 +1,7 @@
 // The ribbon in a narrow window or a longer language: small buttons drop
-// their captions one at a time from the right, only until the ribbon fits;
-// large buttons keep theirs; the window never needs to be wider than it is.
+// their captions one at a time from the right, only until the ribbon fits,
+// then large buttons the same way; no caption is cut short; the window
+// never needs to be wider than it is.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,8 @@ TEST(RibbonFit, SmallButtonsDropTheirCaptionsFromTheRightOnlyUntilItFits) {
     int Language;
     // Small buttons showing their captions, File to Zoom (of 2, 0, 3, 7, 0).
     std::vector<int> Captions;
+    // Large buttons showing theirs (of 4, 1, 0, 0, 3).
+    std::vector<int> LargeCaptions = {4, 1, 0, 0, 3};
   } cases[] = {
       {1800, 0, {2, 0, 3, 7, 0}},
       {1800, 2, {2, 0, 3, 7, 0}},
@@ -33,6 +36,13 @@ TEST(RibbonFit, SmallButtonsDropTheirCaptionsFromTheRightOnlyUntilItFits) {
       {1400, 2, {2, 0, 3, 3, 0}},
       {1024, 0, {2, 0, 3, 0, 0}},
       {1024, 2, {2, 0, 0, 0, 0}},
+      // Narrower still: the large buttons' captions go from the right too,
+      // where they had been cut short in the File group first.
+      {800, 0, {0, 0, 0, 0, 0}},
+      {800, 2, {0, 0, 0, 0, 0}, {4, 1, 0, 0, 1}},
+      {700, 0, {0, 0, 0, 0, 0}, {4, 1, 0, 0, 1}},
+      {700, 2, {0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}},
+      {660, 2, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(std::to_string(test.Width) + " " + std::to_string(test.Language));
@@ -43,13 +53,15 @@ TEST(RibbonFit, SmallButtonsDropTheirCaptionsFromTheRightOnlyUntilItFits) {
     EXPECT_EQ(form.width(), test.Width);
     EXPECT_LE(form.minimumSizeHint().width(), test.Width);
     TqvRibbonTab* tab = form.TabHome();
-    std::vector<int> captions;
+    std::vector<int> captions, largeCaptions;
     int groups = 0;
     for (int i = 0; i < tab->GroupCount(); ++i) {
       captions.push_back(tab->Group(i)->CaptionCount());
+      largeCaptions.push_back(tab->Group(i)->LargeCaptionCount());
       groups += tab->Group(i)->Width();
     }
     EXPECT_EQ(captions, test.Captions);
+    EXPECT_EQ(largeCaptions, test.LargeCaptions);
     EXPECT_LE(groups, tab->width());
     // Every button gets at least what it asks for: no caption is cut.
     for (QToolButton* button : tab->findChildren<QToolButton*>()) {
