@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') preload = std::make_unique<TdxPDFDocumentPreload>(argv[1]);
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
+  // The window's first font asks fontconfig: while the start's reading is
+  // still going, fontconfig would read its set-up again on this thread.
+  InstalledFonts::AwaitLoading();
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
