@@ -159,13 +159,9 @@ bool TdxPDFViewerEditingController::ShowEditByMouse(QPoint point) {
       memo->setTextCursor(memo->cursorForPosition(memo->viewport()->mapFrom(memo, local)));
   } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
     if (!combo->isEditable()) combo->showPopup();
-  } else if (auto* list = qobject_cast<QListWidget*>(editor)) {
-    if (QListWidgetItem* item = list->itemAt(list->viewport()->mapFrom(list, local))) {
-      // A press picks the item as a click in the list would.
-      item->setSelected(
-          list->selectionMode() == QAbstractItemView::MultiSelection ? !item->isSelected() : true);
-      list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-    }
+  } else if (auto* list = dynamic_cast<TdxPDFListBox*>(editor)) {
+    if (QListWidgetItem* item = list->itemAt(list->viewport()->mapFrom(list, local)))
+      list->PickByPress(item, QGuiApplication::keyboardModifiers());
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -267,6 +268,56 @@ TEST_F(FormFilling, ChecksRadiosListsAndCombos) {
     EXPECT_EQ(combo->currentText().toStdString(), c.Expected);
     Key(Qt::Key_Escape);
   }
+}
+
+// A multi-select list picks as desktop lists do: a click one item alone,
+// Ctrl+click one more or one less, Shift+click a run; the press that opens
+// the editor the same way.
+TEST_F(FormFilling, AClickInAMultiSelectListPicksOneItemAndCtrlClickAddsOne) {
+  auto fruit = Form().GetListBoxField("fruit");
+  auto selected = [&] {
+    std::vector<int> items;
+    for (int i = 0; i < 4; ++i)
+      if (fruit->GetSelected(i)) items.push_back(i);
+    return items;
+  };
+  // The opening press picks the item under the pointer.
+  auto pressFirst = [&] {
+    QPoint point = At(1, 110, 225);
+    QCursor::setPos(FViewer.viewport()->mapToGlobal(point));
+    Press(point);
+  };
+  pressFirst();
+  auto* list = dynamic_cast<QListWidget*>(Editing().Editor());
+  ASSERT_NE(list, nullptr);
+  auto click = [&](int item, Qt::KeyboardModifiers modifiers = {}) {
+    QRect rect = list->visualItemRect(list->item(item));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+  };
+  auto inList = [&] {
+    std::vector<int> items;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected()) items.push_back(i);
+    return items;
+  };
+  EXPECT_EQ(inList(), std::vector<int>{0});
+  click(2, Qt::ControlModifier);
+  EXPECT_EQ(inList(), (std::vector<int>{0, 2}));
+  click(3);
+  EXPECT_EQ(inList(), std::vector<int>{3});
+  click(1, Qt::ShiftModifier);
+  EXPECT_EQ(inList(), (std::vector<int>{1, 2, 3}));
+  click(2, Qt::ControlModifier);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+  // Opened again by a press on the first item: that item alone.
+  Key(Qt::Key_Escape);
+  pressFirst();
+  list = dynamic_cast<QListWidget*>(Editing().Editor());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(inList(), std::vector<int>{0});
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(selected(), std::vector<int>{0});
 }
 
 TEST_F(FormFilling, ReadOnlyPasswordMaxLenAndComb) {
