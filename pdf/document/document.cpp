@@ -456,24 +456,29 @@ void TdxPDFDocument::Repair() {
   // None after the last table: a file of cross-reference streams (whose last
   // stream's dictionary is the trailer), or one whose last "startxref" follows its trailer.
   if (!trailer) trailer = parser.ReadLastTrailer();
-  if (!trailer && !trailerWritten) TdxPDFUtils::Abort();
   if (trailer) ReadTrailer(trailer.get());
   if (!FEncryptionDictionary && !TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber))
     ReadEncryptingTrailer();
-  // A trailer that does not read (garbage in it, nesting past the limit) or
-  // names no root: the catalog is the last object of its type, as other
-  // readers take it. Not for an encrypted file: its objects are read once its
-  // key is known.
+  // No trailer left (a file cut short), one that does not read (garbage in
+  // it, nesting past the limit) or one that names no root: the catalog is the
+  // last object of its type, as other readers take it. Not for an encrypted
+  // file: its objects are read once its key is known.
   if (TdxPDFUtils::IsIntegerValid(FRootObjectNumber) || FEncryptionDictionary ||
       TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber))
     return;
-  for (int32_t number : parser.FindCatalogCandidates()) {
+  auto isCatalog = [this](int32_t number) {
     TdxPDFDictionary* catalog = nullptr;
     TdxPDFUtils::RunOptional([&] { catalog = FRepository->GetDictionary(number); });
-    if (catalog && TdxPDFUtils::ConvertToStr(catalog->GetValue("Type")) == "Catalog" &&
-        catalog->GetValue("Pages")) {
-      FRootObjectNumber = number;
-      return;
+    return catalog && TdxPDFUtils::ConvertToStr(catalog->GetValue("Type")) == "Catalog" &&
+           catalog->GetValue("Pages");
+  };
+  for (const std::vector<int32_t>& candidates :
+       {parser.FindCatalogCandidates(), FRepository->ScannedObjectStreamMembers()}) {
+    for (int32_t number : candidates) {
+      if (isCatalog(number)) {
+        FRootObjectNumber = number;
+        return;
+      }
     }
   }
   if (!trailer) TdxPDFUtils::Abort();

@@ -315,6 +315,22 @@ void TdxPDFDocumentRepository::ExpandScannedObjectStreams() {
   }
 }
 
+std::vector<int32_t> TdxPDFDocumentRepository::ScannedObjectStreamMembers() {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  ExpandScannedObjectStreams();
+  std::vector<int32_t> result;
+  const auto& scanned = FParser->ScannedObjectStreams();
+  for (auto stream = scanned.rbegin(); stream != scanned.rend(); ++stream) {
+    auto* objectStream =
+        dynamic_cast<TdxPDFReaderObjectStream*>(FReferences->GetItem(stream->Number));
+    if (!objectStream) continue;
+    const std::vector<int32_t>& numbers = objectStream->ObjectNumbers();
+    for (auto number = numbers.rbegin(); number != numbers.rend(); ++number)
+      if (TdxPDFUtils::IsIntegerValid(*number)) result.push_back(*number);
+  }
+  return result;
+}
+
 void TdxPDFDocumentRepository::Clear() {
   // The model objects go first, outside the repository's lock: releasing a
   // form's content takes the form's lock, which comes before the repository's.

@@ -143,6 +143,9 @@ class TdxPDFDocumentRepository : public TdxPDFCustomRepository {
   // under their numbers unless a top-level object holds the number. Runs by
   // itself on the first look-up of a number the table lacks.
   void ExpandScannedObjectStreams();
+  // The numbers of the objects those object streams hold, the last stream of
+  // the file first and the last object of each first (expanding them first).
+  std::vector<int32_t> ScannedObjectStreamMembers();
 
   // Model objects by class or PDF type name; the parent defaults to Parent().
   // Null for a null class or an unregistered name.

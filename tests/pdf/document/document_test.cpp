@@ -143,12 +143,13 @@ TEST(Document, LoadFailuresLeaveAnEmptyDocument) {
     const char* Name;
     std::string Text;
   };
-  std::string noTrailer = OnePageFile();
-  noTrailer.erase(noTrailer.find("trailer"));
+  std::string noTrailerNoCatalog = OnePageFile();
+  noTrailerNoCatalog.erase(noTrailerNoCatalog.find("trailer"));
+  noTrailerNoCatalog.replace(noTrailerNoCatalog.find("/Catalog"), 8, "/Katalog");
   const TCase cases[] = {
       {"empty", ""},
       {"not a PDF file", "Hello, this is no PDF file at all.\n"},
-      {"no trailer anywhere", noTrailer},
+      {"no trailer and no catalog", noTrailerNoCatalog},
       {"root without /Pages", MakeFile({{1, "<< /Type /Catalog >>"}})},
       {"root is no dictionary", MakeFile({{1, "[1 2 3]"}})},
       // A kid of another /Type is skipped, not fatal: see the page tree's shapes.
@@ -236,6 +237,62 @@ TEST(Document, ALostTrailerLeavesTheCatalogToTheRecoveryPass) {
       EXPECT_STREQ(e.what(), kNotRecognized);
     }
     EXPECT_TRUE(document.IsEmpty());
+  }
+}
+
+// A download cut short, or a producer that died before the end, leaves the
+// objects without the trailer that names the root: the catalog is the last
+// object of its type with /Pages, found at the top level or in an object
+// stream, as mutool opens such files. Pages whose objects were cut off are
+// blank, still counted by /Count.
+TEST(Document, AFileCutBeforeItsTrailerOpensFromItsCatalog) {
+  const std::string file = OnePageFile();
+  const std::string beforeTable = file.substr(0, file.find("xref"));
+  const std::string twoPages =
+      MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>"},
+                {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"},
+                {5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Contents 6 0 R >>"},
+                {6, "stream:0 0 1 rg 0 0 10 10 re f"}});
+  const std::string cutBeforePage = twoPages.substr(0, twoPages.find("5 0 obj"));
+  const std::string cutInStream = twoPages.substr(0, twoPages.find("rg 0 0"));
+  // An older catalog of another number, with no pages: the last one with pages counts.
+  const std::string twoCatalogs = "%PDF-1.4\n9 0 obj\n<< /Type /Catalog >>\nendobj\n" +
+                                  beforeTable.substr(beforeTable.find("1 0 obj"));
+  // A file of object streams whose cross-reference stream was cut off.
+  TPdfFileBuilder streams("1.5");
+  streams.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+  streams.AddObjectStream(10, {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                               {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"}});
+  streams.EndSection({.Kind = TPdfFileBuilder::skStream, .TrailerEntries = "/Root 1 0 R"});
+  const std::string streamsText = streams.Text();
+  const std::string cutStreams = streamsText.substr(0, streamsText.find("/Type /XRef"));
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    int Pages;
+  };
+  const TCase cases[] = {
+      {"cut before the table", beforeTable, 1},
+      {"cut inside the table", file.substr(0, file.find("xref") + 12), 1},
+      {"cut before a later page", cutBeforePage, 2},
+      {"cut inside a content stream", cutInStream, 2},
+      {"two catalogs", twoCatalogs, 1},
+      {"the catalog in an object stream", cutStreams, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TdxPDFDocument> document;
+    try {
+      document = LoadDocument(c.Text);
+    } catch (const EdxPDFException& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    EXPECT_TRUE(document->Repaired());
+    ASSERT_EQ(document->PageCount(), c.Pages);
+    EXPECT_EQ(document->RootObjectNumber(), 1);
+    EXPECT_EQ(document->Catalog()->Pages()->GetPage(0)->Size().X, 200);
   }
 }
 
