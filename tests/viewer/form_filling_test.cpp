@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "pdf/document/document.h"
@@ -268,6 +269,26 @@ TEST_F(FormFilling, ChecksRadiosListsAndCombos) {
     EXPECT_EQ(combo->currentText().toStdString(), c.Expected);
     Key(Qt::Key_Escape);
   }
+}
+
+// A Ctrl+wheel zoom over the field being typed into keeps the typed value
+// and closes the editor, which would otherwise stay at its old size over the
+// zoomed field.
+TEST_F(FormFilling, AZoomByTheWheelKeepsTheValueBeingTyped) {
+  Press(At(0, 110, 255));
+  auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  Keys("Wheel");
+  const int zoom = FViewer.ZoomFactor();
+  const QPoint point = line->mapTo(FViewer.viewport(), line->rect().center());
+  QWheelEvent wheel(point, FViewer.viewport()->mapToGlobal(point), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(FViewer.viewport(), &wheel);
+  FViewer.StopZooming();
+  EXPECT_GT(FViewer.ZoomFactor(), zoom);
+  EXPECT_EQ(Editing().Editor(), nullptr);
+  EXPECT_EQ(Value("name"), "Wheel");
 }
 
 // A multi-select list picks as desktop lists do: a click one item alone,
