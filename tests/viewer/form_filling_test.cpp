@@ -403,6 +403,65 @@ TEST_F(FormFilling, TheEditorIsClippedUnderTheFindPanel) {
   Key(Qt::Key_Escape);
 }
 
+// Three single-line fields of one size, left, centred and right aligned.
+std::string WriteAlignedForm(const QTemporaryDir& folder) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R] "
+                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R] >>");
+  builder.AddObject(5,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                    "/Encoding /WinAnsiEncoding >>");
+  const std::string text =
+      "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Tx /DA (/Helv 12 Tf 0 g) ";
+  builder.AddObject(10, "<< " + text + "/T (left) /Q 0 /Rect [20 240 200 270] >>");
+  builder.AddObject(11, "<< " + text + "/T (centre) /Q 1 /Rect [20 180 200 210] >>");
+  builder.AddObject(12, "<< " + text + "/T (right) /Q 2 /Rect [20 120 200 150] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath("aligned.pdf").toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+// The text being typed stays in the field's visible part whatever its
+// alignment: the editor's extra width lies on the side away from the text.
+TEST_F(FormFilling, TextTypedIntoACentredOrRightAlignedFieldStaysInView) {
+  FViewer.LoadFromFile(WriteAlignedForm(FFolder));
+  FViewer.StopZooming();
+  FViewer.SetZoomFactor(100);
+  const struct {
+    const char* Name;
+    float Bottom;
+  } cases[] = {{"left", 240}, {"centre", 180}, {"right", 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Press(At(0, 110, c.Bottom + 15));
+    auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+    ASSERT_NE(line, nullptr);
+    Keys("8888");
+    const QRect cell =
+        FViewer.ToViewerRect(0, TdxRectF(20, c.Bottom + 30, 200, c.Bottom)).toAlignedRect();
+    const QRegion visible = Editing().EditorRegion().translated(line->geometry().topLeft());
+    auto caret = [&](int position) {
+      line->setCursorPosition(position);
+      // The line places its text for its alignment as it paints.
+      line->grab();
+      return line->mapTo(FViewer.viewport(),
+                         line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+    };
+    const QPoint start = caret(0), end = caret(4);
+    EXPECT_TRUE(visible.contains(start))
+        << start.x() << " in " << cell.left() << ".." << cell.right();
+    EXPECT_TRUE(visible.contains(end)) << end.x() << " in " << cell.left() << ".." << cell.right();
+    if (std::string(c.Name) == "centre") {
+      EXPECT_NEAR((start.x() + end.x()) / 2, cell.center().x(), 3);
+    }
+    Key(Qt::Key_Escape);
+  }
+}
+
 TEST_F(FormFilling, AnEditOutlivesNeitherAFlattenNorItsPage) {
   struct TCase {
     const char* Name;
