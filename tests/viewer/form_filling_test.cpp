@@ -403,14 +403,17 @@ TEST_F(FormFilling, TheEditorIsClippedUnderTheFindPanel) {
   Key(Qt::Key_Escape);
 }
 
-// Three single-line fields of one size, left, centred and right aligned.
+// Three single-line fields of one size, left, centred and right aligned,
+// and two multi-line ones, centred and right aligned.
 std::string WriteAlignedForm(const QTemporaryDir& folder) {
   TPdfFileBuilder builder;
-  builder.AddObject(1,
-                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R] "
-                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(
+      1,
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R "
+      "14 0 R] /DR << /Font << /Helv 5 0 R >> >> >> >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
-  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R] >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
   builder.AddObject(5,
                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                     "/Encoding /WinAnsiEncoding >>");
@@ -419,6 +422,8 @@ std::string WriteAlignedForm(const QTemporaryDir& folder) {
   builder.AddObject(10, "<< " + text + "/T (left) /Q 0 /Rect [20 240 200 270] >>");
   builder.AddObject(11, "<< " + text + "/T (centre) /Q 1 /Rect [20 180 200 210] >>");
   builder.AddObject(12, "<< " + text + "/T (right) /Q 2 /Rect [20 120 200 150] >>");
+  builder.AddObject(13, "<< " + text + "/T (centred notes) /Ff 4096 /Q 1 /Rect [20 60 200 110] >>");
+  builder.AddObject(14, "<< " + text + "/T (right notes) /Ff 4096 /Q 2 /Rect [20 5 200 55] >>");
   builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
   std::string path = folder.filePath("aligned.pdf").toStdString();
   std::ofstream(path, std::ios::binary) << builder.Text();
@@ -456,6 +461,33 @@ TEST_F(FormFilling, TextTypedIntoACentredOrRightAlignedFieldStaysInView) {
         << start.x() << " in " << cell.left() << ".." << cell.right();
     EXPECT_TRUE(visible.contains(end)) << end.x() << " in " << cell.left() << ".." << cell.right();
     if (std::string(c.Name) == "centre") {
+      EXPECT_NEAR((start.x() + end.x()) / 2, cell.center().x(), 3);
+    }
+    Key(Qt::Key_Escape);
+  }
+  // A multi-line field's editor lays its lines out with the field's alignment.
+  const struct {
+    const char* Name;
+    float Bottom, Top;
+    bool Right;
+  } notes[] = {{"centred notes", 60, 110, false}, {"right notes", 5, 55, true}};
+  for (const auto& c : notes) {
+    SCOPED_TRACE(c.Name);
+    Press(At(0, 110, (c.Bottom + c.Top) / 2));
+    auto* memo = qobject_cast<QPlainTextEdit*>(Editing().Editor());
+    ASSERT_NE(memo, nullptr);
+    Keys("8888");
+    const QRect cell = FViewer.ToViewerRect(0, TdxRectF(20, c.Top, 200, c.Bottom)).toAlignedRect();
+    auto caret = [&](int position) {
+      QTextCursor cursor = memo->textCursor();
+      cursor.setPosition(position);
+      return memo->viewport()->mapTo(FViewer.viewport(), memo->cursorRect(cursor).center());
+    };
+    const QPoint start = caret(0), end = caret(4);
+    if (c.Right) {
+      EXPECT_GT(start.x(), cell.center().x());
+      EXPECT_LE(end.x(), cell.right());
+    } else {
       EXPECT_NEAR((start.x() + end.x()) / 2, cell.center().x(), 3);
     }
     Key(Qt::Key_Escape);
