@@ -89,6 +89,8 @@ void TdxGPCanvas::ApplyClip(const TdxRectF* bounds) {
 
 cairo_t* TdxGPCanvas::Begin(bool antialias, const TdxRectF* bounds) {
   cairo_identity_matrix(FCairo);
+  // A wide pen's stroke may have raised it.
+  cairo_set_tolerance(FCairo, 0.1);
   ApplyClip(bounds);
   cairo_set_antialias(FCairo, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_set_operator(FCairo, CAIRO_OPERATOR_OVER);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/gp_path.h"
 
@@ -24,6 +25,101 @@ namespace {
 
 // Device pixels: as far as paths may reach.
 constexpr double kMaxPenRadius = TdxGPPath::MaxDeviceCoordinate;
+// Cairo's tolerance, a tenth of a pixel, and 1 - cos(2π / 1024): the
+// tolerance at which a pen of a given radius has 1024 vertices.
+constexpr double kTolerance = 0.1;
+constexpr double kPenToleranceRatio = 1.8826e-5;
+
+// Edges a dashed stroke may hand to Cairo's scan conversion, about a
+// twentieth of a second's work.
+constexpr double kDashEdgeBudget = 1 << 24;
+
+// Cairo's count of vertices of a pen of this radius (device pixels).
+double PenVertices(double radius, double tolerance) {
+  if (!(tolerance < radius)) return 4;
+  return std::ceil(2 * std::numbers::pi / std::acos(1 - tolerance / radius));
+}
+
+// The part of the segment from a to b inside the rectangle, as a vector
+// (Liang and Barsky's clipping).
+std::pair<double, double> ClippedSegment(double ax, double ay, double bx, double by,
+                                         const double (&box)[4]) {
+  double dx = bx - ax, dy = by - ay, low = 0, high = 1;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double t = q / p;
+    if (p < 0)
+      low = std::fmax(low, t);
+    else
+      high = std::fmin(high, t);
+    return low <= high;
+  };
+  if (edge(-dx, ax - box[0]) && edge(dx, box[2] - ax) && edge(-dy, ay - box[1]) &&
+      edge(dy, box[3] - ay))
+    return {dx * (high - low), dy * (high - low)};
+  return {0, 0};
+}
+
+// How long, in the pen's space (the shape's inverse applied), Cairo's
+// current path runs within reach of the clip. Cairo strokes only the dashes
+// there. Read with Cairo's matrix the identity: the path in device points.
+// A curve counts with its whole control polygon where its hull comes near.
+double PathLengthInReach(cairo_t* cairo, double reach, const TdxGPMatrix& shape) {
+  double det = shape.Determinant();
+  double box[4];
+  cairo_clip_extents(cairo, &box[0], &box[1], &box[2], &box[3]);
+  box[0] -= reach;
+  box[1] -= reach;
+  box[2] += reach;
+  box[3] += reach;
+  auto penLength = [&](double dx, double dy) {
+    return std::hypot((shape.M22 * dx - shape.M21 * dy) / det,
+                      (-shape.M12 * dx + shape.M11 * dy) / det);
+  };
+  cairo_path_t* path = cairo_copy_path(cairo);
+  double length = 0, x = 0, y = 0, startX = 0, startY = 0;
+  auto lineTo = [&](double toX, double toY) {
+    auto [dx, dy] = ClippedSegment(x, y, toX, toY, box);
+    length += penLength(dx, dy);
+    x = toX;
+    y = toY;
+  };
+  if (path->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+      const cairo_path_data_t* data = &path->data[i];
+      switch (data->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+          x = startX = data[1].point.x;
+          y = startY = data[1].point.y;
+          break;
+        case CAIRO_PATH_LINE_TO:
+          lineTo(data[1].point.x, data[1].point.y);
+          break;
+        case CAIRO_PATH_CURVE_TO: {
+          double left = x, top = y, right = x, bottom = y, polygon = 0;
+          for (int k = 1; k <= 3; ++k) {
+            polygon += penLength(data[k].point.x - (k == 1 ? x : data[k - 1].point.x),
+                                 data[k].point.y - (k == 1 ? y : data[k - 1].point.y));
+            left = std::fmin(left, data[k].point.x);
+            right = std::fmax(right, data[k].point.x);
+            top = std::fmin(top, data[k].point.y);
+            bottom = std::fmax(bottom, data[k].point.y);
+          }
+          if (right >= box[0] && left <= box[2] && bottom >= box[1] && top <= box[3])
+            length += polygon;
+          x = data[3].point.x;
+          y = data[3].point.y;
+          break;
+        }
+        case CAIRO_PATH_CLOSE_PATH:
+          lineTo(startX, startY);
+          break;
+      }
+    }
+  }
+  cairo_path_destroy(path);
+  return length;
+}
 
 // The largest stretch of a linear map: its largest singular value.
 double Stretch(const TdxGPMatrix& m) {
@@ -107,7 +203,22 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   // of its radius: a hostile width under a huge matrix would take gigabytes.
   // Past any page the pen is shrunk; everything near the path stays covered.
   double radius = pen.Width / 2 * Stretch(pen.Shape);
-  if (radius > kMaxPenRadius) pen.Width *= kMaxPenRadius / radius;
+  if (radius > kMaxPenRadius) {
+    pen.Width *= kMaxPenRadius / radius;
+    radius = kMaxPenRadius;
+  }
+  // Every round cap and join walks the pen's vertices, about
+  // 2π / acos(1 - tolerance / radius) of them. Past a radius of some 5,000
+  // pixels the tolerance grows with it, so that no pen has more than 1024.
+  const double tolerance = std::fmax(kTolerance, radius * kPenToleranceRatio);
+  cairo_set_tolerance(cairo, tolerance);
+  // Each dash gets caps of its own: a wide pen with round dashes along a long
+  // path took minutes. The path is measured before Cairo's matrix becomes
+  // the pen's. Vector output strokes no dash itself and keeps them all.
+  const bool raster =
+      cairo_surface_get_type(cairo_get_group_target(cairo)) == CAIRO_SURFACE_TYPE_IMAGE;
+  const double dashedLength =
+      FDashPattern.empty() || !raster ? 0 : PathLengthInReach(cairo, radius * 1.5 + 1, pen.Shape);
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, pen.Shape.M11, pen.Shape.M12, pen.Shape.M21, pen.Shape.M22, 0, 0);
   cairo_set_matrix(cairo, &matrix);
@@ -156,7 +267,15 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
     cairo_set_dash(cairo, nullptr, 0, 0);
     return true;
   }
+  const double period = dashes.size() % 2 == 1 ? 2 * total : total;
   if (dashes.size() % 2 == 1) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+  // Dashes whose stroking would pass the budget draw solid, as dashes too
+  // fine to see do.
+  double perDash = cap == CAIRO_LINE_CAP_ROUND ? 8 + PenVertices(radius, tolerance) : 8;
+  if (!(dashedLength / period * perDash <= kDashEdgeBudget)) {
+    cairo_set_dash(cairo, nullptr, 0, 0);
+    return true;
+  }
   double offset = std::isfinite(FDashOffset) ? FDashOffset * unit : 0;
   offset = std::fmod(offset, 2 * total);
   if (!std::isfinite(offset)) offset = 0;
@@ -199,16 +318,15 @@ bool TdxGPPen::GetSegmentOutline(const TdxGPMatrix& worldTransform, TdxPointF p1
   };
   if (FStartCap == glcRound) {
     // Cairo's count of pen vertices for its tolerance of a tenth of a pixel.
-    constexpr double kTolerance = 0.1;
-    constexpr double kPi = 3.14159265358979323846;
     int vertices = 4;
     if (kTolerance < reach) {
-      vertices = static_cast<int>(std::ceil(2 * kPi / std::acos(1 - kTolerance / reach)));
+      vertices =
+          static_cast<int>(std::ceil(2 * std::numbers::pi / std::acos(1 - kTolerance / reach)));
       vertices = std::clamp(vertices + vertices % 2, 4, 256);
     }
     int half = vertices / 2;
     // Around each end from one side to the other, turning a step at a time.
-    double stepCos = std::cos(kPi / half), stepSin = std::sin(kPi / half);
+    double stepCos = std::cos(std::numbers::pi / half), stepSin = std::sin(std::numbers::pi / half);
     for (int end = 0; end < 2; ++end) {
       double cx = end == 0 ? bx : ax, cy = end == 0 ? by : ay;
       double sign = end == 0 ? radius : -radius;

@@ -52,9 +52,11 @@ class TdxGPPen {
   // units under the world transform (half-width, miters and caps counted).
   double Reach(const TdxGPMatrix& worldTransform) const;
 
-  // Sets the pen's stroke attributes and source on Cairo; Cairo's matrix
-  // must be the pen's device shape (world transform after pen transform).
-  // False when that shape is singular: nothing can be drawn.
+  // Sets the pen's stroke attributes and source on Cairo, for Cairo's
+  // current path (in device points): a pen so wide that its round pieces
+  // would take many thousands of vertices gets a coarser tolerance, and
+  // dashes whose stroking would pass a budget of edges draw solid.
+  // False when the pen's shape is singular: nothing can be drawn.
   bool Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const;
 
   // The device outline, a convex polygon, of the straight segment between

@@ -113,11 +113,15 @@ TEST_F(FileImage, PagesGivenBackReadTheSameAgain) {
       Put(Path("new.pdf"), "other");
       ASSERT_EQ(std::rename(Path("new.pdf").c_str(), Path("doc.pdf").c_str()), 0);
     }
-    if (c.Truncate) ASSERT_EQ(::truncate(Path("doc.pdf").c_str(), 4096), 0);
+    if (c.Truncate) {
+      ASSERT_EQ(::truncate(Path("doc.pdf").c_str(), 4096), 0);
+    }
     const int64_t before = ResidentBytes();
     image->ReleaseResidentPages();
     const int64_t after = ResidentBytes();
-    if (c.Size == large && !c.FromStream && !c.Truncate) EXPECT_LT(after, before - (4 << 20));
+    if (c.Size == large && !c.FromStream && !c.Truncate) {
+      EXPECT_LT(after, before - (4 << 20));
+    }
     const std::string seen = Read(*image);
     ASSERT_EQ(seen.size(), c.Size);
     if (!c.Truncate) {

@@ -172,6 +172,14 @@ bool TdxPDFDocumentParser::ReadTable(int64_t start, int64_t positionOffset) {
       if (!IsDecimal(value)) break;
       int64_t first = ReadNumber();
       int64_t count = ReadNumber();
+      // A row's type after the two numbers makes them a row, not a header: the
+      // subsection before counted fewer rows than it holds, and the objects of
+      // the rows past its count would be lost. The table is damaged.
+      int64_t after = Position();
+      while (after < StreamSize() && FileData()[after] == ' ') ++after;
+      if (after < StreamSize() && (FileData()[after] == 'n' || FileData()[after] == 'f') &&
+          (after + 1 == StreamSize() || IsWhite(FileData()[after + 1])))
+        TdxPDFUtils::Abort();
       if (first > kMaxObjectNumber) TdxPDFUtils::Abort();
       // No more rows than the bytes left hold (20 a row).
       ReserveRows(std::min(count, (StreamSize() - Position()) / 20));

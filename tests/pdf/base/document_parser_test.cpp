@@ -228,12 +228,24 @@ TEST(DocumentParserTable, TrailerBelongsToItsTable) {
 }
 
 TEST(DocumentParserTable, MalformedEntryMeansNoTable) {
-  std::string text =
-      "%PDF-1.4\n1 0 obj\n(one)\nendobj\nxref\n0 2\n0000000000 65535 f \n00000009 00000 n \n"
-      "trailer\n<< /Root 1 0 R >>\nstartxref\n30\n%%EOF\n";
-  TParsedFile file(text);
-  // Not a table, and no cross-reference stream where "xref" stands either.
-  EXPECT_THROW(file.ReadChain(), EdxPDFAbortException);
+  const std::string head = "%PDF-1.4\n1 0 obj\n(one)\nendobj\nxref\n";
+  const std::string tail = "trailer\n<< /Root 1 0 R >>\nstartxref\n30\n%%EOF\n";
+  for (const std::string& rows : {
+           // an offset of eight digits
+           std::string("0 2\n0000000000 65535 f \n00000009 00000 n \n"),
+           // a count one short: the row after it is no subsection header
+           std::string("0 1\n0000000000 65535 f \n0000000009 00000 n \n"),
+           std::string("0 1\n0000000000 65535 f \n0000000009 00000 n\r\n"),
+       }) {
+    SCOPED_TRACE(rows);
+    TParsedFile file(head + rows + tail);
+    // Not a table, and no cross-reference stream where "xref" stands either.
+    EXPECT_THROW(file.ReadChain(), EdxPDFAbortException);
+  }
+  // Subsections one after another still read.
+  TParsedFile file(head + "0 1\n0000000000 65535 f \n1 1\n0000000009 00000 n \n" + tail);
+  EXPECT_NE(file.ReadChain(), nullptr);
+  EXPECT_NE(file.Entry(1), nullptr);
 }
 
 std::string CrossReferenceStream(const std::string& entries, const std::string& rows) {

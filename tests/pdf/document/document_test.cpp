@@ -179,7 +179,12 @@ TEST(Document, DamagedFilesOpenThroughTheRecoveryPass) {
   noStartXRef.erase(noStartXRef.rfind("startxref"));
   std::string brokenTable = OnePageFile();
   brokenTable.replace(brokenTable.find(" 00000 n") - 10, 10, "garbage!!!");
-  for (const std::string& text : {noStartXRef, brokenTable}) {
+  // A subsection that counts fewer rows than it holds: the rows after the
+  // count are no subsection of their own, and the objects they list (here the
+  // information dictionary) would be lost with them, as mutool repairs it.
+  std::string shortCount = OnePageFile();
+  shortCount.replace(shortCount.find("xref\n0 5\n"), 9, "xref\n0 4\n");
+  for (const std::string& text : {noStartXRef, brokenTable, shortCount}) {
     auto document = LoadDocument(text);
     EXPECT_TRUE(document->Repaired());
     EXPECT_EQ(document->PageCount(), 1);
