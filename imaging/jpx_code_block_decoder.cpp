@@ -249,7 +249,10 @@ class TDecoder {
 
   void Run(const TdxJPXCodeBlock& block) {
     const int passes = block.FCodingPassCount;
-    if (block.FZeroBitPlanes + (passes + 2) / 3 > TdxImagingLimits::JPXMaxBitPlanes)
+    // The first pass reaches one plane, each further plane starts with a
+    // significance pass; a magnitude has a bit for each plane reached.
+    const int reachedPlanes = passes == 0 ? 0 : 1 + (passes + 1) / 3;
+    if (block.FZeroBitPlanes + reachedPlanes > TdxImagingLimits::JPXMaxBitPlanes)
       JPXRaiseInvalidFormat();
     int type = 2;
     for (int pass = 0; pass < passes; ++pass) {
