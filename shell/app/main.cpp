@@ -7,6 +7,7 @@
 #include "platform/large_allocations.h"
 #include "shell/first_frame_buffer.h"
 #include "shell/form_pdf.h"
+#include "shell/session_bus_start.h"
 #include "viewer/document_preload.h"
 
 // qvpdf [FILE]: the main window, opening FILE when given (as the desktop
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
   // A save in flight when the session ends leaves no temporary file beside the document.
   TInterruptCleanup::Install();
+  // Asked for by the accessibility bridge at the window's show.
+  TqvSessionBusStart sessionBus;
   LargeAllocations::MapEachFromTheKernel();
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading(InstalledFonts::TLoadingStart::Always);
