@@ -9,17 +9,21 @@
 
 namespace {
 
-// The arrays and dictionaries directly inside a container.
+// The arrays, dictionaries and font programs directly inside a container
+// (a font program holds its font dictionary).
 std::vector<TdxPDFReferencedObject*> Children(TdxPDFReferencedObject* container) {
   std::vector<TdxPDFReferencedObject*> children;
   auto add = [&](TdxPDFReferencedObject* child) {
-    if (dynamic_cast<TdxPDFArray*>(child) || dynamic_cast<TdxPDFPostScriptDictionary*>(child))
+    if (dynamic_cast<TdxPDFArray*>(child) || dynamic_cast<TdxPDFPostScriptDictionary*>(child) ||
+        dynamic_cast<TdxPDFPostScriptFontProgram*>(child))
       children.push_back(child);
   };
   if (auto* array = dynamic_cast<TdxPDFArray*>(container))
     for (const auto& element : array->ElementList()) add(element.get());
   if (auto* dictionary = dynamic_cast<TdxPDFPostScriptDictionary*>(container))
     for (int i = 0; i < dictionary->Count(); ++i) add(dictionary->GetItem(i)->Value());
+  if (auto* program = dynamic_cast<TdxPDFPostScriptFontProgram*>(container))
+    add(program->FontDictionary());
   return children;
 }
 
