@@ -13,6 +13,7 @@
 #include "platform/scope_exit.h"
 #include "viewer/render/async_renderer.h"
 #include "viewer/render/default_renderer.h"
+#include "viewer/viewer_limits.h"
 
 // Size options and pages.
 
@@ -337,9 +338,31 @@ TdxPDFRenderPageSnapshot TdxPDFDocumentCustomViewer::CreateRenderSnapshot(int pa
   snapshot.PixelSize =
       QSize(std::max(1, RoundHalfEvenToInt(page->FBounds.width() * FDevicePixelRatio)),
             std::max(1, RoundHalfEvenToInt(page->FBounds.height() * FDevicePixelRatio)));
+  snapshot.Region = PageRenderRegion(pageIndex, false);
   snapshot.Angle = state->RotationAngle();
   snapshot.Scale = static_cast<float>(state->RenderScale(page->DocumentPage()) * FDevicePixelRatio);
   return snapshot;
+}
+
+std::optional<QRect> TdxPDFDocumentCustomViewer::PageRenderRegion(int pageIndex,
+                                                                  bool visibleOnly) const {
+  if (pageIndex < 0 || pageIndex >= PageCount()) return std::nullopt;
+  const QRect bounds = Page(pageIndex)->FBounds;
+  const double ratio = FDevicePixelRatio;
+  const double width = std::round(bounds.width() * ratio),
+               height = std::round(bounds.height() * ratio);
+  if (width * height <= double(TdxPDFViewerLimits::MaxWholePageBitmapPixels)) return std::nullopt;
+  QRect near = ClientBounds();
+  if (!visibleOnly)
+    near.adjust(-near.width() / 2, -near.height() / 2, near.width() / 2, near.height() / 2);
+  const QRect part = near.intersected(bounds).translated(-bounds.topLeft());
+  if (part.isEmpty()) return QRect();
+  // Whole device pixels that cover the part, within the page's bitmap.
+  const QRect device(
+      QPoint(int(std::floor(part.left() * ratio)), int(std::floor(part.top() * ratio))),
+      QPoint(int(std::ceil((part.right() + 1) * ratio)) - 1,
+             int(std::ceil((part.bottom() + 1) * ratio)) - 1));
+  return device.intersected(QRect(0, 0, int(width), int(height)));
 }
 
 // Notifications.

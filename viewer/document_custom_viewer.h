@@ -3,6 +3,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pdf/document/document.h"
@@ -106,6 +107,11 @@ class TdxPDFDocumentCustomViewer : public TdxCustomPreview, public IdxPDFDocumen
   TdxPDFDocumentCustomViewerPage* ViewerPage(int index) const;
   // What a render task of the page needs, taken now.
   TdxPDFRenderPageSnapshot CreateRenderSnapshot(int pageIndex) const;
+  // The part of a page too large to be drawn whole (TdxPDFViewerLimits) that
+  // a render draws: what lies within half a window of the view, or only what
+  // the view shows, in device pixels from the page's top-left corner (empty
+  // when none of it does). None for a page drawn whole.
+  std::optional<QRect> PageRenderRegion(int pageIndex, bool visibleOnly) const;
   void DocumentChanged(TdxPDFDocumentChanges changes) override;
   bool Modified() const { return FModified; }
 

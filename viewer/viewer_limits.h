@@ -19,4 +19,9 @@ struct TdxPDFViewerLimits {
   // million links: seconds), where the view reads them a slice at a time
   // and its background renderer draws them.
   static constexpr int MaxPreloadedAnnotations = 20000;
+  // A page whose bitmap at the view's scale would hold more pixels than this
+  // (64 MiB) is drawn as the part of it within half a window of the view,
+  // drawn again as the view moves on: a 14400-point page at 100 % would take
+  // 1.4 GiB whole, and its bitmap grows with the square of the zoom.
+  static constexpr int64_t MaxWholePageBitmapPixels = int64_t(1) << 24;
 };

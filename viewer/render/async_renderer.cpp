@@ -30,8 +30,9 @@ TdxPDFDocumentViewerAsyncRenderer::TdxPDFDocumentViewerAsyncRenderer(
     TdxPDFDocumentCustomViewer* viewer)
     : TdxPDFDocumentViewerCustomRenderer(viewer),
       FService(std::make_unique<TdxPDFBackgroundService>()) {
-  FService->OnRenderingComplete = [this](int pageIndex, float factor, const QImage& bitmap) {
-    RenderingComplete(pageIndex, factor, bitmap);
+  FService->OnRenderingComplete = [this](int pageIndex, float factor, const QImage& bitmap,
+                                         const std::optional<QRect>& region) {
+    RenderingComplete(pageIndex, factor, bitmap, region);
   };
   FService->OnRenderingCanceled = [this](int pageIndex, float) { RenderingCanceled(pageIndex); };
 }
@@ -54,6 +55,10 @@ void TdxPDFDocumentViewerAsyncRenderer::ProcessQueue() {
 
 bool TdxPDFDocumentViewerAsyncRenderer::CanRender(const TdxPDFRenderTaskInfo& info) {
   if (TdxPDFDocumentViewerCustomRenderer::CanRender(info)) return true;
+  // A page drawn in parts queued again while its last part was being drawn:
+  // that part may hold what is shown now.
+  const TdxPDFDocumentViewerCacheItem* item = FStorage.GetItem(info.PageIndex);
+  if (item && item->Region && FStorage.IsCached(info.PageIndex, info.Factor)) return false;
   if (FStorage.RestoreFromThumbnails(info.PageIndex, info.Factor)) {
     SetPageLayerLocked(info.PageIndex, false);
     if (info.PageIndex < FViewer->PageCount()) FViewer->Page(info.PageIndex)->Invalidate();
@@ -73,16 +78,18 @@ void TdxPDFDocumentViewerAsyncRenderer::CancelRendering(const std::vector<int>& 
 
 void TdxPDFDocumentViewerAsyncRenderer::RenderPage(int pageIndex, float factor) {
   TdxPDFRenderPageSnapshot snapshot = FViewer->CreateRenderSnapshot(pageIndex);
-  // A task the service would ignore must not hold the one slot.
-  if (!snapshot.Document) return;
+  // A task the service would ignore must not hold the one slot; nor must a
+  // page drawn in parts none of which lies near the view.
+  if (!snapshot.Document || (snapshot.Region && snapshot.Region->isEmpty())) return;
   ++FActiveTaskCount;
   SetPageLayerLocked(pageIndex, true);
   FService->AddRenderingByScaleFactorTask(std::move(snapshot), factor);
 }
 
 void TdxPDFDocumentViewerAsyncRenderer::RenderingComplete(int pageIndex, float factor,
-                                                          const QImage& bitmap) {
-  FStorage.AddBitmap(pageIndex, bitmap, factor);
+                                                          const QImage& bitmap,
+                                                          const std::optional<QRect>& region) {
+  FStorage.AddBitmap(pageIndex, bitmap, factor, region);
   SetPageLayerLocked(pageIndex, false);
   if (pageIndex < FViewer->PageCount()) FViewer->Page(pageIndex)->Invalidate();
   DecrementActiveTaskCount();

@@ -32,7 +32,8 @@ class TdxPDFDocumentViewerAsyncRenderer : public TdxPDFDocumentViewerCustomRende
   void RunFarContentRelease(std::unique_ptr<TdxPDFFarContentRelease> release) override;
 
  private:
-  void RenderingComplete(int pageIndex, float factor, const QImage& bitmap);
+  void RenderingComplete(int pageIndex, float factor, const QImage& bitmap,
+                         const std::optional<QRect>& region);
   void RenderingCanceled(int pageIndex);
   void DecrementActiveTaskCount();
   void SetPageLayerLocked(int pageIndex, bool value);

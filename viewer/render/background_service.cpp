@@ -28,10 +28,15 @@ void TdxPDFRenderPageTask::OnComplete(TdxTaskCompletedStatus status) {
 bool TdxPDFRenderPageByScaleFactorTask::RenderTo(QImage& image,
                                                  const TdxTaskCancelStatus& cancelStatus) {
   if (cancelStatus() || !FSnapshot.Page || FSnapshot.PixelSize.isEmpty()) return false;
+  const QRect region = FSnapshot.Region.value_or(QRect(QPoint(0, 0), FSnapshot.PixelSize));
+  if (region.isEmpty()) return false;
   TdxPDFRenderParameters parameters(FSnapshot.DocumentState);
   parameters.Angle = FSnapshot.Angle;
   parameters.ScaleFactor = FSnapshot.Scale;
-  parameters.Rect = TdxRect{0, 0, FSnapshot.PixelSize.width(), FSnapshot.PixelSize.height()};
+  // Only the region's pixels: the page's corner lies that far up and left.
+  parameters.Rect = TdxRect{0, 0, region.width(), region.height()};
+  parameters.Position =
+      TdxPointF(static_cast<float>(-region.left()), static_cast<float>(-region.top()));
   parameters.CancelCallback = cancelStatus;
   std::unique_ptr<TdxGPBitmap> bitmap =
       TdxPDFDocumentExport::ExportPage(FSnapshot.Page.get(), parameters);
@@ -109,7 +114,8 @@ void TdxPDFBackgroundService::TaskCompleted(TdxPDFRenderPageTask* task,
     FTasks.erase(found);
   }
   if (status == TdxTaskCompletedStatus::Success) {
-    if (OnRenderingComplete) OnRenderingComplete(task->PageIndex(), task->Factor, task->Bitmap);
+    if (OnRenderingComplete)
+      OnRenderingComplete(task->PageIndex(), task->Factor, task->Bitmap, task->Region());
   } else if (OnRenderingCanceled) {
     OnRenderingCanceled(task->PageIndex(), task->Factor);
   }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pdf/base/objects/referenced_object.h"
@@ -28,6 +30,9 @@ struct TdxPDFRenderPageSnapshot {
   int PageIndex = -1;
   // The bitmap's size in device pixels (by scale) or its width (by size).
   QSize PixelSize;
+  // By scale: the part of the page drawn, in device pixels from its top-left
+  // corner; none for the whole page (see TdxPDFViewerLimits).
+  std::optional<QRect> Region;
   TcxRotationAngle Angle = ra0;
   // Device pixels per page unit.
   float Scale = 0;
@@ -44,6 +49,8 @@ class TdxPDFRenderPageTask : public IdxTask {
   TdxTaskCompletedStatus Run(const TdxTaskCancelStatus& cancelStatus) override;
   void OnComplete(TdxTaskCompletedStatus status) override;
   int PageIndex() const { return FSnapshot.PageIndex; }
+
+  const std::optional<QRect>& Region() const { return FSnapshot.Region; }
 
   TdxTaskHandle Handle = 0;
   QImage Bitmap;
@@ -93,7 +100,10 @@ class TdxPDFBackgroundService : public TdxTaskDispatcher {
   int TaskCount() const { return static_cast<int>(FTasks.size()); }
 
   std::function<void(int pageIndex, float factor)> OnRenderingCanceled;
-  std::function<void(int pageIndex, float factor, const QImage& bitmap)> OnRenderingComplete;
+  // The region is the part of the page the bitmap holds (none: all of it).
+  std::function<void(int pageIndex, float factor, const QImage& bitmap,
+                     const std::optional<QRect>& region)>
+      OnRenderingComplete;
 
  private:
   friend class TdxPDFRenderPageTask;

@@ -60,7 +60,14 @@ const TdxPDFDocumentViewerCacheItem* TdxPDFDocumentViewerThumbnailCache::TryGetI
 
 bool TdxPDFDocumentViewerCacheStorage::IsCached(int pageIndex, float factor) const {
   const TdxPDFDocumentViewerCacheItem* item = GetItem(pageIndex);
-  return item && SameRenderFactor(item->Factor, factor);
+  return item && SameRenderFactor(item->Factor, factor) && HoldsShown(pageIndex, *item);
+}
+
+bool TdxPDFDocumentViewerCacheStorage::HoldsShown(int pageIndex,
+                                                  const TdxPDFDocumentViewerCacheItem& item) const {
+  auto shown = FShownParts.find(pageIndex);
+  if (shown == FShownParts.end()) return !item.Region;
+  return !item.Region || shown->second.isEmpty() || item.Region->contains(shown->second);
 }
 
 const TdxPDFDocumentViewerCacheItem* TdxPDFDocumentViewerCacheStorage::GetItem(
@@ -79,24 +86,25 @@ QImage TdxPDFDocumentViewerCacheStorage::GetThumbnail(int pageIndex) const {
   return item ? item->Bitmap : QImage();
 }
 
-void TdxPDFDocumentViewerCacheStorage::AddBitmap(int pageIndex, const QImage& bitmap,
-                                                 float factor) {
+void TdxPDFDocumentViewerCacheStorage::AddBitmap(int pageIndex, const QImage& bitmap, float factor,
+                                                 const std::optional<QRect>& region) {
   if (!IsWanted(pageIndex) && !SameRenderFactor(factor, 0)) return;
-  FContainer[pageIndex] = {bitmap, factor};
+  FContainer[pageIndex] = {bitmap, factor, region};
 }
 
 bool TdxPDFDocumentViewerCacheStorage::RestoreFromThumbnails(int pageIndex, float factor) {
   const TdxPDFDocumentViewerCacheItem* item = FThumbnails.TryGetItemAtFactor(pageIndex, factor);
-  if (!item) return false;
-  QImage bitmap = item->Bitmap;
-  AddBitmap(pageIndex, bitmap, factor);
+  // An older part of the page that does not hold what is shown now is no match.
+  if (!item || !HoldsShown(pageIndex, *item)) return false;
+  TdxPDFDocumentViewerCacheItem restored = *item;
+  AddBitmap(pageIndex, restored.Bitmap, factor, restored.Region);
   FThumbnails.Remove(pageIndex);
   return true;
 }
 
 void TdxPDFDocumentViewerCacheStorage::AddThumbnail(int pageIndex, const QImage& bitmap,
                                                     float factor) {
-  if (!bitmap.isNull()) FThumbnails.Add(pageIndex, {bitmap, factor});
+  if (!bitmap.isNull()) FThumbnails.Add(pageIndex, {bitmap, factor, std::nullopt});
 }
 
 void TdxPDFDocumentViewerCacheStorage::Release(int pageIndex, bool keepThumbnail) {
@@ -111,7 +119,11 @@ void TdxPDFDocumentViewerCacheStorage::UpdateWantedPages(
     const std::vector<TdxPDFDocumentViewerCachePageInfo>& list) {
   std::map<int, float> previous = std::move(FCacheInfos);
   FCacheInfos.clear();
-  for (const TdxPDFDocumentViewerCachePageInfo& info : list) FCacheInfos[info.Index] = info.Factor;
+  FShownParts.clear();
+  for (const TdxPDFDocumentViewerCachePageInfo& info : list) {
+    FCacheInfos[info.Index] = info.Factor;
+    if (info.Shown) FShownParts[info.Index] = *info.Shown;
+  }
   // Pages that were wanted without a bitmap yet leave too: a page still being
   // rendered for the first time must have its task cancelled, or a slow page
   // holds the renderer's one slot after the user has scrolled on.
@@ -142,5 +154,6 @@ void TdxPDFDocumentViewerCacheStorage::SetCacheVisiblePagesOnly(bool value) {
 void TdxPDFDocumentViewerCacheStorage::Clear() {
   FContainer.clear();
   FCacheInfos.clear();
+  FShownParts.clear();
   FThumbnails.Clear();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 // A rendered page and the factor it was made at. Bitmaps are shared, never
@@ -12,12 +14,17 @@
 struct TdxPDFDocumentViewerCacheItem {
   QImage Bitmap;
   float Factor = 0;
+  // The part of the page the bitmap holds, in device pixels of the page at
+  // the factor; none: the whole page.
+  std::optional<QRect> Region = std::nullopt;
 };
 
-// The wanted pages of a view with the render factor each is wanted at.
+// The wanted pages of a view with the render factor each is wanted at, and
+// for a page drawn in parts, the part its bitmap must hold (what is shown).
 struct TdxPDFDocumentViewerCachePageInfo {
   int Index = 0;
   float Factor = 0;
+  std::optional<QRect> Shown = std::nullopt;
 };
 
 // Older renderings of pages up to a limit in bytes; when an insertion goes
@@ -62,6 +69,7 @@ class TdxPDFDocumentViewerCacheStorage {
   static constexpr int NearPages = 4;
   TdxPDFDocumentViewerCacheStorage() : FThumbnails(ThumbnailLimitMiB) {}
 
+  // At the factor and, for a page drawn in parts, holding the part shown.
   bool IsCached(int pageIndex, float factor) const;
   bool IsWanted(int pageIndex) const { return FCacheInfos.count(pageIndex) > 0; }
   // The main store's bitmap of the page at whatever factor; null image for none.
@@ -69,7 +77,11 @@ class TdxPDFDocumentViewerCacheStorage {
   const TdxPDFDocumentViewerCacheItem* GetItem(int pageIndex) const;
   QImage GetThumbnail(int pageIndex) const;
   // Kept when the page is wanted (at any factor) or the factor is 0.
-  void AddBitmap(int pageIndex, const QImage& bitmap, float factor);
+  void AddBitmap(int pageIndex, const QImage& bitmap, float factor,
+                 const std::optional<QRect>& region = std::nullopt);
+  const TdxPDFDocumentViewerCacheItem* GetThumbnailItem(int pageIndex) const {
+    return FThumbnails.TryGetItem(pageIndex);
+  }
   bool RestoreFromThumbnails(int pageIndex, float factor);
   // A rendering made elsewhere, at the factor, into the second level: the
   // page's placeholder, restored when the page is wanted at that factor.
@@ -79,6 +91,8 @@ class TdxPDFDocumentViewerCacheStorage {
   // wanted before without one) are reported through OnCancelRendering, then
   // their bitmaps released to the second level.
   void UpdateWantedPages(const std::vector<TdxPDFDocumentViewerCachePageInfo>& list);
+  // Whether the item holds what the wanted page shows.
+  bool HoldsShown(int pageIndex, const TdxPDFDocumentViewerCacheItem& item) const;
   void SetCacheVisiblePagesOnly(bool value);
   void Clear();
 
@@ -89,6 +103,8 @@ class TdxPDFDocumentViewerCacheStorage {
 
  private:
   std::map<int, float> FCacheInfos;
+  // The shown parts of the wanted pages drawn in parts.
+  std::map<int, QRect> FShownParts;
   bool FCacheVisiblePagesOnly = false;
   std::map<int, TdxPDFDocumentViewerCacheItem> FContainer;
   TdxPDFDocumentViewerThumbnailCache FThumbnails;

@@ -59,9 +59,10 @@ void TdxPDFDocumentViewerCustomRenderer::Update(bool force) {
     if (!wanted.count(i)) wanted[i] = OnGetRenderFactor ? OnGetRenderFactor(i) : 1.0f;
   }
   // The same pages at the same factors: nothing to do. (A zoom keeps the
-  // visible pages but changes their factors, so it goes on.)
+  // visible pages but changes their factors, so it goes on; so does a move
+  // within a page drawn in parts beyond the part drawn.)
   if (!force && first == FStartVisiblePageIndex && last == FEndVisiblePageIndex &&
-      SameFactors(wanted))
+      SameFactors(wanted) && ShownPartsHeld(wanted))
     return;
   FStartVisiblePageIndex = first;
   FEndVisiblePageIndex = last;
@@ -85,8 +86,19 @@ void TdxPDFDocumentViewerCustomRenderer::Update(bool force) {
     addRows(last, 1);
   }
   std::vector<TdxPDFDocumentViewerCachePageInfo> list;
-  for (const auto& [index, factor] : wanted) list.push_back({index, factor});
+  for (const auto& [index, factor] : wanted)
+    list.push_back({index, factor, FViewer->PageRenderRegion(index, true)});
   UpdateQueue(std::move(list), force);
+}
+
+bool TdxPDFDocumentViewerCustomRenderer::ShownPartsHeld(const std::map<int, float>& visible) {
+  for (const auto& [index, factor] : visible) {
+    std::optional<QRect> shown = FViewer->PageRenderRegion(index, true);
+    if (!shown || shown->isEmpty()) continue;
+    const TdxPDFDocumentViewerCacheItem* item = FStorage.GetItem(index);
+    if (!item || (item->Region && !item->Region->contains(*shown))) return false;
+  }
+  return true;
 }
 
 bool TdxPDFDocumentViewerCustomRenderer::SameFactors(const std::map<int, float>& visible) const {
@@ -150,8 +162,35 @@ void TdxPDFDocumentViewerCustomRenderer::ProcessQueue() {
   }
 }
 
+void TdxPDFDocumentViewerCustomRenderer::DrawPart(QPainter& painter, int pageIndex,
+                                                  const QRect& rect,
+                                                  const TdxPDFDocumentViewerCacheItem& item) {
+  // Where the part lies on the page as it is laid out now: its pixels at the
+  // factor it was made at, scaled by the factor the page is wanted at.
+  const float current = OnGetRenderFactor ? OnGetRenderFactor(pageIndex) : item.Factor;
+  const double scale = item.Factor > 0 && current > 0 && !SameRenderFactor(current, item.Factor)
+                           ? current / item.Factor
+                           : 1.0;
+  const double ratio = item.Bitmap.devicePixelRatio() > 0 ? item.Bitmap.devicePixelRatio() : 1;
+  const QRect& region = *item.Region;
+  const QRectF target(rect.left() + region.left() * scale / ratio,
+                      rect.top() + region.top() * scale / ratio, region.width() * scale / ratio,
+                      region.height() * scale / ratio);
+  painter.drawImage(target, item.Bitmap);
+}
+
 void TdxPDFDocumentViewerCustomRenderer::DrawPage(QPainter& painter, int pageIndex,
                                                   const QRect& rect) {
+  const TdxPDFDocumentViewerCacheItem* part = FStorage.GetItem(pageIndex);
+  if (part && part->Region && !part->Bitmap.isNull()) {
+    // Around the part the page is white, or its older part where it has one.
+    painter.fillRect(rect, Qt::white);
+    const TdxPDFDocumentViewerCacheItem* older = FStorage.GetThumbnailItem(pageIndex);
+    if (older && older->Region && !older->Bitmap.isNull())
+      DrawPart(painter, pageIndex, rect, *older);
+    DrawPart(painter, pageIndex, rect, *part);
+    return;
+  }
   QImage bitmap = FStorage.GetBitmap(pageIndex);
   if (!bitmap.isNull()) {
     QSizeF logical = bitmap.deviceIndependentSize();
@@ -168,8 +207,13 @@ void TdxPDFDocumentViewerCustomRenderer::DrawPage(QPainter& painter, int pageInd
         painter, {rect, pageIndex, GetScaleFactor(pageIndex), placeholder}, done);
     if (done) return;
   }
-  if (!placeholder.isNull())
-    painter.drawImage(QRectF(rect), placeholder);
-  else
+  const TdxPDFDocumentViewerCacheItem* older = FStorage.GetThumbnailItem(pageIndex);
+  if (older && older->Region && !older->Bitmap.isNull()) {
     painter.fillRect(rect, Qt::white);
+    DrawPart(painter, pageIndex, rect, *older);
+  } else if (!placeholder.isNull()) {
+    painter.drawImage(QRectF(rect), placeholder);
+  } else {
+    painter.fillRect(rect, Qt::white);
+  }
 }

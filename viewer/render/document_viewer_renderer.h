@@ -74,6 +74,11 @@ class TdxPDFDocumentViewerCustomRenderer {
   virtual void RunFarContentRelease(std::unique_ptr<TdxPDFFarContentRelease> release);
   void UpdateQueue(std::vector<TdxPDFDocumentViewerCachePageInfo> list, bool force);
   bool SameFactors(const std::map<int, float>& visible) const;
+  // Whether the bitmaps of the pages drawn in parts hold what the view shows.
+  bool ShownPartsHeld(const std::map<int, float>& visible);
+  // A bitmap of a part of the page where the part lies on the page now.
+  void DrawPart(QPainter& painter, int pageIndex, const QRect& rect,
+                const TdxPDFDocumentViewerCacheItem& item);
   // Stops the timer: no tick arrives during teardown.
   void StopTimer() { FTimer.reset(); }
 

@@ -81,7 +81,8 @@ TEST(BackgroundService, ATaskDrawsItsPageAfterTheListChanged) {
       TdxPDFBackgroundService service;
       QImage drawn;
       int completed = 0;
-      service.OnRenderingComplete = [&](int, float, const QImage& bitmap) {
+      service.OnRenderingComplete = [&](int, float, const QImage& bitmap,
+                                        const std::optional<QRect>&) {
         drawn = bitmap;
         ++completed;
       };
