@@ -7,6 +7,7 @@
 #include "platform/large_allocations.h"
 #include "shell/first_frame_buffer.h"
 #include "shell/form_pdf.h"
+#include "shell/platform_plugin_preload.h"
 #include "shell/session_bus_start.h"
 #include "viewer/document_preload.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   TInterruptCleanup::Install();
   // Asked for by the accessibility bridge at the window's show.
   TqvSessionBusStart sessionBus;
+  // Loaded meanwhile, and found in memory by QApplication.
+  TqvPlatformPluginPreload platformPlugin(argc, argv);
   LargeAllocations::MapEachFromTheKernel();
   // Substitute fonts are likely wanted: fontconfig reads its set-up meanwhile.
   InstalledFonts::StartLoading(InstalledFonts::TLoadingStart::Always);
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') preload = std::make_unique<TdxPDFDocumentPreload>(argv[1]);
   QApplication application(argc, argv);
   QApplication::setApplicationName("qvpdf");
+  // The window's first font asks fontconfig: while the start's reading is
+  // still going, fontconfig would read its set-up again on this thread.
+  InstalledFonts::AwaitLoading();
   TFormPDF form;
   // Without a window manager maximising does nothing: take the screen.
   if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
