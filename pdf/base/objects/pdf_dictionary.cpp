@@ -178,8 +178,6 @@ int TdxPDFDictionary::Count() const {
 
 std::vector<TdxPDFDictionary::TEntry> TdxPDFDictionary::Entries() const {
   std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
-  // The copy holds its values; a raw pointer taken from it is one lent too.
-  FLent = FLent || !FEntries.empty();
   return FEntries;
 }
 
@@ -237,7 +235,9 @@ void TdxPDFDictionary::Write(TdxPDFWriter& writer) const {
 }
 
 void TdxPDFDictionary::WriteEntries(TdxPDFWriter& writer) const {
-  const std::vector<TEntry> entries = Entries();
+  std::vector<TEntry> copy;
+  if (!IsPrivate()) copy = Entries();
+  const std::vector<TEntry>& entries = IsPrivate() ? PrivateEntries() : copy;
   for (size_t i = 0; i < entries.size(); ++i) {
     writer.WriteName(entries[i].first);
     writer.WriteSpace();

@@ -61,7 +61,8 @@ class TdxPDFDictionary : public TdxPDFBase {
   int Count() const;
   // The procedure is called on a copy of the keys.
   void EnumKeys(const std::function<void(const std::string&)>& proc) const;
-  // A copy of the entries as they are now.
+  // A copy of the entries as they are now; it holds their values, so a
+  // pointer taken from it is valid while the copy lives.
   std::vector<TEntry> Entries() const;
   // Gives back the room the entries grew beyond: a parsed dictionary keeps
   // its count (a file may hold millions of small ones).
@@ -215,12 +216,18 @@ class TdxPDFDictionary : public TdxPDFBase {
   // Declared first: they fill the base's tail padding, so that no dictionary
   // grows for them.
   mutable TdxPDFSpinLock FEntriesLock;
-  // Under FEntriesLock: a value was handed out (a replaced one is kept from then on).
+  // Under FEntriesLock: a value was handed out by a lookup (a replaced one is
+  // kept from then on).
   mutable bool FLent = false;
   // Under FEntriesLock: values are kept for this dictionary (see the .cpp).
   bool FKeepsValues = false;
 
  protected:
+  // A dictionary only the thread that made it sees (a save's own): its
+  // entries are read in place, without the copy.
+  virtual bool IsPrivate() const { return false; }
+  // The entries themselves: only for a private dictionary.
+  const std::vector<TEntry>& PrivateEntries() const { return FEntries; }
   void WriteEntries(TdxPDFWriter& writer) const;
   void WriteStreamData(TdxPDFWriter& writer, TByteSpan data) const;
 

@@ -80,7 +80,7 @@ void TdxPDFWriterDictionary::Write(TdxPDFWriter& writer) const {
   // encrypted bytes. Nothing here is changed, so writing again gives the same output.
   TBytes data = writer.Encrypt(FStreamData.ToBytes());
   writer.WriteOpenDictionary();
-  const auto& entries = Entries();
+  const auto& entries = OwnEntries();
   for (size_t i = 0; i < entries.size(); ++i) {
     writer.WriteName(entries[i].first);
     writer.WriteSpace();

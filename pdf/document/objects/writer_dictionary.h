@@ -61,6 +61,11 @@ class TdxPDFWriterDictionary : public TdxPDFDictionary {
 
   void Write(TdxPDFWriter& writer) const override;
   void WriteStreamContent(TdxPDFWriter& writer) const override;
+  // Made, filled and written by one save on one thread: read in place.
+  const std::vector<TEntry>& OwnEntries() const { return PrivateEntries(); }
+
+ protected:
+  bool IsPrivate() const override { return true; }
 
  private:
   TdxPDFWriterHelper* FHelper;

@@ -198,7 +198,8 @@ RefPtr<TdxPDFBase> TdxPDFWriterHelper::CopyParsedObject(TdxPDFBase* object, int 
 
 void TdxPDFWriterHelper::PrepareContainer(TdxPDFBase* container, int depth) {
   if (auto* dictionary = dynamic_cast<TdxPDFWriterDictionary*>(container)) {
-    const auto& entries = dictionary->Entries();
+    // Replacing a value in place while reading the entries: no entry is added.
+    const auto& entries = dictionary->OwnEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
       TdxPDFBase* value = entries[i].second.get();
       RefPtr<TdxPDFBase> prepared = PrepareValue(value, depth);
