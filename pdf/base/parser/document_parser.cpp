@@ -444,6 +444,11 @@ RefPtr<TdxPDFReference> TdxPDFDocumentParser::ReadObjectSlot(int64_t offset) {
   int32_t number = 0, generation = 0;
   // A whole header: a number that only happens to stand at a line start does not make an object.
   if (!TryReadObjectHeader(number, generation, offset)) TdxPDFUtils::Abort();
+  return ReadSlotAfterHeader(offset, number, generation);
+}
+
+RefPtr<TdxPDFReference> TdxPDFDocumentParser::ReadSlotAfterHeader(int64_t offset, int32_t number,
+                                                                  int32_t generation) {
   const int64_t start = Position();
   FSlotDataStart = start;
   const TObjectIndex& index = ObjectIndex();
@@ -544,8 +549,14 @@ void TdxPDFDocumentParser::FindObjects() {
       }
       continue;
     }
+    // Most lines of a damaged region hold no header: passed over without an abort.
+    int32_t number = 0, generation = 0;
+    if (!TryReadObjectHeader(number, generation, position)) {
+      position = NextLine(position);
+      continue;
+    }
     try {
-      RefPtr<TdxPDFReference> slot = ReadObjectSlot(position);
+      RefPtr<TdxPDFReference> slot = ReadSlotAfterHeader(position, number, generation);
       NoteScannedObject(*slot, FSlotDataStart, Position());
       Register(slot->Number(), slot.get(), true);
       position = std::max(Position(), position + 1);

@@ -93,6 +93,9 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   std::vector<int32_t> FindCatalogCandidates();
 
  private:
+  // ReadObjectSlot once its header (number and generation) has been read:
+  // the position is right after "obj".
+  RefPtr<TdxPDFReference> ReadSlotAfterHeader(int64_t offset, int32_t number, int32_t generation);
   // "xref" at the position after white space; its position in start.
   bool IsTableAt(int64_t position, int64_t& start);
   // The nearest "xref" standing alone within 60 bytes of the position, backwards first; -1 without

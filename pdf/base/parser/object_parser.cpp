@@ -37,6 +37,32 @@ int64_t DigitsBefore(const uint8_t* data, int64_t end, int64_t limit) {
   return start;
 }
 
+// False when ReadNumber at `at` would abort for the bytes alone (no byte left,
+// a token that is no number); `at` moves past the token. The repair scan asks
+// this at every line of a damaged region, where an abort's unwinding costs
+// a hundred times the test.
+bool NumberMayStart(const uint8_t* data, int64_t size, int64_t& at) {
+  for (;;) {
+    if (at >= size) return false;
+    const uint8_t value = data[at++];
+    if (IsObjectWhite(value)) continue;
+    if (value == '%') {
+      while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+      if (at < size) ++at;
+      continue;
+    }
+    if (!TdxPDFUtils::IsHexDigit(value)) return false;
+    break;
+  }
+  bool fraction = false;
+  while (at < size && !IsObjectWhite(data[at])) {
+    const uint8_t value = data[at++];
+    if (fraction ? value != '0' : value != '.' && !TdxPDFUtils::IsHexDigit(value)) return false;
+    fraction = fraction || value == '.';
+  }
+  return true;
+}
+
 int64_t DecimalValue(const uint8_t* data, int64_t start, int64_t end) {
   int64_t value = 0;
   for (int64_t i = start; i < end; ++i) value = value * 10 + (data[i] - '0');
@@ -144,6 +170,10 @@ bool TdxPDFObjectParser::CanReadNumber(int64_t offset) {
 
 bool TdxPDFObjectParser::TryReadObjectHeader(int32_t& number, int32_t& generation, int64_t offset) {
   if (offset < 0 || offset >= StreamSize()) return false;
+  int64_t at = offset;
+  if (!NumberMayStart(FileData(), StreamSize(), at) ||
+      !NumberMayStart(FileData(), StreamSize(), at))
+    return false;
   try {
     SetPosition(offset);
     int64_t n = ReadNumber();

@@ -405,13 +405,17 @@ TEST(DocumentParserRepair, TheScanRegistersEveryObject) {
       "3 0 obj\n<< /Length 5 >>\nstream\nhello\nendstream\n"               // no endobj
       "xref\n0 1\ngarbage that is no table\ntrailer\n<< /Root 1 0 R >>\n"  // no %%EOF
       "4 0 obj\n(four)\nendobj\n"
+      // lines that hold no header, then one with a comment inside
+      "endobj\nendstream\n0000000000 65535 f \n12 x\n1.5.0 0 obj\n"
+      "7 % note\n0 obj\n(seven)\nendobj\n"
       "1 0 obj\n<< /Type /Catalog /Version /1.7 >>\nendobj\n"  // a newer revision
       "startxref\nnot a number\n"
       "5 0 obj\n<< /Type /ObjStm /N 0 /First 0 /Length 0 >>\nstream\n\nendstream\nendobj\n"
       "6 0 obj\n<< /Type /XRef /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n";
   TParsedFile file(text);
   file.Parser->FindObjects();
-  for (int number = 1; number <= 6; ++number) ASSERT_NE(file.Entry(number), nullptr) << number;
+  for (int number = 1; number <= 7; ++number) ASSERT_NE(file.Entry(number), nullptr) << number;
+  EXPECT_EQ(file.Entry(7)->Offset(), static_cast<int64_t>(text.find("7 % note")));
   EXPECT_EQ(file.Entry(1)->Offset(), static_cast<int64_t>(text.rfind("1 0 obj")));
   EXPECT_EQ(file.Entry(2)->Offset(), static_cast<int64_t>(text.find("2 0 obj")));
   EXPECT_EQ(file.Entry(3)->Offset(), static_cast<int64_t>(text.find("3 0 obj")));
