@@ -74,6 +74,16 @@ std::string TypeOf(const TdxPDFDictionary* dictionary) {
   return TdxPDFUtils::ConvertToStr(dictionary->GetObject("Type"));
 }
 
+// The /Type the tree is read by: a dictionary typed /Page that holds kids and
+// no content is a node its writer mistyped, and other readers read it as one.
+std::string NodeTypeOf(const TdxPDFDictionary* dictionary) {
+  std::string type = TypeOf(dictionary);
+  if (type != "Page" || dictionary->Contains("Contents")) return type;
+  TdxPDFArray* kids = nullptr;
+  TdxPDFUtils::RunOptional([&] { kids = dictionary->GetArray("Kids"); });
+  return kids && kids->Count() > 0 ? "Pages" : type;
+}
+
 // A node's /Count as a number of pages (0 when it is none).
 int64_t ClaimedCount(const TdxPDFDictionary* node) {
   int64_t count = 0;
@@ -292,14 +302,14 @@ namespace {
 std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> KidsOf(
     TdxPDFDocumentRepository* repository, TdxPDFDictionary* dictionary,
     TdxPDFPageTreeReadState& state) {
-  const std::string type = TypeOf(dictionary);
+  const std::string type = NodeTypeOf(dictionary);
   std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> taken;
   TdxPDFArray* kids = dictionary->GetArray("Kids");
   if ((type == "Pages" || type.empty()) && kids) {
     // A kid that is neither a page nor a node (a font, a stream, a string) is
     // skipped, so one bad entry does not cost the document its other pages.
     auto isPageOrNode = [](const TdxPDFDictionary* kid) {
-      const std::string kidType = TypeOf(kid);
+      const std::string kidType = NodeTypeOf(kid);
       return !kid->StreamRef() && (kidType.empty() || kidType == "Page" || kidType == "Pages");
     };
     // The pages the kids that read hold, by their own word; a kid that does
@@ -309,7 +319,7 @@ std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> KidsOf(
       ++state.KidsRead;
       if (!isPageOrNode(kid)) return;
       taken.emplace_back(number, kid);
-      accounted += TypeOf(kid) == "Pages" ? ClaimedCount(kid) : 1;
+      accounted += NodeTypeOf(kid) == "Pages" ? ClaimedCount(kid) : 1;
     };
     for (const auto& element : kids->ElementList()) {
       // A kid written in place is as good as a reference to it.
@@ -354,7 +364,7 @@ constexpr int kDescentsBeforeWholeRead = 64;
 
 // What the whole read takes for a page: a dictionary that is no node.
 bool IsLeaf(const TdxPDFDictionary* kid) {
-  const std::string type = TypeOf(kid);
+  const std::string type = NodeTypeOf(kid);
   return !kid->StreamRef() && (type == "Page" || type.empty());
 }
 
@@ -424,7 +434,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     TdxPDFDictionary* kid = held.get();
     TdxPDFPageTreeObjectList* list = frame.List;
     if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
-    if (TypeOf(kid) != "Pages") {
+    if (NodeTypeOf(kid) != "Pages") {
       if (list->FOnCreatePageNode) list->FOnCreatePageNode(list, kid);
       continue;
     }
@@ -664,7 +674,7 @@ void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
   // objects the cross-reference data holds (else the whole read counts the
   // lost ones for the recovery pass) and its count is no more than the file's objects.
   if (repository && claimed >= kReadWholeBelow && claimed <= repository->ObjectCount() &&
-      TypeOf(dictionary) == "Pages" && RootKidsAreNamed(*repository, dictionary)) {
+      NodeTypeOf(dictionary) == "Pages" && RootKidsAreNamed(*repository, dictionary)) {
     FNodeList->ReadAttributes(dictionary);
     FItems.assign(static_cast<size_t>(claimed), nullptr);
     FWhole.store(false, std::memory_order_release);
@@ -792,7 +802,7 @@ TdxPDFPage* TdxPDFPageList::DescendTo(int index, TdxPDFPageTreeReadState& state)
     bool descended = false;
     for (auto& [number, kid] : KidsOf(repository, node, state)) {
       if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
-      if (TypeOf(kid.get()) != "Pages") {
+      if (NodeTypeOf(kid.get()) != "Pages") {
         if (skip == index) return MakePage(list, kid.get());
         ++skip;
         continue;
