@@ -231,8 +231,10 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
     }
   });
   // A page without a media box anywhere in its tree has the format's default
-  // size (US Letter) rather than none.
-  if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this))
+  // size (US Letter) rather than none; so has one whose box has no area (a
+  // side of zero, an element that is no number), where nothing would show.
+  if (const TdxRectF box = GetMediaBox();
+      (box.Right == box.Left || box.Top == box.Bottom) && dynamic_cast<TdxPDFPage*>(this))
     FMediaBox = TdxRectF(0, 792, 612, 0);
   // A crop box reaching outside the media box is cut to it; one wholly
   // outside becomes absent, so the media box serves.

@@ -101,6 +101,12 @@ TEST(PageTree, BoxesAndRotationEdgeCases) {
       {"box elements by reference", "/MediaBox [0 0 8 0 R 9 0 R]", Box(0, 0, 30, 40), 30, 40, 0},
       {"no media box anywhere: US Letter", "", Box(0, 0, 612, 792), 612, 792, 0},
       {"a box that is no array", "/MediaBox 5 /CropBox (x)", Box(0, 0, 612, 792), 612, 792, 0},
+      // A box of no area shows nothing: US Letter, as mutool shows the page.
+      {"a media box of no height", "/MediaBox [0 0 100 0]", Box(0, 0, 612, 792), 612, 792, 0},
+      {"a media box that is a point", "/MediaBox [100 100 100 100]", Box(0, 0, 612, 792), 612, 792,
+       0},
+      {"a media box with an element that is no number", "/MediaBox [0 0 /A 100]",
+       Box(0, 0, 612, 792), 612, 792, 0},
       {"huge coordinates", "/MediaBox [0 0 1000000000000 -1000000000000]",
        Box(0, -1.08e9f, 1.08e9f, 0), 1.08e9f, 1.08e9f, 0},
       {"rotation 450", "/MediaBox [0 0 10 20] /Rotate 450", Box(0, 0, 10, 20), 20, 10, 450},
