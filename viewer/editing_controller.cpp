@@ -159,13 +159,9 @@ bool TdxPDFViewerEditingController::ShowEditByMouse(QPoint point) {
       memo->setTextCursor(memo->cursorForPosition(memo->viewport()->mapFrom(memo, local)));
   } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
     if (!combo->isEditable()) combo->showPopup();
-  } else if (auto* list = qobject_cast<QListWidget*>(editor)) {
-    if (QListWidgetItem* item = list->itemAt(list->viewport()->mapFrom(list, local))) {
-      // A press picks the item as a click in the list would.
-      item->setSelected(
-          list->selectionMode() == QAbstractItemView::MultiSelection ? !item->isSelected() : true);
-      list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
-    }
+  } else if (auto* list = dynamic_cast<TdxPDFListBox*>(editor)) {
+    if (QListWidgetItem* item = list->itemAt(list->viewport()->mapFrom(list, local)))
+      list->PickByPress(item, QGuiApplication::keyboardModifiers());
   }
   return true;
 }
@@ -213,8 +209,19 @@ void TdxPDFViewerEditingController::UpdateEditBounds() {
     return;
   }
   QRect bounds = widget->EditBounds(*FViewer);
-  if (widget->NeedsExtraEditWidth())
-    bounds.setWidth(bounds.width() + QFontMetrics(FEditor->font()).maxWidth());
+  if (widget->NeedsExtraEditWidth()) {
+    const int extra = QFontMetrics(FEditor->font()).maxWidth();
+    bounds.setWidth(bounds.width() + extra);
+    // The extra width lies outside the field, where the mask hides it: on the
+    // side away from the text, or right-aligned text would be typed out of view.
+    if (auto* line = qobject_cast<QLineEdit*>(FEditor)) {
+      const Qt::Alignment alignment = line->alignment() & Qt::AlignHorizontal_Mask;
+      if (alignment & Qt::AlignRight)
+        bounds.translate(-extra, 0);
+      else if (alignment & Qt::AlignHCenter)
+        bounds.translate(-extra / 2, 0);
+    }
+  }
   QRectF page = widget->PageRect();
   QRect cell = FViewer
                    ->ToViewerRect(widget->PageIndex(),

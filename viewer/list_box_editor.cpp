@@ -1,6 +1,7 @@
 #include "viewer/list_box_editor.h"
 
 #include <QScrollBar>
+#include <algorithm>
 
 TdxPDFListBox::TdxPDFListBox(QWidget* parent) : QListWidget(parent) {
   setFrameShape(QFrame::NoFrame);
@@ -10,7 +11,9 @@ TdxPDFListBox::TdxPDFListBox(QWidget* parent) : QListWidget(parent) {
 void TdxPDFListBox::SetItems(const QStringList& items, bool multiSelect) {
   clear();
   addItems(items);
-  setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection
+  // A click picks one item, Ctrl+click adds or removes one, Shift+click a run,
+  // as in the lists of the desktop.
+  setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                : QAbstractItemView::SingleSelection);
 }
 
@@ -42,4 +45,19 @@ void TdxPDFListBox::SetEditValue(const QVariant& value) {
     if (selectionMode() == QAbstractItemView::SingleSelection || i == indexes.size() - 1)
       setCurrentItem(item(index), QItemSelectionModel::NoUpdate);
   }
+}
+
+void TdxPDFListBox::PickByPress(QListWidgetItem* picked, Qt::KeyboardModifiers modifiers) {
+  const bool multi = selectionMode() == QAbstractItemView::ExtendedSelection;
+  if (multi && (modifiers & Qt::ControlModifier)) {
+    picked->setSelected(!picked->isSelected());
+  } else if (multi && (modifiers & Qt::ShiftModifier) && currentRow() >= 0) {
+    const int from = std::min(currentRow(), row(picked)), to = std::max(currentRow(), row(picked));
+    clearSelection();
+    for (int i = from; i <= to; ++i) item(i)->setSelected(true);
+  } else {
+    clearSelection();
+    picked->setSelected(true);
+  }
+  setCurrentItem(picked, QItemSelectionModel::NoUpdate);
 }

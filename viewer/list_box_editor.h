@@ -13,4 +13,8 @@ class TdxPDFListBox : public QListWidget {
   QVariant EditValue() const;
   // Indexes outside the items are skipped; the first element is the top item.
   void SetEditValue(const QVariant& value);
+  // The press that opened the editor, on one of its items, picks it as a
+  // click in the list does: that item alone, or with Ctrl toggled among the
+  // selected ones, or with Shift the items from the current one to it.
+  void PickByPress(QListWidgetItem* item, Qt::KeyboardModifiers modifiers);
 };

@@ -867,6 +867,14 @@ void TdxPDFCustomViewer::wheelEvent(QWheelEvent* event) {
   TdxPDFDocumentCustomViewer::wheelEvent(event);
 }
 
+bool TdxPDFCustomViewer::DoZoomOnWheel(int delta, bool ctrl) {
+  // A zoom by the wheel keeps the value being typed, as a click elsewhere
+  // would; the editor left open kept its old size over the zoomed field.
+  if (delta != 0 && (ctrl || IsZoomOnMouseRoll()) && PageCount() > 0 && FController)
+    FController->EditingController().HideEdit(true);
+  return TdxPDFDocumentCustomViewer::DoZoomOnWheel(delta, ctrl);
+}
+
 void TdxPDFCustomViewer::leaveEvent(QEvent* event) {
   TdxPDFDocumentCustomViewer::leaveEvent(event);
   if (FController) FController->MouseLeave();

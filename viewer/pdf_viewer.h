@@ -249,6 +249,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewe
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool DoZoomOnWheel(int delta, bool ctrl) override;
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

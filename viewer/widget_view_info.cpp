@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextOption>
 #include <cmath>
 
 #include "pdf/document/model/action_annotation.h"
@@ -154,6 +155,9 @@ void TdxPDFViewerWidgetViewInfo::InitEditor(QWidget* editor,
     memo->setReadOnly(FField->ReadOnly());
     memo->setFrameShape(QFrame::NoFrame);
     memo->document()->setDocumentMargin(1);
+    QTextOption option = memo->document()->defaultTextOption();
+    option.setAlignment(alignment);
+    memo->document()->setDefaultTextOption(option);
   } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
     combo->setFrame(false);
   } else if (auto* list = qobject_cast<QListWidget*>(editor)) {

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "pdf/document/document.h"
@@ -269,6 +271,76 @@ TEST_F(FormFilling, ChecksRadiosListsAndCombos) {
   }
 }
 
+// A Ctrl+wheel zoom over the field being typed into keeps the typed value
+// and closes the editor, which would otherwise stay at its old size over the
+// zoomed field.
+TEST_F(FormFilling, AZoomByTheWheelKeepsTheValueBeingTyped) {
+  Press(At(0, 110, 255));
+  auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  Keys("Wheel");
+  const int zoom = FViewer.ZoomFactor();
+  const QPoint point = line->mapTo(FViewer.viewport(), line->rect().center());
+  QWheelEvent wheel(point, FViewer.viewport()->mapToGlobal(point), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(FViewer.viewport(), &wheel);
+  FViewer.StopZooming();
+  EXPECT_GT(FViewer.ZoomFactor(), zoom);
+  EXPECT_EQ(Editing().Editor(), nullptr);
+  EXPECT_EQ(Value("name"), "Wheel");
+}
+
+// A multi-select list picks as desktop lists do: a click one item alone,
+// Ctrl+click one more or one less, Shift+click a run; the press that opens
+// the editor the same way.
+TEST_F(FormFilling, AClickInAMultiSelectListPicksOneItemAndCtrlClickAddsOne) {
+  auto fruit = Form().GetListBoxField("fruit");
+  auto selected = [&] {
+    std::vector<int> items;
+    for (int i = 0; i < 4; ++i)
+      if (fruit->GetSelected(i)) items.push_back(i);
+    return items;
+  };
+  // The opening press picks the item under the pointer.
+  auto pressFirst = [&] {
+    QPoint point = At(1, 110, 225);
+    QCursor::setPos(FViewer.viewport()->mapToGlobal(point));
+    Press(point);
+  };
+  pressFirst();
+  auto* list = dynamic_cast<QListWidget*>(Editing().Editor());
+  ASSERT_NE(list, nullptr);
+  auto click = [&](int item, Qt::KeyboardModifiers modifiers = {}) {
+    QRect rect = list->visualItemRect(list->item(item));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+  };
+  auto inList = [&] {
+    std::vector<int> items;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected()) items.push_back(i);
+    return items;
+  };
+  EXPECT_EQ(inList(), std::vector<int>{0});
+  click(2, Qt::ControlModifier);
+  EXPECT_EQ(inList(), (std::vector<int>{0, 2}));
+  click(3);
+  EXPECT_EQ(inList(), std::vector<int>{3});
+  click(1, Qt::ShiftModifier);
+  EXPECT_EQ(inList(), (std::vector<int>{1, 2, 3}));
+  click(2, Qt::ControlModifier);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+  // Opened again by a press on the first item: that item alone.
+  Key(Qt::Key_Escape);
+  pressFirst();
+  list = dynamic_cast<QListWidget*>(Editing().Editor());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(inList(), std::vector<int>{0});
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(selected(), std::vector<int>{0});
+}
+
 TEST_F(FormFilling, ReadOnlyPasswordMaxLenAndComb) {
   // Read-only: focused, but no editor and typing changes nothing.
   Press(At(1, 110, 75));
@@ -329,6 +401,97 @@ TEST_F(FormFilling, TheEditorIsClippedUnderTheFindPanel) {
   QRegion visible = Editing().EditorRegion().translated(editor.topLeft());
   EXPECT_FALSE(visible.intersects(panel));
   Key(Qt::Key_Escape);
+}
+
+// Three single-line fields of one size, left, centred and right aligned,
+// and two multi-line ones, centred and right aligned.
+std::string WriteAlignedForm(const QTemporaryDir& folder) {
+  TPdfFileBuilder builder;
+  builder.AddObject(
+      1,
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R "
+      "14 0 R] /DR << /Font << /Helv 5 0 R >> >> >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3,
+                    "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
+  builder.AddObject(5,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                    "/Encoding /WinAnsiEncoding >>");
+  const std::string text =
+      "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Tx /DA (/Helv 12 Tf 0 g) ";
+  builder.AddObject(10, "<< " + text + "/T (left) /Q 0 /Rect [20 240 200 270] >>");
+  builder.AddObject(11, "<< " + text + "/T (centre) /Q 1 /Rect [20 180 200 210] >>");
+  builder.AddObject(12, "<< " + text + "/T (right) /Q 2 /Rect [20 120 200 150] >>");
+  builder.AddObject(13, "<< " + text + "/T (centred notes) /Ff 4096 /Q 1 /Rect [20 60 200 110] >>");
+  builder.AddObject(14, "<< " + text + "/T (right notes) /Ff 4096 /Q 2 /Rect [20 5 200 55] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath("aligned.pdf").toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+// The text being typed stays in the field's visible part whatever its
+// alignment: the editor's extra width lies on the side away from the text.
+TEST_F(FormFilling, TextTypedIntoACentredOrRightAlignedFieldStaysInView) {
+  FViewer.LoadFromFile(WriteAlignedForm(FFolder));
+  FViewer.StopZooming();
+  FViewer.SetZoomFactor(100);
+  const struct {
+    const char* Name;
+    float Bottom;
+  } cases[] = {{"left", 240}, {"centre", 180}, {"right", 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Press(At(0, 110, c.Bottom + 15));
+    auto* line = qobject_cast<QLineEdit*>(Editing().Editor());
+    ASSERT_NE(line, nullptr);
+    Keys("8888");
+    const QRect cell =
+        FViewer.ToViewerRect(0, TdxRectF(20, c.Bottom + 30, 200, c.Bottom)).toAlignedRect();
+    const QRegion visible = Editing().EditorRegion().translated(line->geometry().topLeft());
+    auto caret = [&](int position) {
+      line->setCursorPosition(position);
+      // The line places its text for its alignment as it paints.
+      line->grab();
+      return line->mapTo(FViewer.viewport(),
+                         line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+    };
+    const QPoint start = caret(0), end = caret(4);
+    EXPECT_TRUE(visible.contains(start))
+        << start.x() << " in " << cell.left() << ".." << cell.right();
+    EXPECT_TRUE(visible.contains(end)) << end.x() << " in " << cell.left() << ".." << cell.right();
+    if (std::string(c.Name) == "centre") {
+      EXPECT_NEAR((start.x() + end.x()) / 2, cell.center().x(), 3);
+    }
+    Key(Qt::Key_Escape);
+  }
+  // A multi-line field's editor lays its lines out with the field's alignment.
+  const struct {
+    const char* Name;
+    float Bottom, Top;
+    bool Right;
+  } notes[] = {{"centred notes", 60, 110, false}, {"right notes", 5, 55, true}};
+  for (const auto& c : notes) {
+    SCOPED_TRACE(c.Name);
+    Press(At(0, 110, (c.Bottom + c.Top) / 2));
+    auto* memo = qobject_cast<QPlainTextEdit*>(Editing().Editor());
+    ASSERT_NE(memo, nullptr);
+    Keys("8888");
+    const QRect cell = FViewer.ToViewerRect(0, TdxRectF(20, c.Top, 200, c.Bottom)).toAlignedRect();
+    auto caret = [&](int position) {
+      QTextCursor cursor = memo->textCursor();
+      cursor.setPosition(position);
+      return memo->viewport()->mapTo(FViewer.viewport(), memo->cursorRect(cursor).center());
+    };
+    const QPoint start = caret(0), end = caret(4);
+    if (c.Right) {
+      EXPECT_GT(start.x(), cell.center().x());
+      EXPECT_LE(end.x(), cell.right());
+    } else {
+      EXPECT_NEAR((start.x() + end.x()) / 2, cell.center().x(), 3);
+    }
+    Key(Qt::Key_Escape);
+  }
 }
 
 TEST_F(FormFilling, AnEditOutlivesNeitherAFlattenNorItsPage) {

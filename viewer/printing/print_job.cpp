@@ -3,12 +3,23 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
 
+#include "pdf/base/parser/document_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/atomic_file.h"
+#include "platform/file_image.h"
 #include "platform/gp_pdf_surface.h"
 #include "platform/gp_vector_canvas.h"
+#include "platform/heap_trim.h"
+#include "platform/scope_exit.h"
 #include "platform/temporary_folder.h"
 #include "viewer/printing/print_job_progress.h"
 #include "viewer/printing/printer_repository.h"
@@ -20,12 +31,37 @@ bool HasCommands(TdxPDFPage& page) {
   return data && data->Commands();
 }
 
+// What the job read for pages nobody had drawn before it goes back at its
+// end, as a view's far pages give theirs: the images only those pages drew
+// (the cache's budget would keep up to its limit of them) and the file's
+// pages read into memory. Printing a book must not leave the process as large
+// as the whole book made it.
+void ReleaseWhatTheJobRead(const TdxPDFViewerReportLink& link,
+                           const std::unordered_set<const TdxPDFPage*>& jobOnly) {
+  TdxPDFDocument* document = link.Document();
+  TdxPDFDocumentRepository* repository = document ? document->Repository() : nullptr;
+  if (!repository || jobOnly.empty()) return;
+  repository->ImageDataStorage().ReleaseImagesOfFarPages(
+      [&](const void* page) { return jobOnly.count(static_cast<const TdxPDFPage*>(page)) > 0; });
+  std::shared_ptr<const TFileImage> image;
+  {
+    std::lock_guard lock(repository->Lock());
+    if (repository->Parser()) image = repository->Parser()->Image();
+  }
+  if (image) image->ReleaseResidentPages();
+  HeapTrim::GiveBackFreePages();
+}
+
 void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& order,
                  const std::string& fileName, double imageDpi, TdxPrintJobProgress* progress) {
   const double dpi = TdxPDFPrintJob::SheetDpi;
   const bool asImage = link.PrinterPage().PrintAsImage();
   TdxGPPdfSurface surface(fileName);
   bool parsed = false;
+  // Pages parsed only for the job; held until their images have gone.
+  std::unordered_set<const TdxPDFPage*> jobOnly;
+  std::vector<RefPtr<TdxPDFPage>> held;
+  TdxScopeExit release([&] { ReleaseWhatTheJobRead(link, jobOnly); });
   for (size_t i = 0; i < order.size(); ++i) {
     if (progress && progress->Canceled) throw EdxPDFCanceledException();
     const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(order[i])];
@@ -45,6 +81,7 @@ void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& ord
     // commands of every page.
     const bool again = i + 1 < order.size() && order[i + 1] == order[i];
     if (page && !parsed && !again) page->PackCommands();
+    if (page && !parsed && jobOnly.insert(page).second) held.emplace_back(page);
     if (progress) ++progress->Printed;
   }
   surface.Finish();

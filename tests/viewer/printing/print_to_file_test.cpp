@@ -13,6 +13,9 @@
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/xobject.h"
 #include "platform/gp_bitmap.h"
 #include "platform/gp_bitmap_canvas.h"
 #include "tests/support/process.h"
@@ -197,6 +200,62 @@ TEST_F(PrintToFile, PagesParsedOnlyForTheJobGiveTheirCommandsBack) {
   const std::string again = Path("again.pdf");
   PrintDocument(&FDocument, ra0, FSettings, options, {"", again, 300, ""});
   for (int i = 0; i < 6; ++i) EXPECT_EQ(PageText(again, i + 1), PageText(out, i + 1)) << i + 1;
+}
+
+// Page i is covered by image 100 + i, 64 x 64 gray of the value 60 i.
+std::string WriteImagePagesFixture(const std::string& fileName, int pageCount) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pageCount; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  builder.AddObject(
+      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
+  for (int i = 0; i < pageCount; ++i) {
+    builder.AddObject(10 + i,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources "
+                      "<< /XObject << /Im " +
+                          std::to_string(100 + i) + " 0 R >> >> /Contents " +
+                          std::to_string(50 + i) + " 0 R >>");
+    builder.AddStream(50 + i, "", "q 300 0 0 300 0 0 cm /Im Do Q");
+    builder.AddStream(100 + i,
+                      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 "
+                      "/ColorSpace /DeviceGray",
+                      std::string(64 * 64, char(60 * i)));
+  }
+  TPdfFileBuilder::TSectionOptions options;
+  options.TrailerEntries = "/Root 1 0 R";
+  builder.EndSection(options);
+  std::ofstream(fileName, std::ios::binary) << builder.Text();
+  return fileName;
+}
+
+TEST_F(PrintToFile, ImagesDecodedOnlyForTheJobGoWithIt) {
+  TdxPDFDocument document;
+  document.LoadFromFile(WriteImagePagesFixture(Path("images.pdf"), 4));
+  ASSERT_EQ(document.PageCount(), 4);
+  TdxPDFDocumentImageDataStorage& images = document.Repository()->ImageDataStorage();
+  auto cached = [&](int page) {
+    TdxPDFDocumentImage* image = images.TryGetReference(100 + page);
+    return image && images.Cache().Contains(image);
+  };
+  // The view's page, drawn before the job, keeps what it drew.
+  ASSERT_TRUE(TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 1, ra0, nullptr, 0.5));
+  ASSERT_TRUE(cached(1));
+  const std::string out = Path("images-printed.pdf");
+  PrintDocument(&document, ra0, FSettings, {}, {"", out, 300, ""});
+  ASSERT_EQ(SheetSizes(out).size(), 4u);
+  EXPECT_TRUE(cached(1));
+  for (int page : {0, 2, 3}) EXPECT_FALSE(cached(page)) << "page " << page + 1;
+  EXPECT_EQ(images.Cache().Count(), 1);
+  // Printed again, the same sheets from images decoded anew.
+  const std::string again = Path("images-again.pdf");
+  PrintDocument(&document, ra0, FSettings, {}, {"", again, 300, ""});
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_LE(
+        RenderAgreement::BlockDifference(PrintedSheet(again, i, 72, FFolder.path().toStdString()),
+                                         PrintedSheet(out, i, 72, FFolder.path().toStdString())),
+        RenderAgreement::Tolerance)
+        << "sheet " << i;
 }
 
 TEST(PrintReport, OrderOfSheetsByTheTable) {
