@@ -67,13 +67,14 @@ fuzz: setup
 TSAN_RUN := TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp"
 tsan: setup
 	cmake -S . -B $(TSANDIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON -DQV_TSAN=ON
-	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool test_platform_gui test_pdf_fonts test_pdf_content test_viewer
+	cmake --build $(TSANDIR) -j $(JOBS) --target qvpdf-tool test_platform_gui test_pdf_base test_pdf_fonts test_pdf_content test_viewer
 	$(TSAN_RUN) $(TSANDIR)/tools/qvpdf-tool interpret --threads 4 --churn --render $(wildcard $(CORPUS)/*/*.pdf)
 	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_platform_gui --gtest_filter='TaskDispatcher.*'
+	$(TSAN_RUN) $(TSANDIR)/tests/test_pdf_base --gtest_filter='DictionaryThreads.*'
 	$(TSAN_RUN) $(TSANDIR)/tests/test_pdf_fonts --gtest_filter='EditableFont*'
-	$(TSAN_RUN) $(TSANDIR)/tests/test_pdf_content --gtest_filter='FieldAppearanceTyping.*'
+	$(TSAN_RUN) $(TSANDIR)/tests/test_pdf_content --gtest_filter='FieldAppearanceTyping.*:FormValuesWhileDrawn.*'
 	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSANDIR)/tests/test_viewer \
-	  --gtest_filter='ViewerBase.*:BackgroundService.*:Thumbnails.*:Selection.*:-ViewerBase.TheVisiblePageAgreesWithTheToolsRendering'
+	  --gtest_filter='ViewerBase.*:BackgroundService.*:Thumbnails.*:Selection.*:FormFilling.*:-ViewerBase.TheVisiblePageAgreesWithTheToolsRendering'
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,8 @@
 #include "pdf/base/objects/pdf_dictionary.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "pdf/base/objects/pdf_array.h"
 #include "pdf/base/objects/pdf_stream.h"
 #include "pdf/base/objects/pdf_value.h"
@@ -14,9 +17,56 @@ size_t HashOf(std::string_view key) {
   return std::hash<std::string_view>()(key);
 }
 
+// The values a dictionary replaced or removed after it had handed values
+// out, by dictionary, until the dictionary goes. Few dictionaries are changed
+// once read (a form's and its widgets', a page's as it is edited), so a
+// table beside them costs the millions of others nothing; what it keeps is
+// small (a value, a state name, a dictionary of references to a form).
+// Its lock is a leaf, never held with a dictionary's.
+class TKeptValues {
+ public:
+  // Lives to the process's end: a dictionary may go after static destructors ran.
+  static TKeptValues& Instance() {
+    static TKeptValues* instance = new TKeptValues;
+    return *instance;
+  }
+  void Keep(const TdxPDFDictionary* dictionary, RefPtr<TdxPDFBase> value) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FValues[dictionary].push_back(std::move(value));
+  }
+  // Handed back to be dropped outside the lock (dropping a value may drop
+  // dictionaries that kept values too).
+  std::vector<RefPtr<TdxPDFBase>> Take(const TdxPDFDictionary* dictionary) {
+    std::lock_guard<std::mutex> lock(FLock);
+    auto found = FValues.find(dictionary);
+    if (found == FValues.end()) return {};
+    std::vector<RefPtr<TdxPDFBase>> values = std::move(found->second);
+    FValues.erase(found);
+    return values;
+  }
+
+ private:
+  std::mutex FLock;
+  std::unordered_map<const TdxPDFDictionary*, std::vector<RefPtr<TdxPDFBase>>> FValues;
+};
+
 }  // namespace
 
-TdxPDFDictionary::~TdxPDFDictionary() = default;
+TdxPDFDictionary::~TdxPDFDictionary() {
+  if (FKeepsValues) TKeptValues::Instance().Take(this);
+}
+
+TdxPDFBase* TdxPDFDictionary::Lend(std::string_view key) const {
+  const int i = Find(key);
+  if (i < 0) return nullptr;
+  FLent = true;
+  return FEntries[static_cast<size_t>(i)].second.get();
+}
+
+bool TdxPDFDictionary::MustKeep() {
+  if (FLent) FKeepsValues = true;
+  return FLent;
+}
 
 int TdxPDFDictionary::Find(std::string_view key) const {
   if (!FSlots.empty()) {
@@ -53,16 +103,25 @@ void TdxPDFDictionary::RebuildIndex() {
 
 void TdxPDFDictionary::Add(std::string_view key, RefPtr<TdxPDFBase> object) {
   if (!object) object = MakeRef<TdxPDFNull>();
-  int i = Find(key);
-  if (i >= 0) {
-    FEntries[static_cast<size_t>(i)].second = std::move(object);
-    return;
+  RefPtr<TdxPDFBase> replaced;
+  bool keep = false;
+  {
+    std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+    const int i = Find(key);
+    if (i >= 0) {
+      if (FEntries[static_cast<size_t>(i)].second == object) return;
+      keep = MustKeep();
+      replaced = std::exchange(FEntries[static_cast<size_t>(i)].second, std::move(object));
+    } else {
+      FEntries.emplace_back(std::string(key), std::move(object));
+      if (!FSlots.empty() && FEntries.size() * 2 <= FSlots.size())
+        IndexEntry(static_cast<int>(FEntries.size() - 1));
+      else if (FEntries.size() > kIndexThreshold)
+        RebuildIndex();
+    }
   }
-  FEntries.emplace_back(std::string(key), std::move(object));
-  if (!FSlots.empty() && FEntries.size() * 2 <= FSlots.size())
-    IndexEntry(static_cast<int>(FEntries.size() - 1));
-  else if (FEntries.size() > kIndexThreshold)
-    RebuildIndex();
+  // Dropped (or kept) outside the lock: a value's end may end other dictionaries.
+  if (keep) TKeptValues::Instance().Keep(this, std::move(replaced));
 }
 
 TdxPDFBase* TdxPDFDictionary::GetObject(std::string_view key) const {
@@ -70,31 +129,74 @@ TdxPDFBase* TdxPDFDictionary::GetObject(std::string_view key) const {
 }
 
 TdxPDFBase* TdxPDFDictionary::GetValue(std::string_view key) const {
-  int i = Find(key);
-  return i < 0 ? nullptr : FEntries[static_cast<size_t>(i)].second.get();
+  std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+  return Lend(key);
 }
 
 bool TdxPDFDictionary::TryGetObject(std::string_view key, TdxPDFBase*& object) const {
-  int i = Find(key);
-  object = i < 0 ? nullptr : FEntries[static_cast<size_t>(i)].second.get();
-  return i >= 0;
+  std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+  object = Lend(key);
+  return object != nullptr;
+}
+
+bool TdxPDFDictionary::Contains(std::string_view key) const {
+  std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+  return Find(key) >= 0;
 }
 
 void TdxPDFDictionary::Remove(std::string_view key) {
-  int i = Find(key);
-  if (i < 0) return;
-  FEntries.erase(FEntries.begin() + i);
-  RebuildIndex();
+  RefPtr<TdxPDFBase> removed;
+  bool keep = false;
+  {
+    std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+    const int i = Find(key);
+    if (i < 0) return;
+    keep = MustKeep();
+    removed = std::move(FEntries[static_cast<size_t>(i)].second);
+    FEntries.erase(FEntries.begin() + i);
+    RebuildIndex();
+  }
+  if (keep) TKeptValues::Instance().Keep(this, std::move(removed));
 }
 
 void TdxPDFDictionary::Clear() {
-  FEntries.clear();
-  FSlots.clear();
+  std::vector<TEntry> entries;
+  bool kept = false;
+  {
+    std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+    entries.swap(FEntries);
+    FSlots.clear();
+    kept = std::exchange(FKeepsValues, false);
+  }
+  if (kept) TKeptValues::Instance().Take(this);
+}
+
+int TdxPDFDictionary::Count() const {
+  std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+  return static_cast<int>(FEntries.size());
+}
+
+std::vector<TdxPDFDictionary::TEntry> TdxPDFDictionary::Entries() const {
+  std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+  // The copy holds its values; a raw pointer taken from it is one lent too.
+  FLent = FLent || !FEntries.empty();
+  return FEntries;
+}
+
+void TdxPDFDictionary::ShrinkToFit() {
+  std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+  FEntries.shrink_to_fit();
 }
 
 void TdxPDFDictionary::EnumKeys(const std::function<void(const std::string&)>& proc) const {
   if (!proc) return;
-  for (const auto& entry : FEntries) proc(entry.first);
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<TdxPDFSpinLock> lock(FEntriesLock);
+    keys.reserve(FEntries.size());
+    for (const auto& entry : FEntries) keys.push_back(entry.first);
+  }
+  for (const std::string& key : keys) proc(key);
 }
 
 bool TdxPDFDictionary::TryGetReference(std::string_view key, int32_t& number) const {
@@ -135,11 +237,12 @@ void TdxPDFDictionary::Write(TdxPDFWriter& writer) const {
 }
 
 void TdxPDFDictionary::WriteEntries(TdxPDFWriter& writer) const {
-  for (size_t i = 0; i < FEntries.size(); ++i) {
-    writer.WriteName(FEntries[i].first);
+  const std::vector<TEntry> entries = Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    writer.WriteName(entries[i].first);
     writer.WriteSpace();
-    FEntries[i].second->Write(writer);
-    if (i + 1 < FEntries.size()) writer.WriteSpace();
+    entries[i].second->Write(writer);
+    if (i + 1 < entries.size()) writer.WriteSpace();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "pdf/base/objects/dictionary_value_types.h"
 #include "pdf/base/objects/pdf_base.h"
 #include "pdf/base/utils/pdf_date_time.h"
+#include "pdf/base/utils/spin_lock.h"
 #include "platform/bytes.h"
 #include "platform/geometry.h"
 
@@ -25,6 +26,15 @@ struct TdxPDFTransformationMatrix;
 
 // The PDF dictionary: keys are name values without "/", compared exactly;
 // insertion order is kept so written output is deterministic.
+//
+// Threads: a dictionary of the document may be read on a render or text
+// thread while the window's thread sets entries of it (a field's value, a
+// widget's /AS and /AP, the form's and page's entries). Every access to the
+// entries takes a leaf lock for the lookup or change itself, and a value
+// replaced or removed after lookups may have handed it out stays alive as
+// long as the dictionary: a pointer from GetValue (and the getters over it)
+// stays valid while its holder keeps the dictionary, whatever the other
+// thread sets. Such a reader may see the old value or the new one.
 class TdxPDFDictionary : public TdxPDFBase {
  public:
   using TEntry = std::pair<std::string, RefPtr<TdxPDFBase>>;
@@ -43,15 +53,19 @@ class TdxPDFDictionary : public TdxPDFBase {
   // The stored object as it is (an indirect reference stays one).
   TdxPDFBase* GetValue(std::string_view key) const;
   bool TryGetObject(std::string_view key, TdxPDFBase*& object) const;
-  bool Contains(std::string_view key) const { return Find(key) >= 0; }
+  bool Contains(std::string_view key) const;
   void Remove(std::string_view key);
+  // Drops every entry and every value kept from before (the document's
+  // close breaking reference cycles: no other thread reads it then).
   void Clear();
-  int Count() const { return static_cast<int>(FEntries.size()); }
+  int Count() const;
+  // The procedure is called on a copy of the keys.
   void EnumKeys(const std::function<void(const std::string&)>& proc) const;
-  const std::vector<TEntry>& Entries() const { return FEntries; }
+  // A copy of the entries as they are now.
+  std::vector<TEntry> Entries() const;
   // Gives back the room the entries grew beyond: a parsed dictionary keeps
   // its count (a file may hold millions of small ones).
-  void ShrinkToFit() { FEntries.shrink_to_fit(); }
+  void ShrinkToFit();
   // The stored object's number (meaningful for an indirect reference).
   bool TryGetReference(std::string_view key, int32_t& number) const;
 
@@ -197,6 +211,15 @@ class TdxPDFDictionary : public TdxPDFBase {
   // The PDF date text; skipped for the null date.
   void AddDate(std::string_view key, const TdxPDFDateTime& date);
 
+ private:
+  // Declared first: they fill the base's tail padding, so that no dictionary
+  // grows for them.
+  mutable TdxPDFSpinLock FEntriesLock;
+  // Under FEntriesLock: a value was handed out (a replaced one is kept from then on).
+  mutable bool FLent = false;
+  // Under FEntriesLock: values are kept for this dictionary (see the .cpp).
+  bool FKeepsValues = false;
+
  protected:
   void WriteEntries(TdxPDFWriter& writer) const;
   void WriteStreamData(TdxPDFWriter& writer, TByteSpan data) const;
@@ -205,7 +228,12 @@ class TdxPDFDictionary : public TdxPDFBase {
   TdxPDFStream* FStreamRef = nullptr;
 
  private:
+  // Under FEntriesLock.
   int Find(std::string_view key) const;
+  TdxPDFBase* Lend(std::string_view key) const;
+  // Under FEntriesLock, for a value about to be replaced or removed: whether
+  // it must be kept (a lookup may hold it); marks the dictionary as keeping.
+  bool MustKeep();
   void RebuildIndex();
   void IndexEntry(int entry);
 

@@ -178,14 +178,13 @@ void TdxPDFInteractiveFormField::SetFlag(uint32_t mask, bool value) {
 void TdxPDFInteractiveFormField::SetWidgetEntry(const char* key, RefPtr<TdxPDFBase> value) {
   if (!FWidget || !FWidget->Dictionary()) return;
   TdxPDFDictionary* dictionary = FWidget->Dictionary();
-  // Under the page's lock: a page being drawn reads the dictionary.
-  auto set = [&] {
-    if (value)
-      dictionary->Add(key, value);
-    else
-      dictionary->Remove(key);
-  };
-  if (!FWidgetPage || !FWidgetPage->ExecuteLocked(set)) set();
+  // Not under the page's lock, which a drawing holds for the whole page: the
+  // dictionary guards its entries, and a drawing that looked up the old
+  // value keeps it.
+  if (value)
+    dictionary->Add(key, value);
+  else
+    dictionary->Remove(key);
   RefreshWidget();
 }
 

@@ -93,9 +93,29 @@ TEST(PDFObjects, DictionaryAddStoresNullAndKeepsSameObject) {
   EXPECT_EQ(value->GetReferenceCount(), 2);
   dictionary->Add("B", value);
   EXPECT_EQ(value->GetReferenceCount(), 2);
-  dictionary->Remove("B");
-  EXPECT_EQ(value->GetReferenceCount(), 1);
   EXPECT_FALSE(dictionary->Contains("b"));  // case-sensitive
+  // Once the dictionary handed values out (the lookups of "A"), a removed
+  // one stays until the dictionary goes: another thread may be using it.
+  dictionary->Remove("B");
+  EXPECT_FALSE(dictionary->Contains("B"));
+  EXPECT_EQ(value->GetReferenceCount(), 2);
+  dictionary.reset();
+  EXPECT_EQ(value->GetReferenceCount(), 1);
+  // One that never handed a value out (a dictionary being built) drops it at once.
+  auto built = MakeRef<TdxPDFDictionary>();
+  built->Add("B", value);
+  built->Add("B", MakeRef<TdxPDFInteger>(2));
+  EXPECT_EQ(value->GetReferenceCount(), 1);
+  built->Add("C", value);
+  built->Remove("C");
+  EXPECT_EQ(value->GetReferenceCount(), 1);
+  // Clear (the document's close) drops the kept ones too.
+  built->Add("C", value);
+  EXPECT_NE(built->GetValue("C"), nullptr);
+  built->Remove("C");
+  EXPECT_EQ(value->GetReferenceCount(), 2);
+  built->Clear();
+  EXPECT_EQ(value->GetReferenceCount(), 1);
 }
 
 TEST(PDFObjects, DictionaryKeepsInsertionOrderAndFindsManyKeys) {
