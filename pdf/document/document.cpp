@@ -466,6 +466,17 @@ void TdxPDFDocument::Repair() {
   if (TdxPDFUtils::IsIntegerValid(FRootObjectNumber) || FEncryptionDictionary ||
       TdxPDFUtils::IsIntegerValid(FEncryptionDictionaryNumber))
     return;
+  // Without a trailer an encrypted file's key cannot be known (its /ID is
+  // lost with it): its objects would read as plain, and a save would write
+  // them so. It stays unrecognized.
+  if (!trailer) {
+    for (int32_t number : parser.FindObjectsNaming("/Standard")) {
+      TdxPDFDictionary* dictionary = nullptr;
+      TdxPDFUtils::RunOptional([&] { dictionary = FRepository->GetDictionary(number); });
+      if (dictionary && TdxPDFUtils::ConvertToStr(dictionary->GetValue("Filter")) == "Standard")
+        TdxPDFUtils::Abort();
+    }
+  }
   auto isCatalog = [this](int32_t number) {
     TdxPDFDictionary* catalog = nullptr;
     TdxPDFUtils::RunOptional([&] { catalog = FRepository->GetDictionary(number); });

@@ -625,15 +625,14 @@ RefPtr<TdxPDFDictionary> TdxPDFDocumentParser::FindEncryptingTrailer() {
   return nullptr;
 }
 
-std::vector<int32_t> TdxPDFDocumentParser::FindCatalogCandidates() {
+std::vector<int32_t> TdxPDFDocumentParser::FindObjectsNaming(std::string_view name) {
   std::vector<int32_t> result;
   const std::vector<int64_t>& headers = ObjectIndex().HeaderStarts;
-  constexpr std::string_view kName = "/Catalog";
   int64_t lastHeader = -1;
-  for (int64_t at = FindLastText(kName, 0, StreamSize());
+  for (int64_t at = FindLastText(name, 0, StreamSize());
        at >= 0 && result.size() < static_cast<size_t>(TdxPDFBaseLimits::MaxCatalogCandidates);
-       at = FindLastText(kName, 0, at)) {
-    const int64_t after = at + static_cast<int64_t>(kName.size());
+       at = FindLastText(name, 0, at)) {
+    const int64_t after = at + static_cast<int64_t>(name.size());
     if (after < StreamSize() && !EndsToken(FileData()[after])) continue;
     // The object whose header stands last before the name.
     auto header = std::upper_bound(headers.begin(), headers.end(), at);

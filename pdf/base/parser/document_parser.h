@@ -90,7 +90,9 @@ class TdxPDFDocumentParser : public TdxPDFObjectParser {
   // The numbers of the objects whose data names /Catalog, the last in the
   // file first, each once, at most TdxPDFBaseLimits::MaxCatalogCandidates: where a
   // file whose trailer is lost or names no root keeps its catalog.
-  std::vector<int32_t> FindCatalogCandidates();
+  std::vector<int32_t> FindCatalogCandidates() { return FindObjectsNaming("/Catalog"); }
+  // The same for any name (with its "/").
+  std::vector<int32_t> FindObjectsNaming(std::string_view name);
 
  private:
   // ReadObjectSlot once its header (number and generation) has been read:

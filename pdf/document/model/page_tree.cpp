@@ -74,6 +74,16 @@ std::string TypeOf(const TdxPDFDictionary* dictionary) {
   return TdxPDFUtils::ConvertToStr(dictionary->GetObject("Type"));
 }
 
+// The /Type the tree is read by: a dictionary typed /Page that holds kids and
+// no content is a node its writer mistyped, and other readers read it as one.
+std::string NodeTypeOf(const TdxPDFDictionary* dictionary) {
+  std::string type = TypeOf(dictionary);
+  if (type != "Page" || dictionary->Contains("Contents")) return type;
+  TdxPDFArray* kids = nullptr;
+  TdxPDFUtils::RunOptional([&] { kids = dictionary->GetArray("Kids"); });
+  return kids && kids->Count() > 0 ? "Pages" : type;
+}
+
 // A node's /Count as a number of pages (0 when it is none).
 int64_t ClaimedCount(const TdxPDFDictionary* node) {
   int64_t count = 0;
@@ -221,8 +231,10 @@ void TdxPDFPageTreeObject::DoRead(TdxPDFDictionary* dictionary) {
     }
   });
   // A page without a media box anywhere in its tree has the format's default
-  // size (US Letter) rather than none.
-  if (IsZero(GetMediaBox()) && dynamic_cast<TdxPDFPage*>(this))
+  // size (US Letter) rather than none; so has one whose box has no area (a
+  // side of zero, an element that is no number), where nothing would show.
+  if (const TdxRectF box = GetMediaBox();
+      (box.Right == box.Left || box.Top == box.Bottom) && dynamic_cast<TdxPDFPage*>(this))
     FMediaBox = TdxRectF(0, 792, 612, 0);
   // A crop box reaching outside the media box is cut to it; one wholly
   // outside becomes absent, so the media box serves.
@@ -292,14 +304,14 @@ namespace {
 std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> KidsOf(
     TdxPDFDocumentRepository* repository, TdxPDFDictionary* dictionary,
     TdxPDFPageTreeReadState& state) {
-  const std::string type = TypeOf(dictionary);
+  const std::string type = NodeTypeOf(dictionary);
   std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> taken;
   TdxPDFArray* kids = dictionary->GetArray("Kids");
   if ((type == "Pages" || type.empty()) && kids) {
     // A kid that is neither a page nor a node (a font, a stream, a string) is
     // skipped, so one bad entry does not cost the document its other pages.
     auto isPageOrNode = [](const TdxPDFDictionary* kid) {
-      const std::string kidType = TypeOf(kid);
+      const std::string kidType = NodeTypeOf(kid);
       return !kid->StreamRef() && (kidType.empty() || kidType == "Page" || kidType == "Pages");
     };
     // The pages the kids that read hold, by their own word; a kid that does
@@ -309,7 +321,7 @@ std::vector<std::pair<int32_t, RefPtr<TdxPDFDictionary>>> KidsOf(
       ++state.KidsRead;
       if (!isPageOrNode(kid)) return;
       taken.emplace_back(number, kid);
-      accounted += TypeOf(kid) == "Pages" ? ClaimedCount(kid) : 1;
+      accounted += NodeTypeOf(kid) == "Pages" ? ClaimedCount(kid) : 1;
     };
     for (const auto& element : kids->ElementList()) {
       // A kid written in place is as good as a reference to it.
@@ -354,7 +366,7 @@ constexpr int kDescentsBeforeWholeRead = 64;
 
 // What the whole read takes for a page: a dictionary that is no node.
 bool IsLeaf(const TdxPDFDictionary* kid) {
-  const std::string type = TypeOf(kid);
+  const std::string type = NodeTypeOf(kid);
   return !kid->StreamRef() && (type == "Page" || type.empty());
 }
 
@@ -424,7 +436,7 @@ void TdxPDFPageTreeObjectList::ReadTree(TdxPDFDictionary* dictionary,
     TdxPDFDictionary* kid = held.get();
     TdxPDFPageTreeObjectList* list = frame.List;
     if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
-    if (TypeOf(kid) != "Pages") {
+    if (NodeTypeOf(kid) != "Pages") {
       if (list->FOnCreatePageNode) list->FOnCreatePageNode(list, kid);
       continue;
     }
@@ -664,7 +676,7 @@ void TdxPDFPageList::DoRead(TdxPDFDictionary* dictionary) {
   // objects the cross-reference data holds (else the whole read counts the
   // lost ones for the recovery pass) and its count is no more than the file's objects.
   if (repository && claimed >= kReadWholeBelow && claimed <= repository->ObjectCount() &&
-      TypeOf(dictionary) == "Pages" && RootKidsAreNamed(*repository, dictionary)) {
+      NodeTypeOf(dictionary) == "Pages" && RootKidsAreNamed(*repository, dictionary)) {
     FNodeList->ReadAttributes(dictionary);
     FItems.assign(static_cast<size_t>(claimed), nullptr);
     FWhole.store(false, std::memory_order_release);
@@ -792,7 +804,7 @@ TdxPDFPage* TdxPDFPageList::DescendTo(int index, TdxPDFPageTreeReadState& state)
     bool descended = false;
     for (auto& [number, kid] : KidsOf(repository, node, state)) {
       if (TdxPDFUtils::IsIntegerValid(number)) kid->EnsureNumber(number);
-      if (TypeOf(kid.get()) != "Pages") {
+      if (NodeTypeOf(kid.get()) != "Pages") {
         if (skip == index) return MakePage(list, kid.get());
         ++skip;
         continue;

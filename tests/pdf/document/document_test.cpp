@@ -146,10 +146,16 @@ TEST(Document, LoadFailuresLeaveAnEmptyDocument) {
   std::string noTrailerNoCatalog = OnePageFile();
   noTrailerNoCatalog.erase(noTrailerNoCatalog.find("trailer"));
   noTrailerNoCatalog.replace(noTrailerNoCatalog.find("/Catalog"), 8, "/Katalog");
+  // Its key needs the /ID the trailer held: the objects cannot be read.
+  std::string encryptedCut = OnePageFile();
+  encryptedCut.erase(encryptedCut.find("xref"));
+  encryptedCut += "9 0 obj\n<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <" +
+                  std::string(64, 'a') + "> /U <" + std::string(64, 'b') + "> >>\nendobj\n";
   const TCase cases[] = {
       {"empty", ""},
       {"not a PDF file", "Hello, this is no PDF file at all.\n"},
       {"no trailer and no catalog", noTrailerNoCatalog},
+      {"an encrypted file cut before its trailer", encryptedCut},
       {"root without /Pages", MakeFile({{1, "<< /Type /Catalog >>"}})},
       {"root is no dictionary", MakeFile({{1, "[1 2 3]"}})},
       // A kid of another /Type is skipped, not fatal: see the page tree's shapes.

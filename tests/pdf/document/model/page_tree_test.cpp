@@ -101,6 +101,12 @@ TEST(PageTree, BoxesAndRotationEdgeCases) {
       {"box elements by reference", "/MediaBox [0 0 8 0 R 9 0 R]", Box(0, 0, 30, 40), 30, 40, 0},
       {"no media box anywhere: US Letter", "", Box(0, 0, 612, 792), 612, 792, 0},
       {"a box that is no array", "/MediaBox 5 /CropBox (x)", Box(0, 0, 612, 792), 612, 792, 0},
+      // A box of no area shows nothing: US Letter, as mutool shows the page.
+      {"a media box of no height", "/MediaBox [0 0 100 0]", Box(0, 0, 612, 792), 612, 792, 0},
+      {"a media box that is a point", "/MediaBox [100 100 100 100]", Box(0, 0, 612, 792), 612, 792,
+       0},
+      {"a media box with an element that is no number", "/MediaBox [0 0 /A 100]",
+       Box(0, 0, 612, 792), 612, 792, 0},
       {"huge coordinates", "/MediaBox [0 0 1000000000000 -1000000000000]",
        Box(0, -1.08e9f, 1.08e9f, 0), 1.08e9f, 1.08e9f, 0},
       {"rotation 450", "/MediaBox [0 0 10 20] /Rotate 450", Box(0, 0, 10, 20), 20, 10, 450},
@@ -156,6 +162,28 @@ TEST(PageTree, ShapesOfTheTree) {
   const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
   const TCase cases[] = {
       {"a root that is a page", {{1, catalog}, {2, "<< /Type /Page /Name /Root >>"}}, {"Root"}},
+      // A node some writers mistype: kids and no content make it a node, as
+      // mutool and pdftoppm read it.
+      {"a root typed /Page that holds kids",
+       {{1, catalog},
+        {2, "<< /Type /Page /Kids [3 0 R 4 0 R] /Count 2 >>"},
+        {3, "<< /Type /Page /Name /A >>"},
+        {4, "<< /Type /Page /Name /B >>"}},
+       {"A", "B"}},
+      {"a node typed /Page below the root",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>"},
+        {3, "<< /Type /Page /Kids [4 0 R] /Count 1 >>"},
+        {4, "<< /Type /Page /Name /A >>"},
+        {5, "<< /Type /Page /Name /B >>"}},
+       {"A", "B"}},
+      {"a page with empty /Kids or with content stays a page",
+       {{1, catalog},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+        {3, "<< /Type /Page /Name /A /Kids [] >>"},
+        {4, "<< /Type /Page /Name /B /Contents 5 0 R /Kids [3 0 R] >>"},
+        {5, "stream:0 0 m"}},
+       {"A", "B"}},
       {"a root without /Type",
        {{1, catalog}, {2, "<< /Kids [3 0 R] >>"}, {3, "<< /Type /Page /Name /A >>"}},
        {"A"}},
@@ -623,8 +651,9 @@ TEST(PageTree, PagesAreWrittenFlat) {
       {6, "stream:0 0 m"},
       // A fractional unit is saved as read, not rounded (the page would grow).
       {7, "<< /Type /Page /UserUnit 1.5 >>"},
-      // A page that also has a node's /Kids and /Count is written as a page only.
-      {8, "<< /Type /Page /UserUnit 0.25 /Kids [7 0 R] /Count 1 >>"},
+      // A page (its content makes it one) that also has a node's /Kids and
+      // /Count is written as a page only.
+      {8, "<< /Type /Page /UserUnit 0.25 /Kids [7 0 R] /Count 1 /Contents 6 0 R >>"},
   }));
   TNumberingContext context;
   TdxPDFPageList* pages = document->Catalog()->Pages();
