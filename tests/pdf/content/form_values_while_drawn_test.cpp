@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -118,6 +120,38 @@ TEST(FormValuesWhileDrawn, ValuesAreSetWhileOtherThreadsDrawAndReadThePage) {
   EXPECT_LT(DarkestInRows(*bitmap, 0, 40), 128);
   EXPECT_LT(DarkestInRows(*bitmap, 80, 100), 128);
   EXPECT_EQ(color->ItemIndex(), 1);
+}
+
+// Storing a field's new appearance does not wait for a drawing of its page,
+// which holds the page's lock for the whole page: the window's thread never
+// waits for a render.
+TEST(FormValuesWhileDrawn, AValueIsSetWhileADrawingHoldsThePage) {
+  TdxPDFDocument document;
+  document.LoadFromBytes(FieldsOnOnePage());
+  TdxPDFForm& form = TdxPDFForm::Of(document);
+  TdxPDFPage* page = document.Catalog()->Pages()->GetPage(0);
+  std::promise<void> held;
+  std::atomic<bool> set = false;
+  bool releasedBySet = false;
+  std::thread drawing([&] {
+    page->ExecuteLocked([&] {
+      held.set_value();
+      // Held until the values are set; a wait that does not end fails the
+      // test after half a minute instead of hanging it.
+      for (int i = 0; i < 3000 && !set; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      releasedBySet = set;
+    });
+  });
+  held.get_future().wait();
+  form.GetTextField("name")->SetText("Wombat");
+  form.GetCheckBoxField("agree")->SetChecked(true);
+  form.GetRadioGroupField("color")->SetItemIndex(0);
+  set = true;
+  drawing.join();
+  EXPECT_TRUE(releasedBySet);
+  EXPECT_EQ(TextEncoding::Utf16ToUtf8(TdxPDFRecognizedContent::CreateText(page)->Text()),
+            "Wombat \r\n");
 }
 
 }  // namespace
