@@ -247,11 +247,21 @@ bool TdxPDFViewerController::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 void TdxPDFViewerController::MouseDown(Qt::MouseButton button, QPoint point) {
   ForgetStaleCells();
   // A press elsewhere in the viewer ends an edit, keeping its value.
+  const int64_t generation = FViewer->CellsGeneration();
   FEditingController->HideEdit(true);
+  // The value it wrote cleared the pages' cells: this press is answered from
+  // all of its page's cells made again, not from their first slice, which
+  // may miss the field under the pointer.
+  const bool cellsCleared = FViewer->CellsGeneration() != generation;
+  ForgetStaleCells();
   FPrevHandPoint = point;
   FSelectionAutoScroll->Stop();
   FHintHelper->MouseDown();
   FLeftMouseButtonPressed = button == Qt::LeftButton;
+  if (FLeftMouseButtonPressed && cellsCleared) {
+    int index = FViewer->PageIndexFromPoint(point);
+    if (index >= 0) static_cast<TdxPDFViewerPage*>(FViewer->Page(index))->CompleteCells();
+  }
   FHitTest->Recalculate(point);
   if (FLeftMouseButtonPressed) FPressedCell = CellAt(point);
   // A form field answers on the press.

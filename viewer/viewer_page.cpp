@@ -54,6 +54,11 @@ const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& TdxPDFVi
   return FCells;
 }
 
+void TdxPDFViewerPage::CompleteCells() {
+  // Each call makes at least a slice's least number of cells, or ends.
+  while (!FCellsBuilt && FDocumentPage) Cells();
+}
+
 void TdxPDFViewerPage::StartCells() {
   FCellsStarted = true;
   FNextStep = 0;

@@ -34,6 +34,8 @@ class TdxPDFViewerPage : public TdxPDFDocumentCustomViewerPage {
   // cells handed out stay valid.
   const std::vector<std::unique_ptr<TdxPDFViewerDocumentObjectViewInfo>>& Cells();
   bool CellsComplete() const { return FCellsBuilt; }
+  // Makes the cells not made yet, all at once.
+  void CompleteCells();
   void ClearCells();
   // The topmost cell under the client point, or null.
   TdxPDFViewerDocumentObjectViewInfo* CellAt(QPointF point);

@@ -176,6 +176,18 @@ TEST_F(FormFilling, TypingCommitsOnEnterAndEscapeDiscards) {
   }
 }
 
+// The press that ends an edit rebuilds the page's cells: it still reaches
+// the check box under it, which toggles at the first click.
+TEST_F(FormFilling, TheClickThatEndsAnEditTogglesTheCheckBoxItLandsOn) {
+  Press(At(0, 110, 255));
+  ASSERT_NE(Editing().Editor(), nullptr);
+  Keys("X");
+  Press(At(0, 30, 210));
+  EXPECT_EQ(Editing().Editor(), nullptr);
+  EXPECT_EQ(Value("name"), "OldX");
+  EXPECT_EQ(Value("agree"), "Yes");
+}
+
 TEST_F(FormFilling, TabVisitsTheFieldsOfEveryPageInOrderAndWraps) {
   const std::vector<std::string> forward = {"name", "agree", "color", "color", "city", "fruit",
                                             "pin",  "fixed", "code",  "notes", "name"};
