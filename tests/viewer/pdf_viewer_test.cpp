@@ -522,6 +522,32 @@ TEST_F(PdfViewer, LinksRunTheirDestinationsAndActions) {
   EXPECT_EQ(viewer.Controller()->HistoryController().History().Count(), states);
 }
 
+// A /Fit destination on a page taller than the view shows the page from its
+// top, also when the page lies below the view.
+TEST_F(PdfViewer, AFitLinkToAPageTallerThanTheViewShowsItsTop) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 700, 600);
+  viewer.LoadFromFile(WriteLinkFixture(FFolder));
+  viewer.SetZoomFactor(100);
+  const int viewTop = viewer.ClientBounds().top();
+  struct TCase {
+    int LinkPage, Target;
+    float TargetHeight;
+  };
+  // At 100 % page 4 is 1344 px tall and page 6 1056 px, the view 600.
+  for (TCase c : {TCase{0, 4, 1008}, TCase{2, 6, 792}}) {
+    SCOPED_TRACE(c.LinkPage);
+    viewer.SetCurrentPageIndex(c.LinkPage);
+    // The link in the middle of the view.
+    const QPoint link = PagePoint(viewer, c.LinkPage, 100, 75);
+    viewer.SetTopPos(viewer.TopPos() + link.y() - viewTop - 300);
+    ClickAt(viewer, PagePoint(viewer, c.LinkPage, 100, 75));
+    EXPECT_EQ(viewer.CurrentPageIndex(), c.Target);
+    EXPECT_NEAR(viewer.ToViewerPoint(c.Target, {0, c.TargetHeight}).y(), viewTop, 1.0);
+    EXPECT_EQ(viewer.ZoomFactor(), 100);
+  }
+}
+
 // Back and Forward make a new renderer: the restored view's pages are queued
 // at once and drawn with no scroll to wake them.
 TEST_F(PdfViewer, BackAndForwardQueueTheRestoredPages) {
