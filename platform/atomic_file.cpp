@@ -53,6 +53,13 @@ void CheckTarget(const std::string& fileName) {
     throw EStreamError("Cannot write file \"" + fileName + "\". It is not a regular file.");
 }
 
+// A file made read-only is not replaced behind its back: the rename needs only
+// the folder's permission, where writing into the file would be refused.
+void CheckWritable(const std::string& target) {
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return;
+  Fail(target, errno);
+}
+
 // The longest file name the folder takes.
 size_t NameLimit(const std::string& directory) {
   long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
@@ -80,6 +87,7 @@ void SyncDirectory(const std::string& directory) {
 TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName)
     : FFileName(ResolveTarget(fileName)) {
   CheckTarget(fileName);
+  CheckWritable(FFileName);
   std::string directory = DirectoryOf(FFileName);
   // "." + name + "." + 12 digits + ".tmp": the name is shortened to keep within the folder's limit.
   constexpr size_t kDecoration = 18;

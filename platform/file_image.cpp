@@ -27,6 +27,7 @@ constexpr size_t kHugePageSize = size_t(2) << 20;
 TFileImage::~TFileImage() {
   TMappingGuard::Unregister(FGuardSlot);
   if (FMapping) ::munmap(FMapping, FMappingSize);
+  if (FHandle >= 0) ::close(FHandle);
 }
 
 void TFileImage::Allocate(int64_t size) {
@@ -63,6 +64,14 @@ bool TFileImage::Map(int handle, int64_t size) {
   return true;
 }
 
+bool TFileImage::ChangedOnDisk() const {
+  if (FHandle < 0) return false;
+  struct stat st;
+  if (::fstat(FHandle, &st) != 0) return true;
+  return st.st_size != FSize || st.st_mtim.tv_sec != FLoadedModified.tv_sec ||
+         st.st_mtim.tv_nsec != FLoadedModified.tv_nsec;
+}
+
 void TFileImage::ReleaseResidentPages() const {
   // Read-only and never written, the private mapping's pages are the file's:
   // dropping them loses nothing (a range the guard replaced by zero pages
@@ -93,7 +102,10 @@ std::shared_ptr<const TFileImage> TFileImage::Load(const std::string& fileName) 
       return FromBytes(std::move(bytes));
     }
     if (st.st_size >= kMappedImageThreshold && image->Map(handle, st.st_size)) {
-      ::close(handle);
+      // Kept open: the mapping shows what is written into the file later, and
+      // the handle tells whether anything was.
+      image->FHandle = handle;
+      image->FLoadedModified = st.st_mtim;
       return image;
     }
     image->Allocate(st.st_size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,7 +16,8 @@
 // nothing is zero-filled or copied, and only the pages used are read. A file
 // replaced on disk (a save renames over it) leaves the mapping as it was; one
 // truncated while open reads as zeros past its new end instead of raising
-// SIGBUS (TMappingGuard). Small files, pipes and streams are copied.
+// SIGBUS (TMappingGuard); one written into in place shows the new bytes, which
+// ChangedOnDisk tells. Small files, pipes and streams are copied.
 class TFileImage {
  public:
   ~TFileImage();
@@ -35,6 +38,10 @@ class TFileImage {
   // the next read of one takes it from the file again (from the kernel's
   // cache, mostly). The bytes seen stay the same. Nothing for a copy.
   void ReleaseResidentPages() const;
+  // The mapped file was written into or cut since it was loaded (its size or
+  // modification time moved): the bytes seen are no longer all the ones the
+  // file had. Never for a copy, nor for a file replaced by a rename.
+  bool ChangedOnDisk() const;
 
  private:
   TFileImage() = default;
@@ -51,6 +58,9 @@ class TFileImage {
   bool FFileMapped = false;
   TBytes FBytes;
   int FGuardSlot = -1;
+  // The mapped file's handle and its modification time at the load.
+  int FHandle = -1;
+  struct timespec FLoadedModified = {};
 };
 
 // A read-only stream over a file image, which it shares.

@@ -8,6 +8,7 @@
 #include <QStyleHints>
 #include <QTransform>
 #include <cmath>
+#include <utility>
 
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
@@ -68,9 +69,13 @@ TdxPDFViewerSelectionController::TdxPDFViewerSelectionController(TdxPDFCustomVie
   FTextCopy->OnGathered = [this](uint64_t serial, const QString& plain) {
     TextGathered(serial, plain);
   };
-  // What failed on the worker fails here as it always did.
+  // What failed on the worker fails here as it always did: the copy and the
+  // primary selection make the text on this thread.
   FTextCopy->OnFailed = [this](uint64_t serial) {
-    if (serial == FSelectionSerial) QGuiApplication::clipboard()->setText(PlainText());
+    if (serial != FSelectionSerial) return;
+    FGatherFailed = true;
+    if (std::exchange(FCopyAsked, false)) QGuiApplication::clipboard()->setText(PlainText());
+    OfferPrimarySelection();
   };
   FViewer->Selection().PreparePage = [this](int pageIndex) { PreparePage(pageIndex); };
   FViewer->Selection().DrawCaret = [this](QPainter& painter, int pageIndex) {
@@ -131,6 +136,8 @@ void TdxPDFViewerSelectionController::SetSelection(
   ++FSelectionSerial;
   FTextCopy->Drop(false);
   FCopiedText = QString();
+  FCopyAsked = false;
+  FGatherFailed = false;
   Publish();
   FViewer->viewport()->update();
 }
@@ -604,17 +611,23 @@ void TdxPDFViewerSelectionController::CopyToClipboard() {
   if (IsImageSelected()) {
     QImage image = AsBitmap();
     if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
-  } else if (HasSelection(TdxPDFTextSelection::Code) && FCopiedText.isNull() &&
-             TdxPDFSelectionTextCopy::IsLong(
-                 *static_cast<const TdxPDFTextSelection*>(FSelection.get()))) {
+  } else if (GathersText()) {
     if (!FTextCopy->Active() || FTextCopy->Serial() != FSelectionSerial) StartTextCopy();
+    FCopyAsked = true;
+    FTextCopy->ShowBusy();
   } else {
     QGuiApplication::clipboard()->setText(PlainText());
   }
 }
 
 bool TdxPDFViewerSelectionController::IsCopying() const {
-  return FTextCopy->Active();
+  return FCopyAsked && FTextCopy->Active();
+}
+
+bool TdxPDFViewerSelectionController::GathersText() const {
+  return HasSelection(TdxPDFTextSelection::Code) && FCopiedText.isNull() && !FGatherFailed &&
+         TdxPDFSelectionTextCopy::IsLong(
+             *static_cast<const TdxPDFTextSelection*>(FSelection.get()));
 }
 
 // The worker's snapshot: the ranges and the page of each, held.
@@ -635,7 +648,8 @@ void TdxPDFViewerSelectionController::TextGathered(uint64_t serial, const QStrin
   // Kept (shared with the clipboard's copy) while the selection stays: the
   // primary selection and the next copy need not make it again.
   FCopiedText = plain;
-  QGuiApplication::clipboard()->setText(plain);
+  if (std::exchange(FCopyAsked, false)) QGuiApplication::clipboard()->setText(plain);
+  OfferPrimarySelection();
 }
 
 QString TdxPDFViewerSelectionController::PlainText() const {
@@ -646,6 +660,7 @@ QString TdxPDFViewerSelectionController::PlainText() const {
 }
 
 std::unique_ptr<QMimeData> TdxPDFViewerSelectionController::CreatePrimarySelectionData() const {
+  if (GathersText()) return nullptr;
   // Asked for later, perhaps after the viewer or its selection is gone.
   QPointer<TdxPDFCustomViewer> viewer(FViewer);
   const uint64_t serial = FSelectionSerial;
@@ -658,11 +673,16 @@ std::unique_ptr<QMimeData> TdxPDFViewerSelectionController::CreatePrimarySelecti
 
 // Linux readers offer what the user selected to a middle click elsewhere;
 // Copy still fills the clipboard. A selection that goes takes its offer along.
+// A long selection's text is gathered on the worker first and offered once
+// made: a middle click or a clipboard manager asks for it on this thread, and
+// making it here froze the window (half a second for a 364-page book).
 void TdxPDFViewerSelectionController::OfferPrimarySelection() {
+  if (GathersText() && !FTextCopy->Active() && !FTextInProgress) StartTextCopy();
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard->supportsSelection()) return;
-  if (HasSelection(TdxPDFTextSelection::Code))
-    clipboard->setMimeData(CreatePrimarySelectionData().release(), QClipboard::Selection);
+  std::unique_ptr<QMimeData> data = CreatePrimarySelectionData();
+  if (data)
+    clipboard->setMimeData(data.release(), QClipboard::Selection);
   else if (clipboard->ownsSelection())
     clipboard->clear(QClipboard::Selection);
 }

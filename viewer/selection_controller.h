@@ -92,10 +92,11 @@ class TdxPDFViewerSelectionController {
   // A long text selection's text is gathered on a worker thread and set on
   // the clipboard when it is ready (unless the selection changed meanwhile).
   void CopyToClipboard();
-  // A copy's text being gathered.
+  // A copy waits for its text being gathered.
   bool IsCopying() const;
   // The selected text as the X11 primary selection holds it, made when
-  // asked; empty once the selection has changed.
+  // asked; empty once the selection has changed. Null while a long
+  // selection's text is gathered: it is offered when ready.
   std::unique_ptr<QMimeData> CreatePrimarySelectionData() const;
   // The selected image part turned as the page is shown; null unless an image is selected.
   QImage AsBitmap() const;
@@ -165,6 +166,8 @@ class TdxPDFViewerSelectionController {
   void OfferPrimarySelection();
   // Desktop plain text: lines end in LF.
   QString PlainText() const;
+  // A long text selection whose text is not made yet: the worker makes it.
+  bool GathersText() const;
   void StartTextCopy();
   void TextGathered(uint64_t serial, const QString& plain);
 
@@ -179,6 +182,10 @@ class TdxPDFViewerSelectionController {
   std::unique_ptr<TdxPDFSelectionTextCopy> FTextCopy;
   // The current selection's text as a copy gathered it; null otherwise.
   QString FCopiedText;
+  // Ctrl+C waits for the text being gathered.
+  bool FCopyAsked = false;
+  // The worker failed on this selection: its text is made here.
+  bool FGatherFailed = false;
   // Text selector.
   bool FTextInProgress = false;
   int FStartPageIndex = -1;

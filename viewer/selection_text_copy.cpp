@@ -55,7 +55,6 @@ void TdxPDFSelectionTextCopy::Start(const TdxPDFTextSelection& selection,
   Drop(false);
   FSerial = serial;
   FTask = std::make_shared<TTask>(this, selection.Ranges(), std::move(pages));
-  SetBusy(true);
   FHandle = FDispatcher.Run(FTask);
 }
 

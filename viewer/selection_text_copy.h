@@ -14,10 +14,10 @@
 class TdxPDFPage;
 
 // Gathers the text of a long selection on a worker thread, so that copying
-// a whole book leaves the window live (a busy cursor shows meanwhile). The
-// task reads a snapshot: the selection's ranges and their pages, held. Its
-// text is handed over on the GUI thread, unless it was dropped first (a new
-// selection, a close or another open): a late completion is dropped.
+// a whole book, or offering it as the primary selection, leaves the window
+// live (a busy cursor shows while a copy waits for it). The task reads a snapshot: the selection's
+// ranges and their pages, held. Its text is handed over on the GUI thread, unless it was dropped
+// first (a new selection, a close or another open): a late completion is dropped.
 class TdxPDFSelectionTextCopy {
  public:
   // A selection over at most this many pages is copied at once: their text
@@ -35,6 +35,8 @@ class TdxPDFSelectionTextCopy {
   // the selection numbered serial; one gathered before is dropped.
   void Start(const TdxPDFTextSelection& selection, std::vector<RefPtr<TdxPDFPage>> pages,
              uint64_t serial);
+  // Someone waits for the gathering under way: a busy cursor until it ends.
+  void ShowBusy() { SetBusy(Active()); }
   // With wait it returns once the worker no longer reads the pages (a page's
   // text at most): the document may go then.
   void Drop(bool wait);

@@ -135,10 +135,10 @@ TdxPDFViewerActionList::TdxPDFViewerActionList(TdxPDFCustomViewer* viewer, QObje
   Add("GoToLastPage",
       new TdxPDFViewerAction(
           "Last Page", "Show last page", "go-last", last, [](V& v) { v.GoToLastPage(); }, this));
-  Add("ZoomIn",
-      new TdxPDFViewerAction(
-          "Zoom In", "Zoom in to get a close-up view of the PDF document", "zoom-in",
-          [](V& v) { return v.ZoomFactor() < v.MaxZoomFactor(); }, [](V& v) { v.ZoomIn(); }, this));
+  Add("ZoomIn", new TdxPDFViewerAction(
+                    "Zoom In", "Zoom in to get a close-up view of the PDF document", "zoom-in",
+                    [](V& v) { return v.ZoomFactor() < v.LargestZoomFactor(); },
+                    [](V& v) { v.ZoomIn(); }, this));
   Add("ZoomOut", new TdxPDFViewerAction(
                      "Zoom Out", "Zoom out to see more of the page at a reduced size", "zoom-out",
                      [](V& v) { return v.MinZoomFactor() < v.ZoomFactor(); },

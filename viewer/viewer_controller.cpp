@@ -401,7 +401,9 @@ void TdxPDFViewerController::MakeRectVisible(const QRectF& rect, TdxVisibilityTy
       if (alignToStart) {
         if (start < viewEnd) return start - viewStart;
         if (viewEnd >= end) return 0;
-        return std::max(end - viewEnd, start - viewStart);
+        // Below the view: its start at the view's start, also when it is taller
+        // than the view (a page's top, not its bottom).
+        return start - viewStart;
       }
       if (visibility == vtPartially && end > viewStart && start < viewEnd) return 0;
       // Centred: the context around it shows too.

@@ -313,6 +313,14 @@ bool TdxPDFDocument::IsSigned() const {
 void TdxPDFDocument::CheckCanSave(bool allowSignatureRemoval) const {
   if (!allowSignatureRemoval && IsSigned()) TdxPDFUtils::RaiseException(kSignedDocumentMessage);
   if (FSignatureOptions) FSignatureOptions->CheckCanSave();
+  // A large file is read from disk as it is used; once another program has
+  // written into it, what is read is no longer this document, and a save
+  // would write that mix over whatever file is chosen.
+  if (FRepository && FRepository->Parser() && FRepository->Parser()->Image() &&
+      FRepository->Parser()->Image()->ChangedOnDisk())
+    TdxPDFUtils::RaiseException("The file \"" + FLoadInfo.FileName +
+                                "\" was changed by another program after it was opened. The "
+                                "document cannot be read from it any more and is not saved.");
 }
 
 void TdxPDFDocument::DeleteEmbeddedSignatures() {

@@ -1,29 +1,17 @@
 #include "pdf/fonts/font_registrator.h"
 
-#include <filesystem>
-
-#include "pdf/base/utils/pdf_utils.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/fonts/font_facade.h"
 #include "pdf/fonts/font_program_facade.h"
 #include "pdf/fonts/simple_font.h"
 #include "pdf/fonts/type0_font.h"
-#include "pdf/fonts/type1_font_file_creator.h"
 #include "pdf/fonts/type3_font.h"
-#include "platform/guid.h"
 
 namespace {
 
 const TdxPDFFontProgramFacade* ProgramOf(const TdxPDFCustomFont& font) {
   std::shared_ptr<const TdxPDFFontFacade> facade = TdxPDFFontFacade::Get(&font);
   return facade ? facade->Program() : nullptr;
-}
-
-// 8-4-4-4-12 hexadecimal digits.
-std::string NewGuidText() {
-  std::string hex = GuidToHex(CreateGuid());
-  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
-         hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }
 
 }  // namespace
@@ -43,18 +31,14 @@ TdxPDFFontCustomRegistrator::TdxPDFFontCustomRegistrator(const TdxPDFCustomFont&
 }
 
 std::unique_ptr<TdxPDFFontCustomRegistrator> TdxPDFFontCustomRegistrator::CreateRegistrator(
-    const TdxPDFCustomFont& font, const TFolderName& folderName) {
+    const TdxPDFCustomFont& font, [[maybe_unused]] const TFolderName& folderName) {
   const TdxPDFFontProgramFacade* program = ProgramOf(font);
   if (dynamic_cast<const TdxPDFTrueTypeFontProgramFacade*>(program))
     return std::make_unique<TdxPDFTrueTypeFontRegistrator>(font);
-  if (dynamic_cast<const TdxPDFType1FontProgramFacade*>(program)) {
-    std::string folder = folderName ? folderName() : std::string();
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (folder.empty() || !std::filesystem::is_directory(folder, error))
-      TdxPDFUtils::RaiseException("Cannot create temp directory");
-    return std::make_unique<TdxPDFType1FontRegistrator>(font, folder);
-  }
+  // From memory too: no document data goes to disk, and a temporary folder
+  // that cannot be written does not fail the registration.
+  if (dynamic_cast<const TdxPDFType1FontProgramFacade*>(program))
+    return std::make_unique<TdxPDFType1FontRegistrator>(font);
   if (dynamic_cast<const TdxPDFCFFFontProgramFacade*>(program) ||
       (!dynamic_cast<const TdxPDFTrueTypeFont*>(&font) &&
        !dynamic_cast<const TdxPDFCIDType2Font*>(&font)))
@@ -146,23 +130,14 @@ TdxPDFFontRegistrationData TdxPDFOpenTypeFontRegistrator::CreateSubstituteFontDa
 
 // Type 1
 
-TdxPDFType1FontRegistrator::TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font,
-                                                       const std::string& folderName)
+TdxPDFType1FontRegistrator::TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font)
     : TdxPDFFontCustomRegistrator(font) {
-  const std::string base = folderName + NewGuidText();
-  FPfmFileName = base + ".pfm";
-  FPfbFileName = base + ".pfb";
-  auto* program = dynamic_cast<const TdxPDFType1FontProgramFacade*>(ProgramOf(font));
-  if (!program) return;
-  FFontName = TdxPDFType1FontFileCreator::CreateType1FontFiles(font, program->FontFile(),
-                                                               FPfmFileName, FPfbFileName);
+  if (dynamic_cast<const TdxPDFType1FontProgramFacade*>(ProgramOf(font)))
+    FFontName = font.UniqueName();
 }
 
 TdxPDFType1FontRegistrator::~TdxPDFType1FontRegistrator() {
   Unregister();
-  std::error_code error;
-  std::filesystem::remove(FPfmFileName, error);
-  std::filesystem::remove(FPfbFileName, error);
 }
 
 std::string TdxPDFType1FontRegistrator::DoRegister() {

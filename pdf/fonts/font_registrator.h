@@ -27,16 +27,16 @@ struct TdxPDFFontRegistrationData {
   std::shared_ptr<const TdxFTFace> Face;
 };
 
-// Registers one font's embedded program privately with the glyph layer
-// (from memory, or as a Type 1 file pair in the document's folder), and
-// removes the registration (and the files) when it goes.
+// Registers one font's embedded program privately with the glyph layer,
+// from memory (Type 1 programs too: the glyph layer needs no PFM and PFB
+// files), and removes the registration when it goes.
 class TdxPDFFontCustomRegistrator {
  public:
-  // The folder for Type 1 files (ending with "/"), asked for only when one is needed.
+  // The document's folder for files (ending with "/"), asked for only when
+  // one is needed: by no registration on this platform.
   using TFolderName = std::function<std::string()>;
 
-  // The registrator for the font's program facade; never null. A folder
-  // that cannot be made raises "Cannot create temp directory".
+  // The registrator for the font's program facade; never null.
   static std::unique_ptr<TdxPDFFontCustomRegistrator> CreateRegistrator(
       const TdxPDFCustomFont& font, const TFolderName& folderName);
 
@@ -104,20 +104,16 @@ class TdxPDFOpenTypeFontRegistrator : public TdxPDFFontInMemoryRegistrator {
   TdxPDFFontSubstituteQuery FSubstitute;
 };
 
+// A Type 1 program registered under the face name its regenerated program
+// and metrics record: the font's unique name.
 class TdxPDFType1FontRegistrator : public TdxPDFFontCustomRegistrator {
  public:
-  // Writes the PFM and PFB files into the folder (ending with "/").
-  TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font, const std::string& folderName);
-  // Unregisters and deletes both files.
+  explicit TdxPDFType1FontRegistrator(const TdxPDFCustomFont& font);
   ~TdxPDFType1FontRegistrator() override;
-  const std::string& PfmFileName() const { return FPfmFileName; }
-  const std::string& PfbFileName() const { return FPfbFileName; }
 
  protected:
   std::string DoRegister() override;
 
  private:
   std::string FFontName;
-  std::string FPfbFileName;
-  std::string FPfmFileName;
 };

@@ -62,7 +62,11 @@ std::string TdxPDFCustomWidget::GetFontName() const {
 
 double TdxPDFCustomWidget::GetFontSize() const {
   TdxPDFInteractiveFormField* field = InteractiveField();
-  return field ? field->TextState().FontSize() : 12;
+  if (!field) return 12;
+  // The DA's own size, so that 0 (automatic) reaches the editor's fitting;
+  // 12 only without a Tf.
+  const TdxPDFInteractiveFormFieldTextState& state = field->TextState();
+  return state.FontName().empty() ? 12 : state.AppearanceFontSize();
 }
 
 TdxPDFColor TdxPDFCustomWidget::GetFontColor() const {

@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -117,6 +120,54 @@ TEST_F(AtomicFile, AFolderWithoutWriteAccessFailsBeforeTouchingTheTarget) {
   if (::access(FDirectory.c_str(), W_OK) == 0)
     GTEST_SKIP() << "running as root: the folder stays writable";
   EXPECT_THROW(WriteFileAtomically(Path("doc.pdf"), "new", 3), EStreamError);
+  EXPECT_EQ(Get("doc.pdf"), "old");
+}
+
+// A file made read-only is not replaced, although its folder would let the
+// rename do it: the save fails as writing into the file would. Root may write
+// any file, so as root the writer runs as another user. It runs in a child
+// process inside the folder (the folders above it may be closed to that user)
+// and reports by its exit status.
+TEST_F(AtomicFile, AReadOnlyFileIsNotReplaced) {
+  Put("doc.pdf", "old");
+  ::chmod(Path("doc.pdf").c_str(), 0444);
+  constexpr uid_t kOther = 65534;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(FDirectory.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(::chown(Path("doc.pdf").c_str(), kOther, kOther), 0);
+  }
+  // 0: refused, naming the file and the reason, with the file and folder as they were.
+  auto attempt = []() -> int {
+    try {
+      try {
+        WriteFileAtomically("doc.pdf", "new", 3);
+        return 1;
+      } catch (const EStreamError& e) {
+        const std::string message = e.what();
+        if (message.find("\"doc.pdf\"") == std::string::npos) return 2;
+        if (message.find(std::strerror(EACCES)) == std::string::npos) return 3;
+      }
+      if (BytesToString(ReadFileBytes("doc.pdf")) != "old") return 4;
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+      if (names != std::vector<std::string>{"doc.pdf"}) return 5;
+      return 0;
+    } catch (...) {
+      return 6;
+    }
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(FDirectory.c_str()) != 0) ::_exit(7);
+    if (::geteuid() == 0 && (::setgid(kOther) != 0 || ::setuid(kOther) != 0)) ::_exit(8);
+    ::_exit(attempt());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Get("doc.pdf"), "old");
 }
 

@@ -49,8 +49,25 @@ TEST_F(FileImage, AFileReplacedOnDiskLeavesTheCopy) {
     Put(Path("new.pdf"), "other");
     ASSERT_EQ(std::rename(Path("new.pdf").c_str(), Path("doc.pdf").c_str()), 0);
     EXPECT_EQ(Read(*image), text);
+    EXPECT_FALSE(image->ChangedOnDisk());
   }
   EXPECT_THROW(TFileImage::Load(Path("none.pdf")), EStreamError);
+}
+
+// A file written into in place: a large one (mapped) shows the new bytes and
+// says so; a small one was copied and stays as read.
+TEST_F(FileImage, AFileWrittenIntoInPlaceIsSeenChanged) {
+  for (size_t size : {size_t(100), size_t(3) << 20}) {
+    SCOPED_TRACE(size);
+    const std::string text = Text(size);
+    Put(Path("doc.pdf"), text);
+    std::shared_ptr<const TFileImage> image = TFileImage::Load(Path("doc.pdf"));
+    EXPECT_FALSE(image->ChangedOnDisk());
+    // Written through the same file (not replaced), shorter than it was.
+    Put(Path("doc.pdf"), "zz");
+    EXPECT_EQ(image->ChangedOnDisk(), size > 100);
+    if (size == 100) EXPECT_EQ(Read(*image), text);
+  }
 }
 
 // A file truncated while open raises no SIGBUS: a small one was copied, a

@@ -11,6 +11,7 @@
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/objects/document_limits.h"
+#include "tests/support/pdf_file_builder.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/interactivity_controller.h"
 #include "viewer/render/document_viewer_renderer.h"
@@ -335,6 +336,69 @@ TEST_F(PdfViewer, PagesShowAtTheirOwnSizeHoweverSmall) {
   EXPECT_EQ(viewer.Page(0)->FBounds.size(), QSize(80, 20));
 }
 
+// Pages of the format's largest size, 14400 points with /UserUnit 75000:
+// 1.44e9 pixels a side at 100 %.
+std::string WriteLargestPages(const QTemporaryDir& folder, int count, const std::string& name) {
+  TPdfFileBuilder builder;
+  std::string kids;
+  for (int i = 0; i < count; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2,
+                    "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+  for (int i = 0; i < count; ++i)
+    builder.AddObject(
+        10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /UserUnit 75000 >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+// The layout works in 32-bit pixels: a zoom at which the pages would pass
+// that range is not taken (the overflow laid the largest page out -1 pixels
+// wide from 150 % on, and the view lost its scroll bars), ordinary pages keep every zoom,
+// and pages even the smallest zoom cannot bring within range stay in order.
+TEST_F(PdfViewer, AZoomAtWhichThePagesWouldPassThePixelRangeIsNotTaken) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 600, 500);
+  viewer.LoadFromFile(WritePagesFixture(FFolder, {QSize(612, 792)}));
+  viewer.SetZoomFactor(500);
+  EXPECT_EQ(viewer.ZoomFactor(), 500);
+  EXPECT_EQ(viewer.LargestZoomFactor(), 500);
+  // Opened at the zoom the last document had, then zoomed in as far as it goes.
+  viewer.LoadFromFile(WriteLargestPages(FFolder, 1, "largest.pdf"));
+  ASSERT_EQ(viewer.PageCount(), 1);
+  const int largest = viewer.LargestZoomFactor();
+  EXPECT_GE(largest, 70);
+  EXPECT_LT(largest, 100);
+  EXPECT_LE(viewer.ZoomFactor(), largest);
+  for (int zoom : {100, 150, 500}) {
+    SCOPED_TRACE(zoom);
+    viewer.SetZoomFactor(zoom);
+    EXPECT_EQ(viewer.ZoomFactor(), largest);
+    const QRect bounds = viewer.Page(0)->FBounds;
+    const double expected = 14400.0 * 75000 * 4 / 3 * largest / 100;
+    EXPECT_NEAR(bounds.width(), expected, 1);
+    EXPECT_NEAR(bounds.height(), expected, 1);
+    EXPECT_GT(viewer.verticalScrollBar()->maximum(), bounds.height() / 2);
+  }
+  viewer.SetZoomFactor(1);
+  EXPECT_EQ(viewer.ZoomFactor(), viewer.MinZoomFactor());
+  // Forty of them pass the range even at the smallest zoom.
+  viewer.LoadFromFile(WriteLargestPages(FFolder, 40, "forty.pdf"));
+  ASSERT_EQ(viewer.PageCount(), 40);
+  viewer.SetZoomFactor(100);
+  EXPECT_EQ(viewer.ZoomFactor(), viewer.MinZoomFactor());
+  for (int page = 0; page < 40; ++page) {
+    SCOPED_TRACE(page);
+    const QRect bounds = viewer.Page(page)->FBounds;
+    EXPECT_GT(bounds.height(), 0);
+    if (page > 0) {
+      EXPECT_GE(bounds.top(), viewer.Page(page - 1)->FBounds.top());
+    }
+  }
+}
+
 TEST_F(PdfViewer, ZeroSizePagesFitWithoutDividingByZero) {
   TdxPDFViewer viewer;
   ShowViewer(viewer, 400, 400);
@@ -520,6 +584,32 @@ TEST_F(PdfViewer, LinksRunTheirDestinationsAndActions) {
   clickLink(7);
   EXPECT_EQ(viewer.CurrentPageIndex(), 7);
   EXPECT_EQ(viewer.Controller()->HistoryController().History().Count(), states);
+}
+
+// A /Fit destination on a page taller than the view shows the page from its
+// top, also when the page lies below the view.
+TEST_F(PdfViewer, AFitLinkToAPageTallerThanTheViewShowsItsTop) {
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 700, 600);
+  viewer.LoadFromFile(WriteLinkFixture(FFolder));
+  viewer.SetZoomFactor(100);
+  const int viewTop = viewer.ClientBounds().top();
+  struct TCase {
+    int LinkPage, Target;
+    float TargetHeight;
+  };
+  // At 100 % page 4 is 1344 px tall and page 6 1056 px, the view 600.
+  for (TCase c : {TCase{0, 4, 1008}, TCase{2, 6, 792}}) {
+    SCOPED_TRACE(c.LinkPage);
+    viewer.SetCurrentPageIndex(c.LinkPage);
+    // The link in the middle of the view.
+    const QPoint link = PagePoint(viewer, c.LinkPage, 100, 75);
+    viewer.SetTopPos(viewer.TopPos() + link.y() - viewTop - 300);
+    ClickAt(viewer, PagePoint(viewer, c.LinkPage, 100, 75));
+    EXPECT_EQ(viewer.CurrentPageIndex(), c.Target);
+    EXPECT_NEAR(viewer.ToViewerPoint(c.Target, {0, c.TargetHeight}).y(), viewTop, 1.0);
+    EXPECT_EQ(viewer.ZoomFactor(), 100);
+  }
 }
 
 // Back and Forward make a new renderer: the restored view's pages are queued

@@ -130,6 +130,39 @@ TEST_F(SelectionTextCopy, ALongCopyLeavesTheEventLoopLiveAndCopiesTheSameText) {
   EXPECT_TRUE(Clipboard().startsWith("p1l")) << Clipboard().toStdString();
 }
 
+// A long selection's text is offered as the primary selection only once the
+// worker has made it: a middle click elsewhere, or a clipboard manager that
+// asks at once, is answered without recognising the book on the GUI thread.
+// No busy cursor shows for it, the clipboard keeps what it had, and a copy
+// afterwards takes the same text at once.
+TEST_F(SelectionTextCopy, ALongSelectionIsOfferedAsThePrimarySelectionOnceItsTextIsGathered) {
+  FViewer.SelectAll();
+  ASSERT_GT(static_cast<int>(Ranges().size()), TdxPDFSelectionTextCopy::ImmediatePages);
+  EXPECT_EQ(Controller().CreatePrimarySelectionData(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(Controller().IsCopying());
+  std::unique_ptr<QMimeData> offered;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (offered = Controller().CreatePrimarySelectionData()) != nullptr; }, 60000));
+  EXPECT_EQ(Clipboard(), "before");
+  const QString text = offered->text();
+  auto* selection = static_cast<const TdxPDFTextSelection*>(Controller().Selection());
+  // Not made again on this thread.
+  EXPECT_FALSE(selection->HasText());
+  const QString expected = SynchronousText(Ranges());
+  EXPECT_TRUE(expected.contains("p40l79w11"));
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(offered->data("text/plain"), expected.toUtf8());
+  Controller().CopyToClipboard();
+  EXPECT_FALSE(Controller().IsCopying());
+  EXPECT_EQ(Clipboard(), expected);
+  // A short selection is offered at once.
+  Controller().SelectText(TdxPDFPageTextRange::Create(0, 1, 0, 1, 3));
+  QTest::qWait(50);
+  ASSERT_NE(Controller().CreatePrimarySelectionData(), nullptr);
+  EXPECT_TRUE(Controller().CreatePrimarySelectionData()->text().startsWith("p1l"));
+}
+
 // A selection from the middle of one page to the middle of a far one, with
 // the pages on screen recognised already (cached) and the rest not.
 TEST_F(SelectionTextCopy, APartialSelectionOverCachedAndNewPagesCopiesTheSameText) {

@@ -64,7 +64,7 @@ void TdxPDFViewerPagePopupMenu::PopulateMenuItems() {
              viewer->HandTool());
   AddSeparator();
   AddMenuItem(sdxPDFViewerActionZoomInCaption, 1, -1,
-              viewer->ZoomFactor() < viewer->MaxZoomFactor(), "ZOOMIN");
+              viewer->ZoomFactor() < viewer->LargestZoomFactor(), "ZOOMIN");
   AddMenuItem(sdxPDFViewerActionZoomOutCaption, 2, -1,
               viewer->ZoomFactor() > viewer->MinZoomFactor(), "ZOOMOUT");
   AddSeparator();

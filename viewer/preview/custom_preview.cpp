@@ -153,9 +153,23 @@ int TdxCustomPreview::ZoomFactor() const {
   return RoundHalfEvenToInt(FZoomFactorF);
 }
 
+int TdxCustomPreview::LargestZoomFactor() const {
+  if (FMinZoomFactor > FMaxZoomFactor) return FMaxZoomFactor;
+  const int64_t gap = std::max(0, GetAbsoluteIndentLeft()) + std::max(0, GetAbsoluteIndentRight());
+  // Either side of every page counts: rows and columns lay them out either way.
+  int64_t extent = gap;
+  for (const auto& page : FPages) {
+    QSize size = page->PageSize()->ActualSizeInPixels();
+    extent += std::max({size.width(), size.height(), 0}) + gap;
+  }
+  const int64_t largest = MaxLayoutPixels * 100 / std::max<int64_t>(extent, 1);
+  return static_cast<int>(std::clamp<int64_t>(largest, FMinZoomFactor, FMaxZoomFactor));
+}
+
 void TdxCustomPreview::SetZoomFactor(int value) {
-  int clamped = FMinZoomFactor > FMaxZoomFactor ? FMaxZoomFactor
-                                                : std::clamp(value, FMinZoomFactor, FMaxZoomFactor);
+  int clamped = FMinZoomFactor > FMaxZoomFactor
+                    ? FMaxZoomFactor
+                    : std::clamp(value, FMinZoomFactor, LargestZoomFactor());
   if (clamped == ZoomFactor()) return;
   BeginUpdate();
   FPrevZoomFactor = ZoomFactor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,6 +49,13 @@ class TdxCustomPreview : public TcxScrollingControl {
   void SetMinZoomFactor(int value);
   int MaxZoomFactor() const { return FMaxZoomFactor; }
   void SetMaxZoomFactor(int value);
+  // The pages laid out end to end, gaps included, fill at most this many
+  // pixels at any zoom the view takes: the layout works in 32-bit pixels.
+  static constexpr int64_t MaxLayoutPixels = int64_t(1) << 30;
+  // The largest zoom the pages allow: MaxZoomFactor, less where they would
+  // pass MaxLayoutPixels (a page of /UserUnit 75000 is 1.44e9 pixels at
+  // 100 %), never less than MinZoomFactor.
+  int LargestZoomFactor() const;
   int ZoomStep() const { return FZoomStep; }
   void SetZoomStep(int value) { FZoomStep = std::max(1, value); }
   TdxPreviewZoomMode ZoomMode() const { return FZoomMode; }

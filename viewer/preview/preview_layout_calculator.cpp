@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/gui/mul_div.h"
 #include "platform/scope_exit.h"
 #include "viewer/preview/custom_preview.h"
 
@@ -17,6 +16,16 @@ int BottomOf(const QRect& r) {
 }
 QRect FromEdges(int left, int top, int right, int bottom) {
   return QRect(left, top, right - left, bottom - top);
+}
+
+// Pages beyond the layout's range, where even the smallest zoom cannot bring
+// them within it, pile up at its end rather than wrap around.
+int LayoutSum(int64_t a, int64_t b) {
+  return static_cast<int>(std::min(a + b, TdxCustomPreview::MaxLayoutPixels));
+}
+int LayoutScaled(int pixels, int zoom) {
+  const int64_t scaled = (int64_t(pixels) * zoom + 50) / 100;
+  return static_cast<int>(std::clamp<int64_t>(scaled, 0, TdxCustomPreview::MaxLayoutPixels - 64));
 }
 
 }  // namespace
@@ -81,7 +90,7 @@ void TdxCustomPreviewLayoutCalculator::CalculateZoomFactorForPages(int startInde
   float widthFit = widestRow > 0 ? std::max<float>(FPreview->MinZoomFactor(),
                                                    float(area.width()) * zoom / widestRow)
                                  : float(FPreview->MinZoomFactor());
-  float heightFit = FPreview->MaxZoomFactor();
+  float heightFit = FPreview->LargestZoomFactor();
   int count = std::min(rows.Count() - firstRow, FPreview->PageYCount());
   for (int k = firstRow; k < firstRow + count; ++k) {
     int height = BottomOf(rows[k].Bounds) - rows[firstRow].Bounds.y();
@@ -110,6 +119,9 @@ void TdxCustomPreviewLayoutCalculator::CalculateZoomFactor() {
     CalculateZoomFactorForPageWidth(start, end);
   else if (FPreview->ZoomMode() == pzmPages)
     CalculateZoomFactorForPages(start, end);
+  else if (FPreview->ZoomFactor() > FPreview->LargestZoomFactor())
+    // A zoom taken before these pages came may be too large for them.
+    FPreview->SetZoomFactor(FPreview->LargestZoomFactor());
 }
 
 void TdxCustomPreviewLayoutCalculator::CalculateRows(const QRect& area) {
@@ -123,11 +135,11 @@ void TdxCustomPreviewLayoutCalculator::CalculateRows(const QRect& area) {
   for (int i = 0; i < FPreview->PageCount(); ++i) {
     TdxPreviewPage* page = FPreview->Page(i);
     QSize pixels = page->PageSize()->ActualSizeInPixels();
-    QSize size(MulDiv(pixels.width(), zoom, 100), MulDiv(pixels.height(), zoom, 100));
+    QSize size(LayoutScaled(pixels.width(), zoom), LayoutScaled(pixels.height(), zoom));
     cursor = FromEdges(left, top, RightOf(area), bottom);
     if (i > startIndex && NeedNewRow(column, cursor, size)) {
       rows.Add(startIndex, i - 1, FromEdges(area.x(), top, left - gap, bottom));
-      top = bottom + gap;
+      top = LayoutSum(bottom, gap);
       bottom = top;
       left = area.x();
       startIndex = i;
@@ -135,8 +147,8 @@ void TdxCustomPreviewLayoutCalculator::CalculateRows(const QRect& area) {
     }
     page->FCell = QPoint(column, rows.Count());
     page->FBounds = QRect(left, top, size.width(), size.height());
-    bottom = std::max(bottom, top + size.height());
-    left += size.width() + gap;
+    bottom = std::max(bottom, LayoutSum(top, size.height()));
+    left = LayoutSum(left, int64_t(size.width()) + gap);
     ++column;
   }
   rows.Add(startIndex, FPreview->PageCount() - 1, FromEdges(area.x(), top, left - gap, bottom));

@@ -185,9 +185,11 @@ TEST(Type1FileCreatorTest, PfbSegmentsFromHexadecimalCipherAndNoTrailer) {
   EXPECT_EQ(pfb.back(), 3);
 }
 
-// A Type 1 program is registered as a file pair in the document's folder;
-// nothing stays behind once the document's storage lets go.
-TEST_F(TRegistrationTest, Type1RegisteredAsFilePairAndRemoved) {
+// A Type 1 program is registered from memory: nothing of it is written into
+// the document's folder (the folder is not even asked for), and a folder that
+// cannot be made (a temporary folder on a full or read-only disk) does not
+// fail the registration. The registration goes with the storage.
+TEST_F(TRegistrationTest, Type1RegisteredFromMemoryWritingNothing) {
   TBytes pfb = ReadFileBytes(kPfb);
   TdxPDFType1FontFileData split =
       TdxPDFType1FontFileData::Create(pfb, static_cast<int64_t>(pfb.size()), 0, 0);
@@ -202,25 +204,28 @@ TEST_F(TRegistrationTest, Type1RegisteredAsFilePairAndRemoved) {
   auto facade = TdxPDFFontFacade::Get(font.get());
   ASSERT_NE(dynamic_cast<const TdxPDFType1FontProgramFacade*>(facade->Program()), nullptr);
   TTemporaryFolder folder("qvpdf-test-");
-  std::string path = folder.Path();
-  {
-    TdxPDFFontDataStorage storage([&] { return path; });
-    TdxPDFFontDataStorage::TLease lease = storage.Add(*font);
-    ASSERT_TRUE(lease);
-    ASSERT_NE(lease.Face(), nullptr);
-    EXPECT_EQ(lease.Data()->Name, font->UniqueName());
-    EXPECT_TRUE(lease.Data()->UseEmbeddedEncoding);
-    EXPECT_EQ(TdxFTFaceRegistry::Instance().FindRegistered(font->UniqueName()), lease.Face());
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-      std::string extension = entry.path().extension();
-      EXPECT_TRUE(extension == ".pfm" || extension == ".pfb") << entry.path();
-      ++files;
+  const std::string writable = folder.Path();
+  const std::string unwritable = "/proc/self/qvpdf-no-folder/";
+  for (const std::string& path : {writable, unwritable}) {
+    SCOPED_TRACE(path);
+    bool asked = false;
+    {
+      TdxPDFFontDataStorage storage([&] {
+        asked = true;
+        return path;
+      });
+      TdxPDFFontDataStorage::TLease lease = storage.Add(*font);
+      ASSERT_TRUE(lease);
+      ASSERT_NE(lease.Face(), nullptr);
+      EXPECT_EQ(lease.Face(), facade->Face());
+      EXPECT_EQ(lease.Data()->Name, font->UniqueName());
+      EXPECT_TRUE(lease.Data()->UseEmbeddedEncoding);
+      EXPECT_EQ(TdxFTFaceRegistry::Instance().FindRegistered(font->UniqueName()), lease.Face());
+      EXPECT_TRUE(std::filesystem::is_empty(writable));
     }
-    EXPECT_EQ(files, 2);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(TdxFTFaceRegistry::Instance().FindRegistered(font->UniqueName()), nullptr);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(path));
-  EXPECT_EQ(TdxFTFaceRegistry::Instance().FindRegistered(font->UniqueName()), nullptr);
 }
 
 // The programs' code point mappings give the glyphs of the faces they are

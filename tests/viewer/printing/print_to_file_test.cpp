@@ -18,6 +18,7 @@
 #include "pdf/document/resources/xobject.h"
 #include "platform/gp_bitmap.h"
 #include "platform/gp_bitmap_canvas.h"
+#include "tests/support/image_pages_file.h"
 #include "tests/support/process.h"
 #include "tests/support/render_agreement.h"
 #include "tests/viewer/printing/print_test_support.h"
@@ -204,28 +205,7 @@ TEST_F(PrintToFile, PagesParsedOnlyForTheJobGiveTheirCommandsBack) {
 
 // Page i is covered by image 100 + i, 64 x 64 gray of the value 60 i.
 std::string WriteImagePagesFixture(const std::string& fileName, int pageCount) {
-  TPdfFileBuilder builder;
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int i = 0; i < pageCount; ++i) kids += std::to_string(10 + i) + " 0 R ";
-  builder.AddObject(
-      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
-  for (int i = 0; i < pageCount; ++i) {
-    builder.AddObject(10 + i,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources "
-                      "<< /XObject << /Im " +
-                          std::to_string(100 + i) + " 0 R >> >> /Contents " +
-                          std::to_string(50 + i) + " 0 R >>");
-    builder.AddStream(50 + i, "", "q 300 0 0 300 0 0 cm /Im Do Q");
-    builder.AddStream(100 + i,
-                      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 "
-                      "/ColorSpace /DeviceGray",
-                      std::string(64 * 64, char(60 * i)));
-  }
-  TPdfFileBuilder::TSectionOptions options;
-  options.TrailerEntries = "/Root 1 0 R";
-  builder.EndSection(options);
-  std::ofstream(fileName, std::ios::binary) << builder.Text();
+  std::ofstream(fileName, std::ios::binary) << ImagePagesPdf(pageCount, 60);
   return fileName;
 }
 

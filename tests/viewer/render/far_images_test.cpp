@@ -11,7 +11,7 @@
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/xobject.h"
-#include "tests/support/pdf_file_builder.h"
+#include "tests/support/image_pages_file.h"
 #include "tests/viewer/pdf_viewer_test_support.h"
 #include "viewer/render/async_renderer.h"
 #include "viewer/render/document_viewer_renderer.h"
@@ -23,31 +23,8 @@ constexpr int kFarImagePages = 30;
 
 // Page i covered by image 100 + i, 64 x 64 gray of the value i.
 std::string WriteFarImagesFixture(const QTemporaryDir& folder) {
-  TPdfFileBuilder builder;
-  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int i = 0; i < kFarImagePages; ++i) kids += std::to_string(10 + i) + " 0 R ";
-  builder.AddObject(
-      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kFarImagePages) + " >>");
-  for (int i = 0; i < kFarImagePages; ++i) {
-    builder.AddObject(10 + i,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources "
-                      "<< /XObject << /Im " +
-                          std::to_string(100 + i) + " 0 R >> >> /Contents " +
-                          std::to_string(50 + i) + " 0 R >>");
-    builder.AddStream(50 + i, "", "q 300 0 0 300 0 0 cm /Im Do Q");
-    builder.AddStream(100 + i,
-                      "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 "
-                      "/ColorSpace /DeviceGray",
-                      std::string(64 * 64, char(i)));
-  }
-  TPdfFileBuilder::TSectionOptions options;
-  options.TrailerEntries = "/Root 1 0 R";
-  builder.EndSection(options);
   std::string path = folder.filePath("far-images.pdf").toStdString();
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(builder.Bytes().data()),
-             std::streamsize(builder.Bytes().size()));
+  std::ofstream(path, std::ios::binary) << ImagePagesPdf(kFarImagePages, 1);
   return path;
 }
 

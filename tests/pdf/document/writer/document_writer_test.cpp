@@ -419,6 +419,66 @@ TEST(DocumentWriter, AFailedSaveLeavesTheTargetAsItWas) {
   EXPECT_EQ(again.PageCount(), 2);
 }
 
+// Another program writes into the file the document was loaded from. A large
+// file is read from disk as it is used, so its objects are gone: the save is
+// refused before any file is touched. A small file was copied, and a file
+// replaced by a rename (as every save here replaces one) leaves the old bytes:
+// both still save whole.
+TEST(DocumentWriter, AFileWrittenIntoByAnotherProgramIsNotSavedFromIt) {
+  TTemporaryFolder folder("qv-writer-");
+  // Page 1 has a large content stream, page 2 a small one.
+  std::string large;
+  for (int i = 0; i < 300000; ++i) large += "q Q\n";
+  large += "BT /F1 12 Tf (Large) Tj ET";
+  const std::string big =
+      MakeFile({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] >>"},
+                {3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>"},
+                {4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>"},
+                {5, "stream:" + large},
+                {6, "stream:BT /F1 12 Tf (Small) Tj ET"}});
+  ASSERT_GT(big.size(), size_t(1) << 20);
+  const std::string other = PagesFile(1);
+  struct TCase {
+    const char* Name;
+    bool Large;
+    bool Renamed;  // the other program replaced the file rather than writing into it
+    bool Saved;
+  };
+  for (const TCase& item : {TCase{"large, written into", true, false, false},
+                            TCase{"small, written into", false, false, true},
+                            TCase{"large, replaced", true, true, true}}) {
+    SCOPED_TRACE(item.Name);
+    const std::string source = folder.Path() + "source.pdf";
+    const std::string copy = folder.Path() + "copy.pdf";
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << (item.Large ? big : SampleFile());
+    fs::remove(copy);
+    TdxPDFDocument document;
+    document.LoadFromFile(source);
+    if (item.Renamed) {
+      std::ofstream(folder.Path() + "new.pdf", std::ios::binary) << other;
+      fs::rename(folder.Path() + "new.pdf", source);
+    } else {
+      std::ofstream(source, std::ios::binary | std::ios::trunc) << other;
+    }
+    if (!item.Saved) {
+      EXPECT_THROW(document.SaveToFile(copy), EdxPDFException);
+      EXPECT_FALSE(fs::exists(copy));
+      EXPECT_THROW(document.SaveToFile(source), EdxPDFException);
+      EXPECT_EQ(ReadFile(source), other);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+      continue;
+    }
+    document.SaveToFile(copy);
+    TdxPDFDocument saved;
+    saved.LoadFromFile(copy);
+    ASSERT_EQ(saved.PageCount(), 2);
+    const std::string commands =
+        BytesToString(saved.Catalog()->Pages()->GetPage(0)->GetPageData()->CommandsData());
+    EXPECT_NE(commands.find(item.Large ? "(Large) Tj" : "(Hello) Tj"), std::string::npos);
+  }
+}
+
 // --- Encryption, checked by qpdf.
 
 struct TQpdfEncryption {
