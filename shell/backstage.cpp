@@ -23,11 +23,15 @@ TqvGalleryItem::TqvGalleryItem(const TqvFileListItem& item, QWidget* parent)
   layout->addWidget(glyph);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
+  // A file's name and folder as they are written: names may hold what looks
+  // like markup, which a label would draw as rich text.
   FCaption = new QLabel(QString::fromStdString(item.Caption), this);
+  FCaption->setTextFormat(Qt::PlainText);
   QFont bold = FCaption->font();
   bold.setBold(true);
   FCaption->setFont(bold);
   auto* path = new QLabel(FDescription, this);
+  path->setTextFormat(Qt::PlainText);
   path->setObjectName("galleryItemPath");
   texts->addWidget(FCaption);
   texts->addWidget(path);

@@ -4,6 +4,7 @@
 
 #include "viewer/document_hit_test.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/plain_text_display.h"
 #include "viewer/viewer_controller.h"
 
 TdxPDFViewerHintableObjectHintHelper::TdxPDFViewerHintableObjectHintHelper(
@@ -46,6 +47,6 @@ void TdxPDFViewerHintableObjectHintHelper::ShowObjectHint() {
   if (bounds.isEmpty()) return;
   FShownHint = QString::fromStdString(hitTest.GetHintText());
   FShownBounds = bounds;
-  QToolTip::showText(FViewer->viewport()->mapToGlobal(FPoint), FShownHint, FViewer->viewport(),
-                     bounds);
+  QToolTip::showText(FViewer->viewport()->mapToGlobal(FPoint), PlainTextToolTip(FShownHint),
+                     FViewer->viewport(), bounds);
 }

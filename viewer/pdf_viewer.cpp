@@ -36,6 +36,7 @@
 #include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_pages.h"
 #include "viewer/navigation/page_thumbnail_viewer.h"
+#include "viewer/plain_text_display.h"
 #include "viewer/printing/pdf_print_dialog.h"
 #include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
@@ -341,7 +342,7 @@ bool TdxPDFCustomViewer::DoConfirmOpenUri(const QString& uri) {
                   window());
   box.button(QMessageBox::Open)->setText(DialogText(sdxPDFViewerDialogButtonOpen));
   box.button(QMessageBox::Cancel)->setText(DialogText(sdxPDFViewerDialogButtonCancel));
-  box.setInformativeText(uri);
+  SetPlainInformativeText(box, uri);
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
   box.setTextFormat(Qt::PlainText);
@@ -953,7 +954,7 @@ bool TdxPDFCustomViewer::DoConfirmOpenAttachment(const QString& fileName) {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
                   PopupMenuText(sdxPDFViewerAttachmentMayExecute),
                   QMessageBox::Open | QMessageBox::Cancel, window());
-  box.setInformativeText(fileName);
+  SetPlainInformativeText(box, fileName);
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
   box.setTextFormat(Qt::PlainText);
@@ -1001,7 +1002,7 @@ void TdxPDFCustomViewer::OpenAttachment(TdxPDFFileAttachment* attachment) {
   if (DoOpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) return;
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
                   PopupMenuText(sdxPDFViewerAttachmentCannotOpen), QMessageBox::Ok, window());
-  box.setInformativeText(shown);
+  SetPlainInformativeText(box, shown);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

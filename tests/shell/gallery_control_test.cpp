@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -45,6 +46,32 @@ TEST(GalleryControl, ItemsAreMadeWhenTheGalleryIsFirstShown) {
   ASSERT_EQ(gallery->ItemCount(), 1);
   EXPECT_EQ(gallery->Item(0)->Description(), "/docs/e.pdf");
   EXPECT_FALSE(gallery->Item(0)->Pinned());
+}
+
+// A file's name and folder show as they are written, also where they look like
+// markup ("<b>", "<img src=...>" are allowed in names).
+TEST(GalleryControl, NamesThatLookLikeMarkupShowAsTheyAreWritten) {
+  EnsureApplication();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* gallery = new TqvGalleryControl(&window);
+  layout->addWidget(gallery);
+  const std::string name = "<b>Bold<b><img src=red.png>.pdf";
+  const std::string folder = "/docs/<i>x<i>/" + name;
+  gallery->SetItems({{name, folder}});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_EQ(gallery->ItemCount(), 1);
+  std::vector<std::string> shown;
+  for (QLabel* label : gallery->Item(0)->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    shown.push_back(rich
+                        ? QTextDocumentFragment::fromHtml(label->text()).toPlainText().toStdString()
+                        : label->text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{name, folder}));
 }
 
 }  // namespace

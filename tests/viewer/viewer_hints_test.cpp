@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QToolTip>
 #include <fstream>
 
 #include "pdf/document/document.h"
@@ -13,6 +18,7 @@
 #include "viewer/document_hit_test.h"
 #include "viewer/file_attachment_comparer.h"
 #include "viewer/hintable_object_hint_helper.h"
+#include "viewer/plain_text_display.h"
 #include "viewer/viewer_controller.h"
 
 namespace {
@@ -63,6 +69,83 @@ TEST(ViewerHints, ALinkHintsASecondAfterThePointerRestsOnIt) {
       EXPECT_TRUE(hints.ShownBounds().contains(c.Point));
     }
   }
+}
+
+// What a label shows of its text: markup is read only where the label takes
+// its text for rich text.
+QString Shown(const QLabel& label) {
+  const bool rich = label.textFormat() == Qt::RichText ||
+                    (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+  return rich ? QTextDocumentFragment::fromHtml(label.text()).toPlainText() : label.text();
+}
+
+QLabel* ShownToolTip() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->inherits("QTipLabel") && widget->isVisible()) return qobject_cast<QLabel*>(widget);
+  return nullptr;
+}
+
+// A URI is data: its hint and the question before it opens show it as it is
+// written, not as markup of the document's own (bold text, a picture read from
+// a file, a target other than the one that opens).
+TEST(ViewerHints, AURIWithMarkupShowsAsItIsWritten) {
+  const std::string safe = "http://example.org/<b>B</b><img src='/tmp/x.png'>";
+  const std::string asked = "<h1>Big</h1><img src='/tmp/x.png'>";
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.AddObject(
+      3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Annots [4 0 R 5 0 R] >>");
+  builder.AddObject(4,
+                    "<< /Type /Annot /Subtype /Link /Rect [50 300 250 350] /Border [0 0 0] "
+                    "/A << /S /URI /URI (" +
+                        safe + ") >> >>");
+  builder.AddObject(5,
+                    "<< /Type /Annot /Subtype /Link /Rect [50 100 250 150] /Border [0 0 0] "
+                    "/A << /S /URI /URI (" +
+                        asked + ") >> >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  QTemporaryDir folder;
+  const QString path = folder.filePath("markup.pdf");
+  {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << builder.Text();
+  }
+  TdxPDFViewer viewer;
+  ShowViewer(viewer, 700, 700);
+  viewer.LoadFromFile(path.toStdString());
+  viewer.StopZooming();
+  viewer.OnOpenUrl = [](const QUrl&) { return true; };
+
+  const QPoint link = PagePoint(viewer, 0, 150, 325);
+  Move(viewer, QPoint(1, 1));
+  Move(viewer, link);
+  ASSERT_TRUE(QTest::qWaitFor([] { return ShownToolTip() != nullptr; },
+                              TdxPDFViewerHintableObjectHintHelper::ShowingInterval + 3000));
+  EXPECT_EQ(Shown(*ShownToolTip()).toStdString(), safe);
+  QToolTip::hideText();
+
+  QString question;
+  bool boxShown = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    boxShown = true;
+    if (auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
+      question = Shown(*label);
+    box->reject();
+  });
+  ClickAt(viewer, PagePoint(viewer, 0, 150, 125));
+  EXPECT_TRUE(boxShown);
+  EXPECT_EQ(question.toStdString(), asked);
+
+  // The same form for the attachment list's hints: lines and spaces kept, text
+  // without markup given as it is.
+  for (const char* text : {"Name: <i>a</i>.txt\nDescription:  two  spaces & more", "plain.txt"}) {
+    QLabel label(PlainTextToolTip(QString::fromUtf8(text)));
+    EXPECT_EQ(Shown(label).toStdString(), text);
+  }
+  EXPECT_EQ(PlainTextToolTip("plain.txt"), "plain.txt");
 }
 
 TEST(AttachmentOrder, FileNamesCompareOrdinallyWithCase) {

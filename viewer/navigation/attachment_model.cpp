@@ -3,6 +3,7 @@
 #include "pdf/document/model/file_attachment.h"
 #include "viewer/navigation/navigation_pane.h"
 #include "viewer/navigation/navigation_pane_pages.h"
+#include "viewer/plain_text_display.h"
 
 void TdxPDFViewerAttachmentModel::SetItems(std::vector<TdxPDFFileAttachment*> items) {
   beginResetModel();
@@ -39,7 +40,7 @@ QVariant TdxPDFViewerAttachmentModel::data(const QModelIndex& index, int role) c
       return FPage->IconFor(name);
     default:
       if (!FPage->Pane()->ShowHints()) return {};
-      return TdxPDFViewerAttachments::HintText(*attachment);
+      return PlainTextToolTip(TdxPDFViewerAttachments::HintText(*attachment));
   }
 }
 
