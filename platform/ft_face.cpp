@@ -318,7 +318,15 @@ size_t TdxFTFaceRegistry::RegisteredCount() {
   return FRegistered.size();
 }
 
+// GCC says so by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(QV_LEAK_CHECKED)
 // fontconfig keeps blocks of its configuration parse for the whole process.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";

@@ -80,6 +80,8 @@ void TdxPDFCommandStreamParser::ReadAllCommands(TdxPDFCommandList& commands,
   FFlattenedMarkedContent = 0;
   FFlattenedCompatibility = 0;
   FCommandCount = 0;
+  FCompatibilityLevel = 0;
+  FUnknownOperators = 0;
   // A stream that cannot be read further keeps what was read before.
   try {
     ReadCommandList({}, commands);
@@ -123,6 +125,13 @@ void TdxPDFCommandStreamParser::CountCommand() {
   if (++FCommandCount > TdxPDFContentLimits::MaxCommandsPerStream) TdxPDFUtils::Abort();
 }
 
+void TdxPDFCommandStreamParser::CountUnknownOperator(std::string_view name) {
+  if (FCompatibilityLevel > 0 || FFlattenedCompatibility > 0 || IsMarkedContentOperator(name))
+    return;
+  // The rest of a stream of junk is dropped, as after a syntax error.
+  if (++FUnknownOperators > TdxPDFContentLimits::MaxUnknownOperators) TdxPDFUtils::Abort();
+}
+
 void TdxPDFCommandStreamParser::AddCommand(TdxPDFCommandList& list,
                                            TdxPDFCustomCommandPtr command) {
   if (!command) return;
@@ -151,6 +160,7 @@ void TdxPDFCommandStreamParser::AppendCommand(TdxPDFCommandList& list, std::stri
       // Unregistered names take the registry's way to the catch-all, uncached.
       const TdxPDFCustomCommandClass* cls = TdxPDFCommandFactory::Instance().FindClass(name);
       if (!cls) {
+        CountUnknownOperator(name);
         AddCommand(list, PDFCreateCommand(name, *FOperands, FResources));
         return;
       }
@@ -160,6 +170,8 @@ void TdxPDFCommandStreamParser::AppendCommand(TdxPDFCommandList& list, std::stri
     entry.Class->Append(list, *FOperands, FResources);
     return;
   }
+  if (!name.empty() && !TdxPDFCommandFactory::Instance().FindClass(name))
+    CountUnknownOperator(name);
   AddCommand(list, PDFCreateCommand(name, *FOperands, FResources));
 }
 
@@ -306,6 +318,15 @@ void TdxPDFCommandStreamParser::ReadGroup(TdxPDFCommandList& list, TdxPDFCustomC
     int& Level;
     ~TLevel() { --Level; }
   } level{FNestingLevel};
+  const bool compatibility = terminator == "EX";
+  if (compatibility) ++FCompatibilityLevel;
+  struct TCompatibility {
+    int& Level;
+    bool Open;
+    ~TCompatibility() {
+      if (Open) --Level;
+    }
+  } section{FCompatibilityLevel, compatibility};
   ReadCommandList(terminator, commands);
 }
 

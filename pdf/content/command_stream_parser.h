@@ -70,6 +70,9 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   bool RefillWindow(bool force);
   // Counts a command against the stream's limit.
   void CountCommand();
+  // Counts an operator no class reads against the stream's limit; those of
+  // compatibility sections and the marked-content operators are not counted.
+  void CountUnknownOperator(std::string_view name);
   // Adds a command (none for null), counting it.
   void AddCommand(TdxPDFCommandList& list, TdxPDFCustomCommandPtr command);
   void MakeRoomForOperand();
@@ -135,6 +138,10 @@ class TdxPDFCommandStreamParser : public TdxPDFStructureParser {
   int64_t FFlattenedCompatibility = 0;
   // Commands made from the stream so far, nested ones included.
   int64_t FCommandCount = 0;
+  // Compatibility sections open around the position, and the operators
+  // without a class met outside them.
+  int FCompatibilityLevel = 0;
+  int64_t FUnknownOperators = 0;
   // Where the object being read at the top level (an operand or an operator,
   // not an element of an array or dictionary) begins.
   int64_t FTopLevelStart = -1;

@@ -19,6 +19,13 @@ struct TdxPDFContentLimits {
   // otherwise hold gigabytes of commands. Beyond it the rest of the stream is
   // dropped, as after a syntax error. A variable so that tests can lower it.
   static inline int64_t MaxCommandsPerStream = int64_t(1) << 22;
+  // Operators no class reads, outside compatibility sections, one content
+  // stream may hold: a real page has none or a misspelt few, while junk read
+  // as content (a damaged or wrongly decoded stream) makes one per token,
+  // hundreds of megabytes of commands before the limit above. Beyond it the
+  // rest of the stream is dropped, as after a syntax error (other readers give
+  // up such a page after about a hundred). A variable so that tests can lower it.
+  static inline int64_t MaxUnknownOperators = 1000;
   // Operands waiting for their operator: no operator takes more than a few
   // dozen (a colour of 32 components and its pattern name), so older ones
   // beyond this are dropped instead of piling up over a stream of numbers.

@@ -54,6 +54,34 @@ TEST(ContentLimits, StreamKeepsNoMoreCommandsThanTheLimit) {
   EXPECT_EQ(list->Count(), 500);
 }
 
+TEST(ContentLimits, JunkOperatorsEndTheStreamPastTheirLimit) {
+  TLowerLimit limit(TdxPDFContentLimits::MaxUnknownOperators, 10);
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    int Count;           // top-level commands kept
+    const char* Ending;  // the last command's written form
+  };
+  const TCase cases[] = {
+      // The eleventh unknown operator ends the stream: the move never comes.
+      {"junk tokens", "1 w " + Repeat("xx ", 50) + "0 0 m", 11, " xx\r\n"},
+      {"long junk words", Repeat("zzzzzz ", 50) + "0 0 m", 10, " zzzzzz\r\n"},
+      {"ten are kept", Repeat("-- ", 10) + "0 0 m", 11, " 0 0 m\r\n"},
+      // A compatibility section may hold any number of them.
+      {"inside BX", "BX " + Repeat("xx ", 50) + "EX 0 0 m", 2, " 0 0 m\r\n"},
+      // Marked-content points and stray ends of groups are operators too.
+      {"marked content", Repeat("/P MP EMC EX ", 50) + "0 0 m", 151, " 0 0 m\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxPDFCommandListPtr list = Parse(c.Content);
+    ASSERT_EQ(list->Count(), c.Count);
+    TdxPDFCommandList last;
+    last.Add(list->GetItem(list->Count() - 1));
+    EXPECT_EQ(ContentTest::Serialize(last), c.Ending);
+  }
+}
+
 TEST(ContentLimits, OperandsNoOperatorTakesAreDropped) {
   // Thousands of numbers, then an operator that keeps every operand it gets.
   TdxPDFCommandListPtr list = Parse(Repeat("1 ", 10000) + "2 3 foo");
