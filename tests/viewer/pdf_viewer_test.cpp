@@ -397,6 +397,11 @@ TEST_F(PdfViewer, AZoomAtWhichThePagesWouldPassThePixelRangeIsNotTaken) {
       EXPECT_GE(bounds.top(), viewer.Page(page - 1)->FBounds.top());
     }
   }
+  // An ordinary document after them takes every zoom again.
+  viewer.LoadFromFile(WritePagesFixture(FFolder, {QSize(612, 792)}, "again.pdf"));
+  EXPECT_EQ(viewer.LargestZoomFactor(), 500);
+  viewer.SetZoomFactor(500);
+  EXPECT_EQ(viewer.ZoomFactor(), 500);
 }
 
 TEST_F(PdfViewer, ZeroSizePagesFitWithoutDividingByZero) {
