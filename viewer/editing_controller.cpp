@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include "pdf/base/utils/pdf_exceptions.h"
@@ -158,7 +159,20 @@ bool TdxPDFViewerEditingController::ShowEditByMouse(QPoint point) {
     if (memo->rect().contains(local))
       memo->setTextCursor(memo->cursorForPosition(memo->viewport()->mapFrom(memo, local)));
   } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-    if (!combo->isEditable()) combo->showPopup();
+    // An editable one: a press on its text puts the caret there; one on its
+    // drop-down button goes to the box, which drops its list (and keeps it
+    // open over the release that follows).
+    QLineEdit* line = combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (!line) {
+      combo->showPopup();
+    } else if (line->geometry().contains(local)) {
+      line->setCursorPosition(line->cursorPositionAt(line->mapFrom(combo, local)));
+    } else if (combo->rect().contains(local)) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(local),
+                        QPointF(combo->mapToGlobal(local)), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(combo, &press);
+    }
   } else if (auto* list = dynamic_cast<TdxPDFListBox*>(editor)) {
     if (QListWidgetItem* item = list->itemAt(list->viewport()->mapFrom(list, local)))
       list->PickByPress(item, QGuiApplication::keyboardModifiers());

@@ -283,6 +283,41 @@ TEST_F(FormFilling, ChecksRadiosListsAndCombos) {
   }
 }
 
+// An editable combo box opened by a press on its drop-down button drops its
+// list at once; a press on its text puts the caret there and leaves the list
+// closed.
+TEST_F(FormFilling, APressOnAnEditableComboBoxsButtonDropsItsList) {
+  // The editor takes the pointer's place, as in the list's test.
+  auto pressAt = [&](float x) {
+    QPoint point = At(1, x, 255);
+    QCursor::setPos(FViewer.viewport()->mapToGlobal(point));
+    Press(point);
+  };
+  // "city" spans 20 to 200 on page 1: its button is at the right end.
+  pressAt(196);
+  auto* combo = qobject_cast<QComboBox*>(Editing().Editor());
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(combo->isEditable());
+  EXPECT_TRUE(combo->view()->isVisible());
+  combo->hidePopup();
+  for (int i = 0; i < 3 && Editing().Editor(); ++i) Key(Qt::Key_Escape);
+  ASSERT_EQ(Editing().Editor(), nullptr);
+  Form().GetComboBoxField("city")->SetText("Paris");
+  pressAt(110);
+  combo = qobject_cast<QComboBox*>(Editing().Editor());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->view()->isVisible());
+  EXPECT_EQ(combo->currentText(), "Paris");
+  // Right of the text: the caret after it; on it, between its letters.
+  EXPECT_EQ(combo->lineEdit()->cursorPosition(), 5);
+  for (int i = 0; i < 3 && Editing().Editor(); ++i) Key(Qt::Key_Escape);
+  pressAt(23);
+  combo = qobject_cast<QComboBox*>(Editing().Editor());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->view()->isVisible());
+  EXPECT_LT(combo->lineEdit()->cursorPosition(), 5);
+}
+
 // A Ctrl+wheel zoom over the field being typed into keeps the typed value
 // and closes the editor, which would otherwise stay at its old size over the
 // zoomed field.
