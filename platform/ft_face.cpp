@@ -49,6 +49,29 @@ std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* 
   return loaded;
 }
 
+// Cairo's face over a face of its own; null when Cairo cannot take it.
+cairo_font_face_t* MakeCairoFace(std::shared_ptr<TdxFTFace::TLoaded> cairoSide) {
+  if (!cairoSide) return nullptr;
+  // Variation axes are never set for a page, and cairo 1.16 leaks the axis
+  // record it reads from a multiple master face: cairo is not told of them.
+  // FreeType still draws the masters blended at the font's own weights.
+  cairoSide->Face->face_flags &= ~static_cast<FT_Long>(FT_FACE_FLAG_MULTIPLE_MASTERS);
+  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(
+      cairoSide->Face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+  // Cairo may keep its face in its caches after ours goes: it frees the
+  // FreeType face when it lets go.
+  auto* holder = new std::shared_ptr<TdxFTFace::TLoaded>(std::move(cairoSide));
+  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(cairoFace, &kLoadedKey, holder, [](void* p) {
+        delete static_cast<std::shared_ptr<TdxFTFace::TLoaded>*>(p);
+      }) != CAIRO_STATUS_SUCCESS) {
+    delete holder;
+    cairo_font_face_destroy(cairoFace);
+    return nullptr;
+  }
+  return cairoFace;
+}
+
 }  // namespace
 
 uint64_t TdxFTFace::CreatedCount() {
@@ -57,23 +80,27 @@ uint64_t TdxFTFace::CreatedCount() {
 
 std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromMemory(TBytes data) {
   if (data.empty()) return nullptr;
-  std::unique_ptr<TLoaded> drawing = Load(&data, nullptr, 0);
-  if (!drawing) return nullptr;
   std::unique_ptr<TLoaded> lookup = Load(&data, nullptr, 0);
   if (!lookup) return nullptr;
-  return Create(std::move(drawing), std::move(lookup));
+  // Cairo's side is read from the lookup side's bytes when first asked for.
+  return Create(std::move(lookup));
 }
 
 std::shared_ptr<const TdxFTFace> TdxFTFace::CreateFromFile(const std::string& fileName, int index) {
-  std::unique_ptr<TLoaded> drawing = Load(nullptr, &fileName, index);
-  if (!drawing) return nullptr;
+  // Both sides at once: the file may change before Cairo's would be read.
+  cairo_font_face_t* cairoFace = MakeCairoFace(Load(nullptr, &fileName, index));
+  if (!cairoFace) return nullptr;
   std::unique_ptr<TLoaded> lookup = Load(nullptr, &fileName, index);
-  if (!lookup) return nullptr;
-  return Create(std::move(drawing), std::move(lookup));
+  if (!lookup) {
+    cairo_font_face_destroy(cairoFace);
+    return nullptr;
+  }
+  std::shared_ptr<const TdxFTFace> face = Create(std::move(lookup));
+  std::call_once(face->FCairoFaceMade, [&] { face->FCairoFace = cairoFace; });
+  return face;
 }
 
-std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::shared_ptr<TLoaded> cairoSide,
-                                                   std::unique_ptr<TLoaded> lookupSide) {
+std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::unique_ptr<TLoaded> lookupSide) {
   static std::atomic<uint64_t> lastId{0};
   std::shared_ptr<TdxFTFace> face(new TdxFTFace());
   face->FId = ++lastId;
@@ -83,26 +110,16 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::shared_ptr<TLoaded> cair
   face->FHasGlyphNames = FT_HAS_GLYPH_NAMES(ft);
   if (ft->family_name) face->FFamilyName = ft->family_name;
   face->FLookup = std::move(lookupSide);
-  // Variation axes are never set for a page, and cairo 1.16 leaks the axis
-  // record it reads from a multiple master face: cairo is not told of them.
-  // FreeType still draws the masters blended at the font's own weights.
-  cairoSide->Face->face_flags &= ~static_cast<FT_Long>(FT_FACE_FLAG_MULTIPLE_MASTERS);
-  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(
-      cairoSide->Face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-  // Cairo may keep its face in its caches after ours goes: it frees the
-  // FreeType face when it lets go.
-  auto* holder = new std::shared_ptr<TLoaded>(std::move(cairoSide));
-  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS ||
-      cairo_font_face_set_user_data(cairoFace, &kLoadedKey, holder, [](void* p) {
-        delete static_cast<std::shared_ptr<TLoaded>*>(p);
-      }) != CAIRO_STATUS_SUCCESS) {
-    delete holder;
-    cairo_font_face_destroy(cairoFace);
-    return nullptr;
-  }
-  face->FCairoFace = cairoFace;
   ++gCreatedCount;
   return face;
+}
+
+cairo_font_face_t* TdxFTFace::CairoFace() const {
+  // FreeType leaves the bytes it reads as they are: read again, they give
+  // the same face.
+  std::call_once(FCairoFaceMade,
+                 [this] { FCairoFace = MakeCairoFace(Load(&FLookup->Data, nullptr, 0)); });
+  return FCairoFace;
 }
 
 TdxFTFace::~TdxFTFace() {

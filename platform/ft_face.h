@@ -21,6 +21,9 @@ enum TdxFTCharMap { fcmUnicode, fcmSymbol, fcmMacRoman, fcmBuiltin };
 // FreeType face, which it does not lock for others (its lock_face lets go of
 // its lock before returning): look-ups and glyph masks here use a second one
 // under a lock of ours, so that any thread may look up while others draw.
+// Cairo's face over a program in memory is read from the same bytes when it
+// is first asked for: most text is drawn from glyph masks, and reading a
+// program costs as much again.
 // Made once per font. Shared, and immutable to callers.
 class TdxFTFace {
  public:
@@ -31,7 +34,8 @@ class TdxFTFace {
   TdxFTFace(const TdxFTFace&) = delete;
   TdxFTFace& operator=(const TdxFTFace&) = delete;
 
-  cairo_font_face_t* CairoFace() const { return FCairoFace; }
+  // Null only when the program cannot be read again (memory).
+  cairo_font_face_t* CairoFace() const;
   int GlyphCount() const { return FGlyphCount; }
   // CID-keyed programs take CIDs where glyph indices are asked for.
   bool IsCIDKeyed() const { return FCIDKeyed; }
@@ -70,11 +74,11 @@ class TdxFTFace {
 
  private:
   TdxFTFace() = default;
-  static std::shared_ptr<const TdxFTFace> Create(std::shared_ptr<TLoaded> cairoSide,
-                                                 std::unique_ptr<TLoaded> lookupSide);
+  static std::shared_ptr<const TdxFTFace> Create(std::unique_ptr<TLoaded> lookupSide);
   bool SelectCharMap(TdxFTCharMap map) const;
 
-  cairo_font_face_t* FCairoFace = nullptr;
+  mutable std::once_flag FCairoFaceMade;
+  mutable cairo_font_face_t* FCairoFace = nullptr;
   std::unique_ptr<TLoaded> FLookup;
   mutable std::mutex FLock;
   uint64_t FId = 0;

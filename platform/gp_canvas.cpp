@@ -260,10 +260,12 @@ bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& 
   std::optional<TdxGPMatrix> glyphMatrix = run.GetDeviceFontMatrix(matrix);
   if (!glyphMatrix) return false;
   const TdxGPMatrix& font = *glyphMatrix;
+  cairo_font_face_t* face = run.Face ? run.Face->CairoFace() : nullptr;
+  if (!face) return false;
   // Cairo's font space runs downwards.
   cairo_matrix_t m;
   cairo_matrix_init(&m, font.M11, font.M12, -font.M21, -font.M22, 0, 0);
-  cairo_set_font_face(cairo, run.Face->CairoFace());
+  cairo_set_font_face(cairo, face);
   cairo_set_font_matrix(cairo, &m);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);

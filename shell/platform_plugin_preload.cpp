@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <QLibraryInfo>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -39,9 +38,13 @@ std::string TqvPlatformPluginPreload::PluginFile(
     const std::function<const char*(const char*)>& variable, int argc, char** argv,
     const std::string& pluginFolder) {
   if (pluginFolder.empty()) return {};
-  // Arguments that choose the platform or its folder.
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "-platform", 9) == 0) return {};
+  // Arguments that choose the platform or its folder, with one dash or two
+  // as Qt reads them.
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument(argv[i]);
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    if (argument == "-platform" || argument == "-platformpluginpath") return {};
+  }
   // Plugin folders searched before Qt's own.
   if (IsSet(variable("QT_QPA_PLATFORM_PLUGIN_PATH")) || IsSet(variable("QT_PLUGIN_PATH")))
     return {};

@@ -27,11 +27,20 @@ void Empty(TdxPDFReferencedObject* container) {
 
 }  // namespace
 
+bool TdxPDFPostScriptContainerTracker::IsContainer(const TdxPDFReferencedObject* object) {
+  const std::type_info* type = &typeid(*object);
+  TTypeSlot& slot = FTypes[(reinterpret_cast<uintptr_t>(type) >> 4) % kTypeSlots];
+  if (slot.Type != type) {
+    slot.Type = type;
+    slot.Container = dynamic_cast<const TdxPDFArray*>(object) ||
+                     dynamic_cast<const TdxPDFPostScriptDictionary*>(object) ||
+                     dynamic_cast<const TdxPDFPostScriptFontProgram*>(object);
+  }
+  return slot.Container;
+}
+
 void TdxPDFPostScriptContainerTracker::Track(TdxPDFReferencedObject* object) {
-  if (!object || PostScriptIsPlainValue(object)) return;
-  if (!dynamic_cast<TdxPDFArray*>(object) && !dynamic_cast<TdxPDFPostScriptDictionary*>(object) &&
-      !dynamic_cast<TdxPDFPostScriptFontProgram*>(object))
-    return;
+  if (!object || PostScriptIsPlainValue(object) || !IsContainer(object)) return;
   if (!FSeen.insert(object).second) return;
   FContainers.emplace_back(object);
   if (FContainers.size() >= FThreshold) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +22,17 @@ class TdxPDFPostScriptContainerTracker {
   size_t Count() const { return FContainers.size(); }
 
  private:
+  // Whether objects of the exact dynamic type are arrays, dictionaries or
+  // font programs, by the address of their type_info: the casts, which fail
+  // for most of what a run pushes (names, strings), are tried once a type.
+  struct TTypeSlot {
+    const std::type_info* Type = nullptr;
+    bool Container = false;
+  };
+  static constexpr size_t kTypeSlots = 64;
+  bool IsContainer(const TdxPDFReferencedObject* object);
+
+  TTypeSlot FTypes[kTypeSlots];
   std::unordered_set<const TdxPDFReferencedObject*> FSeen;
   std::vector<RefPtr<TdxPDFReferencedObject>> FContainers;
   size_t FThreshold = 4096;

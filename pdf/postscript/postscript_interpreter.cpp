@@ -46,23 +46,21 @@ void TdxPDFPostScriptInterpreter::CountOperation() {
 
 void TdxPDFPostScriptInterpreter::ExecuteObject(TdxPDFBase* object) {
   CountOperation();
-  // Numbers and booleans by their type tag, the most frequent case, without
-  // a failing cast.
+  // Operands (numbers, names, strings, procedures) by their type tag, without
+  // a failing cast: every operator's tag is otCommand.
   TdxPDFBaseType type = object ? object->ObjectType() : otNull;
-  if (type == otDouble || type == otInteger || type == otBoolean) {
+  if (type != otCommand) {
     FStack.Push(object);
     return;
   }
   TdxPDFPostScriptOperator* op = nullptr;
-  if (object) {
-    const std::type_info* dynamicType = &typeid(*object);
-    const std::type_info*& slot =
-        FOperatorTypes[(reinterpret_cast<uintptr_t>(dynamicType) >> 4) % kOperatorTypeSlots];
-    if (slot == dynamicType) {
-      op = static_cast<TdxPDFPostScriptOperator*>(object);
-    } else if ((op = dynamic_cast<TdxPDFPostScriptOperator*>(object))) {
-      slot = dynamicType;
-    }
+  const std::type_info* dynamicType = &typeid(*object);
+  const std::type_info*& slot =
+      FOperatorTypes[(reinterpret_cast<uintptr_t>(dynamicType) >> 4) % kOperatorTypeSlots];
+  if (slot == dynamicType) {
+    op = static_cast<TdxPDFPostScriptOperator*>(object);
+  } else if ((op = dynamic_cast<TdxPDFPostScriptOperator*>(object))) {
+    slot = dynamicType;
   }
   if (op)
     op->Execute(*this);

@@ -11,7 +11,8 @@ class TdxPDFPostScriptInterpreter;
 // interpreters (threads) at once.
 class TdxPDFPostScriptOperator : public TdxPDFBase {
  public:
-  TdxPDFBaseType ObjectType() const override { return otCommand; }
+  // Final: the interpreter takes any other type for an operand.
+  TdxPDFBaseType ObjectType() const final { return otCommand; }
   virtual std::string GetName() const { return {}; }
   virtual void Execute(TdxPDFPostScriptInterpreter& interpreter) const = 0;
 };

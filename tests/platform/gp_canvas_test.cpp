@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdip_exception.h"
@@ -417,6 +418,47 @@ TEST(GPCanvas, GlyphMasksCoverWhatTheGlyphOutlinesCover) {
     // Nothing past the clip.
     for (int y = 0; y < 110; ++y) EXPECT_EQ(fromMasks->GetPixel(160, y), 0xFF2040C0u) << c.Name;
   }
+}
+
+// A face read from memory gives Cairo its outlines only when they are first
+// drawn (its own reading of the program, made once however many threads ask
+// at once): the outlines drawn through Cairo are those of the same program
+// read from its file.
+TEST(GPCanvas, AFaceFromMemoryDrawsItsOutlinesAsItsFileDoes) {
+  const char* const font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::shared_ptr<const TdxFTFace> fromFile = TdxFTFace::CreateFromFile(font, 0);
+  if (!fromFile) GTEST_SKIP() << "fonts-dejavu is missing";
+  std::ifstream in(font, std::ios::binary);
+  TBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::shared_ptr<const TdxFTFace> fromMemory = TdxFTFace::CreateFromMemory(data);
+  ASSERT_NE(fromMemory, nullptr);
+  auto draw = [](const std::shared_ptr<const TdxFTFace>& face) {
+    TdxGPGlyphRun run;
+    run.Face = face;
+    run.FontMatrix.M11 = 30;
+    run.FontMatrix.M22 = -30;
+    for (char c : std::string("Qg@"))
+      run.Glyphs.push_back({face->GetGlyphIndexByCode(fcmUnicode, static_cast<uint8_t>(c)),
+                            TdxPointF(10.0f + 35 * static_cast<float>(run.Glyphs.size()), 40.0f)});
+    auto bitmap = std::make_unique<TdxGPBitmap>(120, 60);
+    TdxGPBitmapCanvas canvas(*bitmap);
+    canvas.Clear(kWhite);
+    canvas.FillPath(TdxGPSolidBrush(0xFF000000), canvas.GetGlyphsPath(run));
+    return bitmap;
+  };
+  std::vector<std::unique_ptr<TdxGPBitmap>> drawn(4);
+  std::vector<std::thread> threads;
+  for (auto& bitmap : drawn) threads.emplace_back([&] { bitmap = draw(fromMemory); });
+  for (auto& thread : threads) thread.join();
+  const std::unique_ptr<TdxGPBitmap> expected = draw(fromFile);
+  int inked = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (expected->GetPixel(x, y) != kWhite) ++inked;
+      for (const auto& bitmap : drawn) ASSERT_EQ(bitmap->GetPixel(x, y), expected->GetPixel(x, y));
+    }
+  EXPECT_GT(inked, 200);
+  EXPECT_EQ(fromMemory->CairoFace(), fromMemory->CairoFace());
 }
 
 }  // namespace

@@ -155,14 +155,18 @@ int TdxCustomPreview::ZoomFactor() const {
 
 int TdxCustomPreview::LargestZoomFactor() const {
   if (FMinZoomFactor > FMaxZoomFactor) return FMaxZoomFactor;
-  const int64_t gap = std::max(0, GetAbsoluteIndentLeft()) + std::max(0, GetAbsoluteIndentRight());
-  // Either side of every page counts: rows and columns lay them out either way.
-  int64_t extent = gap;
-  for (const auto& page : FPages) {
-    QSize size = page->PageSize()->ActualSizeInPixels();
-    extent += std::max({size.width(), size.height(), 0}) + gap;
+  // Measured once for the pages as they are: the actions ask at every update.
+  if (FLayoutExtent < 0) {
+    const int64_t gap =
+        std::max(0, GetAbsoluteIndentLeft()) + std::max(0, GetAbsoluteIndentRight());
+    // Either side of every page counts: rows and columns lay them out either way.
+    FLayoutExtent = gap;
+    for (const auto& page : FPages) {
+      QSize size = page->PageSize()->ActualSizeInPixels();
+      FLayoutExtent += std::max({size.width(), size.height(), 0}) + gap;
+    }
   }
-  const int64_t largest = MaxLayoutPixels * 100 / std::max<int64_t>(extent, 1);
+  const int64_t largest = MaxLayoutPixels * 100 / std::max<int64_t>(FLayoutExtent, 1);
   return static_cast<int>(std::clamp<int64_t>(largest, FMinZoomFactor, FMaxZoomFactor));
 }
 
@@ -272,6 +276,7 @@ void TdxCustomPreview::SetOptionsView(TdxPreviewOptionsView value) {
 }
 
 void TdxCustomPreview::PageSizeChanged() {
+  FLayoutExtent = -1;
   if (FZoomMode != pzmNone) FZoomFactorF = 100;
   LayoutChanged(ctHard);
 }
@@ -294,6 +299,7 @@ void TdxCustomPreview::SetPageCount(int value) {
   value = std::max(0, value);
   if (value == PageCount()) return;
   if (PageCount() > value) ++FPagesGeneration;
+  FLayoutExtent = -1;
   while (PageCount() > value) FPages.pop_back();
   while (PageCount() < value) {
     std::unique_ptr<TdxPreviewPage> page = CreatePage();

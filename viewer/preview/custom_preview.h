@@ -243,6 +243,9 @@ class TdxCustomPreview : public TcxScrollingControl {
   float FZoomFactorF = 100;
   int FMinZoomFactor = 5;
   int FMaxZoomFactor = 500;
+  // The pages' sides end to end at 100 %, gaps included, for
+  // LargestZoomFactor; -1 until measured again after a page size or count changed.
+  mutable int64_t FLayoutExtent = -1;
   int FZoomStep = 10;
   TdxPreviewZoomMode FZoomMode = pzmNone;
   bool FZoomed = true;

@@ -1,8 +1,6 @@
 #include "viewer/printing/print_job.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -20,6 +18,7 @@
 #include "platform/gp_vector_canvas.h"
 #include "platform/heap_trim.h"
 #include "platform/scope_exit.h"
+#include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "viewer/printing/print_job_progress.h"
 #include "viewer/printing/printer_repository.h"
@@ -87,11 +86,6 @@ void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& ord
   surface.Finish();
 }
 
-std::string ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 void TdxPDFPrintJob::Print(TdxPDFViewerReportLink& link, const TdxPrintJobOptions& options,
@@ -109,8 +103,13 @@ void TdxPDFPrintJob::Print(TdxPDFViewerReportLink& link, const TdxPrintJobOption
   // A cancel after the last sheet still stops the job before it leaves.
   if (progress && progress->Canceled) throw EdxPDFCanceledException();
   if (!target.FileName.empty()) {
-    std::string bytes = ReadWholeFile(sheets);
-    WriteFileAtomically(target.FileName, bytes.data(), static_cast<int64_t>(bytes.size()));
+    // A piece at a time: the sheets of a whole book run to tens of megabytes,
+    // which were read whole into memory at the job's end (and a sheets file
+    // that could not be read gave an empty file).
+    TFileStream job(sheets, TFileMode::fmOpenRead);
+    TAtomicFileWriter writer(target.FileName);
+    writer.Stream().CopyFrom(job, 0);
+    writer.Commit();
   } else {
     int job = TdxPrinterRepository::SubmitFile(target.Printer, sheets, target.Title, target.Server);
     // Canceled while the job went to the queue: it is taken back.
