@@ -35,7 +35,8 @@ TdxPDFCustomField::~TdxPDFCustomField() {
 
 void TdxPDFCustomField::Unhook() {
   // The interactive field may outlive this wrapper (the form's model keeps it).
-  if (!FField) return;
+  // A field's own item hooked nothing: the field's hooks are its group's.
+  if (!FField || !FHooked) return;
   FField->OnEditValueChanged = nullptr;
   FField->OnEditValueChanging = nullptr;
 }
@@ -54,6 +55,16 @@ void TdxPDFCustomField::Initialize() {
       FWidgetList.push_back(CreateWidget(kid));
     }
   }
+  // A field that is its own only item (a radio group of one button, its
+  // widget in the field's own dictionary): the item takes the field's widget,
+  // so that the button is chosen as any group's button is. The item shares
+  // the field and hooks nothing of its own.
+  if (FItemList.empty() && FField->Widget())
+    if (std::shared_ptr<TdxPDFCustomField> item = CreateOwnItem()) {
+      FWidgetList.front() = item->CreateWidget(FField);
+      FItemList.push_back(std::move(item));
+    }
+  FHooked = true;
   FField->OnEditValueChanged = [this](TdxPDFInteractiveFormField*) {
     FValueChanged = true;
     DoChanged();
@@ -76,6 +87,10 @@ std::shared_ptr<TdxPDFCustomWidget> TdxPDFCustomField::CreateWidget(
 
 std::shared_ptr<TdxPDFCustomField> TdxPDFCustomField::CreateChildField(
     RefPtr<TdxPDFInteractiveFormField>) {
+  return nullptr;
+}
+
+std::shared_ptr<TdxPDFCustomField> TdxPDFCustomField::CreateOwnItem() {
   return nullptr;
 }
 
@@ -514,6 +529,10 @@ std::shared_ptr<TdxPDFCustomWidget> TdxPDFRadioGroupField::CreateWidget(
 std::shared_ptr<TdxPDFCustomField> TdxPDFRadioGroupField::CreateChildField(
     RefPtr<TdxPDFInteractiveFormField> field) {
   return std::make_shared<TdxPDFRadioGroupFieldItem>(FLink, std::move(field), this);
+}
+
+std::shared_ptr<TdxPDFCustomField> TdxPDFRadioGroupField::CreateOwnItem() {
+  return std::make_shared<TdxPDFRadioGroupFieldItem>(FLink, FField, this);
 }
 
 std::shared_ptr<TdxPDFRadioGroupFieldItem> TdxPDFRadioGroupField::GetItem(int index) const {

@@ -77,6 +77,9 @@ class TdxPDFCustomField {
       RefPtr<TdxPDFInteractiveFormField> field);
   virtual std::shared_ptr<TdxPDFCustomField> CreateChildField(
       RefPtr<TdxPDFInteractiveFormField> field);
+  // The item a field with a widget of its own and no child items stands for
+  // itself; null for kinds without items.
+  virtual std::shared_ptr<TdxPDFCustomField> CreateOwnItem();
   virtual void ClearValue() {}
   void DoChanged();
   [[noreturn]] void RaiseValueError(const std::string& text, const std::string& reason) const;
@@ -91,6 +94,8 @@ class TdxPDFCustomField {
   std::vector<std::shared_ptr<TdxPDFCustomField>> FItemList;
   int FUpdateCount = 0;
   bool FValueChanged = false;
+  // The field's events are hooked to this wrapper.
+  bool FHooked = false;
 };
 
 // Kinds whose value is not exported (push buttons, signatures).
@@ -242,6 +247,7 @@ class TdxPDFRadioGroupField : public TdxPDFCustomField {
       RefPtr<TdxPDFInteractiveFormField> field) override;
   std::shared_ptr<TdxPDFCustomField> CreateChildField(
       RefPtr<TdxPDFInteractiveFormField> field) override;
+  std::shared_ptr<TdxPDFCustomField> CreateOwnItem() override;
   void ClearValue() override { SetItemIndex(-1); }
 };
 

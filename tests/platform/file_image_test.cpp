@@ -66,7 +66,9 @@ TEST_F(FileImage, AFileWrittenIntoInPlaceIsSeenChanged) {
     // Written through the same file (not replaced), shorter than it was.
     Put(Path("doc.pdf"), "zz");
     EXPECT_EQ(image->ChangedOnDisk(), size > 100);
-    if (size == 100) EXPECT_EQ(Read(*image), text);
+    if (size == 100) {
+      EXPECT_EQ(Read(*image), text);
+    }
   }
 }
 

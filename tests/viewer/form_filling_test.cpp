@@ -730,6 +730,67 @@ TEST(FieldFontSize, AutoSizeStaysWithinItsBounds) {
   }
 }
 
+// A radio group that is its own only button (its widget in the field's
+// dictionary, no kids, as pdf.js's issue13003 has it) beside a check box.
+std::string WriteOneButtonRadioForm(const QTemporaryDir& folder) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R] >>");
+  const std::string button = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Btn /AS /Off ";
+  builder.AddObject(10, "<< " + button +
+                            "/T (agree) /Rect [20 200 40 220] "
+                            "/AP << /N << /Yes 20 0 R /Off 21 0 R >> >> >>");
+  builder.AddObject(11, "<< " + button +
+                            "/T (group) /Ff 49152 /V /Off /Rect [20 100 40 120] "
+                            "/AP << /N << /Choice1 20 0 R /Off 21 0 R >> >> >>");
+  builder.AddStream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re f");
+  builder.AddStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re S");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath("one-button-radio.pdf").toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+// Its one button is clicked, reached by Tab and set by name as any group's
+// button is, and the saved file says so to the peers (it was neither clickable
+// nor reachable, and a value was refused: "one of no states").
+TEST_F(FormFilling, ARadioGroupThatIsItsOwnOnlyButtonIsChosenAsAnyOther) {
+  FViewer.LoadFromFile(WriteOneButtonRadioForm(FFolder));
+  FViewer.StopZooming();
+  auto& group = dynamic_cast<TdxPDFRadioGroupField&>(*Form().GetField("group"));
+  ASSERT_EQ(group.ItemCount(), 1);
+  Press(At(0, 30, 110));
+  EXPECT_EQ(Value("group"), "Choice1");
+  EXPECT_EQ(group.ItemIndex(), 0);
+  Press(At(0, 30, 110));  // a radio button stays on
+  EXPECT_EQ(Value("group"), "Choice1");
+  group.SetValueText("Off");
+  EXPECT_EQ(Value("group"), "Off");
+  FViewer.setFocus();
+  Controller().SetFocusedCell(nullptr);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focused(), "agree");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focused(), "group");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(Value("group"), "Choice1");
+  group.SetValueText("Off");
+  group.SetValueText("choice1");
+  EXPECT_EQ(Value("group"), "Choice1");
+  const std::string saved = Save();
+  TdxPDFDocument reopened;
+  reopened.LoadFromFile(saved);
+  EXPECT_EQ(TdxPDFForm::Of(reopened).GetField("group")->ValueText(), "Choice1");
+  TestProcess::TResult pdftk =
+      TestProcess::Run("command -v pdftk >/dev/null && pdftk " + saved + " dump_data_fields_utf8");
+  if (pdftk.Status == 0) {
+    EXPECT_NE(pdftk.Out.find("FieldName: group\nFieldFlags: 49152\nFieldValue: Choice1"),
+              std::string::npos)
+        << pdftk.Out;
+  }
+}
+
 // Fields whose /DA asks for the automatic font size (0 Tf), a fixed size and
 // no Tf at all, each 60 points high on a 300 x 300 page, and a list box of
 // the automatic size.
