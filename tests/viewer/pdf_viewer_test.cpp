@@ -389,14 +389,26 @@ TEST_F(PdfViewer, AZoomAtWhichThePagesWouldPassThePixelRangeIsNotTaken) {
   ASSERT_EQ(viewer.PageCount(), 40);
   viewer.SetZoomFactor(100);
   EXPECT_EQ(viewer.ZoomFactor(), viewer.MinZoomFactor());
+  // Those within it keep their size; those beyond it have none, so that the
+  // view's end shows one page, not all that piled up there to be drawn.
+  int sized = 0;
   for (int page = 0; page < 40; ++page) {
     SCOPED_TRACE(page);
     const QRect bounds = viewer.Page(page)->FBounds;
-    EXPECT_GT(bounds.height(), 0);
     if (page > 0) {
       EXPECT_GE(bounds.top(), viewer.Page(page - 1)->FBounds.top());
     }
+    if (bounds.height() > 0) {
+      EXPECT_EQ(page, sized);
+      ++sized;
+    }
   }
+  EXPECT_GT(sized, 1);
+  EXPECT_LT(sized, 40);
+  viewer.SetTopPos(viewer.verticalScrollBar()->maximum());
+  int visible = 0;
+  for (int page = 0; page < 40; ++page) visible += viewer.IsPageVisible(page);
+  EXPECT_LE(visible, 2);
   // An ordinary document after them takes every zoom again.
   viewer.LoadFromFile(WritePagesFixture(FFolder, {QSize(612, 792)}, "again.pdf"));
   EXPECT_EQ(viewer.LargestZoomFactor(), 500);

@@ -19,7 +19,8 @@ QRect FromEdges(int left, int top, int right, int bottom) {
 }
 
 // Pages beyond the layout's range, where even the smallest zoom cannot bring
-// them within it, pile up at its end rather than wrap around.
+// them within it, are laid out at its end rather than wrapped around, with no
+// size: nothing can reach them, and so nothing draws them or holds their bitmaps.
 int LayoutSum(int64_t a, int64_t b) {
   return static_cast<int>(std::min(a + b, TdxCustomPreview::MaxLayoutPixels));
 }
@@ -145,6 +146,8 @@ void TdxCustomPreviewLayoutCalculator::CalculateRows(const QRect& area) {
       startIndex = i;
       column = 0;
     }
+    if (top >= TdxCustomPreview::MaxLayoutPixels || left >= TdxCustomPreview::MaxLayoutPixels)
+      size = QSize(0, 0);
     page->FCell = QPoint(column, rows.Count());
     page->FBounds = QRect(left, top, size.width(), size.height());
     bottom = std::max(bottom, LayoutSum(top, size.height()));
