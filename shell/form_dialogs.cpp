@@ -40,6 +40,8 @@ QMessageBox::StandardButton TqvFormDialogs::MessageDlgLang(QWidget* owner, const
                                                            const QStringList& captions,
                                                            QMessageBox::StandardButtons buttons) {
   QMessageBox box(type, title, text, QMessageBox::NoButton, owner);
+  // Texts may carry file names and messages that look like markup.
+  box.setTextFormat(Qt::PlainText);
   int next = 0;
   for (QMessageBox::StandardButton kind :
        {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
@@ -55,6 +57,10 @@ QMessageBox::StandardButton TqvFormDialogs::MessageDlgLang(QWidget* owner, const
 }
 
 void TqvFormDialogs::ShowMessage(QWidget* owner, const QString& title, const QString& text) {
-  QMessageBox::information(owner, title, text);
+  // The text as it is written: an error's message names files, which may hold
+  // what looks like markup.
+  QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
   GiveKeysBack(owner);
 }

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
+#include <cmath>
 
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/model/action_annotation.h"
@@ -175,6 +177,16 @@ void TdxPDFComboBoxFieldWidgetViewInfo::SetEditValue(const QVariant& value) {
 }
 
 // List boxes.
+
+QFont TdxPDFViewerListBoxFieldWidgetViewInfo::EditorFont(const TdxPDFCustomViewer& viewer,
+                                                         const QString& text) const {
+  QFont font = TdxPDFViewerChoiceFieldWidgetViewInfo::EditorFont(viewer, text);
+  // The automatic size fits one line of text to the whole box; a list shows
+  // its items at the 12 points its appearance draws them at.
+  if (!IsDetached() && std::abs(Widget()->GetFontSize()) <= 0.0001)
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 * PixelsPerPoint(viewer)))));
+  return font;
+}
 
 void TdxPDFViewerListBoxFieldWidgetViewInfo::InitEditor(QWidget* editor,
                                                         const TdxPDFCustomViewer& viewer) const {

@@ -56,6 +56,7 @@ class TdxPDFViewerListBoxFieldWidgetViewInfo : public TdxPDFViewerChoiceFieldWid
   TdxPDFListBoxField* Field() const { return static_cast<TdxPDFListBoxField*>(FField.get()); }
   bool GetCursor(const TdxPDFCustomViewer&, QCursor&) const override { return false; }
   TdxPDFViewerEditorKind EditorKind() const override { return ekListBox; }
+  QFont EditorFont(const TdxPDFCustomViewer& viewer, const QString& text) const override;
   void InitEditor(QWidget* editor, const TdxPDFCustomViewer& viewer) const override;
   QVariant EditValue() const override;
   void SetEditValue(const QVariant& value) override;

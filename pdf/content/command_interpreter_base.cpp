@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "pdf/base/utils/pdf_utils.h"
 #include "pdf/content/annotations/annotation_appearance_builder.h"
@@ -146,6 +147,8 @@ void TdxPDFCustomCommandInterpreter::DrawAnnotation(TdxPDFCustomAnnotation* anno
   TdxScopeExit restore([this] { RestoreGraphicsState(); });
   CalculateDeviceTransformMatrix();
   TransformByCurrentMatrix(form->GetTransformationMatrix(annotation->Rect()));
+  FAppearanceForm = form.get();
+  TdxScopeExit forget([this] { FAppearanceForm = nullptr; });
   DrawForm(form.get());
 }
 
@@ -629,7 +632,12 @@ void TdxPDFCustomCommandInterpreter::DrawFormContent(TdxPDFXForm* form) {
     RestoreGraphicsState();
   });
   FTilingTransformMatrix = TdxPDFTransformationMatrix::Create(FGraphicsState->TransformMatrix());
+  // An appearance's box keeps the pixels it cuts through: a border stroked
+  // on the box's edge (half of it inside) shows on every side, as in the
+  // peers' smooth clipping. Forms it draws clip as any form.
+  FClipToWholePixels = form == std::exchange(FAppearanceForm, nullptr);
   ClipToRectangle(form->BBox());
+  FClipToWholePixels = false;
   ExecuteCommand(commands.get());
 }
 

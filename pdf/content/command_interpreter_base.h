@@ -195,6 +195,9 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   int FGraphicsStateStackLock = 0;
   TdxRectF FPageClippingRect;
   bool FIsAnnotationDrawing = false;
+  // The clip being made is an annotation appearance's box: it takes every
+  // pixel it touches.
+  bool FClipToWholePixels = false;
   TdxPDFExportParameters* FParameters = nullptr;
   bool FPrinting = false;
 
@@ -206,6 +209,8 @@ class TdxPDFCustomCommandInterpreter : public IdxPDFCommandInterpreter, public I
   // Counts one more path segment; false beyond the limit.
   bool TakePathSegment();
 
+  // The appearance form DrawAnnotation is about to draw.
+  const TdxPDFXForm* FAppearanceForm = nullptr;
   TdxPDFDrawingStack FOwnDrawingStack;
   TdxPDFDrawingStack* FDrawingStack = &FOwnDrawingStack;
   // "q" beyond the stack limit, not saved; as many "Q" are then no-ops.

@@ -139,7 +139,17 @@ std::unique_ptr<TdxGPRegion> TdxPDFRenderingInterpreter::CreateClipRegion() {
   TdxPDFGraphicsPathBuilder builder(*this);
   if (!transformed.empty()) {
     TdxRectF rect = builder.CreateRectangle(*transformed[0]);
-    if (rect.Width() > 0 && rect.Height() > 0) return TdxGPRegion::CreateFromRect(rect);
+    if (rect.Width() > 0 && rect.Height() > 0) {
+      if (!FClipToWholePixels) return TdxGPRegion::CreateFromRect(rect);
+      // Every pixel the box cuts; an edge within a hundredth of a pixel of a
+      // pixel's edge is on it.
+      constexpr double kSlack = 0.01;
+      return TdxGPRegion::CreateFromRect(
+          TdxRect{ToRenderingInt(std::floor(std::min(rect.Left, rect.Right) + kSlack)),
+                  ToRenderingInt(std::floor(std::min(rect.Top, rect.Bottom) + kSlack)),
+                  ToRenderingInt(std::ceil(std::max(rect.Left, rect.Right) - kSlack)),
+                  ToRenderingInt(std::ceil(std::max(rect.Top, rect.Bottom) - kSlack))});
+    }
   }
   if (std::fabs(static_cast<double>(ctm.A()) * ctm.D() - static_cast<double>(ctm.B()) * ctm.C()) ==
       0)

@@ -731,21 +731,25 @@ TEST(FieldFontSize, AutoSizeStaysWithinItsBounds) {
 }
 
 // Fields whose /DA asks for the automatic font size (0 Tf), a fixed size and
-// no Tf at all, each 60 points high on a 300 x 300 page.
+// no Tf at all, each 60 points high on a 300 x 300 page, and a list box of
+// the automatic size.
 std::string WriteFontSizeForm(const QTemporaryDir& folder) {
   TPdfFileBuilder builder;
   builder.AddObject(1,
-                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R] "
-                    "/DR << /Font << /Helv 5 0 R >> >> >> >>");
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R "
+                    "13 0 R] /DR << /Font << /Helv 5 0 R >> >> >> >>");
   builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
-  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R 13 0 R] >>");
   builder.AddObject(5,
                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                     "/Encoding /WinAnsiEncoding >>");
   const std::string text = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Tx /V (Ab) ";
   builder.AddObject(10, "<< " + text + "/T (auto) /DA (/Helv 0 Tf 0 g) /Rect [10 220 290 280] >>");
   builder.AddObject(11, "<< " + text + "/T (nine) /DA (/Helv 9 Tf 0 g) /Rect [10 120 290 180] >>");
-  builder.AddObject(12, "<< " + text + "/T (none) /DA (0 g) /Rect [10 20 290 80] >>");
+  builder.AddObject(12, "<< " + text + "/T (none) /DA (0 g) /Rect [10 20 140 80] >>");
+  builder.AddObject(13,
+                    "<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Ch /T (list) "
+                    "/Opt [(One) (Two) (Three)] /DA (/Helv 0 Tf 0 g) /Rect [160 20 290 80] >>");
   builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
   std::string path = folder.filePath("font-sizes.pdf").toStdString();
   std::ofstream(path, std::ios::binary) << builder.Text();
@@ -754,13 +758,14 @@ std::string WriteFontSizeForm(const QTemporaryDir& folder) {
 
 // A field of the automatic size is edited in the largest font that fits it,
 // and the font shrinks as the text being typed grows; a given size is kept,
-// and no size at all edits at 12 points.
+// and no size at all edits at 12 points. A list box of the automatic size
+// lists its items at 12 points, not in one line's fit to the whole box.
 TEST_F(FormFilling, TheEditorOfAnAutoSizedFieldFitsItsFontToTheField) {
   FViewer.LoadFromFile(WriteFontSizeForm(FFolder));
   FViewer.StopZooming();
   FViewer.SetZoomFactor(100);
-  auto editorPixels = [&](float y) {
-    Press(At(0, 150, y));
+  auto editorPixels = [&](float y, float x = 75) {
+    Press(At(0, x, y));
     QWidget* editor = Editing().Editor();
     return editor ? editor->font().pixelSize() : -1;
   };
@@ -775,6 +780,8 @@ TEST_F(FormFilling, TheEditorOfAnAutoSizedFieldFitsItsFontToTheField) {
   EXPECT_EQ(editorPixels(150), 12);  // 9 points
   Key(Qt::Key_Escape);
   EXPECT_EQ(editorPixels(50), 16);  // 12 points
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(editorPixels(50, 225), 16);  // the list
   Key(Qt::Key_Escape);
   EXPECT_EQ(Value("auto"), "Ab");
 }

@@ -4,6 +4,7 @@
 // the page's y runs up, the bitmap's down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +192,55 @@ TEST(AnnotationRendering, OnlyWhatMayBeDrawnIsMadeIntoAModel) {
   EXPECT_EQ(At(bitmap, 60, 30), kWhite);
   EXPECT_EQ(At(bitmap, 60, 60), kWhite);
   EXPECT_EQ(At(bitmap, 90, 90), kWhite);
+}
+
+// A widget's border stroked on the edge of its appearance's box, half of the
+// line inside the box (as pdf.js's dates_save draws its fields), on a
+// rectangle that starts and ends inside pixels. Every side of the border
+// shows, at 72 and 96 dpi, as mutool and pdftoppm show it.
+TEST(AnnotationRendering, ABorderOnTheEdgeOfTheBoxShowsOnEverySide) {
+  const TBytes file = AnnotatedFile(
+      {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (date) /Rect [5.5 24.25 95.5 46.25] /F 4 "
+       "/AP << /N 10 0 R >> >>"},
+      {{10, "/Type /XObject /Subtype /Form /BBox [0 0 90 22]|q 1 w 0 G 0 0 90 22 re S Q"}});
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "qv_box_border.pdf";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  for (int dpi : {72, 96}) {
+    SCOPED_TRACE(dpi);
+    RenderAgreement::TGrayImage ours =
+        RenderAgreement::RenderWithTool(QV_TOOL_PATH, path, 1, dpi, folder);
+    ASSERT_FALSE(ours.IsEmpty());
+    const double scale = dpi / 72.0;
+    // The darkest pixel within a pixel and a half of the edge, across its middle.
+    auto darkest = [&](double x0, double y0, double x1, double y1) {
+      int darkest = 255;
+      for (double t = 0.4; t <= 0.6; t += 0.05) {
+        const double x = (x0 + (x1 - x0) * t) * scale, y = (100 - (y0 + (y1 - y0) * t)) * scale;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const int px = static_cast<int>(std::floor(x)) + dx;
+            const int py = static_cast<int>(std::floor(y)) + dy;
+            if (px < 0 || py < 0 || px >= ours.Width || py >= ours.Height) continue;
+            if (std::abs(px + 0.5 - x) > 1.5 || std::abs(py + 0.5 - y) > 1.5) continue;
+            darkest = std::min<int>(darkest, ours.At(px, py));
+          }
+      }
+      return darkest;
+    };
+    EXPECT_LT(darkest(5.5, 46.25, 95.5, 46.25), 160) << "top";
+    EXPECT_LT(darkest(5.5, 24.25, 95.5, 24.25), 160) << "bottom";
+    EXPECT_LT(darkest(5.5, 24.25, 5.5, 46.25), 160) << "left";
+    EXPECT_LT(darkest(95.5, 24.25, 95.5, 46.25), 160) << "right";
+    if (!RenderAgreement::PeersAvailable()) continue;
+    RenderAgreement::TPageResult result = RenderAgreement::ComparePeers(ours, path, 1, dpi, folder);
+    EXPECT_LE(result.Mutool, RenderAgreement::Tolerance);
+    EXPECT_LE(result.Poppler, RenderAgreement::Tolerance);
+  }
+  std::remove(path.c_str());
 }
 
 TEST(AnnotationRendering, AgreesWithPeers) {
