@@ -10,6 +10,7 @@
 
 #include "fuzz_filter_support.h"
 #include "pdf/base/utils/pdf_exceptions.h"
+#include "pdf/content/content_limits.h"
 #include "pdf/content/recognized_content.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
@@ -56,6 +57,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitDecodedSize();
+  // Fans of forms (each drawing the next four times) spend the whole form
+  // budget on every page read; a smaller one keeps the fuzzer's time limit
+  // for real findings.
+  TdxPDFContentLimits::MaxFormDraws = 1 << 12;
   TdxPDFDocument document;
   try {
     document.LoadFromBytes(TBytes(data, data + size));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pdf/document/document.h"
+#include "platform/heap_trim.h"
 
 TdxPDFDocumentDisposer::~TdxPDFDocumentDisposer() {
   {
@@ -44,6 +45,9 @@ void TdxPDFDocumentDisposer::Run() {
     FFreeing = true;
     lock.unlock();
     document.reset();
+    // What the document held is free, but the heaps keep its pages: the
+    // process would stay as large as the biggest document it closed.
+    HeapTrim::GiveBackFreePages();
     lock.lock();
     FFreeing = false;
     FChanged.notify_all();

@@ -485,6 +485,14 @@ bool TdxPDFCommandStreamParser::ConfirmDataEnd() {
   constexpr int kMaxOperands = TdxPDFContentLimits::MaxInlineImageEndOperands;
   int64_t saved = FCurrentPosition;
   bool result = false;
+  // Operands nested deeper than any operator's are no operator's either.
+  struct TNestingBound {
+    TdxPDFCommandStreamParser& Parser;
+    const int Saved;
+    ~TNestingBound() { Parser.SetNestingLimit(Saved); }
+  } bound{*this, NestingLimit()};
+  SetNestingLimit(
+      std::min(NestingLimit(), NestingLevel() + TdxPDFContentLimits::MaxInlineImageEndNesting));
   // What cannot even be read is no operator: the image data goes on.
   if (!TdxPDFUtils::RunOptional([&] {
         for (int i = 0; i <= kMaxOperands; ++i) {

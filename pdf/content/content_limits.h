@@ -61,6 +61,11 @@ struct TdxPDFContentLimits {
   static constexpr int MaxCommandErrors = 100;
   // Operators after "EI" that confirm the end of inline image data.
   static constexpr int MaxInlineImageEndOperands = 32;
+  // Arrays and dictionaries nested in those operands: no operator's operands
+  // nest deeper than a marked-content property list's few levels, and
+  // reading deeper ones after every "EI" of filtered image data ("EI [" over
+  // and over) would read each to the object nesting limit, about 2 ms apiece.
+  static constexpr int MaxInlineImageEndNesting = 8;
   // The largest magnitude a number written into new content may have: the
   // range of the single-precision reals readers parse (beyond it they read
   // an infinity or refuse the operator).

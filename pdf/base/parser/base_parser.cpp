@@ -14,13 +14,14 @@
 
 TdxPDFBaseParser::TNestingScope::TNestingScope(TdxPDFBaseParser& parser) : FParser(parser) {
   // Deeply nested containers are only ever hostile; the recursion must stay bounded.
-  if (FParser.FNestingLevel >= TdxPDFBaseLimits::MaxObjectNesting) TdxPDFUtils::Abort();
+  if (FParser.FNestingLevel >= FParser.FNestingLimit) TdxPDFUtils::Abort();
   ++FParser.FNestingLevel;
 }
 
-TdxPDFBaseParser::TdxPDFBaseParser() = default;
+TdxPDFBaseParser::TdxPDFBaseParser() : FNestingLimit(TdxPDFBaseLimits::MaxObjectNesting) {}
 
-TdxPDFBaseParser::TdxPDFBaseParser(TBytes data, int64_t position) {
+TdxPDFBaseParser::TdxPDFBaseParser(TBytes data, int64_t position)
+    : FNestingLimit(TdxPDFBaseLimits::MaxObjectNesting) {
   InitializeData(std::move(data), position);
 }
 

@@ -116,6 +116,11 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
   // The bytes of the string at "(" or "<", undecoded, appended; false, at
   // the data's end, where the string does not end.
   bool ReadLiteralStringBytes(std::string& bytes);
+  // The nesting of arrays and dictionaries reads may reach, and the nesting
+  // around the current read.
+  int NestingLimit() const { return FNestingLimit; }
+  void SetNestingLimit(int limit) { FNestingLimit = limit; }
+  int NestingLevel() const { return FNestingLevel; }
   // An array starting at the position was found without its "]" before.
   bool IsIncompleteArrayAt(int64_t position) const {
     return !FIncompleteArrays.empty() && FIncompleteArrays.count(position) != 0;
@@ -175,6 +180,8 @@ class TdxPDFBaseParser : public TdxPDFReferencedObject {
 
   std::shared_ptr<const void> FDataOwner;
   int FNestingLevel = 0;
+  // The object nesting limit unless lowered (set by the constructors).
+  int FNestingLimit;
   // Where arrays without their "]" start in the data: each is read once.
   std::unordered_set<int64_t> FIncompleteArrays;
 };

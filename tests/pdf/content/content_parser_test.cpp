@@ -200,6 +200,28 @@ TEST(ContentParser, GroupsNestedTooDeeplyStopNestingAndKeepTheirCommands) {
   EXPECT_EQ(list->GetItem(1)->GetName(), "w");
 }
 
+TEST(ContentParser, OperandsNestedDeeperThanAnyOperatorsAfterEIAreImageData) {
+  const std::string deep = std::string(40, '[') + std::string(40, ']');
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    const char* Commands;
+  };
+  const TCase cases[] = {
+      // Such "EI" is no end: the image goes on to the next one.
+      {"an array 40 deep", "BI /F /Fl ID xx EI " + deep + " q EI Q", "Do Q"},
+      {"after other operands", "BI /F /Fl ID xx EI 1 2 " + deep + " q EI Q", "Do Q"},
+      // Operands as operators take them still end the image.
+      {"a property list", "BI /F /Fl ID xx EI /P <</A <</B [1 [2]]>>>> BDC EMC Q",
+       "Do Marked Content Q"},
+      {"a text array", "BI /F /Fl ID xx EI [(a) 1 (b)] TJ Q", "Do TJ Q"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Names(*Parse(c.Content)), c.Commands);
+  }
+}
+
 TEST(ContentParser, ConsecutiveInlineImagesDoNotNestTheSearchForTheirEnd) {
   // Each image's end is confirmed by peeking at the next "BI" without
   // parsing it; thousands of them neither recurse nor take quadratic time.
