@@ -31,14 +31,14 @@ namespace {
 cairo_user_data_key_t kLoadedKey;
 std::atomic<uint64_t> gCreatedCount{0};
 
-// Each face has a library of its own: libraries are not shared between threads.
-std::unique_ptr<TdxFTFace::TLoaded> Load(const TBytes* data, const std::string* fileName,
-                                         int index) {
+// Each face has a library of its own: libraries are not shared between
+// threads. The bytes are taken (FreeType reads them while the face lives).
+std::unique_ptr<TdxFTFace::TLoaded> Load(TBytes* data, const std::string* fileName, int index) {
   auto loaded = std::make_unique<TdxFTFace::TLoaded>();
   if (FT_Init_FreeType(&loaded->Library) != 0) return nullptr;
   FT_Error error;
   if (data) {
-    loaded->Data = *data;
+    loaded->Data = std::move(*data);
     error = FT_New_Memory_Face(loaded->Library, loaded->Data.data(),
                                static_cast<FT_Long>(loaded->Data.size()), index, &loaded->Face);
   } else {
@@ -117,8 +117,10 @@ std::shared_ptr<const TdxFTFace> TdxFTFace::Create(std::unique_ptr<TLoaded> look
 cairo_font_face_t* TdxFTFace::CairoFace() const {
   // FreeType leaves the bytes it reads as they are: read again, they give
   // the same face.
-  std::call_once(FCairoFaceMade,
-                 [this] { FCairoFace = MakeCairoFace(Load(&FLookup->Data, nullptr, 0)); });
+  std::call_once(FCairoFaceMade, [this] {
+    TBytes copy = FLookup->Data;
+    FCairoFace = MakeCairoFace(Load(&copy, nullptr, 0));
+  });
   return FCairoFace;
 }
 
