@@ -683,9 +683,11 @@ void TFormPDF::AwaitPreload(std::unique_ptr<TdxPDFDocumentPreload> preload, bool
     return;
   }
   // As during a load: the wait cursor (the busy one where a document shown
-  // still answers), and no "no pages" text.
-  QApplication::setOverrideCursor(startUp ? Qt::WaitCursor : Qt::BusyCursor);
+  // still answers), and no "no pages" text. The window's first frame does
+  // not wait for the wait cursor: its images are made and sent to the X
+  // server after that frame.
   FPreloadAwaited = true;
+  if (!startUp || FIconSet) SetPreloadCursor();
   FViewer->SetDocumentAwaited(true);
   FPreload->WhenDone(this, [this] { OpenPreloaded(); });
 }
@@ -758,7 +760,12 @@ void TFormPDF::ReleaseRetiredPreloads() {
 void TFormPDF::EndPreloadWait() {
   if (!std::exchange(FPreloadAwaited, false)) return;
   FViewer->SetDocumentAwaited(false);
-  QApplication::restoreOverrideCursor();
+  if (std::exchange(FPreloadCursorSet, false)) QApplication::restoreOverrideCursor();
+}
+
+void TFormPDF::SetPreloadCursor() {
+  if (!FPreloadAwaited || std::exchange(FPreloadCursorSet, true)) return;
+  QApplication::setOverrideCursor(FPreloadAtStart ? Qt::WaitCursor : Qt::BusyCursor);
 }
 
 void TFormPDF::OpenDocumentWith(const std::string& fileName, const std::function<bool()>& load,
@@ -888,7 +895,10 @@ void TFormPDF::paintEvent(QPaintEvent* event) {
   // Drawn in every size the window manager may show and sent to the X
   // server: after the first frame, which does not show it.
   if (!std::exchange(FIconSet, true))
-    QTimer::singleShot(0, this, [this] { setWindowIcon(TdxViewerIcons::Get("application-pdf")); });
+    QTimer::singleShot(0, this, [this] {
+      SetPreloadCursor();
+      setWindowIcon(TdxViewerIcons::Get("application-pdf"));
+    });
 }
 
 void TFormPDF::RunAfterPageFrame(bool report) {

@@ -156,6 +156,7 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   bool AskBeforeDocumentGoes();
   // The wait cursor and the awaited state of a preload still reading, undone.
   void EndPreloadWait();
+  void SetPreloadCursor();
   QString Text(const char* code) const;
   // The current file's folder, where the save dialogs start (empty: none).
   QString DocumentFolder() const;
@@ -188,6 +189,7 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   std::vector<std::pair<QAction*, int>> FFixedZooms;
   std::unique_ptr<TdxPDFDocumentPreload> FPreload;
   bool FPreloadAwaited = false;
+  bool FPreloadCursorSet = false;
   // The start's preload, whose recent list waits for the page's frame.
   bool FPreloadAtStart = false;
   // Changes made through the viewer, counted; the count when the user's
@@ -196,6 +198,8 @@ class TFormPDF : public QMainWindow, public IqvDesignerForm, public IqvConnectab
   unsigned FChangesAtOpen = 0;
   // Dropped preloads whose threads still read; let go once done.
   std::vector<std::unique_ptr<TdxPDFDocumentPreload>> FRetiredPreloads;
+  // The window has been painted (its icon and the start's wait cursor
+  // come after that frame).
   bool FIconSet = false;
   std::vector<std::function<void()>> FAfterPageFrame;
 };

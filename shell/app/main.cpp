@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   // Its pages made present while the window is shown and laid out.
   TqvFirstFrameBuffer firstFrame(&form);
   form.showMaximized();
+  // Without a window manager nothing else gives the window the keys: the
+  // shortcuts work at once, whether a file is still being read or none is
+  // given (an open activates it too).
+  form.activateWindow();
   // Taken as soon as the preload is done: at once, or when the window has
   // been painted without it.
   QStringList arguments = QApplication::arguments();

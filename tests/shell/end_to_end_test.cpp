@@ -301,4 +301,30 @@ TEST_F(EndToEnd, OpenPageZoomFindCopyLanguageClose) {
   EXPECT_TRUE(application.Running());
 }
 
+// Started without a file, the window takes the keys at once, as one started
+// with a file does (without a window manager nothing else gives them): Alt+F
+// shows the File view, whose command strip covers the document area's left.
+TEST_F(EndToEnd, TheKeysWorkAtOnceAfterAStartWithoutAFile) {
+  TShellSandbox sandbox;
+  TChild application(
+      {QV_QVPDF_PATH},
+      {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + sandbox.Config().string(),
+       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (sandbox.Root() / "no-bus").string(),
+       "ASAN_OPTIONS=detect_leaks=0"});
+  // A point at the left of the document area: its gray, or the File view's
+  // orange strip.
+  auto pointAt = [&](const std::string& name) { return Shot(name).pixel(120, ScreenHeight / 2); };
+  auto isGray = [](QRgb pixel) {
+    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 100 &&
+           qRed(pixel) < 200;
+  };
+  auto isOrange = [](QRgb pixel) {
+    return qRed(pixel) > 180 && qGreen(pixel) < 120 && qBlue(pixel) < 100;
+  };
+  ASSERT_TRUE(WaitFor([&] { return isGray(pointAt("11-started")); }, 60s));
+  Key("alt+f");
+  EXPECT_TRUE(WaitFor([&] { return isOrange(pointAt("12-file-view")); }, 10s));
+  EXPECT_TRUE(application.Running());
+}
+
 }  // namespace

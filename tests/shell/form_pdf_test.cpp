@@ -304,8 +304,8 @@ TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
   Form->OpenDocumentFile(a, std::move(preload));
   EXPECT_TRUE(Form->IsDocumentPreloading());
   EXPECT_FALSE(Form->PDFViewer()->IsDocumentLoaded());
-  ASSERT_NE(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  // The wait cursor waits for the window's first frame (the next test).
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   reading->Start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000));
   EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
@@ -336,6 +336,41 @@ TEST_F(MainWindow, APreloadedFileOpensAsAnOpenDoes) {
   EXPECT_FALSE(Form->IsDocumentPreloading());
   EXPECT_EQ(Title(), "QV PDF (b.pdf)");
   EXPECT_EQ(Form->PDFViewer()->PageCount(), 2);
+}
+
+// At start-up the wait cursor (an animated one, its images made and sent to
+// the X server) comes after the window's first frame, which does not show
+// it, and goes when the file has been read; read before that frame, the file
+// leaves no wait cursor at all.
+TEST_F(MainWindow, TheStartsWaitCursorComesAfterTheFirstFrame) {
+  std::string a = Pdf("docs/a.pdf", 3);
+  Start();
+  auto preload = std::make_unique<TdxPDFDocumentPreload>(a, false);
+  TdxPDFDocumentPreload* reading = preload.get();
+  Form->OpenDocumentFile(a, std::move(preload));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::overrideCursor() != nullptr; }, 5000));
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_TRUE(Form->IsDocumentPreloading());
+  reading->Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000));
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  Start();
+  preload = std::make_unique<TdxPDFDocumentPreload>(a, false);
+  reading = preload.get();
+  Form->OpenDocumentFile(a, std::move(preload));
+  reading->Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->IsDocumentPreloading(); }, 20000));
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  // The window's icon comes with the same step after the frame.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->windowIcon().isNull(); }, 5000));
+  EXPECT_TRUE(Form->PDFViewer()->IsDocumentLoaded());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // The start-up's recent list is written whatever happens before a frame: a
@@ -762,7 +797,8 @@ TEST_F(MainWindow, PrintOpensTheDialogInTheWindowsLanguage) {
   cupsSetServer(nullptr);
   EXPECT_TRUE(status.startsWith("Nije podešen nijedan štampač")) << status.toStdString();
   EXPECT_EQ(sheets, 1);
-  // The window's printer link: A4 (no printer names another) and 4.216 mm margins.
+  // The window's printer link: A4 (no printer names another) and 4.216 mm
+  // margins.
   EXPECT_TRUE(paper.startsWith("A4")) << paper.toStdString();
   EXPECT_EQ(margins, 4);
 }
