@@ -4,6 +4,7 @@
 #include <set>
 
 #include "pdf/document/model/page_tree.h"
+#include "platform/heap_trim.h"
 
 class TdxPDFSelectionTextCopy::TTask : public IdxTask {
  public:
@@ -14,6 +15,8 @@ class TdxPDFSelectionTextCopy::TTask : public IdxTask {
   TdxTaskCompletedStatus Run(const TdxTaskCancelStatus& cancelStatus) override {
     std::optional<std::u16string> text =
         TdxPDFTextSelection::GatherText(FRanges, FPages, cancelStatus);
+    // What the pages read for it and freed goes back to the system.
+    HeapTrim::GiveBackFreePages();
     if (!text) return TdxTaskCompletedStatus::Cancelled;
     // The conversion too is work the GUI thread need not do.
     Plain = QString::fromStdU16String(*text);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "imaging/imaging_limits.h"
 #include "pdf/content/bidi_text.h"
@@ -206,6 +207,7 @@ std::optional<std::u16string> TdxPDFTextSelection::GatherText(
   // The joins of TdxPDFTextUtils::ConvertToString, range by range.
   TdxBiDiStringBuilder builder;
   RefPtr<TdxPDFRecognizedContent> content;
+  bool parsedHere = false;
   for (size_t i = 0; i < ranges.size(); ++i) {
     if (canceled && canceled()) return std::nullopt;
     const TdxPDFPageTextRange& range = ranges[i];
@@ -213,14 +215,23 @@ std::optional<std::u16string> TdxPDFTextSelection::GatherText(
     if (!page) continue;
     if (!content || ranges[i - 1].PageIndex != range.PageIndex) {
       content = TdxPDFRecognizedContent::Cached(page);
-      if (!content) content = TdxPDFRecognizedContent::CreateText(page);
+      if (!content) {
+        RefPtr<TdxPDFPageData> data = page->LoadedPageData();
+        parsedHere = !data || !data->Commands();
+        content = TdxPDFRecognizedContent::CreateText(page);
+      }
     }
     TdxPDFRecognizedTextUtils::AppendLines(builder, range.StartPosition, content->TextLines,
                                            range.EndPosition);
     const bool samePageNext = i + 1 < ranges.size() && ranges[i + 1].PageIndex == range.PageIndex;
     if (samePageNext && !builder.Empty() && !builder.EndsWithNewLine()) builder.AppendLine();
-    // What was recognised for this alone goes once its page is read.
-    if (!samePageNext) content = nullptr;
+    // What was recognised for this alone goes once its page is read, and so
+    // do the commands parsed for it: the whole book's stayed (350 MB more
+    // after the 1,242-page merged book's text).
+    if (!samePageNext) {
+      content = nullptr;
+      if (std::exchange(parsedHere, false)) page->PackCommands();
+    }
   }
   return WithoutLineEndBlanks(builder.EndCurrentLineAndGetString());
 }

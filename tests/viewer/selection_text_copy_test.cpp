@@ -180,8 +180,16 @@ TEST_F(SelectionTextCopy, APartialSelectionOverCachedAndNewPagesCopiesTheSameTex
   Controller().CopyToClipboard();
   EXPECT_TRUE(Controller().IsCopying());
   ASSERT_TRUE(WaitForCopy());
-  // What the worker recognised for itself is not kept.
+  // What the worker recognised and parsed for itself is not kept; the
+  // pages on screen keep theirs.
   EXPECT_FALSE(pages->GetPage(20)->HasRecognizedContent());
+  auto parsed = [&](int page) {
+    RefPtr<TdxPDFPageData> data = pages->GetPage(page)->LoadedPageData();
+    return data && data->Commands();
+  };
+  EXPECT_FALSE(parsed(20));
+  EXPECT_FALSE(parsed(29));
+  EXPECT_TRUE(parsed(3));
   const QString expected = SynchronousText(ranges);
   EXPECT_FALSE(expected.startsWith("p3l0w0"));
   EXPECT_TRUE(expected.contains("p30l79w11"));

@@ -65,8 +65,9 @@ class TdxPDFDocumentViewerCacheStorage {
  public:
   static constexpr int64_t ThumbnailLimitMiB = 100;
   // Pages on either side of the wanted ones whose older renderings are kept:
-  // as many as are wanted, and at least this many.
-  static constexpr int NearPages = 4;
+  // as many as are wanted, and at least this many. With the prefetch row,
+  // which is wanted, four pages behind the view stay drawn when paging on.
+  static constexpr int NearPages = 3;
   TdxPDFDocumentViewerCacheStorage() : FThumbnails(ThumbnailLimitMiB) {}
 
   // At the factor and, for a page drawn in parts, holding the part shown.
