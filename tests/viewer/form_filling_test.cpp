@@ -791,6 +791,42 @@ TEST_F(FormFilling, ARadioGroupThatIsItsOwnOnlyButtonIsChosenAsAnyOther) {
   }
 }
 
+// A text field whose /DA names a font of the form's resources that cannot be
+// read: its object is damaged (a hexadecimal string with a letter no digit).
+std::string WriteDamagedFontForm(const QTemporaryDir& folder) {
+  TPdfFileBuilder builder;
+  builder.AddObject(1,
+                    "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] "
+                    "/DR << /Font << /Helv 5 0 R >> >> /DA (/Helv 12 Tf 0 g) >> >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>");
+  builder.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R] >>");
+  builder.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Name <4G> >>");
+  builder.AddObject(10,
+                    "<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Tx /T (name) "
+                    "/DA (/Helv 12 Tf 0 g) /Rect [20 200 280 230] >>");
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::string path = folder.filePath("damaged-font.pdf").toStdString();
+  std::ofstream(path, std::ios::binary) << builder.Text();
+  return path;
+}
+
+// Typing into it and leaving the field keeps the value, and the saved file
+// holds it (the unreadable font's parse error ended the application when the
+// appearance was written over the form's resources).
+TEST_F(FormFilling, AValueTypedOverAFontThatCannotBeReadIsKept) {
+  FViewer.LoadFromFile(WriteDamagedFontForm(FFolder));
+  FViewer.StopZooming();
+  Press(At(0, 150, 215));
+  ASSERT_NE(Editing().Editor(), nullptr);
+  Keys("Ann");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Value("name"), "Ann");
+  const std::string saved = Save();
+  TdxPDFDocument reopened;
+  reopened.LoadFromFile(saved);
+  EXPECT_EQ(TdxPDFForm::Of(reopened).GetField("name")->ValueText(), "Ann");
+}
+
 // Fields whose /DA asks for the automatic font size (0 Tf), a fixed size and
 // no Tf at all, each 60 points high on a 300 x 300 page, and a list box of
 // the automatic size.

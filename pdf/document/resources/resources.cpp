@@ -143,8 +143,11 @@ void TdxPDFNamedObjectList::Write(TdxPDFWriterHelper& helper, TdxPDFWriterDictio
   std::string resourceType = GetTypeName();
   for (auto& [name, value] : Snapshot()) {
     TdxPDFObject* object = value.get();
+    // An entry whose object cannot be read (damaged, cut short) is left out as
+    // one that resolves to nothing is: a field's appearance made over the
+    // form's resources is still written.
     if (auto* deferred = dynamic_cast<TdxPDFDeferredObject*>(object))
-      object = deferred->ResolvedObject();
+      if (!TdxPDFUtils::RunOptional([&] { object = deferred->ResolvedObject(); })) object = nullptr;
     if (!object) continue;
     if (IdxPDFWriterContext* context = helper.Context())
       context->AddResourceReference(dictionary, object, name, resourceType);
