@@ -25,6 +25,8 @@ class TdxPDFAESBasedEncryptionAlgorithm : public TdxPDFCustomEncryptionAlgorithm
 class TdxPDFMixedEncryptionAlgorithm : public TdxPDFAESBasedEncryptionAlgorithm {
  public:
   int GetVersion() const override { return 4; }
+  // The crypt filters, and with them the data's cipher, are read for revision 4 only.
+  bool ReadsRevision(int64_t revision) const override { return revision == 4; }
   TBytes Decrypt(const TBytes& data, int32_t number, int32_t generation) const override;
   TBytes DecryptString(const TBytes& data, int32_t number, int32_t generation) const override;
 
@@ -40,6 +42,8 @@ class TdxPDFMixedEncryptionAlgorithm : public TdxPDFAESBasedEncryptionAlgorithm 
 class TdxPDFAESEncryptionAlgorithm : public TdxPDFAESBasedEncryptionAlgorithm {
  public:
   int GetVersion() const override { return 5; }
+  // Other revisions have no salts, so no password could open the file.
+  bool ReadsRevision(int64_t revision) const override { return revision == 5 || revision == 6; }
   // Raises EdxPDFEncryptionException: AES is not written.
   void InitializeForWriting(const TdxPDFDocumentID& documentID,
                             TdxPDFDocumentPermissions permissions, const std::string& ownerPassword,

@@ -75,6 +75,9 @@ class TdxPDFCustomEncryptionAlgorithm {
   virtual TdxPDFEncryptionAlgorithmType GetType() const = 0;
   // The /V value.
   virtual int GetVersion() const = 0;
+  // Whether the data of a dictionary of this /R (dxPDFUndefinedNumber when absent) can be
+  // read. Every /R picks one of the RC4 classes' two key algorithms.
+  virtual bool ReadsRevision(int64_t) const { return true; }
 
   TdxPDFDocumentPermissions Permissions() const { return FPermissions; }
   bool IsOwnerKey() const { return FIsOwnerKey; }

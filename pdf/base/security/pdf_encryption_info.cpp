@@ -19,7 +19,11 @@ TdxPDFEncryptionInfo::TdxPDFEncryptionInfo(const TdxPDFDocumentID& documentID,
   if (filter == "Standard")
     FAlgorithm = TdxPDFEncryptionAlgorithms::CreateForReading(
         TdxPDFEncryptDictionaryValues::GetInteger(dictionary, "V", 0));
-  if (!FAlgorithm) TdxPDFUtils::RaiseException<EdxPDFEncryptionException>(kUnsupportedEncryption);
+  // A revision the class cannot read would ask for a password no one can give, or read the
+  // data with the wrong cipher.
+  if (!FAlgorithm || !FAlgorithm->ReadsRevision(TdxPDFEncryptDictionaryValues::GetInteger(
+                         dictionary, "R", dxPDFUndefinedNumber)))
+    TdxPDFUtils::RaiseException<EdxPDFEncryptionException>(kUnsupportedEncryption);
   FAlgorithm->Read(documentID, dictionary);
 }
 

@@ -176,17 +176,39 @@ std::string RC4Dictionary(const std::string& extra) {
 }
 
 TEST(SecurityHandler, UnsupportedEncryptionRaisesTheEncryptionException) {
-  const char* cases[] = {
+  const std::string hashes = std::string(" /O ") + kHash32 + " /U " + kHash32;
+  const std::string filters = " /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /StmF /StdCF";
+  const std::string cases[] = {
       "<< /Filter /Standard /V 3 /R 3 >>",
       "<< /Filter /Standard /V 0 >>",
       "<< /Filter /Standard /V 6 /R 7 >>",
       "<< /Filter /Standard /R 3 >>",
       "<< /Filter /Adobe.PubSec /V 2 /R 3 /SubFilter /adbe.pkcs7.s5 >>",
+      // Crypt filters are read for revision 4 only: AES data would be read as RC4.
+      "<< /Filter /Standard /V 4 /R 9" + hashes + filters + " >>",
+      "<< /Filter /Standard /V 4 /R 0" + hashes + filters + " >>",
+      "<< /Filter /Standard /V 4 /R 3" + hashes + filters + " >>",
+      "<< /Filter /Standard /V 4" + hashes + filters + " >>",
+      // No salts outside revisions 5 and 6: no password could open these.
+      "<< /Filter /Standard /V 5 /R 4 /O <01> /U <02> >>",
+      "<< /Filter /Standard /V 5 /R 8 /O <01> /U <02> >>",
+      "<< /Filter /Standard /V 5 /O <01> /U <02> >>",
   };
-  for (const char* text : cases) {
+  for (const auto& text : cases) {
     auto dictionary = Dictionary(text);
-    EXPECT_THROW(TdxPDFEncryptionInfo(TestID(), dictionary.get()), EdxPDFEncryptionException)
-        << text;
+    try {
+      TdxPDFEncryptionInfo info(TestID(), dictionary.get());
+      ADD_FAILURE() << "read: " << text;
+    } catch (const EdxPDFEncryptionException& e) {
+      EXPECT_STREQ(e.what(), "The document is encrypted with an unsupported security handler.")
+          << text;
+    }
+  }
+  // The RC4 classes read any revision with one of their two key algorithms.
+  for (const char* revision : {"", "/R 1", "/R 7"}) {
+    auto dictionary =
+        Dictionary("<< /Filter /Standard /V 1 " + std::string(revision) + hashes + " >>");
+    EXPECT_NO_THROW(TdxPDFEncryptionInfo(TestID(), dictionary.get())) << revision;
   }
 }
 
