@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 #include <atomic>
 #include <cmath>
@@ -210,9 +211,16 @@ TdxFTFace::TGlyphMask TdxFTFace::RenderGlyph(const double (&matrix)[4], uint32_t
     FT_Set_Transform(face, nullptr, nullptr);
   }
   FT_GlyphSlot slot = face->glyph;
-  if (error != 0 || slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 ||
-      FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+  if (error != 0 || slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0)
     return mask;
+  FT_BBox box;  // 26.6 pixels
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  if (box.xMax - box.xMin > FT_Pos{MaxMaskSide} * 64 ||
+      box.yMax - box.yMin > FT_Pos{MaxMaskSide} * 64) {
+    mask.TooLarge = true;
+    return mask;
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return mask;
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0 ||
       bitmap.pitch < static_cast<int>(bitmap.width))

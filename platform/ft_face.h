@@ -63,7 +63,13 @@ class TdxFTFace {
   struct TGlyphMask {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     std::vector<uint8_t> Coverage;  // Width * Height bytes, rows without padding
+    // The glyph reaches past MaxMaskSide pixels: no mask was made.
+    bool TooLarge = false;
   };
+  // Pixels of a mask's side at most: real glyphs stay within a few ems of
+  // their origin, but a broken font matrix or em size can make a small size's
+  // glyph thousands of ems large, and its mask gigabytes.
+  static constexpr int MaxMaskSide = 512;
   // The glyph through the matrix from the em square (y up) to device pixels
   // (y down), anti-aliased, unhinted; empty when it draws nothing. The matrix
   // is M11 M12 M21 M22.

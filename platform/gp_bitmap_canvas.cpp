@@ -114,6 +114,8 @@ bool TdxGPBitmapCanvas::FillGlyphMasks(const TdxGPBrush& brush, const TdxGPGlyph
   double matrix[4] = {font->M11, font->M12, font->M21, font->M22};
   std::vector<TdxGPGlyphMaskCache::TMask> masks =
       TdxGPGlyphMaskCache::Instance().Get(*run.Face, matrix, indices);
+  for (const auto& mask : masks)
+    if (mask->TooLarge) return false;
 
   // The run's pixels, and the clip's rectangles over them.
   int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;

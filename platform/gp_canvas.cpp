@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ft_face.h"
 #include "platform/gdip_exception.h"
 #include "platform/gp_piecewise_stroke.h"
 
@@ -290,6 +291,21 @@ bool PrepareGlyphs(cairo_t* cairo, const TdxGPGlyphRun& run, const TdxGPMatrix& 
   return !glyphs.empty();
 }
 
+// Whether each glyph's ink fits a mask: Cairo rasterises a cached glyph
+// whole, which for a glyph thousands of ems large (a broken font matrix)
+// would take gigabytes; such runs are filled from their outlines.
+bool GlyphsFitMasks(cairo_t* cairo, const std::vector<cairo_glyph_t>& glyphs) {
+  cairo_scaled_font_t* font = cairo_get_scaled_font(cairo);
+  for (const cairo_glyph_t& glyph : glyphs) {
+    cairo_glyph_t alone{glyph.index, 0, 0};
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font, &alone, 1, &extents);
+    if (!(extents.width <= TdxFTFace::MaxMaskSide) || !(extents.height <= TdxFTFace::MaxMaskSide))
+      return false;
+  }
+  return true;
+}
+
 // Where the run's glyphs can reach: their origins, and as far again around
 // as twice the em (odd fonts draw past their boxes); none when not finite.
 std::optional<TdxRectF> GetGlyphsBounds(const TdxGPGlyphRun& run, const TdxGPMatrix& matrix,
@@ -347,7 +363,7 @@ void TdxGPCanvas::DrawGlyphs(const TdxGPBrush& brush, const TdxGPGlyphRun& run, 
       cairo_show_text_glyphs(cairo, text.data(), static_cast<int>(text.size()), glyphs.data(),
                              static_cast<int>(glyphs.size()), clusters.data(),
                              static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
-    } else if (asText || emPixels <= MaxCachedGlyphPixels) {
+    } else if (asText || (emPixels <= MaxCachedGlyphPixels && GlyphsFitMasks(cairo, glyphs))) {
       // Rasterised once per face, size and glyph, then composited; on vector
       // output the glyphs stay text.
       cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));

@@ -461,4 +461,65 @@ TEST(GPCanvas, AFaceFromMemoryDrawsItsOutlinesAsItsFileDoes) {
   EXPECT_EQ(fromMemory->CairoFace(), fromMemory->CairoFace());
 }
 
+// A font whose em is a hundredth of its glyphs (here DejaVu with 16 units an
+// em in place of 2048; a Type 1 program without its /FontMatrix is the same)
+// makes text of an ordinary size thousands of pixels high. Such glyphs get
+// no mask, which would take megabytes each, and are filled from their
+// outlines, through both the canvas's masks and Cairo's.
+TEST(GPCanvas, AGlyphFarLargerThanItsEmIsFilledFromItsOutline) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-dejavu is missing";
+  TBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t at) {
+    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+           data[at + 3];
+  };
+  const size_t tables = size_t(data[4]) << 8 | data[5];
+  for (size_t i = 0; i < tables; ++i)
+    if (u32(12 + 16 * i) == 0x68656164) {  // 'head': unitsPerEm at 18
+      const size_t head = u32(12 + 16 * i + 8);
+      data[head + 18] = 0;
+      data[head + 19] = 16;
+    }
+  std::shared_ptr<const TdxFTFace> face = TdxFTFace::CreateFromMemory(data);
+  ASSERT_NE(face, nullptr);
+  const uint32_t h = face->GetGlyphIndexByCode(fcmUnicode, 'H');
+  TdxFTFace::TGlyphMask mask = face->RenderGlyph({12, 0, 0, -12}, h);
+  EXPECT_TRUE(mask.TooLarge);
+  EXPECT_TRUE(mask.Coverage.empty());
+  EXPECT_FALSE(face->RenderGlyph({0.08, 0, 0, -0.08}, h).TooLarge);
+
+  // At 6 pixels an em the H's left stem is 75 pixels from its origin and 560
+  // pixels high: its left part crosses the bitmap.
+  TdxGPGlyphRun run;
+  run.Face = face;
+  run.FontMatrix.M11 = 6;
+  run.FontMatrix.M22 = -6;
+  run.Glyphs.push_back({h, TdxPointF(0.0f, 98.0f)});
+  auto tile = std::make_shared<TdxGPBitmap>(4, 4);
+  TdxGPBitmapCanvas(*tile).Clear(0xFF000000);
+  std::unique_ptr<TdxGPBrush> brushes[] = {std::make_unique<TdxGPSolidBrush>(0xFF000000),
+                                           std::make_unique<TdxGPTextureBrush>(tile, gwmTile)};
+  for (const auto& brush : brushes) {
+    auto draw = [&](bool glyphs) {
+      auto bitmap = std::make_unique<TdxGPBitmap>(100, 100);
+      TdxGPBitmapCanvas canvas(*bitmap);
+      canvas.Clear(kWhite);
+      if (glyphs)
+        canvas.FillGlyphs(*brush, run);
+      else
+        canvas.FillPath(*brush, canvas.GetGlyphsPath(run));
+      return bitmap;
+    };
+    auto fromGlyphs = draw(true), fromOutlines = draw(false);
+    int inked = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        if (fromOutlines->GetPixel(x, y) != kWhite) ++inked;
+        ASSERT_EQ(fromGlyphs->GetPixel(x, y), fromOutlines->GetPixel(x, y)) << x << ", " << y;
+      }
+    EXPECT_GT(inked, 1000);
+  }
+}
+
 }  // namespace
