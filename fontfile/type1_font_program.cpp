@@ -6,8 +6,11 @@
 
 #include "fontfile/font_number_format.h"
 
+// A program that defines no /FontMatrix keeps the default thousandths of an
+// em, as FreeType reads it: the identity would write every glyph a thousand
+// times too large into the rewritten clear text.
 TdxPDFType1FontClassicFontProgram::TdxPDFType1FontClassicFontProgram() {
-  FFontMatrix = {1, 0, 0, 1, 0, 0};
+  FFontMatrix = DefaultFontMatrix();
 }
 
 TdxFontProgramGlyphMapping TdxPDFType1FontClassicFontProgram::GetSimpleMapping(

@@ -82,6 +82,31 @@ TEST(Type1FontProgramReader, ReadsAndRewritesTheInstalledType1Fonts) {
   }
 }
 
+// A program without /FontMatrix is drawn in thousandths of an em, as other
+// readers draw it: the rewritten clear text says so (not the identity, which
+// made every glyph a thousand times too large), and draws as the program
+// with its matrix.
+TEST(Type1FontProgramReader, AProgramWithoutFontMatrixKeepsThousandthsOfAnEm) {
+  auto files = TestFontFiles::InstalledType1Fonts();
+  if (files.empty()) GTEST_SKIP() << "no Type 1 fonts installed";
+  const TBytes whole = TestFontFiles::ReadBinaryFile(files.front());
+  std::string text = BytesToString(whole);
+  const size_t start = text.find("/FontMatrix");
+  ASSERT_NE(start, std::string::npos);
+  text.erase(start, text.find('\n', start) + 1 - start);
+  TBytes data = ToBytes(text);
+  TSplit split = Split(data);
+  auto program = TdxPDFType1FontClassicFontProgram::Parse("Other", data, split.Plain, split.Cipher);
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->FFontMatrix, (TdxFontProgramMatrix{0.001f, 0, 0, 0.001f, 0, 0}));
+  program->Validate(TdxRectF(), "QVTEST+Font");
+  TBytes rewritten = ToBytes(program->ToPostScript());
+  rewritten.insert(rewritten.end(), data.begin() + split.Plain, data.end());
+  auto original = TestFontFiles::GlyphOutlines(whole);
+  ASSERT_FALSE(original.empty());
+  EXPECT_EQ(TestFontFiles::GlyphOutlines(rewritten), original);
+}
+
 TEST(Type1FontProgramReader, FindsTheProgramByNameOrTheLastOne) {
   std::string clear =
       "10 dict begin /FontName /Inner def /FontType 1 def /FontMatrix [0.001 0 0 0.001 0 0] "
