@@ -73,14 +73,15 @@ void TqvFileListWriter::Run() {
       failure = error.what();
     }
     lock.lock();
-    // A newer text given meanwhile stays to be written next.
-    if (FVersions[fileName] == version) FPending.erase(fileName);
-    if (FPending.empty()) FDone.notify_all();
+    // Told before the text counts as done, so that a flush sees the failure.
     if (!failure.empty() && FErrorHandler) {
       TErrorHandler handler = FErrorHandler;
       lock.unlock();
       handler(failure);
       lock.lock();
     }
+    // A newer text given meanwhile stays to be written next.
+    if (FVersions[fileName] == version) FPending.erase(fileName);
+    if (FPending.empty()) FDone.notify_all();
   }
 }
