@@ -278,8 +278,16 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   // on the canvas (or, when that tile would be too large, the part this
   // fill can show). Either way the cells are drawn at device resolution,
   // and a tile repeats only where its fills do not paint.
-  const bool wholeStepX = xStep * unitX <= std::max(boxWidth * unitX, double(canvas->Width()));
-  const bool wholeStepY = yStep * unitY <= std::max(boxHeight * unitY, double(canvas->Height()));
+  bool wholeStepX = xStep * unitX <= std::max(boxWidth * unitX, double(canvas->Width()));
+  bool wholeStepY = yStep * unitY <= std::max(boxHeight * unitY, double(canvas->Height()));
+  // A cell as large as its step and larger than the output would be shrunk
+  // to the tile's cap and smeared: along an axis where the step is larger
+  // than the output the tile holds the part shown, as above.
+  if (wholeStepX && wholeStepY &&
+      xStep * unitX * yStep * unitY > double(TdxPDFContentLimits::MaxPatternCellPixels)) {
+    wholeStepX = xStep * unitX <= double(canvas->Width());
+    wholeStepY = yStep * unitY <= double(canvas->Height());
+  }
   double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);
   TTileWindow window{left, bottom, xStep, yStep, {}};
   if (!wholeStepX || !wholeStepY) {
