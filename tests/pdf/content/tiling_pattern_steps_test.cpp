@@ -165,7 +165,9 @@ TEST(TilingPatternSteps, ACellLargerThanThePageIsDrawnAtDeviceResolution) {
     ASSERT_TRUE(bitmap);
     ASSERT_EQ(bitmap->Width(), 200);
     EXPECT_EQ(bitmap->GetPixel(c.InsideX, c.InsideY), 0xFF0000FFu);
-    if (c.OutsideX >= 0) EXPECT_EQ(bitmap->GetPixel(c.OutsideX, c.OutsideY), 0xFFFFFFFFu);
+    if (c.OutsideX >= 0) {
+      EXPECT_EQ(bitmap->GetPixel(c.OutsideX, c.OutsideY), 0xFFFFFFFFu);
+    }
     if (!peers) continue;
     const std::string path = folder + "qv_huge_cell_" + std::to_string(::getpid()) + "_" +
                              std::to_string(index++) + ".pdf";
