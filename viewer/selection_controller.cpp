@@ -660,7 +660,8 @@ QString TdxPDFViewerSelectionController::PlainText() const {
 }
 
 std::unique_ptr<QMimeData> TdxPDFViewerSelectionController::CreatePrimarySelectionData() const {
-  if (GathersText()) return nullptr;
+  // Nothing selected (or an image): what another application offers stays.
+  if (!HasSelection(TdxPDFTextSelection::Code) || GathersText()) return nullptr;
   // Asked for later, perhaps after the viewer or its selection is gone.
   QPointer<TdxPDFCustomViewer> viewer(FViewer);
   const uint64_t serial = FSelectionSerial;

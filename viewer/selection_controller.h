@@ -95,8 +95,9 @@ class TdxPDFViewerSelectionController {
   // A copy waits for its text being gathered.
   bool IsCopying() const;
   // The selected text as the X11 primary selection holds it, made when
-  // asked; empty once the selection has changed. Null while a long
-  // selection's text is gathered: it is offered when ready.
+  // asked; empty once the selection has changed. Null with no text
+  // selected, and while a long selection's text is gathered: it is offered
+  // when ready.
   std::unique_ptr<QMimeData> CreatePrimarySelectionData() const;
   // The selected image part turned as the page is shown; null unless an image is selected.
   QImage AsBitmap() const;

@@ -324,9 +324,15 @@ TEST_F(Selection, CopiesAreExact) {
 
 // Selected text is offered as the X11 primary selection: its text made when
 // an application asks, nothing once the selection it came from has gone;
-// Copy still fills the clipboard.
+// Copy still fills the clipboard. With no text selected nothing is offered:
+// what another application holds stays for a middle click.
 TEST_F(Selection, SelectedTextIsOfferedAsThePrimarySelection) {
   auto wait = [] { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); };
+  EXPECT_EQ(Controller().CreatePrimarySelectionData(), nullptr);
+  Clicks(At(0, 240, 70), 1);
+  ASSERT_TRUE(Controller().IsImageSelected());
+  EXPECT_EQ(Controller().CreatePrimarySelectionData(), nullptr);
+  wait();
   Clicks(At(0, 57, 353), 2);
   std::unique_ptr<QMimeData> asked = Controller().CreatePrimarySelectionData();
   std::unique_ptr<QMimeData> late = Controller().CreatePrimarySelectionData();
@@ -347,6 +353,8 @@ TEST_F(Selection, SelectedTextIsOfferedAsThePrimarySelection) {
   EXPECT_EQ(Controller().CreatePrimarySelectionData()->text().toStdString(), "delta");
   Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(clipboard->text().toStdString(), "delta");
+  Controller().Clear();
+  EXPECT_EQ(Controller().CreatePrimarySelectionData(), nullptr);
 }
 
 TEST_F(Selection, ImageSelectionsThatNoLongerMatchCopyNothing) {
