@@ -33,6 +33,10 @@ constexpr double kPenToleranceRatio = 1.8826e-5;
 // Edges a dashed stroke may hand to Cairo's scan conversion, about a
 // twentieth of a second's work.
 constexpr double kDashEdgeBudget = 1 << 24;
+// Dash elements Cairo may step through along a path: it walks every dash of
+// every segment, out of the clip's reach too (up to about 100 ns each), so
+// twenty long dashed lines mostly off the page took 3.7 s.
+constexpr double kDashStepBudget = 1 << 22;
 
 // Cairo's count of vertices of a pen of this radius (device pixels).
 double PenVertices(double radius, double tolerance) {
@@ -61,10 +65,15 @@ std::pair<double, double> ClippedSegment(double ax, double ay, double bx, double
 }
 
 // How long, in the pen's space (the shape's inverse applied), Cairo's
-// current path runs within reach of the clip. Cairo strokes only the dashes
-// there. Read with Cairo's matrix the identity: the path in device points.
-// A curve counts with its whole control polygon where its hull comes near.
-double PathLengthInReach(cairo_t* cairo, double reach, const TdxGPMatrix& shape) {
+// current path runs within reach of the clip, where Cairo strokes its
+// dashes, and in all, along which it steps through them. Read with Cairo's
+// matrix the identity: the path in device points. A curve counts with its
+// whole control polygon (within reach where its hull comes near).
+struct TPathLengths {
+  double InReach = 0;
+  double Whole = 0;
+};
+TPathLengths MeasurePath(cairo_t* cairo, double reach, const TdxGPMatrix& shape) {
   double det = shape.Determinant();
   double box[4];
   cairo_clip_extents(cairo, &box[0], &box[1], &box[2], &box[3]);
@@ -77,10 +86,12 @@ double PathLengthInReach(cairo_t* cairo, double reach, const TdxGPMatrix& shape)
                       (-shape.M12 * dx + shape.M11 * dy) / det);
   };
   cairo_path_t* path = cairo_copy_path(cairo);
-  double length = 0, x = 0, y = 0, startX = 0, startY = 0;
+  TPathLengths length;
+  double x = 0, y = 0, startX = 0, startY = 0;
   auto lineTo = [&](double toX, double toY) {
     auto [dx, dy] = ClippedSegment(x, y, toX, toY, box);
-    length += penLength(dx, dy);
+    length.InReach += penLength(dx, dy);
+    length.Whole += penLength(toX - x, toY - y);
     x = toX;
     y = toY;
   };
@@ -106,7 +117,8 @@ double PathLengthInReach(cairo_t* cairo, double reach, const TdxGPMatrix& shape)
             bottom = std::fmax(bottom, data[k].point.y);
           }
           if (right >= box[0] && left <= box[2] && bottom >= box[1] && top <= box[3])
-            length += polygon;
+            length.InReach += polygon;
+          length.Whole += polygon;
           x = data[3].point.x;
           y = data[3].point.y;
           break;
@@ -217,8 +229,9 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   // the pen's. Vector output strokes no dash itself and keeps them all.
   const bool raster =
       cairo_surface_get_type(cairo_get_group_target(cairo)) == CAIRO_SURFACE_TYPE_IMAGE;
-  const double dashedLength =
-      FDashPattern.empty() || !raster ? 0 : PathLengthInReach(cairo, radius * 1.5 + 1, pen.Shape);
+  const TPathLengths dashedLength = FDashPattern.empty() || !raster
+                                        ? TPathLengths()
+                                        : MeasurePath(cairo, radius * 1.5 + 1, pen.Shape);
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, pen.Shape.M11, pen.Shape.M12, pen.Shape.M21, pen.Shape.M22, 0, 0);
   cairo_set_matrix(cairo, &matrix);
@@ -272,7 +285,8 @@ bool TdxGPPen::Apply(cairo_t* cairo, const TdxGPMatrix& worldTransform) const {
   // Dashes whose stroking would pass the budget draw solid, as dashes too
   // fine to see do.
   double perDash = cap == CAIRO_LINE_CAP_ROUND ? 8 + PenVertices(radius, tolerance) : 8;
-  if (!(dashedLength / period * perDash <= kDashEdgeBudget)) {
+  if (!(dashedLength.InReach / period * perDash <= kDashEdgeBudget) ||
+      !(dashedLength.Whole / period * static_cast<double>(dashes.size()) <= kDashStepBudget)) {
     cairo_set_dash(cairo, nullptr, 0, 0);
     return true;
   }

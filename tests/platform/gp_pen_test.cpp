@@ -54,16 +54,19 @@ TEST(GPPen, AWidePenKeepsAFewHundredVerticesAndItsDashesWithinABudget) {
   struct TCase {
     float Width;
     double Length;
+    float DashScale;
     bool Dashed;
   } cases[] = {
-      {2, 1000, true},     // an everyday dashed line
-      {2, 4e6, true},      // a long one, mostly beyond the canvas
-      {4000, 4e6, true},   // wide, with few dashes in its reach
-      {2e6f, 8e6, false},  // round dashes of a millionth of the pen in its reach: too many
+      {2, 1000, 1, true},     // an everyday dashed line
+      {2, 4e6, 1, true},      // a long one, mostly beyond the canvas
+      {2, 8e6, 0.5f, false},  // Cairo would step through 8 million dashes, nearly all far off
+      {4000, 4e6, 1, true},   // wide, with few dashes in its reach
+      // Round dashes of 10 pixels, a millionth of the pen, in its reach: too many.
+      {2e6f, 8e6, 5e-6f, false},
   };
   for (const TCase& c : cases) {
     TdxGPPen pen = RoundDashedPen(c.Width);
-    if (!c.Dashed) pen.SetDashScale(5e-6f);  // 10 pixels on, 10 off
+    pen.SetDashScale(c.DashScale);
     TApplied applied = ApplyAlong(pen, c.Length);
     EXPECT_EQ(applied.Dashes > 0, c.Dashed) << c.Width << " wide along " << c.Length;
     EXPECT_LE(PenVertices(c.Width / 2, applied.Tolerance), 1026) << c.Width;
