@@ -232,12 +232,17 @@ bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& 
 // A gap that is the string's character spacing is the letters' tracking, not
 // a space, where the gap before it inside the word or the one after it is
 // the spacing too: ps2pdf sets single word gaps as character spacing,
-// between two glyphs of a string whose other gaps its offsets close.
-bool TdxPDFTextParserState::IsTrackingGap(double gap, double before, double spacing) const {
+// between two glyphs of a string whose other gaps its offsets close. A gap
+// of a space's width after letters that touch is a space: there the spacing
+// sets a one-letter word apart ("invoke" "d[2.5]a" "s[2.5]a[2.5]l").
+bool TdxPDFTextParserState::IsTrackingGap(double gap, double before, double spacing,
+                                          double space) const {
   auto isSpacing = [spacing](double g) {
     return std::isfinite(g) && std::fabs(g) > 1E-12 && std::fabs(1 - spacing / g) < 0.3;
   };
   if (std::fabs(spacing) <= 1E-4 || !isSpacing(gap)) return false;
+  if (std::isfinite(before) && std::fabs(before) < 0.25 * std::fabs(spacing) && gap > space)
+    return false;
   return isSpacing(before) || isSpacing(GapAfterCurrent());
 }
 
@@ -280,7 +285,9 @@ bool TdxPDFTextParserState::IsWordBreak() {
   // readers break words there too): wide letters must not raise it.
   double em = 3 * (FPreviousCharacterBlock->MinSpaceWidth() + CurrentBlock().MinSpaceWidth());
   double t = std::min((m + s) / 2, 0.165 * em);
-  if (IsTrackingGap(gap, before, FPreviousCharacterBlock->CharacterSpacing())) return false;
+  if (IsTrackingGap(gap, before, FPreviousCharacterBlock->CharacterSpacing(),
+                    FPreviousCharacterBlock->MaxSpaceWidth()))
+    return false;
   bool wide = gap < -0.1 ? t + previous.Bounds.Width < std::fabs(gap) : t <= 1.1 * gap;
   // Letters the word set apart evenly (tracking) break only at a gap half a
   // space wider than theirs; kerning's small gaps barely raise the threshold.
