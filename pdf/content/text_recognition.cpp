@@ -246,12 +246,22 @@ bool TdxPDFTextParserState::IsTrackingGap(double gap, double before, double spac
   return isSpacing(before) || isSpacing(GapAfterCurrent());
 }
 
-// From the current character to the next of its string, or NaN at its end.
+// From the current character to the next: of its string, or the first of
+// the next string set with the same character spacing (tracked letters may
+// be shown a few at a time); NaN at the end.
 double TdxPDFTextParserState::GapAfterCurrent() const {
   const TdxPDFTextCharacters& characters = CurrentBlock().Characters();
-  if (FCharacterIndex + 1 >= characters.size()) return std::numeric_limits<double>::quiet_NaN();
-  const TdxPDFTextCharacter& next = characters[FCharacterIndex + 1];
-  return OrientedDistance(FCurrentCharacter->BaseLineLocation, next.BaseLineLocation,
+  const TdxPDFTextCharacter* next = nullptr;
+  if (FCharacterIndex + 1 < characters.size()) {
+    next = &characters[FCharacterIndex + 1];
+  } else if (FBlockIndex + 1 < FBlocks.size()) {
+    const TdxPDFTextBlock& block = *FBlocks[FBlockIndex + 1];
+    if (!block.Characters().empty() &&
+        std::fabs(block.CharacterSpacing() - CurrentBlock().CharacterSpacing()) <= 1E-4)
+      next = &block.Characters().front();
+  }
+  if (!next) return std::numeric_limits<double>::quiet_NaN();
+  return OrientedDistance(FCurrentCharacter->BaseLineLocation, next->BaseLineLocation,
                           CurrentBlock().Angle()) -
          FCurrentCharacter->Bounds.Width;
 }

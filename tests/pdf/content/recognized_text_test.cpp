@@ -173,6 +173,8 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        RecognizedTextShow("10 100 Td 3 Tc (TITLE) Tj"), "", "TITLE \r\n"},
       {"letters spaced evenly by character spacing and kerned",
        RecognizedTextShow("10 100 Td 3 Tc [(T)30(ITLE)] TJ"), "", "TITLE \r\n"},
+      {"tracked letters over two strings",
+       RecognizedTextShow("10 100 Td 3 Tc (TI) Tj 14.89 0 Td (TLE) Tj"), "", "TITLE \r\n"},
       {"letters drawn right to left",
        "BT /F5 10 Tf 37 100 Td (C) Tj -9 0 Td (B) Tj -9 0 Td (A) Tj ET", "", "A B C \r\n"},
   };
