@@ -221,8 +221,10 @@ bool TdxPDFTextParserState::IsNewLine() const {
 
 bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& previous,
                                                      const TdxPDFTextCharacter& current) const {
+  // Browsers set superscripts a size step (1.2) smaller: reference marks
+  // printed from a web page stay beside their words.
   float h1 = previous.Bounds.Height, h2 = current.Bounds.Height;
-  if (!(h1 < h2 / 1.3f) && !(h2 < h1 / 1.3f)) return false;
+  if (!(h1 < h2 / 1.2f) && !(h2 < h1 / 1.2f)) return false;
   float top1 = UnrotateForRecognition(previous.Bounds.TopLeft(), previous.Bounds.Angle).Y;
   float top2 = UnrotateForRecognition(current.Bounds.TopLeft(), current.Bounds.Angle).Y;
   float overlap = std::min(top1, top2) - std::max(top1 - h1, top2 - h2);

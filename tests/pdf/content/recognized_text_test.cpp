@@ -175,6 +175,11 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        RecognizedTextShow("10 100 Td 3 Tc [(T)30(ITLE)] TJ"), "", "TITLE \r\n"},
       {"tracked letters over two strings",
        RecognizedTextShow("10 100 Td 3 Tc (TI) Tj 14.89 0 Td (TLE) Tj"), "", "TITLE \r\n"},
+      // A browser's reference mark, a size step smaller and raised.
+      {"a superscript at four fifths of the size",
+       RecognizedTextShow("10 100 Td (Firefox) Tj 30.56 4 Td /F1 8 Tf ([4]) Tj 8.896 -4 Td /F1 10 "
+                          "Tf ( and is) Tj"),
+       "", "Firefox[4] and is \r\n"},
       {"letters drawn right to left",
        "BT /F5 10 Tf 37 100 Td (C) Tj -9 0 Td (B) Tj -9 0 Td (A) Tj ET", "", "A B C \r\n"},
   };
