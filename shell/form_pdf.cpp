@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "pdf/document/document.h"
@@ -161,6 +162,12 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   data.FormProcedureLoadLanguage = [this] { ApplyLanguage(); };
   data.FormProcedureSave = [this] { return SaveDocument(); };
   data.FormProcedureSetModifyToFalse = [this] { FDesigner->Modified = false; };
+  // The lists are written on the writer's thread; its failures are told here.
+  FDesigner->Settings().ListWriter().SetErrorHandler([this](const std::string& message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { ShowException(std::runtime_error(message)); },
+        Qt::QueuedConnection);
+  });
   InitForm();
 }
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
 #include "shell/base_connector.h"
+#include "shell/file_list_writer.h"
 #include "shell/form_designer.h"
 #include "shell/trim.h"
 
@@ -60,26 +60,31 @@ std::optional<std::vector<std::string>> ReadList(const std::string& fileName) {
   return SplitLines(*text);
 }
 
-void WriteText(const std::string& fileName, const std::string& text) {
-  try {
-    WriteFileAtomically(fileName, text.data(), static_cast<int64_t>(text.size()));
-  } catch (const std::exception& e) {
-    throw std::runtime_error("Cannot write " + fileName + ": " + e.what());
-  }
-}
-
-void WriteList(const std::string& fileName, const std::vector<std::string>& lines) {
+std::string ListText(const std::vector<std::string>& lines) {
   std::string text = Bom;
   for (const std::string& line : lines) text += line + "\n";
-  WriteText(fileName, text);
+  return text;
 }
 
-void CreateFolderOf(const std::string& fileName) {
-  fs::path folder = fs::path(fileName).parent_path();
-  if (folder.empty()) return;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw std::runtime_error("Cannot create " + folder.string() + ": " + error.message());
+// The list as it will be once the writes given to the writer have landed.
+std::optional<std::vector<std::string>> ReadPendingList(const std::string& fileName,
+                                                        const TqvFileListWriter* writer) {
+  if (writer) {
+    if (std::optional<std::string> text = writer->Pending(fileName)) {
+      if (text->compare(0, Bom.size(), Bom) == 0) text->erase(0, Bom.size());
+      return SplitLines(*text);
+    }
+  }
+  return ReadList(fileName);
+}
+
+void WriteList(const std::string& fileName, const std::vector<std::string>& lines,
+               TqvFileListWriter* writer) {
+  if (writer) {
+    writer->Write(fileName, ListText(lines));
+  } else {
+    TqvFileListWriter::WriteNow(fileName, ListText(lines));
+  }
 }
 
 // The index of the line naming the file, compared without regard to case.
@@ -225,17 +230,19 @@ void TqvBaseSettings::Load() {
 void TqvBaseSettings::Save() {
   FSettingsFileName = CleanPath(FSettingsFileName);
   if (FSettingsFileName.empty()) return;
-  CreateFolderOf(FSettingsFileName);
   std::optional<std::string> text = ReadText(FSettingsFileName);
-  WriteText(FSettingsFileName, SetIniValue(text.value_or(""), "app", "language", LanguageCode));
+  TqvFileListWriter::WriteNow(FSettingsFileName,
+                              SetIniValue(text.value_or(""), "app", "language", LanguageCode));
   if (UploadFunc && HasServer()) {
+    FListWriter.Flush();
     UploadFunc(FSettingsFileName, FServerSettingsFileName, true);
     UploadFunc(FRecentFileName, FServerRecentFileName, true);
     UploadFunc(FPinnedFileName, FServerPinnedFileName, true);
   }
 }
 
-void TqvBaseSettings::AppendToFileList(const std::string& listFile, const std::string& fileName) {
+void TqvBaseSettings::AppendToFileList(const std::string& listFile, const std::string& fileName,
+                                       TqvFileListWriter* writer) {
   if (Trim(listFile).empty()) return;
   std::string list = CleanPath(listFile);
   std::string file = CleanPath(fileName);
@@ -247,9 +254,9 @@ void TqvBaseSettings::AppendToFileList(const std::string& listFile, const std::s
   if (baseName.empty() || baseName[0] == '{' || folderName == "tmp" || folderName == "temp") return;
   std::error_code error;
   std::optional<std::vector<std::string>> lines;
-  const bool existed = fs::exists(list, error);
+  const bool existed = (writer && writer->Pending(list)) || fs::exists(list, error);
   if (existed) {
-    lines = ReadList(list);
+    lines = ReadPendingList(list, writer);
     if (!lines) return;
   } else {
     lines.emplace();
@@ -269,33 +276,41 @@ void TqvBaseSettings::AppendToFileList(const std::string& listFile, const std::s
   // A list that stays the same is not written again: reopening the file at
   // its top (as a start with the last document does) waits for no disk.
   if (existed && *lines == before) return;
-  CreateFolderOf(list);
-  WriteList(list, *lines);
+  WriteList(list, *lines, writer);
 }
 
 void TqvBaseSettings::AppendToRecentFiles(const std::string& fileName) {
-  AppendToFileList(FRecentFileName, fileName);
-  if (UploadFunc && HasServer()) UploadFunc(FRecentFileName, FServerRecentFileName, true);
+  AppendToFileList(FRecentFileName, fileName, &FListWriter);
+  if (UploadFunc && HasServer()) {
+    FListWriter.Flush();
+    UploadFunc(FRecentFileName, FServerRecentFileName, true);
+  }
 }
 
 void TqvBaseSettings::AppendToPinnedFiles(const std::string& fileName) {
   std::error_code error;
   if (!fs::exists(FPinnedFileName, error) && DownloadFunc)
     DownloadFunc(FServerPinnedFileName, FPinnedFileName, true);
-  AppendToFileList(FPinnedFileName, fileName);
-  if (UploadFunc) UploadFunc(FPinnedFileName, FServerPinnedFileName, true);
+  AppendToFileList(FPinnedFileName, fileName, &FListWriter);
+  if (UploadFunc) {
+    FListWriter.Flush();
+    UploadFunc(FPinnedFileName, FServerPinnedFileName, true);
+  }
 }
 
 void TqvBaseSettings::DeleteFromFileList(const std::string& listFile, const std::string& serverFile,
                                          const std::string& fileName) {
-  std::optional<std::vector<std::string>> lines = ReadList(listFile);
+  std::optional<std::vector<std::string>> lines = ReadPendingList(listFile, &FListWriter);
   if (!lines) return;
   int index = IndexOf(*lines, fileName);
   if (index >= 0) {
     lines->erase(lines->begin() + index);
-    WriteList(listFile, *lines);
+    WriteList(listFile, *lines, &FListWriter);
   }
-  if (UploadFunc) UploadFunc(listFile, serverFile, true);
+  if (UploadFunc) {
+    FListWriter.Flush();
+    UploadFunc(listFile, serverFile, true);
+  }
 }
 
 void TqvBaseSettings::DeleteFromRecentFiles(const std::string& fileName) {
@@ -310,8 +325,11 @@ std::vector<TqvFileListItem> TqvBaseSettings::LoadFileListToGallery(
     const std::string& serverFile, bool pinned, const std::string& listFile) const {
   std::vector<TqvFileListItem> items;
   try {
-    if (DownloadFunc) DownloadFunc(serverFile, listFile, true);
-    std::optional<std::vector<std::string>> lines = ReadList(listFile);
+    if (DownloadFunc) {
+      FListWriter.Flush();
+      DownloadFunc(serverFile, listFile, true);
+    }
+    std::optional<std::vector<std::string>> lines = ReadPendingList(listFile, &FListWriter);
     if (!lines) return items;
     for (const std::string& line : *lines) {
       if (Trim(line).empty()) continue;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/file_list_writer.h"
+
 class TqvBaseFormDesigner;
 
 // Copies a file from a source path to a destination path for an embedding
@@ -48,8 +50,11 @@ class TqvBaseSettings {
   // The list rules: blank, "{..." and tmp/temp folder names are not recorded;
   // an existing file moves (or is added) to the top, matched without regard to
   // case; a file that no longer exists leaves the list; at most 50 lines.
-  // Raises std::runtime_error when the list's folder or file cannot be written.
-  static void AppendToFileList(const std::string& listFile, const std::string& fileName);
+  // Without a writer the list is written at once and std::runtime_error
+  // raised when its folder or file cannot be written; with one, the writer
+  // writes it and reports a failure to its error handler.
+  static void AppendToFileList(const std::string& listFile, const std::string& fileName,
+                               TqvFileListWriter* writer = nullptr);
   // Removes runs of doubled separators ("//" twice over).
   static std::string CleanPath(const std::string& path);
 
@@ -68,6 +73,8 @@ class TqvBaseSettings {
   const std::string& SettingsFileName() const { return FSettingsFileName; }
   const std::string& RecentFileName() const { return FRecentFileName; }
   const std::string& PinnedFileName() const { return FPinnedFileName; }
+  // The recent and pinned lists are written by this, off the caller's thread.
+  TqvFileListWriter& ListWriter() { return FListWriter; }
 
  private:
   bool HasServer() const;
@@ -82,6 +89,7 @@ class TqvBaseSettings {
   std::string FServerSettingsFileName;
   std::string FServerRecentFileName;
   std::string FServerPinnedFileName;
+  mutable TqvFileListWriter FListWriter;
 };
 
 class TqvPdfFormDesignerSettings : public TqvBaseSettings {

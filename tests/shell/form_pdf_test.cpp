@@ -50,7 +50,11 @@ class MainWindow : public ::testing::Test {
   std::string Pdf(const std::string& relative, int pages = 3, const std::string& catalog = {}) {
     return Sandbox.Write(relative, MakePdf(pages, catalog));
   }
-  std::string RecentIni() const { return ReadFile((Sandbox.DataFolder() / "recent.ini").string()); }
+  // The list once the window's writes to it have landed.
+  std::string RecentIni() const {
+    if (Form) Form->Designer().Settings().ListWriter().Flush();
+    return ReadFile((Sandbox.DataFolder() / "recent.ini").string());
+  }
   std::string Title() const { return Form->windowTitle().toStdString(); }
   QAction* Action(const char* name) const { return Form->Action(name); }
   // The user's opens are read on a thread: done once the window took the file.

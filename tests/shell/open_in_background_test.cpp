@@ -281,6 +281,7 @@ TEST_F(OpenInBackground, AFileThatFailsLeavesTheDocumentShownBefore) {
     EXPECT_EQ(Form->LabelPageNumbers()->text(), "Page 1/3");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+  Form->Designer().Settings().ListWriter().Flush();
   EXPECT_EQ(ReadFile((Sandbox.DataFolder() / "recent.ini").string()),
             "\xEF\xBB\xBF" + empty + "\n" + bad + "\n" + Small + "\n");
 }

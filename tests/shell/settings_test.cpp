@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "shell/form_designer.h"
 #include "shell/settings.h"
@@ -191,6 +193,43 @@ TEST_F(RecentList, GalleryItemsInFileOrder) {
   EXPECT_FALSE(items[0].Pinned);
   EXPECT_EQ(items[1].Description, b);
   EXPECT_TRUE(designer.Settings().LoadPinnedFilesToGallery().empty());
+}
+
+// The list's write waits for the disk's sync, which the window's thread must
+// not: it is written on the writer's thread, reads meanwhile see the newest
+// list, and a failure is told to the writer's handler, not raised here.
+TEST_F(RecentList, IsWrittenOffTheCallersThreadAndReadAsItWillBe) {
+  NoForm form;
+  TqvPdfFormDesigner designer(&form);
+  TqvPdfFormDesignerSettings& settings = designer.Settings();
+  std::string a = Pdf("docs/a.pdf"), b = Pdf("docs/b.pdf"), c = Pdf("docs/c.pdf");
+  for (const std::string& file : {a, b, c, a}) designer.AppendToRecentFiles(file);
+  std::vector<TqvFileListItem> items = settings.LoadRecentFilesToGallery();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].Description, a);
+  EXPECT_EQ(items[1].Description, c);
+  EXPECT_EQ(items[2].Description, b);
+  settings.ListWriter().Flush();
+  EXPECT_EQ(ReadFile(settings.RecentFileName()), ListText({a, c, b}));
+
+  // A data folder that cannot be made: a file stands in its place.
+  std::filesystem::remove_all(sandbox.DataFolder());
+  sandbox.Write("config/Quillon Soft/qvpdf/data", "not a folder");
+  std::mutex mutex;
+  std::vector<std::string> messages;
+  std::thread::id caller = std::this_thread::get_id(), writer = caller;
+  settings.ListWriter().SetErrorHandler([&](const std::string& message) {
+    std::lock_guard<std::mutex> lock(mutex);
+    messages.push_back(message);
+    writer = std::this_thread::get_id();
+  });
+  EXPECT_NO_THROW(designer.AppendToRecentFiles(b));
+  settings.ListWriter().Flush();
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Cannot create " + sandbox.DataFolder().string()), std::string::npos)
+      << messages[0];
+  EXPECT_NE(writer, caller);
 }
 
 TEST(FormDesigner, TitleAndCloseCheck) {
