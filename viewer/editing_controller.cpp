@@ -283,12 +283,15 @@ bool TdxPDFViewerEditingController::KeyLeavesEditor(int key) const {
     case Qt::Key_Down:
       // A memo moves its caret between its lines.
       return !memo;
+    // A selection is the editor's to collapse: Tab leaves the whole value
+    // selected with the caret at its end, and End there would leave it
+    // selected for the next key to type over.
     case Qt::Key_Home:
     case Qt::Key_Left:
       return !selected && position == 0;
     case Qt::Key_End:
     case Qt::Key_Right:
-      return position == length;
+      return !selected && position == length;
     default:
       return false;
   }

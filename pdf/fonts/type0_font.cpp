@@ -251,6 +251,25 @@ std::string TdxPDFDeferredCIDType2Font::WrittenBaseFont() const {
   return name;
 }
 
+bool TdxPDFDeferredCIDType2Font::HasCompactOutlines() const {
+  auto* descriptor = dynamic_cast<TdxPDFCIDType2FontDescriptor*>(FontDescriptor());
+  if (!descriptor) return false;
+  bool compact = false;
+  ReadProgram([&] {
+    compact = descriptor->FontFileData().empty() && !descriptor->OpenTypeFontFileData().empty();
+  });
+  return compact;
+}
+
+std::string TdxPDFDeferredCIDType2Font::GetSubTypeName() const {
+  return HasCompactOutlines() ? "CIDFontType0" : TdxPDFCIDType2Font::GetSubTypeName();
+}
+
+void TdxPDFDeferredCIDType2Font::WriteCIDToGIDMap(TdxPDFWriterHelper& helper,
+                                                  TdxPDFWriterDictionary& dictionary) {
+  if (!HasCompactOutlines()) TdxPDFCIDType2Font::WriteCIDToGIDMap(helper, dictionary);
+}
+
 double TdxPDFDeferredCIDType2Font::GetCharacterWidth(int32_t cid) const {
   std::lock_guard lock(FWidthsLock);
   return TdxPDFCIDType2Font::GetCharacterWidth(cid);

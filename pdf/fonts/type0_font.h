@@ -103,6 +103,11 @@ class TdxPDFDeferredCIDType2Font : public TdxPDFCIDType2Font {
   static RefPtr<TdxPDFDeferredCIDType2Font> Create(const std::string& baseFont,
                                                    TdxPDFCIDType2FontDescriptor* descriptor);
 
+  // CIDFontType2 for TrueType outlines, CIDFontType0 once the program is an
+  // OpenType file with CFF outlines: readers take the descendant's kind to
+  // say how its program is laid out. The codes name glyphs either way, as
+  // the CIDs of a name-keyed CFF do.
+  std::string GetSubTypeName() const override;
   double GetCharacterWidth(int32_t cid) const override;
   // SetWidths under the lock; inside UpdateProgram, as the facade's function
   // reads the widths under the facade's lock.
@@ -112,7 +117,11 @@ class TdxPDFDeferredCIDType2Font : public TdxPDFCIDType2Font {
  protected:
   // The subset tag of the program written (see the descriptor's SubsetFontName).
   std::string WrittenBaseFont() const override;
+  // None for CFF outlines.
+  void WriteCIDToGIDMap(TdxPDFWriterHelper& helper, TdxPDFWriterDictionary& dictionary) override;
 
  private:
+  bool HasCompactOutlines() const;
+
   mutable std::mutex FWidthsLock;
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <fstream>
+#include <memory>
 
 #include "pdf/document/document.h"
 #include "pdf/document/model/field_appearance_updaters.h"
@@ -216,6 +217,46 @@ TEST_F(FormFilling, TabVisitsTheFieldsOfEveryPageInOrderAndWraps) {
   Controller().TabNavigationController().SetLastPageIndex(2);
   Key(Qt::Key_Tab);
   EXPECT_EQ(Focused(), "code");
+}
+
+// Tab opens the next field's editor with its value selected, the caret at
+// its end: End and Right take the caret there and drop the selection, Home
+// to the start, and what is typed next is added to the value rather than
+// typed over it; the page does not move.
+TEST_F(FormFilling, EndOrHomeAfterTabKeepsTheValueAndTypesBesideIt) {
+  Form().GetTextField("notes")->SetText("Two");
+  struct TCase {
+    const char* Field;
+    Qt::Key Move;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"name", Qt::Key_End, "OldX"},    {"name", Qt::Key_Right, "OldX"},
+      {"name", Qt::Key_Home, "XOld"},   {"notes", Qt::Key_End, "TwoX"},
+      {"notes", Qt::Key_Right, "TwoX"}, {"notes", Qt::Key_Home, "XTwo"},
+  };
+  for (const TCase& c : cases) {
+    const std::unique_ptr<char[]> key(QTest::toString(c.Move));
+    SCOPED_TRACE(std::string(c.Field) + " " + key.get());
+    const bool notes = std::string(c.Field) == "notes";
+    const std::string old = notes ? "Two" : "Old";
+    FViewer.setFocus();
+    Controller().SetFocusedCell(nullptr);
+    Controller().TabNavigationController().SetLastPageIndex(notes ? 2 : 0);
+    Key(Qt::Key_Tab);
+    if (notes) Key(Qt::Key_Tab);
+    ASSERT_EQ(Focused(), c.Field);
+    ASSERT_NE(Editing().Editor(), nullptr);
+    const QPoint scroll(FViewer.LeftPos(), FViewer.TopPos());
+    Key(c.Move);
+    EXPECT_NE(Editing().Editor(), nullptr);
+    EXPECT_EQ(QPoint(FViewer.LeftPos(), FViewer.TopPos()), scroll);
+    Keys("X");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Value(c.Field), c.Expected);
+    Key(Qt::Key_Escape);
+    Form().GetTextField(c.Field)->SetText(old);
+  }
 }
 
 TEST_F(FormFilling, ChecksRadiosListsAndCombos) {

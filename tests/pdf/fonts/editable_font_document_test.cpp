@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -119,33 +120,61 @@ TEST_F(EditableFontDocumentTest, WrittenWhileAnotherThreadAddsGlyphs) {
   EXPECT_TRUE(whole()) << "write " << writes;
 }
 
-TEST_F(EditableFontDocumentTest, SavedTextReadsBackAndDrawsAsThePeersDraw) {
-  TdxPDFGDIEditableFontDataCache cache(
-      TdxPDFGDIFontSubstitutionHelper::Instance().FontFamilyInfos());
-  TdxPDFEditableFontData* data = cache.SearchFontData("Liberation Sans", 0);
-  ASSERT_NE(data, nullptr) << "fonts-liberation is missing";
-  // Two appearances: the second adds glyphs to the one embedded subset.
-  std::unique_ptr<TdxPDFGlyphRun> hello = data->ProcessString(u"Hello", mfNone, true);
-  data->UpdateFont();
-  std::unique_ptr<TdxPDFGlyphRun> world = data->ProcessString(u"World", mfNone, true);
-  data->UpdateFont();
-  std::string file = WriteFile(data->Font(), {hello->TextData(), world->TextData()});
+// The family's file gives the subset's kind: TrueType outlines make a
+// CIDFontType2 with /FontFile2, CFF outlines (an OpenType file) a
+// CIDFontType0 with /FontFile3, whose codes name glyphs as the CIDs of a
+// name-keyed CFF do; a reader takes the descendant's kind to say how its
+// program is laid out.
+struct TWrittenFamilyCase {
+  const char* Family;
+  const char* Subtype;
+  const char* Program;
+};
 
-  TestProcess::TResult text =
-      TestProcess::Run(std::string(QV_TOOL_PATH) + " text " + TestProcess::Quote(file));
-  ASSERT_EQ(text.Status, 0) << text.Err;
-  EXPECT_NE(text.Out.find("Hello"), std::string::npos) << text.Out;
-  EXPECT_NE(text.Out.find("World"), std::string::npos) << text.Out;
-  if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm is missing";
-  // The peers read the same text from the ToUnicode map.
-  TestProcess::TResult peer = TestProcess::Run("pdftotext " + TestProcess::Quote(file) + " -");
-  EXPECT_NE(peer.Out.find("Hello"), std::string::npos) << peer.Out;
-  std::string folder = testing::TempDir() + "/editable-font";
-  std::filesystem::create_directories(folder);
-  RenderAgreement::TPageResult result =
-      RenderAgreement::ComparePage(QV_TOOL_PATH, file, 1, 72, folder);
-  ASSERT_TRUE(result.Rendered);
-  EXPECT_TRUE(result.Agrees()) << "mutool " << result.Mutool << ", pdftoppm " << result.Poppler;
+TEST_F(EditableFontDocumentTest, SavedTextReadsBackAndDrawsAsThePeersDraw) {
+  const TWrittenFamilyCase cases[] = {
+      {"Liberation Sans", "/Subtype /CIDFontType2", "/FontFile2"},
+      {"Nimbus Sans", "/Subtype /CIDFontType0", "/FontFile3"},
+  };
+  for (const TWrittenFamilyCase& c : cases) {
+    SCOPED_TRACE(c.Family);
+    FContext.FObjects.clear();
+    TdxPDFGDIEditableFontDataCache cache(
+        TdxPDFGDIFontSubstitutionHelper::Instance().FontFamilyInfos());
+    TdxPDFEditableFontData* data = cache.SearchFontData(c.Family, 0);
+    ASSERT_NE(data, nullptr) << "fonts-liberation or fonts-urw-base35 is missing";
+    // Two appearances: the second adds glyphs to the one embedded subset.
+    std::unique_ptr<TdxPDFGlyphRun> hello = data->ProcessString(u"Hello", mfNone, true);
+    data->UpdateFont();
+    std::unique_ptr<TdxPDFGlyphRun> world = data->ProcessString(u"World", mfNone, true);
+    data->UpdateFont();
+    std::string file = WriteFile(data->Font(), {hello->TextData(), world->TextData()});
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(c.Subtype), std::string::npos);
+    EXPECT_NE(bytes.find(c.Program), std::string::npos);
+    // A CIDToGIDMap belongs to TrueType outlines only.
+    EXPECT_EQ(bytes.find("/CIDToGIDMap") != std::string::npos,
+              std::string(c.Program) == "/FontFile2");
+
+    TestProcess::TResult text =
+        TestProcess::Run(std::string(QV_TOOL_PATH) + " text " + TestProcess::Quote(file));
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_NE(text.Out.find("Hello"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("World"), std::string::npos) << text.Out;
+    if (!RenderAgreement::PeersAvailable()) GTEST_SKIP() << "mutool or pdftoppm is missing";
+    // The peers read the same text from the ToUnicode map, and find the
+    // font's kind and its program's alike.
+    TestProcess::TResult peer = TestProcess::Run("pdftotext " + TestProcess::Quote(file) + " -");
+    EXPECT_NE(peer.Out.find("Hello"), std::string::npos) << peer.Out;
+    EXPECT_EQ(peer.Err, "");
+    std::string folder = testing::TempDir() + "/editable-font";
+    std::filesystem::create_directories(folder);
+    RenderAgreement::TPageResult result =
+        RenderAgreement::ComparePage(QV_TOOL_PATH, file, 1, 72, folder);
+    ASSERT_TRUE(result.Rendered);
+    EXPECT_TRUE(result.Agrees()) << "mutool " << result.Mutool << ", pdftoppm " << result.Poppler;
+  }
 }
 
 }  // namespace
