@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "viewer/viewer_icons.h"
@@ -16,6 +18,8 @@ TqvGalleryItem::TqvGalleryItem(const TqvFileListItem& item, QWidget* parent)
     : QFrame(parent), FDescription(QString::fromStdString(item.Description)) {
   setObjectName("galleryItem");
   setCursor(Qt::PointingHandCursor);
+  // Reached by Tab as the pin beside it is: the keys open a file too.
+  setFocusPolicy(Qt::StrongFocus);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
   auto* glyph = new QLabel(this);
@@ -58,6 +62,24 @@ void TqvGalleryItem::mouseReleaseEvent(QMouseEvent* event) {
   if (rect().contains(event->position().toPoint()) && OnClick) OnClick(this);
 }
 
+void TqvGalleryItem::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (event->modifiers() & ~Qt::KeypadModifier) break;
+      if (OnClick) OnClick(this);
+      return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (OnStep) OnStep(this, event->key() == Qt::Key_Down ? 1 : -1);
+      return;
+    default:
+      break;
+  }
+  QFrame::keyPressEvent(event);
+}
+
 TqvGalleryControl::TqvGalleryControl(QWidget* parent) : QScrollArea(parent) {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
@@ -72,6 +94,7 @@ TqvGalleryControl::TqvGalleryControl(QWidget* parent) : QScrollArea(parent) {
     QScrollArea, #galleryContent { background: white; }
     #galleryItem { background: transparent; border: 1px solid transparent; }
     #galleryItem:hover { background: #FCE4DC; border: 1px solid #F0B8A6; }
+    #galleryItem:focus { border: 1px solid #D35230; }
     #galleryItemPath { color: #666666; }
   )");
 }
@@ -111,6 +134,14 @@ void TqvGalleryControl::MakeItems() {
       // The handler may replace the items: keep the path, not the widget.
       QString description = clicked->Description();
       if (OnItemClick) OnItemClick(description);
+    };
+    item->OnStep = [this](TqvGalleryItem* from, int step) {
+      auto at = std::find(FItems.begin(), FItems.end(), from);
+      if (at == FItems.end()) return;
+      const auto index = (at - FItems.begin()) + step;
+      if (index < 0 || index >= static_cast<std::ptrdiff_t>(FItems.size())) return;
+      FItems[index]->setFocus(Qt::TabFocusReason);
+      ensureWidgetVisible(FItems[index]);
     };
     FLayout->insertWidget(FLayout->count() - 1, item);
     FItems.push_back(item);

@@ -25,9 +25,12 @@ class TqvGalleryItem : public QFrame {
   QToolButton* PinButton() const { return FPin; }
 
   std::function<void(TqvGalleryItem*)> OnClick;
+  // Up (-1) or Down (+1) pressed on the item.
+  std::function<void(TqvGalleryItem*, int step)> OnStep;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString FDescription;
@@ -36,7 +39,8 @@ class TqvGalleryItem : public QFrame {
 };
 
 // The backstage gallery of files: one column, text right of the glyph; a
-// click hands the item's full path on. Pinning shows but is not stored.
+// click, or Enter or Space on the focused item, hands the item's full path
+// on; Up and Down move between the items. Pinning shows but is not stored.
 class TqvGalleryControl : public QScrollArea {
   Q_OBJECT
  public:

@@ -62,25 +62,20 @@ void TqvFileListWriter::Run() {
     FWork.wait(lock, [this] { return FStopping || !FPending.empty(); });
     if (FPending.empty()) return;
     auto next = FPending.begin();
-    std::string fileName = next->first;
-    std::string text = next->second;
-    unsigned version = FVersions[fileName];
+    const std::string fileName = next->first;
+    const std::string text = next->second;
+    const unsigned version = FVersions[fileName];
+    TErrorHandler handler = FErrorHandler;
     lock.unlock();
-    std::string failure;
     try {
       WriteNow(fileName, text);
     } catch (const std::exception& error) {
-      failure = error.what();
+      if (handler) handler(error.what());
     }
     lock.lock();
-    // A newer text given meanwhile stays to be written next.
+    // The entry goes only now, so that a flush also waits for the handler;
+    // a newer text given meanwhile stays to be written next.
     if (FVersions[fileName] == version) FPending.erase(fileName);
     if (FPending.empty()) FDone.notify_all();
-    if (!failure.empty() && FErrorHandler) {
-      TErrorHandler handler = FErrorHandler;
-      lock.unlock();
-      handler(failure);
-      lock.lock();
-    }
   }
 }

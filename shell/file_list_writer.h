@@ -29,7 +29,8 @@ class TqvFileListWriter {
   void Write(const std::string& fileName, std::string text);
   // The text given for the file that is not yet on the disk, else nothing.
   std::optional<std::string> Pending(const std::string& fileName) const;
-  // Waits until every text given so far has been written or has failed.
+  // Waits until every text given so far has been written or has failed (and
+  // the failure been handed to the handler).
   void Flush();
   void SetErrorHandler(TErrorHandler handler);
 

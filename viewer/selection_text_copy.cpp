@@ -4,7 +4,7 @@
 #include <set>
 
 #include "pdf/document/model/page_tree.h"
-#include "platform/heap_trim.h"
+#include "viewer/render/reading_release.h"
 
 class TdxPDFSelectionTextCopy::TTask : public IdxTask {
  public:
@@ -13,10 +13,13 @@ class TdxPDFSelectionTextCopy::TTask : public IdxTask {
       : FOwner(owner), FRanges(std::move(ranges)), FPages(std::move(pages)) {}
 
   TdxTaskCompletedStatus Run(const TdxTaskCancelStatus& cancelStatus) override {
+    // What the text alone needed goes once it is read: the forms the pages
+    // parsed and the file's pages (a whole book's, 25 MB for the 364-page
+    // one), and the heap they freed goes back to the system.
+    TdxPDFReadingRelease release(Repository());
     std::optional<std::u16string> text =
         TdxPDFTextSelection::GatherText(FRanges, FPages, cancelStatus);
-    // What the pages read for it and freed goes back to the system.
-    HeapTrim::GiveBackFreePages();
+    release.Run();
     if (!text) return TdxTaskCompletedStatus::Cancelled;
     // The conversion too is work the GUI thread need not do.
     Plain = QString::fromStdU16String(*text);
@@ -31,6 +34,12 @@ class TdxPDFSelectionTextCopy::TTask : public IdxTask {
   QString Plain;
 
  private:
+  TdxPDFDocumentRepository* Repository() const {
+    for (const RefPtr<TdxPDFPage>& page : FPages)
+      if (page) return page->GetRepository();
+    return nullptr;
+  }
+
   // Not owned: the dispatcher, and with it every completion, goes with the owner.
   TdxPDFSelectionTextCopy* FOwner;
   TdxPDFPageTextRanges FRanges;

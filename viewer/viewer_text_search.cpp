@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "pdf/base/utils/pdf_utils.h"
+#include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "platform/scope_exit.h"
 #include "viewer/editing_controller.h"
@@ -13,6 +14,7 @@
 #include "viewer/find_strings.h"
 #include "viewer/page_text_space.h"
 #include "viewer/pdf_viewer.h"
+#include "viewer/render/reading_release.h"
 #include "viewer/selection_controller.h"
 #include "viewer/viewer_controller.h"
 #include "viewer/viewer_highlights.h"
@@ -89,12 +91,18 @@ void TdxPDFViewerTextSearch::Progress(int pageIndex, int percent) {
     if (TdxPDFViewerFindPanel* panel = FViewer->FindPanel()) panel->SetProgress(percent);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
+  // Noted only once the pass is long: a Find that ends on a near page costs
+  // no look over the document's objects.
+  if (++FPagesRead == ReadingReleasePages && FViewer->Document())
+    FReadingRelease = std::make_unique<TdxPDFReadingRelease>(FViewer->Document()->Repository());
   if (FCancelRequested) TdxPDFUtils::Abort();
 }
 
 void TdxPDFViewerTextSearch::BeginSearch() {
   if (FLockCount++ == 0) {
     FCancelRequested = false;
+    FPagesRead = 0;
+    FReadingRelease = nullptr;
     FLastEventsTime = QDateTime::currentMSecsSinceEpoch();
     if (TdxPDFViewerFindPanel* panel = FViewer->FindPanel()) panel->UpdateState();
   }
@@ -102,6 +110,7 @@ void TdxPDFViewerTextSearch::BeginSearch() {
 
 void TdxPDFViewerTextSearch::EndSearch() {
   if (--FLockCount == 0) {
+    if (FReadingRelease) std::exchange(FReadingRelease, nullptr)->Run();
     if (TdxPDFViewerFindPanel* panel = FViewer->FindPanel()) {
       panel->SetProgress(-1);
       panel->UpdateState();

@@ -10,6 +10,7 @@
 #include "pdf/content/document_text_search.h"
 
 class TdxPDFCustomViewer;
+class TdxPDFReadingRelease;
 class TdxPDFTextHighlight;
 
 // The viewer's search: runs the document search from the current page,
@@ -55,8 +56,14 @@ class TdxPDFViewerTextSearch {
   void Progress(int pageIndex, int percent);
   void PublishHighlights();
 
+  // A search that reads more pages than this gives back, at its end, the
+  // forms it parsed after them and the file's pages it read.
+  static constexpr int ReadingReleasePages = 8;
+
   TdxPDFCustomViewer* FViewer;
   int FLockCount = 0;
+  int FPagesRead = 0;
+  std::unique_ptr<TdxPDFReadingRelease> FReadingRelease;
   bool FCancelRequested = false;
   qint64 FLastEventsTime = 0;
   TdxPDFDocumentTextSearchOptions FOptions;

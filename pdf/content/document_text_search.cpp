@@ -337,6 +337,8 @@ void TdxPDFDocumentSequentialTextSearch::LoadPage() {
   ReleasePage();
   if (FPageIndex < 0 || FPageIndex >= PageCount()) return;
   TdxPDFPage* page = FDocument->Catalog()->Pages()->GetPage(FPageIndex);
+  RefPtr<TdxPDFPageData> data = page->LoadedPageData();
+  FParsedHere = !data || !data->Commands();
   FPageContent = TdxPDFRecognizedContent::ForPage(page);
   page->LockRecognizedContent();
   FRecognizedContentPageIndex = FPageIndex;
@@ -348,7 +350,11 @@ void TdxPDFDocumentSequentialTextSearch::ReleasePage() {
     TdxPDFPage* page = FDocument->Catalog()->Pages()->GetPage(FRecognizedContentPageIndex);
     page->UnlockRecognizedContent();
     page->PackRecognizedContent();
+    // The commands parsed for the search alone go with its text: a pass
+    // over a long book kept every page's (100 MB for 1,242 pages).
+    if (FParsedHere) page->PackCommands();
   }
+  FParsedHere = false;
   FRecognizedContentPageIndex = -1;
   FPageContent = nullptr;
   FPageWords.clear();

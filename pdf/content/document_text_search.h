@@ -97,6 +97,8 @@ class TdxPDFDocumentSequentialTextSearch {
   TdxPDFTextWordList FPageWords;
   TdxPDFDocumentTextSearchOptions FOptions;
   int FRecognizedContentPageIndex = -1;
+  // The loaded page's commands were parsed by the search.
+  bool FParsedHere = false;
   bool FSearchStart = true;
   std::u16string FSearchString;
   int FStartPageIndex = 0;

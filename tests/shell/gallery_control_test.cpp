@@ -74,4 +74,40 @@ TEST(GalleryControl, NamesThatLookLikeMarkupShowAsTheyAreWritten) {
   EXPECT_EQ(shown, (std::vector<std::string>{name, folder}));
 }
 
+// A user of the keys reaches the items as the pins beside them, moves between
+// them with Up and Down and opens the focused one with Enter or Space.
+TEST(GalleryControl, TheKeysReachAndOpenTheItems) {
+  EnsureApplication();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* gallery = new TqvGalleryControl(&window);
+  layout->addWidget(gallery);
+  window.resize(400, 300);
+  gallery->SetItems({{"a.pdf", "/docs/a.pdf"}, {"b.pdf", "/docs/b.pdf"}, {"c.pdf", "/docs/c.pdf"}});
+  std::vector<QString> opened;
+  gallery->OnItemClick = [&](const QString& description) { opened.push_back(description); };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_EQ(gallery->ItemCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(gallery->Item(i)->focusPolicy() & Qt::TabFocus) << i;
+
+  gallery->Item(0)->setFocus();
+  ASSERT_TRUE(gallery->Item(0)->hasFocus());
+  QTest::keyClick(gallery->Item(0), Qt::Key_Up);
+  EXPECT_TRUE(gallery->Item(0)->hasFocus());
+  QTest::keyClick(gallery->Item(0), Qt::Key_Down);
+  EXPECT_TRUE(gallery->Item(1)->hasFocus());
+  QTest::keyClick(gallery->Item(1), Qt::Key_Return);
+  QTest::keyClick(gallery->Item(1), Qt::Key_Down);
+  EXPECT_TRUE(gallery->Item(2)->hasFocus());
+  QTest::keyClick(gallery->Item(2), Qt::Key_Down);
+  EXPECT_TRUE(gallery->Item(2)->hasFocus());
+  QTest::keyClick(gallery->Item(2), Qt::Key_Space);
+  QTest::keyClick(gallery->Item(2), Qt::Key_Enter, Qt::KeypadModifier);
+  // Shortcuts with Enter are not a click.
+  QTest::keyClick(gallery->Item(2), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(opened, (std::vector<QString>{"/docs/b.pdf", "/docs/c.pdf", "/docs/c.pdf"}));
+}
+
 }  // namespace

@@ -2,26 +2,23 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <unordered_set>
 #include <vector>
 
-#include "pdf/base/parser/document_parser.h"
 #include "pdf/base/utils/pdf_exceptions.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "platform/atomic_file.h"
-#include "platform/file_image.h"
 #include "platform/gp_pdf_surface.h"
 #include "platform/gp_vector_canvas.h"
-#include "platform/heap_trim.h"
 #include "platform/scope_exit.h"
 #include "platform/stream.h"
 #include "platform/temporary_folder.h"
 #include "viewer/printing/print_job_progress.h"
 #include "viewer/printing/printer_repository.h"
+#include "viewer/render/reading_release.h"
 
 namespace {
 
@@ -32,23 +29,18 @@ bool HasCommands(TdxPDFPage& page) {
 
 // What the job read for pages nobody had drawn before it goes back at its
 // end, as a view's far pages give theirs: the images only those pages drew
-// (the cache's budget would keep up to its limit of them) and the file's
-// pages read into memory. Printing a book must not leave the process as large
-// as the whole book made it.
+// (the cache's budget would keep up to its limit of them), the forms it
+// parsed and the file's pages read into memory. Printing a book must not
+// leave the process as large as the whole book made it.
 void ReleaseWhatTheJobRead(const TdxPDFViewerReportLink& link,
-                           const std::unordered_set<const TdxPDFPage*>& jobOnly) {
+                           const std::unordered_set<const TdxPDFPage*>& jobOnly,
+                           TdxPDFReadingRelease& reading) {
   TdxPDFDocument* document = link.Document();
   TdxPDFDocumentRepository* repository = document ? document->Repository() : nullptr;
   if (!repository || jobOnly.empty()) return;
   repository->ImageDataStorage().ReleaseImagesOfFarPages(
       [&](const void* page) { return jobOnly.count(static_cast<const TdxPDFPage*>(page)) > 0; });
-  std::shared_ptr<const TFileImage> image;
-  {
-    std::lock_guard lock(repository->Lock());
-    if (repository->Parser()) image = repository->Parser()->Image();
-  }
-  if (image) image->ReleaseResidentPages();
-  HeapTrim::GiveBackFreePages();
+  reading.Run();
 }
 
 void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& order,
@@ -60,7 +52,8 @@ void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& ord
   // Pages parsed only for the job; held until their images have gone.
   std::unordered_set<const TdxPDFPage*> jobOnly;
   std::vector<RefPtr<TdxPDFPage>> held;
-  TdxScopeExit release([&] { ReleaseWhatTheJobRead(link, jobOnly); });
+  TdxPDFReadingRelease reading(link.Document() ? link.Document()->Repository() : nullptr);
+  TdxScopeExit release([&] { ReleaseWhatTheJobRead(link, jobOnly, reading); });
   for (size_t i = 0; i < order.size(); ++i) {
     if (progress && progress->Canceled) throw EdxPDFCanceledException();
     const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(order[i])];

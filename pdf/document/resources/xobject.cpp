@@ -94,6 +94,11 @@ void TdxPDFXForm::ReleaseContent() {
 bool TdxPDFXForm::ReleaseCommandsUnasked() {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   if (std::exchange(FCommandsAsked, false)) return false;
+  return ReleaseCommands();
+}
+
+bool TdxPDFXForm::ReleaseCommands() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   TdxPDFCommandList* commands = Commands();
   if (!commands || commands->IsModified()) return false;
   FCommands.store(nullptr, std::memory_order_release);

@@ -92,6 +92,9 @@ class TdxPDFXForm : public TdxPDFXObject {
   // again, a drawing holds the list it took), giving their bytes back to the
   // budget. Whether they went.
   bool ReleaseCommandsUnasked();
+  // Drops commands nobody changed, asked for or not: those a reading of many
+  // pages made for itself alone. Whether they went.
+  bool ReleaseCommands();
   // Whether the content was refused for the document's content budget (it
   // then draws nothing and is not decoded again). Under the lock.
   bool IsContentRefused() const { return FContentRefused; }

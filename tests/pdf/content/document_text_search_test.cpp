@@ -86,6 +86,38 @@ TEST(DocumentTextSearchProgress, ReachesAllPagesAndStopsWhenAborted) {
   EXPECT_EQ(result.Range.PageIndex, 4);
 }
 
+// A pass keeps one page's text at a time, and the commands only of the
+// pages parsed before it (a view's): a search of a long book must not
+// keep every page it read. Both searches, to a match and to the end.
+TEST(DocumentTextSearch, PagesParsedForTheSearchAloneGiveTheirCommandsBack) {
+  TSearchDocument document(Pages(8, Show("10 100 Td (needle) Tj")));
+  TdxPDFPageList* pages = document.Document.Catalog()->Pages();
+  auto parsed = [&](int index) {
+    RefPtr<TdxPDFPageData> data = pages->GetPage(index)->LoadedPageData();
+    return data && data->Commands();
+  };
+  TdxPDFDocumentSequentialTextSearch sequential;
+  TdxPDFDocumentContinuousTextSearch continuous;
+  for (TdxPDFDocumentSequentialTextSearch* search :
+       std::initializer_list<TdxPDFDocumentSequentialTextSearch*>{&sequential, &continuous}) {
+    SCOPED_TRACE(search == &sequential ? "sequential" : "continuous");
+    for (int page = 0; page < 8; ++page) pages->GetPage(page)->PackCommands();
+    ASSERT_TRUE(TdxPDFRecognizedContent::ForPage(pages->GetPage(1)));
+    pages->GetPage(1)->PackRecognizedContent();
+    ASSERT_TRUE(parsed(1));
+    EXPECT_EQ(search->Find(&document.Document, u"needle", 0, {}).Status, tssFound);
+    EXPECT_EQ(search->Find(&document.Document, u"absent", 0, {}).Status, tssNotFound);
+    // The page the pass rests on is held for the next Find.
+    EXPECT_TRUE(parsed(1));
+    for (int page = 2; page < 8; ++page) EXPECT_FALSE(parsed(page)) << page;
+    // Read again, the pages give the same matches.
+    search->Reset();
+    TdxPDFDocumentTextSearchResult found = search->Find(&document.Document, u"needle", 0, {});
+    EXPECT_EQ(found.Status, tssFound);
+    EXPECT_EQ(found.Range.PageIndex, 4);
+  }
+}
+
 TEST(DocumentContinuousTextSearch, CollectsThePassThenStepsThroughIt) {
   TSearchDocument document({Show("10 100 Td (one needle) Tj"), Show("10 100 Td (two) Tj"),
                             Show("10 100 Td (needle and needle) Tj")});

@@ -14,6 +14,7 @@
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "pdf/document/repository/document_repository.h"
+#include "pdf/document/repository/repository_objects.h"
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/xobject.h"
 #include "platform/gp_bitmap.h"
@@ -201,6 +202,61 @@ TEST_F(PrintToFile, PagesParsedOnlyForTheJobGiveTheirCommandsBack) {
   const std::string again = Path("again.pdf");
   PrintDocument(&FDocument, ra0, FSettings, options, {"", again, 300, ""});
   for (int i = 0; i < 6; ++i) EXPECT_EQ(PageText(again, i + 1), PageText(out, i + 1)) << i + 1;
+}
+
+// Page i draws its word through form 200 + i.
+std::string WriteFormPagesFixture(const std::string& fileName,
+                                  const std::vector<std::string>& words) {
+  TPdfFileBuilder builder;
+  std::string kids;
+  for (size_t i = 0; i < words.size(); ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
+  builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                           std::to_string(words.size()) + " /MediaBox [0 0 300 200] >>");
+  builder.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (size_t i = 0; i < words.size(); ++i) {
+    builder.AddObject(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /Contents " +
+                                      std::to_string(11 + 2 * i) +
+                                      " 0 R /Resources << /XObject << /Fm " +
+                                      std::to_string(200 + i) + " 0 R >> >> >>");
+    builder.AddStream(11 + 2 * i, "", "/Fm Do");
+    builder.AddStream(200 + i,
+                      "/Type /XObject /Subtype /Form /BBox [0 0 300 200] /Resources << /Font "
+                      "<< /F1 3 0 R >> >>",
+                      "BT /F1 24 Tf 20 100 Td (" + words[i] + ") Tj ET");
+  }
+  builder.EndSection({.TrailerEntries = "/Root 1 0 R"});
+  std::ofstream(fileName, std::ios::binary) << builder.Text();
+  return fileName;
+}
+
+// The forms the job parsed give their commands back at its end; those the
+// view had parsed before it keep theirs.
+TEST_F(PrintToFile, FormsParsedOnlyForTheJobGiveTheirCommandsBack) {
+  const std::vector<std::string> words = {"Alpha", "Bravo", "Charlie"};
+  TdxPDFDocument document;
+  document.LoadFromFile(WriteFormPagesFixture(Path("forms.pdf"), words));
+  auto form = [&](int page) -> TdxPDFXForm* {
+    for (const RefPtr<TdxPDFObject>& object :
+         TdxPDFRepositoryObjects::SharedObjects(document.Repository()))
+      if (object->Number() == 200 + page) return dynamic_cast<TdxPDFXForm*>(object.get());
+    return nullptr;
+  };
+  ASSERT_TRUE(TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 1, ra0, nullptr, 0.5));
+  ASSERT_TRUE(form(1) && form(1)->Commands());
+  const std::string out = Path("forms-printed.pdf");
+  PrintDocument(&document, ra0, FSettings, {}, {"", out, 300, ""});
+  for (int page : {0, 2}) {
+    ASSERT_TRUE(form(page)) << page;
+    EXPECT_EQ(form(page)->Commands(), nullptr) << page;
+  }
+  EXPECT_NE(form(1)->Commands(), nullptr);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(PageText(out, i + 1).find(words[i]), std::string::npos) << "sheet " << i + 1;
+  // Printed again from forms parsed anew: the same sheets.
+  const std::string again = Path("forms-again.pdf");
+  PrintDocument(&document, ra0, FSettings, {}, {"", again, 300, ""});
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(PageText(again, i), PageText(out, i)) << i;
 }
 
 // Page i is covered by image 100 + i, 64 x 64 gray of the value 60 i.
