@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -46,6 +47,12 @@
 #include "viewer/viewer_painter.h"
 #include "viewer/viewer_text_search.h"
 
+namespace {
+
+constexpr int StaleFolderSweepDelayMs = 1000;
+
+}  // namespace
+
 TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomViewer(parent) {
   RegisterViewerViewInfoClasses();
   FViewerOptionsZoom = std::make_unique<TdxPDFViewerOptionsZoom>(this);
@@ -58,8 +65,12 @@ TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomVi
   FTextSearch = std::make_unique<TdxPDFViewerTextSearch>(this);
   FDisposer = std::make_unique<TdxPDFDocumentDisposer>();
   FFindPanel = std::make_unique<TdxPDFViewerFindPanel>(this);
-  // Attachment folders a crashed run left behind go before this run writes any.
-  TdxPDFViewerAttachmentFolder::RemoveStaleFolders();
+  // Attachment folders a crashed run left behind go, on a thread, a second
+  // after the first viewer is made: its window's first frame comes first,
+  // and the listing of a crowded temporary folder would share its
+  // processors. This run's own folders are never swept.
+  QTimer::singleShot(StaleFolderSweepDelayMs, this,
+                     [] { TdxPDFViewerAttachmentFolder::RemoveStaleFolders(); });
   FAttachmentFolder = std::make_unique<TdxPDFViewerAttachmentFolder>();
   FNavigationPane = new TdxPDFViewerNavigationPane(this);
   FLayoutCalculator = CreateLayoutCalculator();
