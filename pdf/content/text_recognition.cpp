@@ -200,6 +200,7 @@ void TdxPDFTextParserState::MoveNext() {
   FIsLineStart =
       !SameAngle(FPreviousCharacterBlock->Angle(), CurrentBlock().Angle()) || IsNewLine();
   FIsSpace = FIsLineStart || TdxPDFBaseTextUtils::IsWhiteSpace(current) || IsWordBreak();
+  FLastGapBroke = FIsSpace;
   FIsSeparator = TdxPDFBaseTextUtils::IsSeparator(previous);
   FIsWrap = FIsLineStart &&
             TdxPDFBaseTextUtils::IsWrapSymbol(FPreviousCharacterBlock->Characters().back().Text) &&
@@ -228,6 +229,28 @@ bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& 
   return overlap >= 0.35f * std::min(h1, h2);
 }
 
+// A gap that is the string's character spacing is the letters' tracking, not
+// a space, where the gap before it inside the word or the one after it is
+// the spacing too: ps2pdf sets single word gaps as character spacing,
+// between two glyphs of a string whose other gaps its offsets close.
+bool TdxPDFTextParserState::IsTrackingGap(double gap, double before, double spacing) const {
+  auto isSpacing = [spacing](double g) {
+    return std::isfinite(g) && std::fabs(g) > 1E-12 && std::fabs(1 - spacing / g) < 0.3;
+  };
+  if (std::fabs(spacing) <= 1E-4 || !isSpacing(gap)) return false;
+  return isSpacing(before) || isSpacing(GapAfterCurrent());
+}
+
+// From the current character to the next of its string, or NaN at its end.
+double TdxPDFTextParserState::GapAfterCurrent() const {
+  const TdxPDFTextCharacters& characters = CurrentBlock().Characters();
+  if (FCharacterIndex + 1 >= characters.size()) return std::numeric_limits<double>::quiet_NaN();
+  const TdxPDFTextCharacter& next = characters[FCharacterIndex + 1];
+  return OrientedDistance(FCurrentCharacter->BaseLineLocation, next.BaseLineLocation,
+                          CurrentBlock().Angle()) -
+         FCurrentCharacter->Bounds.Width;
+}
+
 bool TdxPDFTextParserState::IsWordBreak() {
   const TdxPDFTextCharacter& current = *FCurrentCharacter;
   const TdxPDFTextCharacter& previous = *FPreviousCharacter;
@@ -244,6 +267,11 @@ bool TdxPDFTextParserState::IsWordBreak() {
                                 FPreviousCharacterBlock->Angle()) -
                previous.Bounds.Width;
   if (!std::isfinite(gap)) return true;
+  // The gap before counts where it stayed inside a word.
+  double before = FLastGapEnd == &previous && !FLastGapBroke
+                      ? FLastGap
+                      : std::numeric_limits<double>::quiet_NaN();
+  FLastGap = gap, FLastGapEnd = &current;
   bool sameBlock = FPreviousCharacterBlock == &CurrentBlock();
   double s = sameBlock
                  ? CurrentBlock().MaxSpaceWidth()
@@ -252,9 +280,7 @@ bool TdxPDFTextParserState::IsWordBreak() {
   // readers break words there too): wide letters must not raise it.
   double em = 3 * (FPreviousCharacterBlock->MinSpaceWidth() + CurrentBlock().MinSpaceWidth());
   double t = std::min((m + s) / 2, 0.165 * em);
-  double spacing = FPreviousCharacterBlock->CharacterSpacing();
-  if (std::fabs(spacing) > 1E-4 && std::fabs(gap) > 1E-12 && std::fabs(1 - spacing / gap) < 0.3)
-    return false;
+  if (IsTrackingGap(gap, before, FPreviousCharacterBlock->CharacterSpacing())) return false;
   bool wide = gap < -0.1 ? t + previous.Bounds.Width < std::fabs(gap) : t <= 1.1 * gap;
   // Letters the word set apart evenly (tracking) break only at a gap half a
   // space wider than theirs; kerning's small gaps barely raise the threshold.

@@ -68,6 +68,8 @@ class TdxPDFTextParserState {
   bool IsSubscriptOrSuperscript(const TdxPDFTextCharacter& previous,
                                 const TdxPDFTextCharacter& current) const;
   bool IsWordBreak();
+  bool IsTrackingGap(double gap, double before, double spacing) const;
+  double GapAfterCurrent() const;
 
   const TdxPDFTextBlocks& FBlocks;
   TdxRectF FPageCropBox;
@@ -79,6 +81,10 @@ class TdxPDFTextParserState {
   size_t FBlockIndex = 0;
   int FCurrentDistancesCount = 0;
   double FCurrentDistancesSum = 0;
+  // The last gap measured and the character it led to (the gap before the next).
+  double FLastGap = 0;
+  const TdxPDFTextCharacter* FLastGapEnd = nullptr;
+  bool FLastGapBroke = false;
 };
 
 // Groups the walked characters into word parts and words.

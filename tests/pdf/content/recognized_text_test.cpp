@@ -142,6 +142,24 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
        "8 8 8 \r\n"},
       {"a word among the letters", "BT /F5 10 Tf 10 100 Td [(8)-300(88)-300(8)] TJ ET", "",
        "8 88 8 \r\n"},
+      // ps2pdf sets a word gap between two glyphs as the string's character
+      // spacing ("the" "y[2.5]a" "re"); letters spaced evenly stay a word.
+      {"a word gap made by two glyphs' character spacing",
+       RecognizedTextShow("10 100 Td (the) Tj 13.9 0 Td 2.5 Tc (ya) Tj 0 Tc 13.06 0 Td (re) Tj"),
+       "", "they are \r\n"},
+      {"one glyph's character spacing before the next string",
+       RecognizedTextShow("10 100 Td 2.5 Tc (A) Tj 0 Tc (list) Tj"), "", "A list \r\n"},
+      {"word gaps of character spacing between glyphs its offsets close up",
+       RecognizedTextShow("10 100 Td (eve) Tj 16.12 0 Td 2.5 Tc [(ni)250(fi)250(ti)250(s)] TJ"), "",
+       "even if it is \r\n"},
+      // The justified word gap before "a" equals the spacing "av" is set with.
+      {"a word gap of character spacing after a justified word gap",
+       RecognizedTextShow(
+           "10 100 Td 2.755 Tw (Once) Tj 27.55 0 Td 2.755 Tc (av) Tj 0 Tc 13.32 0 Td "
+           "(ariable) Tj"),
+       "", "Once a variable \r\n"},
+      {"letters spaced evenly by character spacing",
+       RecognizedTextShow("10 100 Td 3 Tc (TITLE) Tj"), "", "TITLE \r\n"},
       {"letters drawn right to left",
        "BT /F5 10 Tf 37 100 Td (C) Tj -9 0 Td (B) Tj -9 0 Td (A) Tj ET", "", "A B C \r\n"},
   };
