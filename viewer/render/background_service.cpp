@@ -6,6 +6,9 @@
 #include "pdf/content/render_parameters.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "platform/scope_exit.h"
 #include "viewer/render/page_bitmap.h"
 
 TdxTaskCompletedStatus TdxPDFRenderPageTask::Run(const TdxTaskCancelStatus& cancelStatus) {
@@ -45,8 +48,32 @@ bool TdxPDFRenderPageByScaleFactorTask::RenderTo(QImage& image,
   return true;
 }
 
+namespace {
+
+bool ThumbnailPageParsed(TdxPDFPage& page) {
+  RefPtr<TdxPDFPageData> data = page.LoadedPageData();
+  return data && data->Commands();
+}
+
+// A page drawn for its thumbnail alone gives back its commands and the images
+// only it draws: the thumbnails of a whole book kept every page's (the
+// 364-page book 70 -> 182 MB). Skipped while the page is being drawn.
+void GiveBackWhatTheThumbnailRead(TdxPDFPage& page) {
+  TdxPDFDocumentRepository* repository = page.GetRepository();
+  if (!page.PackCommands() || !repository) return;
+  repository->ImageDataStorage().ReleaseImagesOfFarPages(
+      [&page](const void* drawn) { return drawn == &page; });
+}
+
+}  // namespace
+
 bool TdxPDFRenderPageBySizeTask::RenderTo(QImage& image, const TdxTaskCancelStatus& cancelStatus) {
   if (cancelStatus() || !FSnapshot.Document || !FSnapshot.Page) return false;
+  TdxPDFPage& page = *FSnapshot.Page;
+  const bool parsed = ThumbnailPageParsed(page);
+  TdxScopeExit giveBack([&] {
+    if (!parsed) GiveBackWhatTheThumbnailRead(page);
+  });
   // The page it was given, never the list's page at its index: the GUI
   // thread may delete or move pages meanwhile.
   std::unique_ptr<TdxPDFRenderParameters> parameters = TdxPDFDocumentExport::CreateRenderParameters(

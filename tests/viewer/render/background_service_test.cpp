@@ -8,12 +8,18 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "pdf/content/document_export.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
+#include "pdf/document/repository/document_repository.h"
+#include "pdf/document/resources/document_image_data_storage.h"
+#include "pdf/document/resources/xobject.h"
+#include "tests/support/image_pages_file.h"
 #include "tests/support/pdf_file_builder.h"
 #include "viewer/render/background_service.h"
 
@@ -107,6 +113,56 @@ TEST(BackgroundService, ATaskDrawsItsPageAfterTheListChanged) {
       ASSERT_FALSE(drawn.isNull());
       EXPECT_NEAR(GrayOf(drawn), 80, 2);
     }
+}
+
+// A thumbnail of a page nobody had parsed gives back what it read for it:
+// the page's commands and the image only it draws. A page the view drew
+// keeps both. Drawn again from what it reads anew, the thumbnail is the same.
+TEST(BackgroundService, AThumbnailOfAPageNobodyParsedGivesBackWhatItRead) {
+  QTemporaryDir folder;
+  const std::string file = folder.filePath("images.pdf").toStdString();
+  std::ofstream(file, std::ios::binary) << ImagePagesPdf(3, 60);
+  TdxPDFDocument document;
+  document.LoadFromFile(file);
+  TdxPDFPageList* pages = document.Catalog()->Pages();
+  TdxPDFDocumentImageDataStorage& images = document.Repository()->ImageDataStorage();
+  auto parsed = [&](int index) {
+    RefPtr<TdxPDFPageData> data = pages->GetPage(index)->LoadedPageData();
+    return data && data->Commands();
+  };
+  auto cached = [&](int index) {
+    TdxPDFDocumentImage* image = images.TryGetReference(100 + index);
+    return image && images.Cache().Contains(image);
+  };
+  // The view's page.
+  ASSERT_TRUE(TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 1, ra0, nullptr, 0.5));
+  ASSERT_TRUE(parsed(1) && cached(1));
+  TdxPDFBackgroundService service;
+  std::map<int, QImage> drawn;
+  service.OnRenderingComplete = [&](int index, float, const QImage& bitmap,
+                                    const std::optional<QRect>&) { drawn[index] = bitmap; };
+  auto thumbnail = [&](int index) {
+    TdxPDFRenderPageSnapshot snapshot;
+    snapshot.Document = &document;
+    snapshot.DocumentState = document.State();
+    snapshot.Page = RefPtr<TdxPDFPage>(pages->GetPage(index));
+    snapshot.PageIndex = index;
+    service.AddRenderingBySizeTask(snapshot, 60);
+  };
+  thumbnail(0);
+  thumbnail(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() == 2; }, 20000));
+  EXPECT_FALSE(parsed(0));
+  EXPECT_FALSE(cached(0));
+  EXPECT_TRUE(parsed(1));
+  EXPECT_TRUE(cached(1));
+  const QImage first = drawn[0];
+  ASSERT_FALSE(first.isNull());
+  EXPECT_NEAR(GrayOf(first), 0, 2);
+  drawn.clear();
+  thumbnail(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() == 1; }, 20000));
+  EXPECT_EQ(drawn[0], first);
 }
 
 }  // namespace
