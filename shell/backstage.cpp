@@ -81,6 +81,9 @@ void TqvGalleryItem::keyPressEvent(QKeyEvent* event) {
 }
 
 TqvGalleryControl::TqvGalleryControl(QWidget* parent) : QScrollArea(parent) {
+  // The items take the focus and scroll themselves into view: the area
+  // itself would be a Tab stop that shows nothing.
+  setFocusPolicy(Qt::NoFocus);
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   FContent = new QWidget(this);

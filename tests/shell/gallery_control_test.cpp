@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -80,6 +82,8 @@ TEST(GalleryControl, TheKeysReachAndOpenTheItems) {
   EnsureApplication();
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
+  auto* before = new QPushButton("Settings", &window);
+  layout->addWidget(before);
   auto* gallery = new TqvGalleryControl(&window);
   layout->addWidget(gallery);
   window.resize(400, 300);
@@ -90,10 +94,11 @@ TEST(GalleryControl, TheKeysReachAndOpenTheItems) {
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   ASSERT_EQ(gallery->ItemCount(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(gallery->Item(i)->focusPolicy() & Qt::TabFocus) << i;
-
-  gallery->Item(0)->setFocus();
-  ASSERT_TRUE(gallery->Item(0)->hasFocus());
+  // Tab goes from the widget before the gallery to its first item.
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(gallery->Item(0)->hasFocus())
+      << QApplication::focusWidget()->metaObject()->className();
   QTest::keyClick(gallery->Item(0), Qt::Key_Up);
   EXPECT_TRUE(gallery->Item(0)->hasFocus());
   QTest::keyClick(gallery->Item(0), Qt::Key_Down);
