@@ -103,6 +103,9 @@ void TReader::ReadBoxes(TByteSpan data, int depth) {
   bool first = true;
   bool colorSeen = false;
   while (cursor.Left() > 0) {
+    // After the last box, bytes too few for a box's header are no box
+    // (Ghostscript ends its streams with a carriage return).
+    if (depth == 0 && cursor.Left() < 8) break;
     int64_t lbox = cursor.Read(4);
     uint32_t tbox = cursor.Read(4);
     int64_t length;

@@ -426,6 +426,18 @@ void TdxGPBitmap::ScaleAlpha(const TBytes& mask) {
   MarkDirty();
 }
 
+void TdxGPBitmap::ScaleOpacity(double opacity) {
+  if (!(opacity < 1)) return;
+  Flush();
+  cairo_t* cairo = cairo_create(FSurface);
+  // Premultiplied pixels: every channel scales with the source's alpha.
+  cairo_set_operator(cairo, CAIRO_OPERATOR_DEST_IN);
+  cairo_set_source_rgba(cairo, 0, 0, 0, std::max(0.0, opacity));
+  cairo_paint(cairo);
+  cairo_destroy(cairo);
+  MarkDirty();
+}
+
 TBytes TdxGPBitmap::ToGray() const {
   Flush();
   TBytes gray(static_cast<size_t>(FWidth) * FHeight);

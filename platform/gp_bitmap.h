@@ -63,6 +63,8 @@ class TdxGPBitmap {
   // Scales each pixel's opacity by its byte of the mask (255 keeps it, 0
   // clears it): one byte per pixel, rows of Width() bytes without padding.
   void ScaleAlpha(const TBytes& mask);
+  // Scales every pixel's opacity by the value (from 0 to 1).
+  void ScaleOpacity(double opacity);
   // The average of red, green and blue weighted 0.299, 0.587, 0.114 over
   // white, one byte per pixel.
   TBytes ToGray() const;

@@ -225,15 +225,11 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     return bitmap(gpf8bppIndexed, rows, stride, colors);
   }
   // The decoded mask is gray: 0 where the fill colour paints. Through a
-  // pattern's brush the coverage alone counts, and the fill alpha with it.
+  // pattern's brush the coverage alone counts (the brush paints with the
+  // fill alpha).
   TdxPDFGraphicsState* state = FRenderer.GraphicsState();
   uint8_t r = 0, g = 0, b = 0;
-  int scale = 255;
-  if (FMaskBrush) {
-    scale = std::isfinite(FAlpha)
-                ? static_cast<int>(std::lround(std::clamp(FAlpha, 0.0, 1.0) * 255))
-                : 255;
-  } else {
+  if (!FMaskBrush) {
     TdxPDFARGBColor fill = TdxPDFARGBColor::Create(state->NonStrokingColor());
     if (fill.IsNull() || state->NonStrokingColor().FPattern) return nullptr;
     r = dxPDFColorChannelToByte(fill.FRed), g = dxPDFColorChannelToByte(fill.FGreen),
@@ -242,8 +238,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
   if (format == pfGray8bit) {
     std::vector<TdxAlphaColor> ramp(256);
     for (int i = 0; i < 256; ++i)
-      ramp[i] = dxMakeAlphaColor(uint8_t((255 - (paletteColor(uint8_t(i)) & 0xFF)) * scale / 255),
-                                 r, g, b);
+      ramp[i] = dxMakeAlphaColor(uint8_t(255 - (paletteColor(uint8_t(i)) & 0xFF)), r, g, b);
     return bitmap(gpf8bppIndexed, rows, stride, ramp);
   }
   // A mask in colour rows: its blue byte is the gray.
@@ -253,8 +248,7 @@ std::unique_ptr<TdxGPBitmap> TdxPDFImagePainter::CreateRowsBitmap(
     uint8_t* out = pixels.data() + int64_t(y) * size.Width * 4;
     for (int x = 0; x < size.Width; ++x, out += 4) {
       const int alpha = format == pfArgb32bpp ? in[x * 4 + 3] : 255;
-      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255 *
-                                    scale / 255);
+      out[3] = static_cast<uint8_t>((255 - in[x * (format == pfArgb32bpp ? 4 : 3)]) * alpha / 255);
       out[0] = b;
       out[1] = g;
       out[2] = r;

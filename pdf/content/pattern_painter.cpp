@@ -219,18 +219,20 @@ void TdxPDFPatternPainter::DrawShading(TdxPDFCustomShading* shading) {
 }
 
 std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateBrush(const TdxPDFColor& color,
-                                                                    const TdxRectF& bounds) {
+                                                                    const TdxRectF& bounds,
+                                                                    double alpha) {
   if (!color.FPattern || FRenderer.IsCanceled()) return nullptr;
+  alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
   if (auto* shading = dynamic_cast<TdxPDFShadingPattern*>(color.FPattern))
-    return CreateShadingBrush(shading, bounds);
+    return CreateShadingBrush(shading, bounds, alpha);
   if (auto* tiling = dynamic_cast<TdxPDFTilingPattern*>(color.FPattern))
-    return CreateTilingBrush(tiling, color, bounds);
+    return CreateTilingBrush(tiling, color, bounds, alpha);
   // A pattern of an unknown kind paints nothing.
   return nullptr;
 }
 
 std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateShadingBrush(
-    TdxPDFShadingPattern* pattern, const TdxRectF& bounds) {
+    TdxPDFShadingPattern* pattern, const TdxRectF& bounds, double alpha) {
   TdxPDFCustomShading* shading = pattern->Shading();
   if (!TdxPDFShadingPainter::CanPaint(shading)) return nullptr;
   TdxPDFShadingInfo info;
@@ -242,9 +244,11 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateShadingBrush(
   if (IsEmpty(info.Area)) return nullptr;
   info.NeedDrawBackground = true;
   double scale = 1;
-  std::shared_ptr<const TdxGPBitmap> bitmap = TdxPDFShadingPainter::CreateBitmap(info, scale);
+  std::unique_ptr<TdxGPBitmap> bitmap = TdxPDFShadingPainter::CreateBitmap(info, scale);
   if (!bitmap) return nullptr;
-  auto brush = std::make_shared<TdxGPTextureBrush>(bitmap, gwmClamp);
+  bitmap->ScaleOpacity(alpha);
+  auto brush = std::make_shared<TdxGPTextureBrush>(
+      std::shared_ptr<const TdxGPBitmap>(std::move(bitmap)), gwmClamp);
   TdxGPMatrix transform;
   transform.M11 = transform.M22 = 1 / scale;
   transform.Dx = info.Area.Left;
@@ -254,7 +258,7 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateShadingBrush(
 }
 
 std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
-    TdxPDFTilingPattern* pattern, const TdxPDFColor& color, const TdxRectF& bounds) {
+    TdxPDFTilingPattern* pattern, const TdxPDFColor& color, const TdxRectF& bounds, double alpha) {
   TdxPDFShadingMatrix toDevice =
       TdxPDFShadingMatrix::Create(GetPatternToDeviceMatrix(pattern->Matrix()));
   if (toDevice.Determinant() == 0 || !std::isfinite(toDevice.Determinant())) return nullptr;
@@ -278,8 +282,16 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   // on the canvas (or, when that tile would be too large, the part this
   // fill can show). Either way the cells are drawn at device resolution,
   // and a tile repeats only where its fills do not paint.
-  const bool wholeStepX = xStep * unitX <= std::max(boxWidth * unitX, double(canvas->Width()));
-  const bool wholeStepY = yStep * unitY <= std::max(boxHeight * unitY, double(canvas->Height()));
+  bool wholeStepX = xStep * unitX <= std::max(boxWidth * unitX, double(canvas->Width()));
+  bool wholeStepY = yStep * unitY <= std::max(boxHeight * unitY, double(canvas->Height()));
+  // A cell as large as its step and larger than the output would be shrunk
+  // to the tile's cap and smeared: along an axis where the step is larger
+  // than the output the tile holds the part shown, as above.
+  if (wholeStepX && wholeStepY &&
+      xStep * unitX * yStep * unitY > double(TdxPDFContentLimits::MaxPatternCellPixels)) {
+    wholeStepX = xStep * unitX <= double(canvas->Width());
+    wholeStepY = yStep * unitY <= double(canvas->Height());
+  }
   double left = std::min(box.FLeft, box.FRight), bottom = std::min(box.FBottom, box.FTop);
   TTileWindow window{left, bottom, xStep, yStep, {}};
   if (!wholeStepX || !wholeStepY) {
@@ -324,8 +336,9 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   }
 
   char key[256];
-  std::snprintf(key, sizeof key, "%p %.6g %.6g %.6g %.6g %.6g %.6g", static_cast<void*>(pattern),
-                toDevice.A, toDevice.B, toDevice.C, toDevice.D, toDevice.E, toDevice.F);
+  std::snprintf(key, sizeof key, "%p %.6g %.6g %.6g %.6g %.6g %.6g %.4g",
+                static_cast<void*>(pattern), toDevice.A, toDevice.B, toDevice.C, toDevice.D,
+                toDevice.E, toDevice.F, alpha);
   std::string cacheKey = key;
   if (!pattern->Colored())
     for (double component : color.FComponents) {
@@ -375,6 +388,7 @@ std::shared_ptr<const TdxGPBrush> TdxPDFPatternPainter::CreateTilingBrush(
   TdxPDFTilingCellDevice device(*pattern, color, xStep, yStep, window);
   device.Render(FRenderer, commands.get(), parameters, FRenderer.IsPrinting());
   if (FRenderer.IsCanceled()) return nullptr;
+  tile->ScaleOpacity(alpha);
 
   // Tile pixels (rows downwards) to pattern space, then to the device.
   TdxPDFShadingMatrix tileToPattern{

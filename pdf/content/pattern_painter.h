@@ -34,8 +34,10 @@ class TdxPDFPatternPainter {
   // The shading over the clip (and its bounding box), transparent where it
   // does not reach.
   void DrawShading(TdxPDFCustomShading* shading);
-  // The brush of a pattern colour over the device bounds; null paints nothing.
-  std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, const TdxRectF& bounds);
+  // The brush of a pattern colour over the device bounds, painting with the
+  // constant alpha as a plain colour's brush does; null paints nothing.
+  std::shared_ptr<const TdxGPBrush> CreateBrush(const TdxPDFColor& color, const TdxRectF& bounds,
+                                                double alpha);
   // A new export: its tiles are rendered afresh.
   void Reset() {
     FTilingBrushCache.clear();
@@ -48,17 +50,17 @@ class TdxPDFPatternPainter {
   // Pattern space to device pixels for a pattern of the content being drawn.
   TdxPDFTransformationMatrix GetPatternToDeviceMatrix(const TdxPDFTransformationMatrix& matrix);
   std::shared_ptr<const TdxGPBrush> CreateShadingBrush(TdxPDFShadingPattern* pattern,
-                                                       const TdxRectF& bounds);
+                                                       const TdxRectF& bounds, double alpha);
   std::shared_ptr<const TdxGPBrush> CreateTilingBrush(TdxPDFTilingPattern* pattern,
                                                       const TdxPDFColor& color,
-                                                      const TdxRectF& bounds);
+                                                      const TdxRectF& bounds, double alpha);
 
   TdxPDFRenderingInterpreter& FRenderer;
   struct TCachedTile {
     TTileWindow Window;
     std::shared_ptr<const TdxGPBrush> Brush;
   };
-  // Tiling brushes of this export by pattern, colour and pattern matrix:
+  // Tiling brushes of this export by pattern, colour, alpha and pattern matrix:
   // a cell is rendered once however many paths it fills.
   std::map<std::string, std::vector<TCachedTile>> FTilingBrushCache;
   int FCachedTiles = 0;

@@ -406,6 +406,8 @@ std::shared_ptr<const TdxGPBrush> TdxPDFRenderingInterpreter::GetPaintBrush(
     bool stroking, const TdxRectF& bounds) {
   std::shared_ptr<const TdxGPBrush> brush = stroking ? FStrokingBrush : FNonStrokingBrush;
   if (brush) return brush;
+  TdxPDFGraphicsStateParameters* parameters = GraphicsState()->Parameters();
   return FPatternPainter.CreateBrush(
-      stroking ? GraphicsState()->StrokingColor() : GraphicsState()->NonStrokingColor(), bounds);
+      stroking ? GraphicsState()->StrokingColor() : GraphicsState()->NonStrokingColor(), bounds,
+      stroking ? parameters->StrokingColorAlpha() : parameters->NonStrokingColorAlpha());
 }

@@ -77,6 +77,14 @@ TdxPDFType1FontFileData TdxPDFType1FontFileData::Parse(const TdxPDFDictionary* d
     lengths[i] = i == 2 && !dictionary->Contains(keys[i]) ? 0 : dictionary->GetInteger(keys[i]);
     if (!TdxPDFUtils::IsIntegerValid(lengths[i])) TdxPDFUtils::Abort();
   }
+  // Lengths that claim more than the stream holds (MuPDF writes the whole
+  // program's length as both /Length1 and /Length2) are split by the text too.
+  // Negative ones are still no program.
+  const auto size = static_cast<int64_t>(data.size());
+  if (lengths[0] >= 0 && lengths[1] >= 0 && lengths[2] >= 0 &&
+      (lengths[0] > size || lengths[1] > size || lengths[2] > size ||
+       lengths[0] + lengths[1] + lengths[2] > size))
+    return Create(std::move(data), 0, size, 0);
   return Create(std::move(data), lengths[0], lengths[1], lengths[2]);
 }
 

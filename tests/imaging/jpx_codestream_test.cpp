@@ -156,6 +156,12 @@ TEST(JPXCodestream, BoxesAreCheckedAsTheFileFormatBoundsThem) {
                                             box("colr", {1, 0, 0, 0, 0, 0, 17})}));
   const TBytes codestream = box("jp2c", TCodestream().Bytes());
   EXPECT_FALSE(IsInvalidFormat(concat({signature, header, codestream})));
+  // Bytes after the last box too few for a box's header (Ghostscript ends
+  // its JPEG 2000 streams with a carriage return) are no box.
+  for (const TBytes& tail : {TBytes{0x0D}, TBytes{0x0D, 0x0A}, TBytes(7, 0)}) {
+    SCOPED_TRACE(tail.size());
+    EXPECT_FALSE(IsInvalidFormat(concat({signature, header, codestream, tail})));
+  }
   struct TCase {
     const char* Name;
     TBytes Data;
@@ -168,6 +174,11 @@ TEST(JPXCodestream, BoxesAreCheckedAsTheFileFormatBoundsThem) {
                codestream})},
       {"box length 5", concat({signature, box("free", {}, 5), codestream})},
       {"box longer than the data", concat({signature, box("free", {1, 2}, 100)})},
+      {"a header box ending in a short tail",
+       concat({signature,
+               box("jp2h", concat({box("ihdr", {0, 0, 0, 8, 0, 0, 0, 8, 0, 1, 7, 7, 0, 0}),
+                                   box("colr", {1, 0, 0, 0, 0, 0, 17}), TBytes{0x0D}})),
+               codestream})},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

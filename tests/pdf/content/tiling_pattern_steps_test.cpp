@@ -120,4 +120,67 @@ TEST(TilingPatternSteps, CellDrawnSharpOnALargeCanvas) {
   EXPECT_EQ(cell(90, 21.04), 0xFFFF0000u);
 }
 
+// A cell far larger than the page with a step as large: the page shows part
+// of one cell, which both peers draw at device resolution (here a square of
+// the cell that covers the page, or a corner of it). A tile of one whole
+// step shrunk to the tile's pixel cap lost the square to a faint tint.
+TEST(TilingPatternSteps, ACellLargerThanThePageIsDrawnAtDeviceResolution) {
+  const bool peers = RenderAgreement::PeersAvailable();
+  const std::string folder = ::testing::TempDir();
+  struct TCase {
+    const char* Cell;  // /BBox, /XStep, /YStep and /Matrix
+    const char* Square;
+    // Pixels (72 dpi, from the top-left) inside and outside the square.
+    int InsideX, InsideY, OutsideX, OutsideY;
+  };
+  const TCase cases[] = {
+      {"/BBox [0 0 1000000000 1000000000] /XStep 1000000000 /YStep 1000000000 "
+       "/Matrix [1000 0 0 1000 0 0]",
+       "0 0 5 5 re f", 100, 100, -1, -1},
+      {"/BBox [0 0 1000000 1000000] /XStep 1000000 /YStep 1000000", "0 0 150 120 re f", 75, 150,
+       175, 50},
+      {"/BBox [0 0 100000 100000] /XStep 100000 /YStep 100000 /Matrix [0.5 0 0 0.5 40 0]",
+       "0 0 200 200 re f", 100, 150, 20, 150},
+  };
+  int index = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Cell);
+    TPdfFileBuilder builder;
+    builder.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.AddObject(3,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources "
+                      "<< /Pattern << /P 5 0 R >> >> /Contents 4 0 R >>");
+    builder.AddStream(4, "", "/Pattern cs /P scn 0 0 200 200 re f");
+    builder.AddStream(5,
+                      std::string("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 ") +
+                          c.Cell + " /Resources << >>",
+                      std::string("0 0 1 rg ") + c.Square);
+    builder.EndSection({TPdfFileBuilder::skTable, "/Root 1 0 R"});
+    TBytes file = builder.Bytes();
+    TdxPDFDocument document;
+    document.LoadFromBytes(file);
+    auto bitmap =
+        TdxPDFDocumentExport::ExportToBitmapByZoomFactor(&document, 0, ra0, nullptr, 0.75);
+    ASSERT_TRUE(bitmap);
+    ASSERT_EQ(bitmap->Width(), 200);
+    EXPECT_EQ(bitmap->GetPixel(c.InsideX, c.InsideY), 0xFF0000FFu);
+    if (c.OutsideX >= 0) {
+      EXPECT_EQ(bitmap->GetPixel(c.OutsideX, c.OutsideY), 0xFFFFFFFFu);
+    }
+    if (!peers) continue;
+    const std::string path = folder + "qv_huge_cell_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(index++) + ".pdf";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    RenderAgreement::TPageResult result =
+        RenderAgreement::ComparePeers(SteppedGray(*bitmap), path, 1, 72, folder);
+    std::remove(path.c_str());
+    EXPECT_LE(result.Mutool, 1.0);
+    EXPECT_LE(result.Poppler, 1.0);
+  }
+}
+
 }  // namespace
