@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
   form.activateWindow();
   // Taken as soon as the preload is done: at once, or when the window has
   // been painted without it.
-  QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1)
-    form.OpenDocumentFile(arguments.at(1).toStdString(), std::move(preload));
+  // The name's bytes as given (QApplication has taken its own options out):
+  // a name that is not UTF-8 would not survive a QString.
+  if (argc > 1) form.OpenDocumentFile(argv[1], std::move(preload));
   const int result = application.exec();
 #if !defined(__SANITIZE_ADDRESS__)
   // The window has gone: a big document's objects are given back with the

@@ -301,6 +301,23 @@ TEST_F(EndToEnd, OpenPageZoomFindCopyLanguageClose) {
   EXPECT_TRUE(application.Running());
 }
 
+// A file whose name is not UTF-8 (a Latin-1 "caf\xe9.pdf", as old archives
+// hold them) opens from the command line: its name's bytes reach the reader.
+TEST_F(EndToEnd, AFileNamedInLatin1OpensFromTheCommandLine) {
+  std::string source = TestCorpus::Root() + "/pdfjs/tracemonkey.pdf";
+  if (!fs::exists(source)) GTEST_SKIP() << "tracemonkey.pdf not in the corpus";
+  TShellSandbox sandbox;
+  std::string file = (sandbox.Root() / "caf\xe9.pdf").string();
+  fs::copy_file(source, file);
+  TChild application(
+      {QV_QVPDF_PATH, file},
+      {"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + sandbox.Config().string(),
+       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (sandbox.Root() / "no-bus").string(),
+       "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_LE(WaitForPage("13-latin1-name", Reference(file, 1, 96)), RenderAgreement::Tolerance);
+  EXPECT_TRUE(application.Running());
+}
+
 // Started without a file, the window takes the keys at once, as one started
 // with a file does (without a window manager nothing else gives them): Alt+F
 // shows the File view, whose command strip covers the document area's left.
