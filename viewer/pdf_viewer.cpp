@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -73,6 +74,11 @@ TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomVi
                      [] { TdxPDFViewerAttachmentFolder::RemoveStaleFolders(); });
   FAttachmentFolder = std::make_unique<TdxPDFViewerAttachmentFolder>();
   FNavigationPane = new TdxPDFViewerNavigationPane(this);
+  // The scroll area raises its scroll bars at each layout of its children;
+  // the pane is to stay over their ends (and over all of them when maximised).
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+    if (QWidget* container = bar->parentWidget(); container && container != this)
+      container->installEventFilter(this);
   FLayoutCalculator = CreateLayoutCalculator();
   FMinZoomFactor = GetDefaultMinZoomFactor();
   SetOptionsBehavior({pobKeyNavigation, pobThumbTracking});
@@ -943,6 +949,13 @@ bool TdxPDFCustomViewer::event(QEvent* event) {
   const bool result = TdxPDFDocumentCustomViewer::event(event);
   if (event->type() == QEvent::Resize && FNavigationPane) FNavigationPane->Recalculate();
   return result;
+}
+
+bool TdxPDFCustomViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ZOrderChange && !FDestroying && FNavigationPane &&
+      FNavigationPane->isVisible())
+    FNavigationPane->raise();
+  return TdxPDFDocumentCustomViewer::eventFilter(watched, event);
 }
 
 TdxPDFDocumentOutlineList* TdxPDFCustomViewer::Outlines() {

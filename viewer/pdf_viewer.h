@@ -256,6 +256,7 @@ class TdxPDFCustomViewer : public TdxPDFDocumentCustomViewer, public IdxPDFViewe
   bool focusNextPrevChild(bool next) override;
   void CalculateLayout(TdxChangeType type) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Load(const std::function<void()>& load, bool busy = true);

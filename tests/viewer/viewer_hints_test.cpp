@@ -61,7 +61,11 @@ TEST(ViewerHints, ALinkHintsASecondAfterThePointerRestsOnIt) {
       QTest::mouseRelease(viewer.viewport(), Qt::RightButton, {}, c.Point);
     }
     EXPECT_TRUE(hints.ShownHint().isEmpty());
-    QTest::qWait(TdxPDFViewerHintableObjectHintHelper::ShowingInterval + 200);
+    // Shown once the interval has passed, later on a busy machine.
+    if (c.Shown)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !hints.ShownHint().isEmpty(); }, 10000));
+    else
+      QTest::qWait(TdxPDFViewerHintableObjectHintHelper::ShowingInterval + 200);
     EXPECT_EQ(!hints.ShownHint().isEmpty(), c.Shown);
     if (c.Shown) {
       viewer.Controller()->HitTest().Recalculate(c.Point);

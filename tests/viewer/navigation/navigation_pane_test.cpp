@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -410,6 +412,39 @@ TEST_F(NavigationPane, TheSplitterResizesMaximisesAndMinimises) {
 }
 
 }  // namespace
+
+// The pane covers the scroll bars' ends it lies over, also once they come
+// and go with the zoom: maximised, the document area and its scroll bars are
+// gone, and the pane's restore button at the right end is not under one.
+TEST_F(NavigationPane, ThePaneLiesOverTheScrollBarsInEveryState) {
+  Load(12, false, {});
+  // The scroll bars as the application has them.
+  FViewer.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FViewer.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ClickPageButton(Pane().Thumbnails());
+  auto paneAt = [&](QPoint point) {
+    QWidget* hit = FViewer.childAt(point);
+    return hit && (hit == &Pane() || Pane().isAncestorOf(hit));
+  };
+  for (int zoom : {100, 400, 100, 300}) {
+    SCOPED_TRACE(zoom);
+    FViewer.OptionsZoom()->SetZoomFactor(zoom);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FViewer.verticalScrollBar()->isVisible());
+    EXPECT_EQ(FViewer.horizontalScrollBar()->isVisible(), zoom > 100);
+    // The strip's bottom end, where the horizontal scroll bar begins.
+    EXPECT_TRUE(paneAt(QPoint(Pane().ViewInfo()->StripWidth() / 2, FViewer.height() - 3)));
+    Press(ActiveView()->MaximizeButton());
+    ASSERT_EQ(Pane().ActivePageState(), wsMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paneAt(QPoint(FViewer.width() - 3, FViewer.height() / 2)));
+    EXPECT_TRUE(paneAt(ActiveView()->MaximizeButton()->Bounds().center()));
+    EXPECT_TRUE(paneAt(QPoint(FViewer.width() / 2, FViewer.height() - 3)));
+    Press(ActiveView()->MaximizeButton());
+    ASSERT_EQ(Pane().ActivePageState(), wsNormal);
+    QCoreApplication::processEvents();
+  }
+}
 
 TEST_F(NavigationPane, BookmarksShownFollowAnEditOfTheOutline) {
   // The tree shows part of a lazily read outline; an edit of the document
