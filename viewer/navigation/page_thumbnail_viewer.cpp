@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
 #include "platform/gui/look_and_feel_painter.h"
 #include "platform/scope_exit.h"
+#include "viewer/render/far_content_release.h"
+#include "viewer/render/reading_release.h"
 
 namespace {
 
@@ -109,6 +112,33 @@ void TdxPDFDocumentPageThumbnailViewer::TRenderer::RenderPage(int pageIndex, flo
   TdxPDFRenderPageSnapshot snapshot = FViewer->CreateRenderSnapshot(pageIndex);
   if (!snapshot.Document || factor < 1) return;
   Service().AddRenderingBySizeTask(std::move(snapshot), std::round(factor));
+}
+
+namespace {
+
+class TThumbnailsFarReleaseTask : public IdxTask {
+ public:
+  explicit TThumbnailsFarReleaseTask(TdxPDFDocumentRepository* repository)
+      : FRepository(repository) {}
+  TdxTaskCompletedStatus Run(const TdxTaskCancelStatus& cancelStatus) override {
+    if (cancelStatus()) return TdxTaskCompletedStatus::Cancelled;
+    GiveBackFilePages(FRepository);
+    return TdxTaskCompletedStatus::Success;
+  }
+  void OnComplete(TdxTaskCompletedStatus) override {}
+
+ private:
+  // The document outlives the task: a clear cancels and waits for the
+  // service's tasks.
+  TdxPDFDocumentRepository* FRepository;
+};
+
+}  // namespace
+
+void TdxPDFDocumentPageThumbnailViewer::TRenderer::RunFarContentRelease(
+    std::unique_ptr<TdxPDFFarContentRelease>) {
+  if (TdxPDFDocument* document = FViewer->Document())
+    Service().Run(std::make_shared<TThumbnailsFarReleaseTask>(document->Repository()));
 }
 
 // The view.

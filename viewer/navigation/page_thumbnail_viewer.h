@@ -120,6 +120,9 @@ class TdxPDFDocumentPageThumbnailViewer::TRenderer : public TdxPDFDocumentViewer
  protected:
   float GetScaleFactor(int pageIndex) const override;
   int GetPrefetchRowCount() const override { return 0; }
-  bool CanReleaseFarContent() const override { return false; }
+  // Its far pages may be the main view's near ones: they keep their content
+  // (a thumbnail gives back what it read itself), and only the file's pages
+  // read into memory and the freed heap go, on the service.
+  void RunFarContentRelease(std::unique_ptr<TdxPDFFarContentRelease> release) override;
   void RenderPage(int pageIndex, float factor) override;
 };

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
-#include "pdf/base/parser/document_parser.h"
 #include "pdf/document/document.h"
 #include "pdf/document/model/catalog.h"
 #include "pdf/document/model/page_tree.h"
@@ -13,8 +11,7 @@
 #include "pdf/document/resources/document_image_data_storage.h"
 #include "pdf/document/resources/font_base.h"
 #include "pdf/document/resources/xobject.h"
-#include "platform/file_image.h"
-#include "platform/heap_trim.h"
+#include "viewer/render/reading_release.h"
 
 TdxPDFFarContentRelease::TdxPDFFarContentRelease(TdxPDFDocument* document, int first, int last,
                                                  int near)
@@ -47,11 +44,5 @@ void TdxPDFFarContentRelease::Run() {
     else if (auto* font = dynamic_cast<const TdxPDFCustomFont*>(object.get()))
       font->ReleaseFacadeUnasked();
   }
-  std::shared_ptr<const TFileImage> image;
-  {
-    std::lock_guard lock(repository->Lock());
-    if (repository->Parser()) image = repository->Parser()->Image();
-  }
-  if (image) image->ReleaseResidentPages();
-  HeapTrim::GiveBackFreePages();
+  GiveBackFilePages(repository);
 }

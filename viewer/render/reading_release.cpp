@@ -17,6 +17,17 @@ TdxPDFReadingRelease::TdxPDFReadingRelease(TdxPDFDocumentRepository* repository)
       FParsedBefore.insert(form);
 }
 
+void GiveBackFilePages(TdxPDFDocumentRepository* repository) {
+  if (!repository) return;
+  std::shared_ptr<const TFileImage> image;
+  {
+    std::lock_guard lock(repository->Lock());
+    if (repository->Parser()) image = repository->Parser()->Image();
+  }
+  if (image) image->ReleaseResidentPages();
+  HeapTrim::GiveBackFreePages();
+}
+
 void TdxPDFReadingRelease::Run() {
   if (!FRepository) return;
   // The forms stay in the document's object table, so their addresses do.
@@ -24,11 +35,5 @@ void TdxPDFReadingRelease::Run() {
     if (auto* form = dynamic_cast<TdxPDFXForm*>(object.get());
         form && form->Commands() && !FParsedBefore.count(form))
       form->ReleaseCommands();
-  std::shared_ptr<const TFileImage> image;
-  {
-    std::lock_guard lock(FRepository->Lock());
-    if (FRepository->Parser()) image = FRepository->Parser()->Image();
-  }
-  if (image) image->ReleaseResidentPages();
-  HeapTrim::GiveBackFreePages();
+  GiveBackFilePages(FRepository);
 }

@@ -11,6 +11,10 @@ class TdxPDFXForm;
 // thread before it starts, run once after it, while the document lives.
 // A form the view parsed meanwhile goes too: its drawing holds the list it
 // took, and the next one parses it again.
+// The file's pages read into memory (read from the file again when touched)
+// and the heap freed meanwhile go back to the system.
+void GiveBackFilePages(TdxPDFDocumentRepository* repository);
+
 class TdxPDFReadingRelease {
  public:
   explicit TdxPDFReadingRelease(TdxPDFDocumentRepository* repository);

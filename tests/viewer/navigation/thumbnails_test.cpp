@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "pdf/document/document.h"
+#include "pdf/document/model/catalog.h"
+#include "pdf/document/model/page_tree.h"
 #include "tests/support/corpus.h"
 #include "tests/support/render_agreement.h"
 #include "tests/viewer/navigation/navigation_fixture.h"
@@ -72,6 +74,33 @@ TEST_F(Thumbnails, RenderedInTheBackgroundOnlyTheVisibleOnesKept) {
   EXPECT_FALSE(storage.IsWanted(0));
   EXPECT_TRUE(storage.GetBitmap(0).isNull());
   EXPECT_EQ(storage.MainCount(), int(VisiblePages().size()));
+}
+
+// Scrolled far, the thumbnails give back the file's pages they read but
+// none of the view's content: the view's page keeps its parsed commands.
+TEST_F(Thumbnails, ScrolledFarTheyLeaveTheViewsPagesTheirContent) {
+  Load(60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !FViewer.Renderer()->Storage().GetBitmap(0).isNull(); }, 20000));
+  TdxPDFPage* first = FViewer.Document()->Catalog()->Pages()->GetPage(0);
+  auto parsed = [&] {
+    RefPtr<TdxPDFPageData> data = first->LoadedPageData();
+    return data && data->Commands();
+  };
+  ASSERT_TRUE(parsed());
+  auto* renderer = static_cast<TdxPDFDocumentViewerAsyncRenderer*>(View().Renderer());
+  EXPECT_EQ(renderer->FarContentReleaseCount(), 0);
+  View().verticalScrollBar()->setValue(View().verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return VisibleRendered() && renderer->FarContentReleaseCount() > 0 &&
+               renderer->Service().PendingCount() == 0 && renderer->Service().ActiveCount() == 0;
+      },
+      20000));
+  EXPECT_TRUE(parsed());
+  EXPECT_FALSE(FViewer.Renderer()->Storage().GetBitmap(0).isNull());
 }
 
 TEST_F(Thumbnails, PixelsAgreeWithTheToolsRenderingAtTheirSize) {
