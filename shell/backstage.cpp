@@ -231,5 +231,12 @@ int TqvBackstageView::ActiveTabSheet() const {
 
 void TqvBackstageView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && OnBack) return OnBack();
+  // Enter presses the focused command or sheet button as Space does (push
+  // buttons outside a dialog leave Enter to their parent).
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && isAncestorOf(button) && button->isEnabled()) return button->click();
+  }
   QFrame::keyPressEvent(event);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -113,6 +114,39 @@ TEST(GalleryControl, TheKeysReachAndOpenTheItems) {
   // Shortcuts with Enter are not a click.
   QTest::keyClick(gallery->Item(2), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(opened, (std::vector<QString>{"/docs/b.pdf", "/docs/c.pdf", "/docs/c.pdf"}));
+}
+
+// Enter presses the focused command or sheet button of the backstage view, as
+// Space does.
+TEST(BackstageView, EnterPressesTheFocusedButton) {
+  EnsureApplication();
+  TqvBackstageView view;
+  QAction open("Open");
+  int opened = 0;
+  QObject::connect(&open, &QAction::triggered, [&] { ++opened; });
+  view.AddButton(&open);
+  view.AddTabSheet("Recent");
+  view.AddTabSheet("Settings");
+  view.SetActiveTabSheet(0);
+  view.resize(600, 400);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  std::vector<QPushButton*> buttons;
+  for (QPushButton* button : view.findChildren<QPushButton*>())
+    if (button->text() == "Open" || button->text() == "Settings") buttons.push_back(button);
+  ASSERT_EQ(buttons.size(), 2u);
+  for (QPushButton* button : buttons) {
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Return);
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(view.ActiveTabSheet(), 1);
+  // With a modifier Enter is no press.
+  buttons[0]->setFocus();
+  QTest::keyClick(buttons[0], Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
