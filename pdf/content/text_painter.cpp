@@ -80,19 +80,34 @@ void TdxPDFTextPainter::Draw(TdxPDFCustomFont* font, const TdxPDFStringData& dat
   TdxRectF bounds(origin.X, origin.Y, origin.X, origin.Y);
   std::vector<uint32_t> glyphs;
   facade->GetGlyphIndices(codes, values, glyphs);
+  std::vector<size_t> drawn;  // the values whose glyphs the run holds
   for (size_t i = 0; i < values.size(); ++i) {
+    double advance = i < data.FAdvances.size() ? data.FAdvances[i] : 0;
+    if (!facade->DrawsGlyph(glyphs[i])) {
+      pen += advance;
+      continue;
+    }
     TdxPointF p = toDevice(pen, rise);
     if (vertical && i < data.FOriginOffsets.size())
       p = toDevice(data.FOriginOffsets[i].first, data.FOriginOffsets[i].second - pen + rise);
     run.Glyphs.push_back({glyphs[i], p});
+    drawn.push_back(i);
     bounds.Left = std::min(bounds.Left, p.X);
     bounds.Top = std::min(bounds.Top, p.Y);
     bounds.Right = std::max(bounds.Right, p.X);
     bounds.Bottom = std::max(bounds.Bottom, p.Y);
-    if (i < data.FAdvances.size()) pen += data.FAdvances[i];
+    pen += advance;
   }
-  if (run.Glyphs.empty()) return;
-  if (FRenderer.Graphics()->KeepsText()) run.Texts = GetGlyphTexts(font, codes, values);
+  if (run.Glyphs.empty()) {
+    // Glyphs that draw nothing clip to nothing.
+    if (mode >= trmFillAndClip && !values.empty() && !FRenderer.FTextClip)
+      FRenderer.FTextClip = TdxGPRegion::CreateEmpty();
+    return;
+  }
+  if (FRenderer.Graphics()->KeepsText()) {
+    std::vector<std::string> texts = GetGlyphTexts(font, codes, values);
+    for (size_t i : drawn) run.Texts.push_back(std::move(texts[i]));
+  }
   // Glyphs reach past their origins by about an em (more for odd fonts).
   double em = 2 * (std::hypot(run.FontMatrix.M11, run.FontMatrix.M12) +
                    std::hypot(run.FontMatrix.M21, run.FontMatrix.M22));

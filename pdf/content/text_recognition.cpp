@@ -221,8 +221,10 @@ bool TdxPDFTextParserState::IsNewLine() const {
 
 bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& previous,
                                                      const TdxPDFTextCharacter& current) const {
+  // Browsers set superscripts a size step (1.2) smaller: reference marks
+  // printed from a web page stay beside their words.
   float h1 = previous.Bounds.Height, h2 = current.Bounds.Height;
-  if (!(h1 < h2 / 1.3f) && !(h2 < h1 / 1.3f)) return false;
+  if (!(h1 < h2 / 1.2f) && !(h2 < h1 / 1.2f)) return false;
   float top1 = UnrotateForRecognition(previous.Bounds.TopLeft(), previous.Bounds.Angle).Y;
   float top2 = UnrotateForRecognition(current.Bounds.TopLeft(), current.Bounds.Angle).Y;
   float overlap = std::min(top1, top2) - std::max(top1 - h1, top2 - h2);
@@ -232,21 +234,36 @@ bool TdxPDFTextParserState::IsSubscriptOrSuperscript(const TdxPDFTextCharacter& 
 // A gap that is the string's character spacing is the letters' tracking, not
 // a space, where the gap before it inside the word or the one after it is
 // the spacing too: ps2pdf sets single word gaps as character spacing,
-// between two glyphs of a string whose other gaps its offsets close.
-bool TdxPDFTextParserState::IsTrackingGap(double gap, double before, double spacing) const {
+// between two glyphs of a string whose other gaps its offsets close. A gap
+// of a space's width after letters that touch is a space: there the spacing
+// sets a one-letter word apart ("invoke" "d[2.5]a" "s[2.5]a[2.5]l").
+bool TdxPDFTextParserState::IsTrackingGap(double gap, double before, double spacing,
+                                          double space) const {
   auto isSpacing = [spacing](double g) {
     return std::isfinite(g) && std::fabs(g) > 1E-12 && std::fabs(1 - spacing / g) < 0.3;
   };
   if (std::fabs(spacing) <= 1E-4 || !isSpacing(gap)) return false;
+  if (std::isfinite(before) && std::fabs(before) < 0.25 * std::fabs(spacing) && gap > space)
+    return false;
   return isSpacing(before) || isSpacing(GapAfterCurrent());
 }
 
-// From the current character to the next of its string, or NaN at its end.
+// From the current character to the next: of its string, or the first of
+// the next string set with the same character spacing (tracked letters may
+// be shown a few at a time); NaN at the end.
 double TdxPDFTextParserState::GapAfterCurrent() const {
   const TdxPDFTextCharacters& characters = CurrentBlock().Characters();
-  if (FCharacterIndex + 1 >= characters.size()) return std::numeric_limits<double>::quiet_NaN();
-  const TdxPDFTextCharacter& next = characters[FCharacterIndex + 1];
-  return OrientedDistance(FCurrentCharacter->BaseLineLocation, next.BaseLineLocation,
+  const TdxPDFTextCharacter* next = nullptr;
+  if (FCharacterIndex + 1 < characters.size()) {
+    next = &characters[FCharacterIndex + 1];
+  } else if (FBlockIndex + 1 < FBlocks.size()) {
+    const TdxPDFTextBlock& block = *FBlocks[FBlockIndex + 1];
+    if (!block.Characters().empty() &&
+        std::fabs(block.CharacterSpacing() - CurrentBlock().CharacterSpacing()) <= 1E-4)
+      next = &block.Characters().front();
+  }
+  if (!next) return std::numeric_limits<double>::quiet_NaN();
+  return OrientedDistance(FCurrentCharacter->BaseLineLocation, next->BaseLineLocation,
                           CurrentBlock().Angle()) -
          FCurrentCharacter->Bounds.Width;
 }
@@ -280,7 +297,9 @@ bool TdxPDFTextParserState::IsWordBreak() {
   // readers break words there too): wide letters must not raise it.
   double em = 3 * (FPreviousCharacterBlock->MinSpaceWidth() + CurrentBlock().MinSpaceWidth());
   double t = std::min((m + s) / 2, 0.165 * em);
-  if (IsTrackingGap(gap, before, FPreviousCharacterBlock->CharacterSpacing())) return false;
+  if (IsTrackingGap(gap, before, FPreviousCharacterBlock->CharacterSpacing(),
+                    FPreviousCharacterBlock->MaxSpaceWidth()))
+    return false;
   bool wide = gap < -0.1 ? t + previous.Bounds.Width < std::fabs(gap) : t <= 1.1 * gap;
   // Letters the word set apart evenly (tracking) break only at a gap half a
   // space wider than theirs; kerning's small gaps barely raise the threshold.

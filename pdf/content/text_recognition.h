@@ -68,7 +68,7 @@ class TdxPDFTextParserState {
   bool IsSubscriptOrSuperscript(const TdxPDFTextCharacter& previous,
                                 const TdxPDFTextCharacter& current) const;
   bool IsWordBreak();
-  bool IsTrackingGap(double gap, double before, double spacing) const;
+  bool IsTrackingGap(double gap, double before, double spacing, double space) const;
   double GapAfterCurrent() const;
 
   const TdxPDFTextBlocks& FBlocks;

@@ -41,6 +41,11 @@ class TdxPDFFontFacade {
   // drawn by the Unicode text of its codes: its CIDs mean nothing to the
   // substitute.
   uint32_t GetGlyphIndex(const TdxPDFCharCode& code, uint32_t value) const;
+  // Whether a looked-up glyph is drawn: a simple font's substitute's
+  // missing glyph is not, as the peers draw nothing for codes their
+  // stand-ins lack (an installed TrueType family's missing glyph is a box).
+  // Composite substitutes keep it: poppler draws their boxes.
+  bool DrawsGlyph(uint32_t glyph) const { return glyph != 0 || !FSubstitute || FComposite; }
   // The program in the form it is registered in; null for fonts without
   // one of their own (Type 3, composite fonts themselves) and for programs
   // that failed to read.

@@ -158,8 +158,28 @@ TEST(PageTextRecognition, WordsAndLinesOfSmallPages) {
            "10 100 Td 2.755 Tw (Once) Tj 27.55 0 Td 2.755 Tc (av) Tj 0 Tc 13.32 0 Td "
            "(ariable) Tj"),
        "", "Once a variable \r\n"},
+      // One-letter words between two such gaps, the string's other gap
+      // closed by an offset or its first letter ending a word of the text
+      // before it.
+      {"a one-letter word between word gaps of character spacing",
+       RecognizedTextShow(
+           "10 100 Td (invoke) Tj 28.9 0 Td 2.5 Tc [(da)250(sal)] TJ 0 Tc 31.4 0 Td (ogin) Tj"),
+       "", "invoked as a login \r\n"},
+      {"a one-letter word in a string that ends a word",
+       RecognizedTextShow(
+           "10 100 Td (with inde) Tj 39.46 0 Td 2.834 Tc (x0c) Tj 0 Tc 21.228 0 Td (ontains) Tj"),
+       "", "with index 0 contains \r\n"},
       {"letters spaced evenly by character spacing",
        RecognizedTextShow("10 100 Td 3 Tc (TITLE) Tj"), "", "TITLE \r\n"},
+      {"letters spaced evenly by character spacing and kerned",
+       RecognizedTextShow("10 100 Td 3 Tc [(T)30(ITLE)] TJ"), "", "TITLE \r\n"},
+      {"tracked letters over two strings",
+       RecognizedTextShow("10 100 Td 3 Tc (TI) Tj 14.89 0 Td (TLE) Tj"), "", "TITLE \r\n"},
+      // A browser's reference mark, a size step smaller and raised.
+      {"a superscript at four fifths of the size",
+       RecognizedTextShow("10 100 Td (Firefox) Tj 30.56 4 Td /F1 8 Tf ([4]) Tj 8.896 -4 Td /F1 10 "
+                          "Tf ( and is) Tj"),
+       "", "Firefox[4] and is \r\n"},
       {"letters drawn right to left",
        "BT /F5 10 Tf 37 100 Td (C) Tj -9 0 Td (B) Tj -9 0 Td (A) Tj ET", "", "A B C \r\n"},
   };
