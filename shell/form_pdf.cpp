@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -149,6 +150,10 @@ TFormPDF::TFormPDF(std::unique_ptr<TqvFormDialogs> dialogs, QWidget* parent)
   ConnectViewer();
 
   // Start-up: the window maximised, the controller with its callbacks.
+  // Without a window manager maximising does nothing: the window takes the
+  // screen, before its native window is made here, so that its show moves
+  // nothing (a geometry set after costs the show X round trips).
+  if (QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   FDesigner = std::make_unique<TqvPdfFormDesigner>(this);
   TqvBaseSourceFormData& data = FDesigner->FormData();

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -47,6 +48,12 @@
 #include "viewer/viewer_painter.h"
 #include "viewer/viewer_text_search.h"
 
+namespace {
+
+constexpr int StaleFolderSweepDelayMs = 1000;
+
+}  // namespace
+
 TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomViewer(parent) {
   RegisterViewerViewInfoClasses();
   FViewerOptionsZoom = std::make_unique<TdxPDFViewerOptionsZoom>(this);
@@ -59,8 +66,12 @@ TdxPDFCustomViewer::TdxPDFCustomViewer(QWidget* parent) : TdxPDFDocumentCustomVi
   FTextSearch = std::make_unique<TdxPDFViewerTextSearch>(this);
   FDisposer = std::make_unique<TdxPDFDocumentDisposer>();
   FFindPanel = std::make_unique<TdxPDFViewerFindPanel>(this);
-  // Attachment folders a crashed run left behind go before this run writes any.
-  TdxPDFViewerAttachmentFolder::RemoveStaleFolders();
+  // Attachment folders a crashed run left behind go, on a thread, a second
+  // after the first viewer is made: its window's first frame comes first,
+  // and the listing of a crowded temporary folder would share its
+  // processors. This run's own folders are never swept.
+  QTimer::singleShot(StaleFolderSweepDelayMs, this,
+                     [] { TdxPDFViewerAttachmentFolder::RemoveStaleFolders(); });
   FAttachmentFolder = std::make_unique<TdxPDFViewerAttachmentFolder>();
   FNavigationPane = new TdxPDFViewerNavigationPane(this);
   // The scroll area raises its scroll bars at each layout of its children;

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QScreen>
 
 #include "pdf/interactive/pdf_engine.h"
 #include "platform/installed_fonts_loader.h"
@@ -33,8 +32,6 @@ int main(int argc, char** argv) {
   // still going, fontconfig would read its set-up again on this thread.
   InstalledFonts::AwaitLoading();
   TFormPDF form;
-  // Without a window manager maximising does nothing: take the screen.
-  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
   // Its pages made present while the window is shown and laid out.
   TqvFirstFrameBuffer firstFrame(&form);
   form.showMaximized();

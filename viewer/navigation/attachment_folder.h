@@ -27,8 +27,8 @@ class TdxPDFViewerAttachmentFolder {
   const std::string& Path() const { return FPath; }
 
   // Folders of this kind left by processes that are gone, owned by this
-  // user: removed. Run once when the first viewer starts, on a thread of
-  // its own.
+  // user: removed. Run once, a second after the first viewer is made, on a
+  // thread of its own.
   static void RemoveStaleFolders();
   static void RemoveStaleFolders(const std::string& baseFolder);
   // The name every folder starts with.
