@@ -79,8 +79,10 @@ TEST_F(Thumbnails, RenderedInTheBackgroundOnlyTheVisibleOnesKept) {
 // Scrolled far, the thumbnails give back the file's pages they read but
 // none of the view's content: the view's page keeps its parsed commands.
 TEST_F(Thumbnails, ScrolledFarTheyLeaveTheViewsPagesTheirContent) {
-  Load(60);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
+  // The view draws its first page before the thumbnails are shown: a
+  // thumbnail that parsed a page first gives its commands back after it.
+  ShowViewer(FViewer, 900, 700);
+  FViewer.LoadFromFile(WriteNavigationFixture(FFolder, 60, false, {}));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !FViewer.Renderer()->Storage().GetBitmap(0).isNull(); }, 20000));
   TdxPDFPage* first = FViewer.Document()->Catalog()->Pages()->GetPage(0);
@@ -88,6 +90,11 @@ TEST_F(Thumbnails, ScrolledFarTheyLeaveTheViewsPagesTheirContent) {
     RefPtr<TdxPDFPageData> data = first->LoadedPageData();
     return data && data->Commands();
   };
+  ASSERT_TRUE(parsed());
+  FViewer.OptionsNavigationPane().SetVisible(true);
+  FViewer.OptionsNavigationPane().SetActivePage(apThumbnails);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleRendered(); }, 20000));
   ASSERT_TRUE(parsed());
   auto* renderer = static_cast<TdxPDFDocumentViewerAsyncRenderer*>(View().Renderer());
   EXPECT_EQ(renderer->FarContentReleaseCount(), 0);
