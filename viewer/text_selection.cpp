@@ -216,8 +216,7 @@ std::optional<std::u16string> TdxPDFTextSelection::GatherText(
     if (!content || ranges[i - 1].PageIndex != range.PageIndex) {
       content = TdxPDFRecognizedContent::Cached(page);
       if (!content) {
-        RefPtr<TdxPDFPageData> data = page->LoadedPageData();
-        parsedHere = !data || !data->Commands();
+        parsedHere = !page->HasCommands();
         content = TdxPDFRecognizedContent::CreateText(page);
       }
     }

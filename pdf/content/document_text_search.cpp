@@ -337,8 +337,7 @@ void TdxPDFDocumentSequentialTextSearch::LoadPage() {
   ReleasePage();
   if (FPageIndex < 0 || FPageIndex >= PageCount()) return;
   TdxPDFPage* page = FDocument->Catalog()->Pages()->GetPage(FPageIndex);
-  RefPtr<TdxPDFPageData> data = page->LoadedPageData();
-  FParsedHere = !data || !data->Commands();
+  FParsedHere = !page->HasCommands();
   FPageContent = TdxPDFRecognizedContent::ForPage(page);
   page->LockRecognizedContent();
   FRecognizedContentPageIndex = FPageIndex;

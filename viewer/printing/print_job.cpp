@@ -22,11 +22,6 @@
 
 namespace {
 
-bool HasCommands(TdxPDFPage& page) {
-  RefPtr<TdxPDFPageData> data = page.LoadedPageData();
-  return data && data->Commands();
-}
-
 // What the job read for pages nobody had drawn before it goes back at its
 // end, as a view's far pages give theirs: the images only those pages drew
 // (the cache's budget would keep up to its limit of them), the forms it
@@ -59,7 +54,7 @@ void WriteSheets(const TdxPDFViewerReportLink& link, const std::vector<int>& ord
     const TdxPDFViewerReportLink::TSheet& sheet = link.Sheets()[static_cast<size_t>(order[i])];
     TdxPDFPage* page = link.SheetPage(sheet);
     // Whether the page had its commands before this run of its sheets.
-    if (i == 0 || order[i - 1] != order[i]) parsed = page && HasCommands(*page);
+    if (i == 0 || order[i - 1] != order[i]) parsed = page && page->HasCommands();
     TdxSizeF size = sheet.Geometry.SizeInPixels(dpi);
     surface.StartPage(static_cast<int>(std::lround(size.Width)),
                       static_cast<int>(std::lround(size.Height)), dpi);

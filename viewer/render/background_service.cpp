@@ -50,11 +50,6 @@ bool TdxPDFRenderPageByScaleFactorTask::RenderTo(QImage& image,
 
 namespace {
 
-bool ThumbnailPageParsed(TdxPDFPage& page) {
-  RefPtr<TdxPDFPageData> data = page.LoadedPageData();
-  return data && data->Commands();
-}
-
 // A page drawn for its thumbnail alone gives back its commands and the images
 // only it draws: the thumbnails of a whole book kept every page's (the
 // 364-page book 70 -> 182 MB). Skipped while the page is being drawn.
@@ -70,7 +65,7 @@ void GiveBackWhatTheThumbnailRead(TdxPDFPage& page) {
 bool TdxPDFRenderPageBySizeTask::RenderTo(QImage& image, const TdxTaskCancelStatus& cancelStatus) {
   if (cancelStatus() || !FSnapshot.Document || !FSnapshot.Page) return false;
   TdxPDFPage& page = *FSnapshot.Page;
-  const bool parsed = ThumbnailPageParsed(page);
+  const bool parsed = page.HasCommands();
   TdxScopeExit giveBack([&] {
     if (!parsed) GiveBackWhatTheThumbnailRead(page);
   });

@@ -1083,6 +1083,11 @@ void TdxPDFPage::PackData() {
   });
 }
 
+bool TdxPDFPage::HasCommands() {
+  RefPtr<TdxPDFPageData> data = LoadedPageData();
+  return data && data->Commands();
+}
+
 bool TdxPDFPage::PackCommands() {
   // An export holds the page lock while it uses the commands it took.
   return ExecuteLocked(

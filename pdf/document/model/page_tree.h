@@ -351,6 +351,8 @@ class TdxPDFPage : public TdxPDFPageTreeObject {
   // drawing, selection or search parses the content again), under the page
   // lock: skipped, false, while the page is being exported.
   bool PackCommands();
+  // Whether the page data is read and holds parsed commands (nothing is read).
+  bool HasCommands();
   // Drops the annotation objects of the page data, without the page lock: a
   // page leaving its document must not be kept by its annotations' destinations.
   void ReleaseAnnotationObjects();
